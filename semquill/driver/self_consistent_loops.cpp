@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <ios>
+#include <limits>
 #include <utility>
 
 #include "driver/fatal.hpp"
@@ -40,6 +41,9 @@ bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now
 
 namespace {
 
+// Level changes that fell below this fraction of the previous iteration's still shrink.
+constexpr double stallFraction = 0.9;
+
 // The solves of one iteration that did not converge.
 std::vector<StepSolve> failures(bool poisson, const ContinuityStatus& continuity) {
     std::vector<StepSolve> failed;
@@ -65,6 +69,8 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
     LoopResult result;
     bool first = true;
     ContactCurrents previousCurrents;
+    // The level changes of the previous iteration (none before the first).
+    double previousResElect = std::numeric_limits<double>::infinity(), previousResHole = previousResElect;
     for (int it = 1; it <= s.currentIterations; ++it) {
         arrays.previousElectronFermi = arrays.electronFermi;
         arrays.previousHoleFermi = arrays.holeFermi;
@@ -86,6 +92,27 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
         result.failedSolves = failures(poisson, continuity);
         if (resElect <= s.currentResidualElectrons && resHole <= s.currentResidualHoles && settled &&
             result.failedSolves.empty()) {
+            result.converged = true;
+            return result;
+        }
+        // A carrier's changes above its limit count as met once they no longer shrink and every one is at
+        // the rounding floor of its continuity equation; the floors are asked for only where nothing else
+        // keeps the loop going. Changes that still shrink go on to the limit as before.
+        const auto met = [&](int carrier, double res, double previousRes, double limit) {
+            if (res <= limit) return true;
+            if (!(res > stallFraction * previousRes)) return false;
+            return carrier == 0 ? steps.levelChangesAtRoundingFloor(0, arrays.previousElectronFermi,
+                                                                    arrays.electronFermi, limit)
+                                : steps.levelChangesAtRoundingFloor(1, arrays.previousHoleFermi,
+                                                                    arrays.holeFermi, limit);
+        };
+        const bool atFloor = settled && result.failedSolves.empty() &&
+                             met(0, resElect, previousResElect, s.currentResidualElectrons) &&
+                             met(1, resHole, previousResHole, s.currentResidualHoles);
+        previousResElect = resElect;
+        previousResHole = resHole;
+        if (atFloor) {
+            out::line("*----  CURRENT-POISSON converged at the rounding floor of the continuity equations");
             result.converged = true;
             return result;
         }

@@ -63,6 +63,14 @@ class LoopSteps {
     virtual ContinuityStatus solveCurrents() = 0;
     // The electron and the hole current of every contact at the present levels.
     virtual ContactCurrents contactCurrents() = 0;
+    // Whether every level of carrier 0 (electrons) or 1 (holes) changed from previous to now by at most
+    // the larger of tolerance and the change that the rounding of its continuity equations alone makes
+    // there (Currents::levelRoundingFloor); false when that is not known.
+    virtual bool levelChangesAtRoundingFloor(int carrier, const Array<double>& previous,
+                                             const Array<double>& now, double tolerance) {
+        (void)carrier, (void)previous, (void)now, (void)tolerance;
+        return false;
+    }
     virtual void writeResumeFiles() = 0;
     virtual void computeExchangeCorrelation() = 0;
     // Every quantum region, by subspace or exact solve, with the densities.
@@ -101,7 +109,10 @@ inline constexpr double contactCurrentTolerance = 1e-5;
 // Converged when both level residuals fell to their limits, the contact currents settled and every solve of
 // the iteration converged: a majority current is a large density times a small level gradient, so levels
 // that barely move can still leave the contact currents unconverged, and a linear solve that stopped at its
-// limit barely moves them either. The first iteration has no previous currents and so never converges. At
+// limit barely moves them either. A level residual above its limit but at most the level change that the
+// rounding of the continuity equations alone makes counts as met: the changes are then noise that no
+// iteration removes, and the loop says that it converged at that rounding floor. The first iteration has
+// no previous currents and so never converges. At
 // the iteration limit the warning is printed and the last relaxed iterate stays in place. A limit below 1
 // solves nothing and leaves the step unconverged.
 LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,

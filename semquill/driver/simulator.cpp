@@ -1,5 +1,7 @@
 #include "driver/simulator.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "driver/fatal.hpp"
@@ -229,6 +231,14 @@ class SimulatorSteps : public LoopSteps {
         currents.electrons.resolution = s_.currents.currentResolution(0, s_.grid);
         currents.holes.resolution = s_.currents.currentResolution(1, s_.grid);
         return currents;
+    }
+    bool levelChangesAtRoundingFloor(int carrier, const Array<double>& previous, const Array<double>& now,
+                                     double tolerance) override {
+        const Array<double>& floor = s_.currents.levelRoundingFloor(carrier, s_.grid);
+        if (!floor.hasData() || floor.size() != now.size() || previous.size() != now.size()) return false;
+        for (int k = 0; k < now.size(); ++k)
+            if (!(std::abs(now[k] - previous[k]) <= std::max(tolerance, floor[k]))) return false;
+        return true;
     }
     void writeResumeFiles() override { s_.writeResumeFiles(); }
     void computeExchangeCorrelation() override {

@@ -131,7 +131,8 @@ Currents::~Currents() noexcept(false) {
     for (auto& levels : seen_.levels)
         for (auto& a : levels)
             if (a->hasData()) a->undefine();
-    for (Array<double>* a : {&shiftedValues_, &shiftedCoupling_})
+    for (Array<double>* a : {&shiftedValues_, &shiftedCoupling_, &solvedRhs_[0], &solvedRhs_[1],
+                             &floorValues_, &floorTerms_, &floorChange_})
         if (a->hasData()) a->undefine();
     for (KeptConductance& k : keptConductance)
         for (Array<double>* a : {&k.value, &k.density, &k.mobility})
@@ -571,7 +572,61 @@ void Currents::discretize(int carrier, const Grid& grid) {
 bool Currents::discretize(int carrier) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::discretize():  Unknown carrier type.");
     Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
-    return solveAssembled(carrier, F, fermiDirichletValues, fermiDiscretization->dirichletRhs) == 0;
+    const bool converged =
+        solveAssembled(carrier, F, fermiDirichletValues, fermiDiscretization->dirichletRhs) == 0;
+    Array<double>& b = solvedRhs_[carrier];
+    if (!b.hasData() || b.size() != rhs.size()) {
+        if (b.hasData()) b.undefine();
+        b.allocate(global->pointRange);
+    }
+    std::copy(rhs.data(), rhs.data() + rhs.size(), b.data());
+    return converged;
+}
+
+const Array<double>& Currents::levelRoundingFloor(int carrier, const Grid& grid) {
+    if (carrier != 0 && carrier != 1) fatalMessage("Currents::levelRoundingFloor():  Unknown carrier type.");
+    const Array<double>& b = solvedRhs_[carrier];
+    if (!b.hasData()) {
+        if (floorChange_.hasData()) floorChange_.undefine();
+        return floorChange_;
+    }
+    const Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+    discretize(carrier, grid);
+    SparseMatrix<double>& A = fermiDiscretization->matrix;
+    A.activate();
+    Array<double>& values = A.values();
+    const ArrayDefinition& points = global->pointRange;
+    for (Array<double>* a : {&floorTerms_, &floorChange_, &floorValues_}) {
+        const int size = a == &floorValues_ ? values.size() : points.size();
+        if (a->hasData() && a->size() == size) continue;
+        if (a->hasData()) a->undefine();
+        if (a == &floorValues_)
+            a->allocate(1, size);
+        else
+            a->allocate(points);
+    }
+    // |A| |F| with the operator's values made positive for the product and restored after it.
+    for (int k = 0; k < values.size(); ++k) {
+        floorValues_[k] = values[k];
+        values[k] = std::abs(values[k]);
+    }
+    for (int k = 0; k < F.size(); ++k)
+        floorChange_[k] = std::abs(F[k]);
+    A.matmul(floorChange_, floorTerms_, false, false);
+    for (int k = 0; k < values.size(); ++k)
+        values[k] = floorValues_[k];
+    const double ulps = 16 * std::numeric_limits<double>::epsilon();
+    for (int k = 0; k < floorTerms_.size(); ++k) {
+        floorTerms_[k] = fermiDirichletGrid[k] == 1 ? ulps * (floorTerms_[k] + std::abs(b[k])) : 0.0;
+        floorChange_[k] = 0;
+    }
+    solverTimer.start();
+    fermiDiscretization->solveOperator(floorChange_, floorTerms_, useCscg ? 1 : 0, 0.0, absAccuracy,
+                                       solverIterations, debuglevel, true, false, -1);
+    solverTimer.stop();
+    for (int k = 0; k < floorChange_.size(); ++k)
+        floorChange_[k] = std::abs(floorChange_[k]);
+    return floorChange_;
 }
 
 int Currents::solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
@@ -729,6 +784,21 @@ CarrierArrays carrierArrays(const Currents& c, int carrier) {
     return {cd.holeDensity, c.mobilityHoles, c.fermiHoles};
 }
 
+// Of the frames' levels along x, the one whose larger level at the points a and b is smallest: the
+// difference of the two keeps the most digits there.
+std::size_t quietestFrame(const std::vector<AlongX<const double>>& levels, int a, int b) {
+    std::size_t quietest = 0;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        const double largest = std::max(std::abs(levels[k](a)), std::abs(levels[k](b)));
+        if (largest < smallest) {
+            smallest = largest;
+            quietest = k;
+        }
+    }
+    return quietest;
+}
+
 void copyOf(const Array<double>& from, Array<double>& to) {
     if (to.hasData() && to.size() != from.size()) to.undefine();
     if (!to.hasData()) to.allocate(static_cast<const ArrayDefinition&>(from));
@@ -776,16 +846,26 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     // Named references rather than a structured binding: the loop bodies below capture them, which not
     // every C++20 compiler accepts for bindings (clang 14 does not).
     const CarrierArrays arrays = carrierArrays(*this, carrier);
-    const Array<double>& F = arrays.level;
+    // The levels as each distinct contact bias sees them, when solved for the present step; else the levels.
+    std::vector<const Array<double>*> frames;
+    if (seen_.valid)
+        for (const auto& levels : seen_.levels[carrier])
+            if (frames.size() < seen_.biases.size() && levels->size() == arrays.level.size())
+                frames.push_back(levels.get());
+    if (frames.empty()) frames.push_back(&arrays.level);
     const CornerTable corners(g, grid);
     const double edges = double(g.nCenterNeighbors / 2);
     if (alongX()) {
         const int nx = g.nPoints[0];
         const LineConductance G = lineConductance(carrier, grid);
-        const AlongX<const double> level = pointsAlongX(F, nx);
+        std::vector<AlongX<const double>> levels;
+        for (const Array<double>* f : frames)
+            levels.push_back(pointsAlongX(*f, nx));
         const AlongX<double> out(result(1, 0, 1, 1), 0, nx);
+        const int first = corners.offset[0][0], second = corners.offset[1][0];
         for (int x = 1; x <= g.cellLimit[0] - 1; ++x) {
             const double h = g.simGrid(x + 1, 1) - g.simGrid(x, 1);
+            const AlongX<const double>& level = levels[quietestFrame(levels, x + first, x + second)];
             double sum = 0;
             for (int b = 1; b <= corners.count; ++b)
                 sum += (2 * corners.offset[b - 1][0] - 1) * level(x + corners.offset[b - 1][0]);
@@ -797,6 +877,22 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
         const double sigma = G(x, y, z);
+        // The frame whose largest corner level is smallest keeps the most digits of the differences.
+        std::size_t quietest = 0;
+        double smallest = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            double largest = 0;
+            for (int b = 1; b <= corners.count; ++b) {
+                int q[3];
+                cellCorner(corners, b, x, y, z, q);
+                largest = std::max(largest, std::abs((*frames[k])(q[0], q[1], q[2])));
+            }
+            if (largest < smallest) {
+                smallest = largest;
+                quietest = k;
+            }
+        }
+        const Array<double>& F = *frames[quietest];
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
             double sum = 0;

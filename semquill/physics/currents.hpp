@@ -86,6 +86,12 @@ class Currents {
     // levels themselves stay as they are.
     ContinuityStatus solveLevelsSeenByContacts(const Database& database, const Structure& structure,
                                                const Grid& grid);
+    // Per point, the change of the carrier's level that the rounding of its continuity equations alone can
+    // make: the solution d of A d = 16 eps (|A| |F| + |b|) over the free points (d = 0 at the fixed ones), A
+    // the operator at the present densities and mobilities, F the present levels and b the right-hand side
+    // of the last solve. Level changes of a loop below it are noise of the equations' rounding. Assembles
+    // the carrier's operator again; empty before any solve.
+    const Array<double>& levelRoundingFloor(int carrier, const Grid& grid);
     // Current densities of both carriers, when mobilities have been computed.
     void computeCurrentDensities(const Grid& grid);
     // result(d, cell) = max(minimumDensity, mean density) mu grad_d F over the inner cells.
@@ -160,6 +166,9 @@ class Currents {
     SeenLevels seen_;
     // The shifted fixed levels and their coupling, kept for their capacity.
     Array<double> shiftedValues_, shiftedCoupling_;
+    // The right-hand sides of the last solve of each carrier, and the work arrays of levelRoundingFloor.
+    Array<double> solvedRhs_[2];
+    Array<double> floorValues_, floorTerms_, floorChange_;
     // True for a one-dimensional device without periodic wrap, whose per-cell and per-point loops walk the
     // line directly, with the values, operations and order of the general walks.
     bool alongX() const;

@@ -17,14 +17,14 @@ NewtonSolver::~NewtonSolver() noexcept(false) {
 
 void NewtonSolver::releaseArrays() {
     for (Array<double>* a :
-         {&previousSolution, &acceptedResidual, &residualVector, &direction, &solutionVector_})
+         {&previousSolution, &acceptedResidual, &residualVector, &direction, &solutionVector_, &floor_})
         if (a->hasData()) a->undefine();
 }
 
 void NewtonSolver::prepareArrays() {
     if (!solutionVector_.hasData()) fatalError("NewtonSolver: solutionVector_ not initalized !!");
     if (previousSolution.hasData() && solutionVector_.size() == previousSolution.size()) return;
-    for (Array<double>* a : {&previousSolution, &acceptedResidual, &residualVector, &direction}) {
+    for (Array<double>* a : {&previousSolution, &acceptedResidual, &residualVector, &direction, &floor_}) {
         if (a->hasData()) a->undefine();
         a->allocate(solutionVector_);
     }
@@ -62,6 +62,15 @@ void residualLine(double r, double tolerance) {
 }
 
 } // namespace
+
+bool NewtonSolver::atRoundingFloor(const Array<double>& x, const Array<double>& F, double r, bool useL1Norm) {
+    if (!function->roundingFloor(x, F, floor_)) return false;
+    const double floor = norm(floor_, useL1Norm);
+    if (!(r <= floor)) return false;
+    out::stream() << "  Newton residual at the rounding floor of its equations: " << r << " (floor " << floor
+                  << ")\n";
+    return true;
+}
 
 int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bool useL1Norm, int debugLevel,
                         bool expandSteps) {
@@ -117,9 +126,13 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
             best = norm(Fa, useL1Norm);
         }
         if (best > r) {
+            // The iterate goes back to x0, whose norm is r; F holds the last trial's residual, which the
+            // rounding floor takes as a residual near x0.
+            copy(x, x0);
+            if (t == 1 && r <= tolerance) return 0;
+            if (atRoundingFloor(x, F, r, useL1Norm)) return 0;
             os << "    WARNING. Line search FAILED to decrease residual!\n";
             residualLine(r, tolerance);
-            copy(x, x0);
             return -1;
         }
         if (fullStep) {
@@ -134,6 +147,7 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
         r = best;
     }
     if (r <= tolerance) return 0;
+    if (maxIterations > 0 && atRoundingFloor(x, F, r, useL1Norm)) return 0;
     os << "  WARNING: Newton-Raphson Iteration did NOT converge!!\n";
     residualLine(r, tolerance);
     return -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "database/database.hpp"
 #include "driver/fatal.hpp"
@@ -50,8 +51,9 @@ PoissonSolver::~PoissonSolver() noexcept(false) {
     release(dirichletRhs);
     operator_.reset();
     newton.reset();
-    for (Array<double>* a : {&referencePotential, &savedDiagonal, &charge, &chargeDerivative, &materialGrid,
-                             &dirichletPotential, &shiftedElectronFermi, &shiftedHoleFermi, &potential})
+    for (Array<double>* a :
+         {&referencePotential, &savedDiagonal, &charge, &chargeDerivative, &materialGrid, &dirichletPotential,
+          &shiftedElectronFermi, &shiftedHoleFermi, &potential, &floorValues_, &floorMagnitudes_})
         release(*a);
     if (poissonFree.hasData()) poissonFree.undefine();
     if (unwindingAfterStop()) return;
@@ -297,6 +299,34 @@ void PoissonSolver::newtonDirection(const Array<double>& x, const Array<double>&
     linearSolverTimer.stop();
     if (status != 0) ++linearSolvesAtLimit;
     A.setDiag(savedDiagonal, false);
+}
+
+bool PoissonSolver::roundingFloor(const Array<double>& x, const Array<double>& F, Array<double>& floor) {
+    (void)F;
+    SparseMatrix<double>& A = operator_->matrix;
+    Array<double>& values = A.values();
+    allocateOnPoints(floorMagnitudes_, *global);
+    if (!floorValues_.hasData() || floorValues_.size() != values.size()) {
+        if (floorValues_.hasData()) floorValues_.undefine();
+        floorValues_.allocate(1, values.size());
+    }
+    for (int k = 0; k < values.size(); ++k) {
+        floorValues_[k] = values[k];
+        values[k] = std::abs(values[k]);
+    }
+    for (int k = 0; k < x.size(); ++k)
+        floorMagnitudes_[k] = std::abs(x[k]);
+    A.matmul(floorMagnitudes_, floor, false, false);
+    for (int k = 0; k < values.size(); ++k)
+        values[k] = floorValues_[k];
+    const double ulps = 16 * std::numeric_limits<double>::epsilon();
+    for (int k = 0; k < floor.size(); ++k) {
+        // chargeDerivative holds A_kk - d(charge_k)/d(x_k) at free points.
+        const double slope = std::abs(savedDiagonal[k] - chargeDerivative[k]);
+        floor[k] = ulps * ((floor[k] + std::abs(charge[k]) + slope * std::abs(x[k])) * poissonFree[k] +
+                           std::abs(dirichletRhs[k]));
+    }
+    return true;
 }
 
 void PoissonSolver::calcElectricField(Array<double>& E, const Grid&) const {

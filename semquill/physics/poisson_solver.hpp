@@ -68,6 +68,9 @@ class PoissonSolver : public NewtonFunction, public BisectionFunction {
 
     void residual(const Array<double>& x, Array<double>& F) override;
     void newtonDirection(const Array<double>& x, const Array<double>& F, Array<double>& dx) override;
+    // Sixteen rounding units of every term of the residual at x: |A| |x|, the charge and the Dirichlet
+    // coupling, and the charge's change over one rounding unit of x (from the Jacobian's last diagonal).
+    bool roundingFloor(const Array<double>& x, const Array<double>& F, Array<double>& floor) override;
     // Net charge at the point of index for the potential x, the electron quasi-Fermi level for both carriers.
     double value(double x, const Array<int>& index) override;
     // The points bisectionMode excludes: free points when 1, Dirichlet points when 0.
@@ -107,6 +110,8 @@ class PoissonSolver : public NewtonFunction, public BisectionFunction {
     Array<double> savedDiagonal;
     Array<double> charge;
     Array<double> chargeDerivative;
+    // The operator's values as they were, and |x|, while roundingFloor multiplies by |A|.
+    Array<double> floorValues_, floorMagnitudes_;
     Timer discretizationTimer;
     Timer totalTimer;
     Timer linearSolverTimer;

@@ -21,7 +21,9 @@ using newton_common::status;
 // element of F the rounding floor of its last evaluation (funcV keeps it up
 // to date); an iterate also passes when max |F| no longer halves per step
 // and every |F_i| is below the larger of tolf and floorv_i, since no step
-// can bring F below its rounding noise.
+// can bring F below its rounding noise. A line search that stalls (check)
+// at a point whose F passes the same floor test has converged as well; a
+// stall above the floor stays line_search_stalled.
 status newton(std::span<double> x, bool& check, int& iter, double tolf, double tolmin, double stpmx,
               double alf, const newton_common::residual& funcV, const newton_common::correction& newton_corr,
               const newton_common::gradient& calc_grad, bool debug = system_specific_module::debuglevel > 0,

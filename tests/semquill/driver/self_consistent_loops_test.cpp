@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <filesystem>
@@ -22,7 +23,11 @@ namespace {
 struct Fake : LoopSteps {
     Array<double> ef, hf, n, p, pef, phf, pn, pp;
     std::vector<std::string> calls;
-    double targetLevel = 1.0;           // what the current solve computes for both levels
+    double targetLevel = 1.0;         // what the current solve computes for both levels
+    std::vector<double> targetLevels; // per current solve instead, when given (the last for the rest)
+    std::size_t targetSolve = 0;
+    // The change of every level that the rounding of the continuity equations makes; negative: not known.
+    double levelFloor = -1;
     std::vector<double> densityChanges; // added to n (and twice to p) by successive density solves
     std::size_t densitySolve = 0;
     std::string folder;
@@ -65,8 +70,9 @@ struct Fake : LoopSteps {
     void updateQuantumDensities() override { calls.push_back("quantumDensities"); }
     ContinuityStatus solveCurrents() override {
         calls.push_back("currents");
+        const double target = nth(targetLevels, targetSolve, targetLevel);
         for (int i = 0; i < 4; ++i)
-            ef[i] = hf[i] = targetLevel;
+            ef[i] = hf[i] = target;
         return nth(continuity, currentSolve, ContinuityStatus{});
     }
     ContactCurrents contactCurrents() override { return nth(currents, currentsAsked, ContactCurrents{}); }
@@ -76,6 +82,13 @@ struct Fake : LoopSteps {
         calls.push_back(subspace ? "quantum(subspace)" : "quantum(exact)");
     }
     std::string stepFolder() override { return folder; }
+    bool levelChangesAtRoundingFloor(int, const Array<double>& previous, const Array<double>& now,
+                                     double tolerance) override {
+        if (levelFloor < 0) return false;
+        for (int i = 0; i < now.size(); ++i)
+            if (!(std::abs(now[i] - previous[i]) <= std::max(tolerance, levelFloor))) return false;
+        return true;
+    }
 };
 
 SolverSwitches currentPoisson(int iterations, double residual) {
@@ -197,6 +210,38 @@ TEST(CurrentPoissonLoop, FailedSolvesAndUnsettledCurrentsKeepItIterating) {
         const int solved = int(f.currentSolve);
         EXPECT_EQ(solved, c.iterations > 0 ? c.iterations : 4) << c.what;
         EXPECT_EQ(has(r.out, "CURRENT-POISSON failed to converge!!"), c.iterations == 0) << c.what;
+    }
+}
+
+// Level changes above the loop's limit that no longer shrink and lie within the rounding floor of the
+// continuity equations end the loop as converged, and the log says so; changes above the floor, changes
+// that still shrink and an unknown floor run to the limit. Alpha 1: the change is the step of the target.
+TEST(CurrentPoissonLoop, ChangesAtTheRoundingFloorEndIt) {
+    const std::vector<double> stalling{1, 1.1, 1.0, 1.1, 1.0}, shrinking{1, 1.5, 1.25, 1.125, 1.0625};
+    const struct {
+        const char* what;
+        std::vector<double> targets;
+        double floor;
+        int iterations; // run when it converges
+    } cases[] = {
+        {"a stall within the floor", stalling, 0.2, 3},
+        {"a stall above the floor", stalling, 0.05, 0},
+        {"a stall with the floor unknown", stalling, -1, 0},
+        {"changes that still shrink", shrinking, 10, 0},
+    };
+    for (const auto& c : cases) {
+        Fake f;
+        f.targetLevels = c.targets;
+        f.levelFloor = c.floor;
+        const SolverSwitches s = currentPoisson(5, 1e-3);
+        auto a = f.arrays(s);
+        LoopResult result;
+        const auto r =
+            test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
+        EXPECT_EQ(result.converged, c.iterations > 0) << c.what << r.out;
+        EXPECT_EQ(int(f.currentSolve), c.iterations > 0 ? c.iterations : 5) << c.what;
+        EXPECT_EQ(has(r.out, "converged at the rounding floor of the continuity equations"), c.iterations > 0)
+            << c.what;
     }
 }
 

@@ -29,13 +29,20 @@ struct Square : NewtonFunction {
     }
 };
 
-// One unknown whose residual norms are given in order, whatever x is; the direction is 1.
+// One unknown whose residual norms are given in order, whatever x is; the direction is 1. A rounding
+// floor of at least 0 is reported as the residual's floor.
 struct Scripted : NewtonFunction {
     std::vector<double> norms;
     std::size_t next = 0;
+    double floor = -1;
     void residual(const Array<double>&, Array<double>& F) override { F[0] = norms.at(next++); }
     void newtonDirection(const Array<double>&, const Array<double>&, Array<double>& dx) override {
         dx[0] = 1;
+    }
+    bool roundingFloor(const Array<double>&, const Array<double>&, Array<double>& f) override {
+        if (floor < 0) return false;
+        f[0] = floor;
+        return true;
     }
 };
 
@@ -131,6 +138,40 @@ TEST(NewtonSolver, LineSearchKeepsTheBestTrialOnceItIsNoWorse) {
         EXPECT_EQ(r.status, c.status) << r.out;
         EXPECT_DOUBLE_EQ(r.x[0], c.x) << c.norms.size() << r.out;
         EXPECT_EQ(f.next, c.norms.size()) << "every scripted norm evaluated once";
+    }
+}
+
+// A start within tolerance whose first step cannot decrease the norm is kept as converged; a stall (failed
+// search or iteration limit) above tolerance converges when its norm is at most the rounding floor, and says
+// so, and fails above the floor or without one.
+TEST(NewtonSolver, StartWithinToleranceAndStallsAtTheRoundingFloor) {
+    const struct {
+        const char* what;
+        std::vector<double> norms;
+        int maxIterations, searchSteps;
+        double floor;
+        int status;
+        double x;
+        bool floorNote;
+    } cases[] = {
+        {"start within tolerance, rising step", {1e-9, 2e-9}, 5, 0, -1, 0, 0, false},
+        {"start within tolerance, rising search", {1e-9, 2e-9, 3e-9}, 5, 1, -1, 0, 0, false},
+        {"failed step at the floor", {7, 10}, 5, 0, 8, 0, 0, true},
+        {"failed step above the floor", {7, 10}, 5, 0, 5, -1, 0, false},
+        {"failed step, no floor", {7, 10}, 5, 0, -1, -1, 0, false},
+        {"iteration limit at the floor", {7, 6}, 1, 0, 6.5, 0, -1, true},
+        {"iteration limit above the floor", {7, 6}, 1, 0, 1, -1, -1, false},
+    };
+    for (const auto& c : cases) {
+        Scripted f;
+        f.norms = c.norms;
+        f.floor = c.floor;
+        const SolveResult r = solve(f, {0.0}, c.maxIterations, c.searchSteps, 1e-6, true);
+        EXPECT_EQ(r.status, c.status) << c.what << r.out;
+        EXPECT_DOUBLE_EQ(r.x[0], c.x) << c.what;
+        EXPECT_EQ(r.out.find("rounding floor of its equations") != std::string::npos, c.floorNote)
+            << c.what << r.out;
+        EXPECT_EQ(r.out.find("WARNING") != std::string::npos, c.status != 0) << c.what << r.out;
     }
 }
 

@@ -153,6 +153,55 @@ TEST(Newton1, ResidualAtItsRoundingFloorConvergesButNotAboveIt) {
     }
 }
 
+// A start whose residual lies at its rounding floor, where every step comes
+// out worse by noise of 1e-3: the line search stalls on its minimum step and
+// ends back at the start. Within the floor that start has converged (it says
+// so and keeps it); above the floor, or without floors, the stall stays the
+// spurious convergence it was.
+TEST(Newton1, StalledLineSearchAtItsRoundingFloorConvergesButNotAboveIt) {
+    struct row {
+        double floor;
+        bool with_floors, converged;
+    };
+    for (const row r : {row{1e-4, true, true}, row{1e-6, true, false}, row{1e-4, false, false}}) {
+        const double c = 1.0 / 3.0, start = c + 1e-5;
+        std::vector<double> floorv(2, r.floor);
+        std::vector<double> x{start, start};
+        int iter = 5;
+        bool check = false;
+        out::capture cap;
+        const status st = mod_newton::newton(
+            x, check, iter, 1e-6, 1e-8, 100.0, 1e-4,
+            [&](std::span<const double> v, std::span<double> f) {
+                const bool at_start = v[0] == start && v[1] == start;
+                for (std::size_t i = 0; i < 2; ++i)
+                    f[i] = v[i] - c + (at_start ? 0.0 : 1e-3);
+            },
+            [&](std::span<double> d, std::span<const double>, std::span<const double> f) {
+                for (std::size_t i = 0; i < 2; ++i)
+                    d[i] = -f[i];
+            },
+            [&](std::span<const double>, std::span<const double> f, std::span<double> g) {
+                for (std::size_t i = 0; i < 2; ++i)
+                    g[i] = f[i];
+            },
+            false, r.with_floors ? std::span<const double>(floorv) : std::span<const double>());
+        const std::string printed = cap.str();
+        EXPECT_EQ(newton_common::converged(st), r.converged) << r.floor << " " << printed;
+        EXPECT_EQ(printed.find("Spurious convergence") == std::string::npos, r.converged) << printed;
+        EXPECT_EQ(printed.find("residual at the rounding floor of its equations") != std::string::npos,
+                  r.converged)
+            << printed;
+        EXPECT_EQ(x[0], start) << "the search ends back at the start";
+        if (r.converged) {
+            EXPECT_FALSE(check);
+            EXPECT_EQ(iter, 1);
+        } else {
+            EXPECT_EQ(st, status::line_search_stalled);
+        }
+    }
+}
+
 TEST(Newton1, ZeroCorrectionEndsInTheSpuriousConvergenceWarning) {
     circle_hyperbola p;
     std::vector<double> x{3.0, 1.5};
