@@ -913,7 +913,10 @@ void check_electrolyte() {
                 }
             }
     namespace ist = interfacestates;
-    double ph = 0.0;
+    // The pH of the reports is the electrolyte's "pH-value"; an interface
+    // state of type electrolyte carries the same value and sets the water
+    // ions from it.
+    double ph = ei::number_of_all_electrolytes() >= 1 ? ei::electrolyte_ph_value(1) : 0.0;
     for (int s = 1; s <= ist::num_interface_states; ++s)
         if (fortran_text::trim(at1(ist::state_typev, s)) == "electrolyte") {
             ph = at1(ist::ph_valuev, s);

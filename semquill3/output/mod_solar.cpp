@@ -27,6 +27,7 @@ double power_solarintensity = 0.0;
 double i_shortcircuit = 0.0, v_opencircuit = 0.0, p_maximumpower = 0.0, u_maximumpower = 0.0,
        i_maximumpower = 0.0;
 double i_opencircuit_previous = 0.0, v_opencircuit_previous = 0.0, p_maximumpower_previous = 0.0;
+int iv_points = 0;
 array1<double> spectrumwavelengthdeltav;
 array1<double> spectrumenergydeltav;
 std::vector<datamap::datagrid> data_xyz_gridv;
@@ -58,6 +59,7 @@ void reset() {
     power_solarintensity = 0.0;
     i_shortcircuit = v_opencircuit = p_maximumpower = u_maximumpower = i_maximumpower = 0.0;
     i_opencircuit_previous = v_opencircuit_previous = p_maximumpower_previous = 0.0;
+    iv_points = 0;
     std::vector<datamap::datagrid>().swap(data_xyz_gridv);
     for (array2<double>* a : {&absorptioncoefficientm, &reflectivitycoefficientm, &transmissioncoefficientm})
         a->deallocate();

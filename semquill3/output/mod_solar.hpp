@@ -42,6 +42,9 @@ extern array1<double> generationratelightmatgridv;
 // point, and the previous step's values it compares with.
 extern double i_shortcircuit, v_opencircuit, p_maximumpower, u_maximumpower, i_maximumpower;
 extern double i_opencircuit_previous, v_opencircuit_previous, p_maximumpower_previous;
+// The number of points of the current-voltage characteristic evaluated for
+// the solar cell so far: without one, there are no solar-cell figures.
+extern int iv_points;
 
 // The imported solar spectrum, scaled to the number of suns: its number of
 // points n, the wavelengths (nm) and photon energies (eV) of the two grids,

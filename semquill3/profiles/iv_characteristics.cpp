@@ -114,6 +114,7 @@ void solar_cell(std::vector<double>& row, int n) {
         out::print({"I_max      = ", s::i_maximumpower, " [A/m^2]"});
     }
     s::p_maximumpower_previous = ps;
+    ++s::iv_points;
     row.insert(row.end(), {p, ps, efficiency});
 }
 

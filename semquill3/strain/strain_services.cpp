@@ -427,13 +427,24 @@ voigt::voigt_vector getstrainvoigtcalcsystem(int n) {
 
 namespace {
 
-void energy_lines(double E, const std::string& ev_unit, const std::string& gj_unit) {
-    const int dim = module_common_masks::domain_dimension;
+// The average energy density of the elastic deformation, E / volume, in
+// eV/nm^3 and GJ/m^3 (= GPa) in every dimension; E in eV per m^(3 - dim) of
+// the directions not simulated.
+void energy_lines(double E) {
     const double e = std::abs(mod_physical_constants::electron_charge);
-    const double volume = gitter::simulationvolume;
+    const double average = E / gitter::simulationvolume; // eV/m^3
     out::write("(A,EN18.8,1x,A)", {" energy density of elastic deformation (average) = ",
-                                   E / volume * std::pow(mod_input_scaling::l0, dim), ev_unit});
-    out::write("(A,EN18.8,1x,A)", {std::string(49, ' ') + "= ", E / volume * e / 1e9, gj_unit});
+                                   average * std::pow(mod_input_scaling::l0, 3), "[eV/nm^3]"});
+    out::write("(A,EN18.8,1x,A)", {std::string(49, ' ') + "= ", average * e / 1e9, "[GJ/m^3]"});
+}
+
+// The total energy of the elastic deformation: in 3D in eV; in 2D per length
+// and in 1D per area of the directions not simulated, in eV/nm and eV/nm^2.
+void total_energy_line(double E) {
+    const int dim = module_common_masks::domain_dimension;
+    const char* unit = dim == 1 ? " [eV/nm^2]" : dim == 2 ? " [eV/nm]" : " [eV]";
+    out::write("(A,EN18.8,A)",
+               {" energy of elastic deformation = ", E * std::pow(mod_input_scaling::l0, 3 - dim), unit});
 }
 
 } // namespace
@@ -468,13 +479,11 @@ void calculateelasticenergy() {
     const double charge = std::abs(mod_physical_constants::electron_charge);
     E /= charge;
     E2 /= charge;
-    out::write("(A,EN18.8,A)", {" energy of elastic deformation = ", E, " [eV]"});
-    if (second) out::write("(A,EN18.8,A)", {" energy of elastic deformation = ", E2, " [eV]"});
-    const std::string ev_unit = dim == 1 ? "[eV/nm]" : dim == 2 ? "[eV/nm^2]" : "[eV/nm^3]";
-    const std::string gj_unit = dim == 1 ? "[GJ/m]" : dim == 2 ? "[GJ/m^2]" : "[GJ/m^3]";
-    energy_lines(E, ev_unit, gj_unit);
+    total_energy_line(E);
+    if (second) total_energy_line(E2);
+    energy_lines(E);
     if (second) {
-        energy_lines(E2, ev_unit, gj_unit);
+        energy_lines(E2);
         strain_matrix::elasticitymatrix_materialgridm.deallocate();
         out::print({"ElasticityMatrix_MaterialGridM has been deallocated."});
     }

@@ -224,29 +224,33 @@ class AdaptiveGrid : public ::testing::Test {
 
 } // namespace
 
-// Both band edges at E = 0.5 eV in 1D: two equal clusters of 20 points,
-// Emax = E + 15.424 meV + 0.3 eV. With 141 points the 41 points leave
-// exactly 100 for bisection, which splits only the wide interval up to
-// Emax; with 140 the run stops after the five-line report.
+// Both band edges at E = 0.5 eV in 1D: one cluster of 20 points for the
+// threshold the two leads share (before, a cluster per lead: each of its
+// energies was solved twice), Emax = E + 15.424 meV + 0.3 eV. With 121
+// points the 21 points leave exactly 100 for bisection, which splits only
+// the wide interval up to Emax; with 120 the run stops after the five-line
+// report.
 TEST_F(AdaptiveGrid, ExponentialClustersAndTheBisectionBudget) {
     leads_with_modes({{0.5}, {0.5}});
-    const auto g = adaptive(1, 141);
+    const auto g = adaptive(1, 121);
     ASSERT_FALSE(g.out.stopped()) << g.out.out;
     EXPECT_TRUE(has_line(g.out.out, " lead  1:   500.00000000E-03 [eV] (eigenvalue = band edge [in 1D])"))
+        << g.out.out;
+    EXPECT_TRUE(has_line(g.out.out, " lead  2:   500.00000000E-03 [eV] (eigenvalue = band edge [in 1D])"))
         << g.out.out;
     EXPECT_TRUE(has_line(g.out.out, " Adaptive energy grid: Emin =   500.00000000E-03 [eV]")) << g.out.out;
     const double last_cluster = 0.5 - 5e-5 + 1e-4 * (std::pow(1.2, 19) - 1) / 0.2;
     EXPECT_NEAR(last_cluster - 0.5, 15.424e-3, 1e-6);
     EXPECT_TRUE(contains(g.out.out, "                       Emax =   815.42")) << g.out.out;
-    EXPECT_TRUE(std::is_sorted(g.energies.begin(), g.energies.end()));
     EXPECT_NEAR(g.energies.front(), 0.5 - 5e-5, 1e-15);
     EXPECT_NEAR(g.energies.back(), last_cluster + 0.3, 1e-12);
-    // Each cluster point twice, then 100 equal steps of 0.3 eV / 101 up to Emax.
-    for (int k = 1; k <= 40; k += 2)
-        EXPECT_EQ(g.energies[static_cast<std::size_t>(k - 1)], g.energies[static_cast<std::size_t>(k)]);
-    const std::size_t top = 39;
-    for (std::size_t k = top + 1; k < g.energies.size(); ++k)
-        EXPECT_GT(g.energies[k] - g.energies[k - 1], 0.0);
+    // Every energy once: the cluster's 20 points, then 100 equal steps of
+    // 0.3 eV / 101 up to Emax.
+    for (std::size_t k = 1; k < g.energies.size(); ++k)
+        EXPECT_GT(g.energies[k] - g.energies[k - 1], 0.0) << k;
+    EXPECT_NEAR(g.energies[1] - g.energies[0], 1e-4, 1e-15);
+    const std::size_t top = 19;
+    EXPECT_NEAR(g.energies[top], last_cluster, 1e-15);
     // 100 bisections of the 0.3 eV interval: 63 make 64 intervals of
     // 0.3/64 eV (wider than every cluster step), the other 37 halve the
     // lowest 37 of them, first on ties.
@@ -254,15 +258,30 @@ TEST_F(AdaptiveGrid, ExponentialClustersAndTheBisectionBudget) {
     EXPECT_NEAR(g.energies[top + 74] - g.energies[top + 73], 0.3 / 128, 1e-12);
     EXPECT_NEAR(g.energies[top + 75] - g.energies[top + 74], 0.3 / 64, 1e-12);
     EXPECT_NEAR(g.energies.back() - g.energies[g.energies.size() - 2], 0.3 / 64, 1e-12);
-    EXPECT_NEAR(g.widths.front(), 0.0, 1e-15); // the duplicate first point
     EXPECT_NEAR(g.widths.back(), 0.3 / 128, 1e-12);
 
-    const auto short_run = adaptive(1, 140);
+    const auto short_run = adaptive(1, 120);
     ASSERT_TRUE(short_run.out.stopped());
     const auto l = test_support::lines(short_run.out.out);
     ASSERT_GE(l.size(), 5u);
     EXPECT_EQ(l[l.size() - 5], " NumE_homo = NUM_ENERGY_GridPoints - point");
     EXPECT_EQ(l.back(), " Error SetupAdaptiveEnergyGrid: Not enough energy grid points to resolve density.");
+}
+
+// Leads of different band edges keep a cluster each.
+TEST_F(AdaptiveGrid, LeadsOfDifferentEdgesKeepTheirClusters) {
+    leads_with_modes({{0.5}, {0.6}});
+    const auto g = adaptive(1, 141);
+    ASSERT_FALSE(g.out.stopped()) << g.out.out;
+    EXPECT_NEAR(g.energies[0], 0.5 - 5e-5, 1e-15);
+    EXPECT_NEAR(g.energies[1] - g.energies[0], 1e-4, 1e-15);
+    // The second cluster starts among the bisection points below it.
+    const auto second = std::find_if(g.energies.begin(), g.energies.end(),
+                                     [](double e) { return std::abs(e - (0.6 - 5e-5)) < 1e-15; });
+    ASSERT_NE(second, g.energies.end());
+    EXPECT_NEAR(*(second + 1) - *second, 1e-4, 1e-15);
+    for (std::size_t k = 1; k < g.energies.size(); ++k)
+        EXPECT_GT(g.energies[k] - g.energies[k - 1], 0.0) << k;
 }
 
 // The linear kind spans E - 0.05 meV to E + 1.85 meV in steps of 0.1 meV.

@@ -451,6 +451,14 @@ TEST_F(CbrRun, DensityOfAFlatLayer) {
          {"LocalDOS1D_sg001_ind000.dat", "LocalDOS1D_sg001_Lead01_ind000.dat",
           "LocalDOS_at_boundaries1D_sg001_ind000.dat", "EnergyResolvedDensity1D_sg001_ind000.dat"})
         EXPECT_FALSE(fs::exists(cbr / name)) << name;
+    // 500 energies, each solved once: the two leads share their band edge,
+    // which gets one cluster of the grid (before, each lead's cluster was
+    // added and 20 energies were solved twice).
+    const auto grid = test_support::lines(read_file(cbr / "EnergyGrid.dat"));
+    ASSERT_EQ(grid.size(), 501u);
+    for (std::size_t i = 2; i < grid.size(); ++i)
+        EXPECT_LT(test_support::numbers_of(grid[i - 1]).at(1), test_support::numbers_of(grid[i]).at(1))
+            << grid[i];
     const auto dos = test_support::lines(read_file(cbr / "DOS1D_sg001.dat"));
     ASSERT_EQ(dos.size(), 501u);
     EXPECT_EQ(dos.front(), "  energy[eV]  Lead001  Lead002  SumOfAllLeads");

@@ -147,9 +147,11 @@ TEST_F(CbrExampleRun, UnsuitableGridsStop) {
 // Flow scheme 19 runs the built-in 3D device: 100 closed-device states, 44
 // wire modes per lead. Below the lowest cross-section energy (23.15 meV) all
 // modes are evanescent; above each threshold of the hard-wall 21 x 21 wire
-// one more (or a degenerate set of) mode(s) opens: 1, 3, 4, 6, 8 modes above
-// 23.15, 57.65, 92.14, 114.35 and 148.85 meV. Up to 0.15 eV T stays within
-// 2% of the open-mode count, away from the thresholds.
+// one more (or a degenerate set of) mode(s) opens: 1, 3, 4, 6, 8, 10, 11, 13
+// modes above 23.15, 57.65, 92.14, 114.35, 148.85, 192.12, 205.55 and 226.61
+// meV. Over the whole grid, 0 to 0.2475 eV (the range the 100 states
+// resolve: before, the grid reached 0.495 eV and T fell to 2.4 there), T
+// stays within 3.5 % of the open-mode count, and up to 0.15 eV within 2 %.
 TEST_F(CbrExampleRun, ThreeDimensionalExampleConductsByOpenModes) {
     const auto r = run(example("cbr_example_3d.in"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -175,27 +177,28 @@ TEST_F(CbrExampleRun, ThreeDimensionalExampleConductsByOpenModes) {
     const auto t = test_support::lines(read_file(dir / "output" / "CBR" / "Transmission_CBR001.dat"));
     ASSERT_EQ(t.size(), 101u);
     EXPECT_EQ(t.front(), " E[eV] lead12 lead21");
-    const std::vector<std::pair<double, int>> thresholds{
-        {23.15e-3, 1}, {57.65e-3, 3}, {92.14e-3, 4}, {114.35e-3, 6}, {148.85e-3, 8}};
+    const std::vector<std::pair<double, int>> thresholds{{23.15e-3, 1},   {57.65e-3, 3},  {92.14e-3, 4},
+                                                         {114.35e-3, 6},  {148.85e-3, 8}, {192.12e-3, 10},
+                                                         {205.55e-3, 11}, {226.61e-3, 13}};
     int compared = 0;
     for (std::size_t i = 1; i < t.size(); ++i) {
         const auto v = test_support::numbers_of(t[i]);
         ASSERT_EQ(v.size(), 3u);
         const double e = v[0];
-        EXPECT_NEAR(e, 0.005 * static_cast<double>(i - 1), 1e-12);
+        EXPECT_NEAR(e, 0.0025 * static_cast<double>(i - 1), 1e-12);
         EXPECT_EQ(v[1], v[2]) << e;
-        if (e <= 0.020 + 1e-12) {
+        if (e <= 0.0225 + 1e-12) {
             EXPECT_EQ(v[1], 0.0) << e;
         }
-        if (e > 0.150 + 1e-12) continue;
         int open = 0;
         for (const auto& [edge, count] : thresholds)
             if (e > edge) open = count;
         if (open == 0) continue;
-        EXPECT_NEAR(v[1], open, 0.02 * open) << e;
+        EXPECT_NEAR(v[1], open, (e > 0.150 + 1e-12 ? 0.035 : 0.02) * open) << e;
         ++compared;
     }
-    EXPECT_EQ(compared, 26);
+    EXPECT_EQ(t.back().substr(0, 17), " 0.2475000000E+00");
+    EXPECT_EQ(compared, 90);
 }
 
 } // namespace

@@ -440,7 +440,8 @@ double kronig_penney(double bloch, double v, double m_w, double m_b, double a, d
 
 // The dispersion of the lowest minibands over the whole zone, mirrored,
 // and its first miniband against Kronig-Penney at K = 0 and pi/L (period
-// 15.1 nm: the periodic grid closes the period with one more cell).
+// 15 nm, the 15 nm the example states: its grid of 0 to 14.9 nm closes the
+// period with one more cell).
 TEST_F(WellStates, SuperlatticeDispersionAgainstKronigPenney) {
     const auto r = run_example("superlattice_gaas_algaas_1d.in");
     expect_finished(r);
@@ -463,17 +464,17 @@ TEST_F(WellStates, SuperlatticeDispersionAgainstKronigPenney) {
         for (int c = 2; c < 5; ++c)
             EXPECT_EQ(rows[i][static_cast<std::size_t>(c)], rows[8 - i][static_cast<std::size_t>(c)]) << i;
     }
-    // k_z[1/AA] = k_z[pi/L] pi / L with L = 151 Angstrom.
-    EXPECT_NEAR(rows[8][1], std::numbers::pi / 151.0, 1e-6);
+    // k_z[1/AA] = k_z[pi/L] pi / L with L = 150 Angstrom.
+    EXPECT_NEAR(rows[8][1], std::numbers::pi / 150.0, 1e-6);
 
     const double well =
         gamma_edge(dir / "output" / "material_parameters" / "MaterialParameters_Material002_GaAs.dat");
     ASSERT_TRUE(std::isfinite(well));
     const double v = 0.25931, m_b = 0.3 * 0.15 + 0.7 * 0.067;
-    const double e0 = kronig_penney(0.0, v, 0.067, m_b, 10e-9, 5.1e-9);
-    const double e1 = kronig_penney(std::numbers::pi / 15.1e-9, v, 0.067, m_b, 10e-9, 5.1e-9);
-    EXPECT_NEAR(e0 * 1e3, 30.199, 0.002);
-    EXPECT_NEAR(e1 * 1e3, 31.488, 0.002);
+    const double e0 = kronig_penney(0.0, v, 0.067, m_b, 10e-9, 5e-9);
+    const double e1 = kronig_penney(std::numbers::pi / 15e-9, v, 0.067, m_b, 10e-9, 5e-9);
+    EXPECT_NEAR(e0 * 1e3, 30.150, 0.002);
+    EXPECT_NEAR(e1 * 1e3, 31.538, 0.002);
     EXPECT_NEAR((rows[4][2] - well) * 1e3, e0 * 1e3, 0.05);
     EXPECT_NEAR((rows[8][2] - well) * 1e3, e1 * 1e3, 0.05);
 

@@ -1,13 +1,18 @@
-// End-to-end run of the solar-cell light generation on the shipped example
-// "solar_cell_si_1d.in": a 100 micrometre silicon slab under a flat spectrum
-// of 1 W/(m^2 nm), absorbing 1e4 cm^-1 up to 1107 nm and nothing from 1108 nm.
-// All light above the gap is absorbed (exp(-100) remains), so the quantum
-// efficiencies are 1 there and the photocurrent is the closed form of the
-// photon flux above the gap.
+// End-to-end runs of the solar cell on the shipped example
+// "solar_cell_si_1d.in": a 100 micrometre silicon pn cell under a flat
+// spectrum of 1 W/(m^2 nm), absorbing 1e4 cm^-1 up to 1107 nm and nothing
+// from 1108 nm, swept from short circuit to beyond open circuit. All light
+// above the gap is absorbed (exp(-100) remains), so the quantum efficiencies
+// are 1 there and the generation integral is the closed form of the photon
+// flux above the gap; the short-circuit current is that integral less what
+// recombines, and the open-circuit voltage is where the dark characteristic
+// carries the short-circuit current.
 #include "sq3_run_fixture.hpp"
+#include "text_edit.hpp"
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,11 +24,25 @@ class solar_cell : public sq3_run_fixture {
   protected:
     solar_cell() : sq3_run_fixture("sq3_solar_") {}
 
-    test_support::run_result run_example() {
+    static std::string example() {
+        return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "solar_cell_si_1d.in");
+    }
+
+    test_support::run_result run_example(const std::string& input = example()) {
         const fs::path examples = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3";
         for (const char* name : {"solar_flat_spectrum.dat", "si_absorption_step.dat"})
             test_support::write_file(dir / name, read_file(examples / name));
-        return run(read_file(examples / "solar_cell_si_1d.in"));
+        return run(input);
+    }
+
+    // The rows (voltage of the swept contact in V, total current of the
+    // swept contact in A/m^2) of the current-voltage characteristic.
+    std::vector<std::pair<double, double>> characteristic() const {
+        std::vector<std::pair<double, double>> r;
+        const auto lines = lines_of(read_file(dir / "output" / "current" / "IV_characteristics1D_new.dat"));
+        for (std::size_t k = 1; k < lines.size(); ++k)
+            if (auto v = numbers_of(lines[k]); v.size() >= 8) r.emplace_back(v[0], v[6]);
+        return r;
     }
 
     // The rows of numbers of an optics file, without its header.
@@ -74,18 +93,107 @@ TEST_F(solar_cell, LightGenerationQuantumEfficiencyAndResponse) {
         }
 
     // The depth profile decays as exp(-alpha z) over the first micrometres;
-    // its first point lies at the illuminated surface.
+    // its first point lies at the illuminated surface, one per material
+    // point (2 of 5 nm, 99 of 10 nm, 990 of 100 nm).
     const auto light = rows("GenerationRateLight_sun0001.dat");
-    ASSERT_EQ(light.size(), 1000u);
+    ASSERT_EQ(light.size(), 1091u);
     EXPECT_EQ(light[0][0], 0.0);
-    EXPECT_NEAR(light[10][1] / light[0][1], std::exp(-1.0), 1e-4); // 1 micrometre = 1/alpha
+    EXPECT_NEAR(light[101][0], 1000.0, 1e-6);
+    EXPECT_NEAR(light[101][1] / light[0][1], std::exp(-1.0), 1e-4); // 1 micrometre = 1/alpha
     for (const char* name : {"GenerationRateLight_AVS_sun0001.fld", "GenerationRateLight_AVS_eV_sun0001.fld"})
         EXPECT_TRUE(fs::exists(dir / "output" / "optics" / name)) << name;
+}
 
-    // After the run: the solar-cell results, with the fill factor's division
-    // message as no bias step recorded a current.
-    EXPECT_TRUE(has_line(r.out, " Solar cell results"));
-    EXPECT_TRUE(contains(r.out, " = 0.  ==> Division by zero!!!"));
+// The figures of the solar-cell table after the sweep.
+double table_value(const std::string& out, const std::string& label) {
+    for (const auto& line : lines_of(out))
+        if (line.starts_with(label)) return std::stod(line.substr(label.size()));
+    ADD_FAILURE() << "no line " << label << "\n" << out;
+    return NAN;
+}
+
+// The short-circuit current is the generation integral (458.35 A/m^2, the
+// test above) less what recombines: some per cent, no more than a tenth; the
+// open-circuit voltage is where the dark characteristic (the run without
+// light) reaches the short-circuit current, which it does by the diode law of
+// ideality 1; the fill factor and the efficiency follow from the point of
+// maximum power.
+TEST_F(solar_cell, CurrentVoltageSweepGivesTheCellFigures) {
+    const auto r = run_example();
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Solar cell results")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Division by zero")) << r.out;
+    EXPECT_FALSE(contains(r.out, "No solar cell results")) << r.out;
+    const double i_sc = table_value(r.out, " short-circuit current:     I_sc  = ");
+    const double u_oc = table_value(r.out, "  open-circuit voltage:     U_oc  = ");
+    const double i_max = table_value(r.out, " current at maximum power:  I_max = ");
+    const double u_max = table_value(r.out, " voltage at maximum power:  U_max = ");
+    const double p_in = table_value(r.out, " incident power:            P_in  =                 ");
+    const double eta = table_value(r.out, " ideal conversion efficiency: eta = P_max / P_in = ");
+    const double ff = table_value(r.out, " fill factor:               FF    = ");
+    const double generation = 458.35;
+    EXPECT_LT(i_sc, -0.9 * generation);
+    EXPECT_GT(i_sc, -generation);
+    EXPECT_NEAR(p_in, 900.0, 1e-6);
+    EXPECT_NEAR(ff, i_max * u_max / (i_sc * u_oc), 1e-5);
+    EXPECT_NEAR(eta, 100.0 * std::abs(i_max * u_max) / p_in, 1e-5);
+    EXPECT_GT(ff, 0.7);
+    EXPECT_LT(ff, 0.9);
+    // Short circuit is the first row, and the light current changes sign
+    // once, in the step of U_oc.
+    const auto lit = characteristic();
+    ASSERT_EQ(lit.size(), 61u);
+    EXPECT_EQ(lit.front().first, 0.0);
+    EXPECT_NEAR(std::abs(lit.front().second), std::abs(i_sc), 1e-3 * std::abs(i_sc));
+
+    // The dark characteristic: the same cell without the light.
+    const auto dark = run_example(test_support::without_block(example(), "$optical-absorption"));
+    ASSERT_EQ(dark.status, 0) << dark.out;
+    EXPECT_FALSE(contains(dark.out, "Solar cell results")) << dark.out;
+    const auto iv = characteristic();
+    ASSERT_EQ(iv.size(), 61u);
+    const double v_t = 1.380649e-23 * 300.0 / 1.602176634e-19;
+    double at_i_sc = NAN;
+    for (std::size_t k = 1; k < iv.size(); ++k) {
+        const double v0 = std::abs(iv[k - 1].first), v1 = std::abs(iv[k].first);
+        const double j0 = std::abs(iv[k - 1].second), j1 = std::abs(iv[k].second);
+        // Ideality 1 from 0.4 V to 0.56 V: the current grows by e per
+        // thermal voltage (above, high injection sets in).
+        if (v0 >= 0.4 - 1e-9 && v1 <= 0.56 + 1e-9) {
+            EXPECT_NEAR(std::log(j1 / j0) * v_t / (v1 - v0), 1.0, 0.03) << v0;
+        }
+        if (std::isnan(at_i_sc) && j0 < std::abs(i_sc) && j1 >= std::abs(i_sc))
+            at_i_sc = v0 + (v1 - v0) * std::log(std::abs(i_sc) / j0) / std::log(j1 / j0);
+    }
+    ASSERT_FALSE(std::isnan(at_i_sc));
+    // The diode law J_0 (exp(U / V_T) - 1) with J_0 of the dark current at 0.45 V.
+    double j_045 = NAN;
+    for (const auto& [v, j] : iv)
+        if (std::abs(std::abs(v) - 0.45) < 1e-9) j_045 = std::abs(j);
+    const double j_s = j_045 / std::expm1(0.45 / v_t);
+    EXPECT_NEAR(v_t * std::log1p(std::abs(i_sc) / j_s), at_i_sc, 2e-3);
+    // U_oc is the middle of its 10 mV step.
+    EXPECT_NEAR(u_oc, at_i_sc, 0.005 + 1e-3);
+}
+
+// Without a current-voltage characteristic (no current equations) the run
+// says that the solar-cell figures need one and prints no table; before,
+// it printed a table of zeros and a division-by-zero message.
+TEST_F(solar_cell, NoCharacteristicGivesANoteAndNoTable) {
+    std::string in = example();
+    for (const char* block : {"$voltage-sweep", "$current-regions", "$current-cluster", "$current-models",
+                              "$simple-drift-models", "$output-current-data"})
+        in = test_support::without_block(in, block);
+    in = test_support::replaced(in, " flow-scheme        = 4", " flow-scheme        = 1");
+    const auto r = run_example(in);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::exists(dir / "output" / "optics" / "GenerationRateLight_sun0001.dat"));
+    EXPECT_TRUE(has_line(
+        r.out, " No solar cell results: the short-circuit current, open-circuit voltage, fill factor"))
+        << r.out;
+    EXPECT_FALSE(has_line(r.out, " Solar cell results")) << r.out;
+    EXPECT_FALSE(contains(r.out, "I_sc  =")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Division by zero")) << r.out;
 }
 
 } // namespace

@@ -173,9 +173,12 @@ TEST_F(StrainRun, InGaAsOnGaAsAlong100) {
     EXPECT_NEAR(w, 0.0233580, 5e-8);
     for (const auto& row : rows(out("strain/ElasticEnergyDensity1D_eV.dat")))
         expect_file_value(row[1], row[0] > 10 && row[0] < 20 ? w * 1e9 * 1e-27 / q : 0.0, "energy density");
-    // The average over 30 nm is w/3 on the GJ line.
-    EXPECT_TRUE(has_line(r.out, std::string(49, ' ') + "=     7.78599450E-03 [GJ/m]")) << r.out;
+    // The average over 30 nm is w/3 on the GJ line; the total, per area of
+    // the cross-section, is that of the 10 nm layer: w 10 nm in eV/nm^2.
+    EXPECT_TRUE(has_line(r.out, std::string(49, ' ') + "=     7.78599450E-03 [GJ/m^3]")) << r.out;
     EXPECT_NEAR(w / 3, 7.78599450e-3, 5e-12);
+    EXPECT_TRUE(has_line(r.out, " energy of elastic deformation =     1.45789066E+00 [eV/nm^2]")) << r.out;
+    EXPECT_NEAR(w * 1e9 * 10e-9 / q * 1e-18, 1.45789066, 5e-8);
 }
 
 // Zero strain writes zero strain and zero energy.
@@ -184,7 +187,7 @@ TEST_F(StrainRun, ZeroStrainHasNoElasticEnergy) {
         run(replaced(example("ingaas_gaas_strain_1d.in"), "strain-calculation = homogeneous-strain",
                      "strain-calculation = zero-strain-amorphous"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has_line(r.out, " energy of elastic deformation =     0.00000000E+00 [eV]")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " energy of elastic deformation =     0.00000000E+00 [eV/nm^2]")) << r.out;
     for (const auto& row : rows(out("strain/ElasticEnergyDensity1D_eV.dat")))
         EXPECT_EQ(row[1], 0.0);
     for (const auto& row : rows(out("strain/strain_cr1D.dat")))

@@ -5,6 +5,8 @@
 #include "common/run_state.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/strain_and_substrate/strain_info.hpp"
 #include "output/control_output.hpp"
 #include "strain/strain_services.hpp"
@@ -29,6 +31,7 @@ class ElasticEnergy : public StrainLayers {
         sq3::gitter::materialgridvolumev = sq3::array1<double>({2}, 1e-9);
         sq3::gitter::simulationvolume = 2e-9;
         sq3::control_output::elasticenergydensityout_l = true;
+        sq3::mod_input_scaling::l0 = 1e-9;
     }
 };
 
@@ -54,16 +57,48 @@ TEST_F(ElasticEnergy, DensityTotalAndAverage) {
     const double q = 1.602176634e-19;
     const auto l = test_support::lines(r.out);
     ASSERT_EQ(l.size(), 3u);
+    // In one dimension the total is per area of the cross-section (1 nm of
+    // strained layer: 1e-9 m w per m^2, 1e-27 m^3 w per nm^2); the average
+    // is per volume.
     EXPECT_EQ(l[0], sq3::out::sformat("(A,EN18.8,A)",
-                                      {" energy of elastic deformation = ", 1e-9 * w / q, " [eV]"}));
-    EXPECT_EQ(l[1].substr(0, 51), " energy density of elastic deformation (average) = ");
-    EXPECT_EQ(l[1].substr(69), " [eV/nm]");
+                                      {" energy of elastic deformation = ", 1e-27 * w / q, " [eV/nm^2]"}));
+    EXPECT_EQ(l[1],
+              sq3::out::sformat("(A,EN18.8,1x,A)", {" energy density of elastic deformation (average) = ",
+                                                    1e-27 * w / 2 / q, "[eV/nm^3]"}));
     EXPECT_EQ(l[2],
-              sq3::out::sformat("(A,EN18.8,1x,A)", {std::string(49, ' ') + "= ", w / 2 / 1e9, "[GJ/m]"}));
+              sq3::out::sformat("(A,EN18.8,1x,A)", {std::string(49, ' ') + "= ", w / 2 / 1e9, "[GJ/m^3]"}));
     // The output writes and releases the densities; still allocated, the next step stops.
     const auto again = run_captured([] { ss::calculateelasticenergy(); });
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.out, "Error CalculateElasticEnergy: Allocation failed.\n");
+}
+
+// The total is an energy in 3D, per length of the third axis in 2D and per
+// area of the cross-section in 1D (before, "eV" in every dimension, of a
+// number per m or m^2); the average is a density in every dimension (before,
+// "eV/nm" and "GJ/m" in 1D).
+TEST_F(ElasticEnergy, UnitsPerDimension) {
+    const struct {
+        int dim;
+        const char* unit;
+        double per_nm; // nm per m to the power of the axes not simulated
+    } cases[] = {{1, " [eV/nm^2]", 1e-18}, {2, " [eV/nm]", 1e-9}, {3, " [eV]", 1.0}};
+    const double w = layer_density(), q = 1.602176634e-19;
+    for (const auto& c : cases) {
+        structure();
+        sq3::module_common_masks::domain_dimension = c.dim;
+        const auto r = run_captured([] { ss::calculateelasticenergy(); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        const auto l = test_support::lines(r.out);
+        ASSERT_EQ(l.size(), 3u) << c.dim;
+        EXPECT_EQ(l[0],
+                  sq3::out::sformat("(A,EN18.8,A)",
+                                    {" energy of elastic deformation = ", 1e-9 * w / q * c.per_nm, c.unit}))
+            << c.dim;
+        EXPECT_TRUE(l[1].ends_with(" [eV/nm^3]")) << l[1];
+        EXPECT_TRUE(l[2].ends_with(" [GJ/m^3]")) << l[2];
+        sd::elasticenergydensityv.deallocate();
+    }
 }
 
 TEST_F(ElasticEnergy, ZeroStrainAndOutputOff) {
@@ -72,7 +107,7 @@ TEST_F(ElasticEnergy, ZeroStrainAndOutputOff) {
     auto r = run_captured([] { ss::calculateelasticenergy(); });
     EXPECT_EQ(sd::elasticenergydensityv(2), 0.0);
     EXPECT_TRUE(test_support::has_line(
-        r.out, sq3::out::sformat("(A,EN18.8,A)", {" energy of elastic deformation = ", 0.0, " [eV]"})))
+        r.out, sq3::out::sformat("(A,EN18.8,A)", {" energy of elastic deformation = ", 0.0, " [eV/nm^2]"})))
         << r.out;
     sd::elasticenergydensityv.deallocate();
     sq3::control_output::elasticenergydensityout_l = false;

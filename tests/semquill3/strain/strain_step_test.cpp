@@ -148,7 +148,8 @@ TEST_F(StrainStepTest, EnergyDensitiesWithoutStrainFilesDoNotBlockTheNextStep) {
     EXPECT_FALSE(sq3::strain_data::elasticenergydensityv.allocated());
     sq3::out::capture cap;
     sq3::mod_set_strain::set_strain(2);
-    EXPECT_TRUE(test_support::has_line(cap.str(), " energy of elastic deformation =     0.00000000E+00 [eV]"))
+    EXPECT_TRUE(
+        test_support::has_line(cap.str(), " energy of elastic deformation =     0.00000000E+00 [eV/nm^2]"))
         << cap.str();
 }
 

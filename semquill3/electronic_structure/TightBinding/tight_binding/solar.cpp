@@ -251,6 +251,14 @@ double getfillfactor(double i_max, double u_max, double i_sc, double u_oc) {
 void solarcellfeatures() {
     namespace ms = mod_solar;
     if (!ms::calculatesolarcelll) return;
+    // The figures come from the current-voltage characteristic of a
+    // two-contact device in one dimension: without one, they would all be 0.
+    if (ms::iv_points == 0) {
+        out::line(" No solar cell results: the short-circuit current, open-circuit voltage, fill factor");
+        out::line(" and efficiency need a current-voltage characteristic, and this run computed none");
+        out::line(" (a two-contact device in one dimension with its current equations solved).");
+        return;
+    }
     const double ff =
         getfillfactor(ms::i_maximumpower, ms::u_maximumpower, ms::i_shortcircuit, ms::v_opencircuit);
     // Without incident power there is no efficiency: it is shown as 0.
