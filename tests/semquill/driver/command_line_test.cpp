@@ -75,8 +75,11 @@ TEST(CommandLine, UsageEndsTheProgram) {
         const Parsed p = parse(c.args);
         EXPECT_TRUE(p.stop.stopped) << c.args.size();
         EXPECT_EQ(p.stop.code, c.code) << (c.args.empty() ? "" : c.args[0]);
-        EXPECT_EQ(p.stop.out.substr(0, 62),
-                  "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n");
+        // A refusal names the option before the usage; a request for the usage shows it alone.
+        const std::string usage = "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n";
+        const std::string head = c.code == 0 ? usage : "Unknown option '";
+        EXPECT_EQ(p.stop.out.substr(0, head.size()), head) << p.stop.out;
+        EXPECT_NE(p.stop.out.find(usage), std::string::npos) << p.stop.out;
     }
 }
 
