@@ -95,10 +95,13 @@ int distinctLevels(const double* d, int count, double gap) {
 // Every copy of a degenerate level. A Krylov iteration from one start vector holds a single copy of each
 // level: the further copies reach it only through rounding, and whether they do is left to the processor.
 // So once the k pairs in d (ascending) and z (n x k) are converged, the iteration runs again on the
-// complement of them (solve(nev, locked, converged, d, z), asked for one pair per distinct level); the pairs
-// it finds that rank before the last kept one, by score (smaller is wanted), replace the pairs ranked last.
-// A level that gained a copy may hold a further one, so its levels are asked for again; the repeats end
-// when no pair ranks before the kept ones. Returns the status of a failed solve, else 0.
+// complement of them (solve(nev, locked, loose, converged, d, z), asked for one pair per distinct level); the
+// pairs it finds that rank before the last kept one, by score (smaller is wanted), replace the pairs ranked
+// last. The first run on the complement is loose: most levels are complete, and telling that needs only
+// the values of the complement's best pairs, which the Rayleigh quotients give well before the vectors
+// converge; only when one of them ranks among the kept pairs does the run repeat to the full accuracy. A
+// level that gained a copy may hold a further one, so its levels are asked for again; the repeats end when
+// no pair ranks before the kept ones. Returns the status of a failed solve, else 0.
 template <class T, class Score, class Solve>
 int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const Score& score,
                    const Solve& solve, int debug) {
@@ -107,22 +110,29 @@ int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const S
     int ask = distinctLevels(d, k, gap);
     std::vector<double> dn, dk(std::size_t(k) * 2);
     std::vector<T> zn, zk;
-    while (ask > 0 && k + arpackBasisSize(ask, 0, n) <= n) {
+    while (ask > 0 && k + arpackBasisSize(ask, 1, n) <= n) {
         dn.assign(std::size_t(ask), 0.0);
         zn.assign(len * std::size_t(ask), T(0));
         int found = 0;
-        const int status = solve(ask, Locked<T>{z, k}, found, dn.data(), zn.data());
-        if (status < 0) return status;
         double worst = score(d[0]);
         for (int i = 1; i < k; ++i)
             worst = std::max(worst, score(d[i]));
+        const auto ranks = [&](int j) { return score(dn[std::size_t(j)]) < worst - gap; };
+        int status = solve(ask, Locked<T>{z, k}, true, found, dn.data(), zn.data());
+        if (status < 0) return status;
+        bool any = false;
+        for (int j = 0; j < found; ++j)
+            any = any || ranks(j);
+        if (!any) break;
+        status = solve(ask, Locked<T>{z, k}, false, found, dn.data(), zn.data());
+        if (status < 0) return status;
         // The candidates, kept pairs first so that they win ties: (score, index), new pairs at k + j.
         std::vector<std::pair<double, int>> order;
         std::vector<double> entered;
         for (int i = 0; i < k; ++i)
             order.emplace_back(score(d[i]), i);
         for (int j = 0; j < found; ++j)
-            if (score(dn[std::size_t(j)]) < worst - gap) {
+            if (ranks(j)) {
                 order.emplace_back(score(dn[std::size_t(j)]), k + j);
                 entered.push_back(dn[std::size_t(j)]);
             }
@@ -154,6 +164,8 @@ int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const S
 // Values of ARPACK's Rayleigh quotients that differ by less than this share of the spectral radius are copies
 // of one level.
 constexpr double LEVEL_GAP = 1e-8;
+// The accuracy of the loose run on the complement of the converged vectors.
+constexpr double CHECK_TOLERANCE = 1e-4;
 
 } // namespace
 
@@ -242,7 +254,7 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
     void* ptr = ptr_.data();
     const Product<T> product = productOf(*this);
     // One iteration for nev pairs outside the locked vectors into d and z; got receives the converged count.
-    const auto solve = [&](int nev, int ncv, const Locked<T>& locked, int& got, double* d, T* z) {
+    const auto solve = [&](int nev, int ncv, const Locked<T>& locked, double tol, int& got, double* d, T* z) {
         int iparam[11] = {}, ipntr[14] = {};
         std::vector<T> fwork(3 * len), resid(len), v(len * std::size_t(ncv)), workd(3 * len);
         int status = 0;
@@ -270,14 +282,16 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
         }
         return status;
     };
-    int status = solve(k, arpackBasisSize(k, basis, n), Locked<T>{}, nconv, eigvals.data(), eigvecs.data());
+    int status =
+        solve(k, arpackBasisSize(k, basis, n), Locked<T>{}, tol, nconv, eigvals.data(), eigvecs.data());
     if (status >= 0) {
         const double gap = LEVEL_GAP * std::max(std::abs(lower), std::abs(upper));
         const auto score = [top](double e) { return top ? -e : e; };
         const int completed = completeLevels(
             n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
-            [&](int nev, const Locked<T>& locked, int& got, double* d, T* z) {
-                return solve(nev, arpackBasisSize(nev, 0, n), locked, got, d, z);
+            [&](int nev, const Locked<T>& locked, bool loose, int& got, double* d, T* z) {
+                return solve(nev, arpackBasisSize(nev, 1, n), locked,
+                             loose ? std::max(tol, CHECK_TOLERANCE) : tol, got, d, z);
             },
             debug);
         if (completed < 0) status = completed;
@@ -328,7 +342,7 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
     const ComplexCallback product = productOf(*this);
     // One iteration on the shifted matrix (the caller's state on entry) for nev pairs outside the locked
     // vectors; the shift is undone before the extraction, and left in place when the iteration failed.
-    const auto solve = [&](int nev, int ncv, const Locked<complex8>& locked, int& got, double* d,
+    const auto solve = [&](int nev, int ncv, const Locked<complex8>& locked, double tol, int& got, double* d,
                            complex8* z) {
         const int lworkl = ncv * (3 * ncv + 5);
         int iparam[11] = {}, ipntr[14] = {};
@@ -346,7 +360,7 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
                       resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data(), side);
         return status;
     };
-    int status = solve(k, arpackBasisSize(k, basis, n), Locked<complex8>{}, nconv, eigvals.data(),
+    int status = solve(k, arpackBasisSize(k, basis, n), Locked<complex8>{}, tol, nconv, eigvals.data(),
                        eigvecs.data());
     if (status < 0) return status;
     double lower = 0, upper = 0;
@@ -359,9 +373,10 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
     };
     const int completed = completeLevels(
         n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
-        [&](int nev, const Locked<complex8>& locked, int& got, double* d, complex8* z) {
+        [&](int nev, const Locked<complex8>& locked, bool loose, int& got, double* d, complex8* z) {
             *this -= shift;
-            const int s = solve(nev, arpackBasisSize(nev, 0, n), locked, got, d, z);
+            const int s = solve(nev, arpackBasisSize(nev, 1, n), locked,
+                                loose ? std::max(tol, CHECK_TOLERANCE) : tol, got, d, z);
             if (s < 0) *this += shift;
             return s;
         },

@@ -181,6 +181,26 @@ TEST(QuantumExamples, BulkEightBandGaAs) {
     EXPECT_TRUE(std::filesystem::exists(f.folder / "wf_components_bulk_kp8.dat"));
 }
 
+// Without a magnetic field every 8-band state of bulk GaAs is one of a Kramers pair, at every wave vector of
+// the three dispersions: the shift-invert solver used to return a single copy of a pair at some of them
+// (along x at 0.9 of the zone), with the next level in the other's place.
+TEST(QuantumExamples, BulkEightBandDispersionsHaveEveryKramersCopy) {
+    const auto f = run("kp8_pairs", example("kp8_bulk_gaas"), "output/kp8_bulk_gaas");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    for (const char* file :
+         {"wf_dispersion_1_bulk_kp8.dat", "wf_dispersion_2_bulk_kp8.dat", "wf_dispersion_3_bulk_kp8.dat"}) {
+        const Rows rows = f.rows(file);
+        ASSERT_EQ(rows.size(), 11u) << file;
+        for (const auto& row : rows) {
+            ASSERT_EQ(row.size(), 9u) << file;
+            std::vector<double> e(row.begin() + 1, row.end());
+            std::sort(e.begin(), e.end());
+            for (std::size_t i = 0; i + 1 < e.size(); i += 2)
+                EXPECT_NEAR(e[i], e[i + 1], 1e-7) << file << " k " << row[0] << " state " << i + 1;
+        }
+    }
+}
+
 // A periodic boundary joins a region's two ends, which meet only where the region spans a periodic direction
 // of the grid: with the example's periodic grid the region may say so and keeps the bulk gap; without
 // "periodic { x = yes }", or over half the period, the run stops naming the region and the direction, and
