@@ -13,6 +13,7 @@
 #include "numerical_library/FEAST/interval_count.hpp"
 #include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/routines_for_eigensolver/hermitian_window.hpp"
+#include "numerical_library/routines_for_eigensolver/tridiagonal_window.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -709,22 +710,51 @@ void feast_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>
     const int N = q.N;
     double Emin = q.Emin, Emax = q.Emax;
     check_shape(H, N, N, q.solver);
-    const int count = q.complexL ? feast::eigenvalues_in(N, H.flat(), N, Emin, Emax)
-                                 : feast::eigenvalues_in(N, hamband_real, N, Emin, Emax);
+    const feast::interval_count counted = q.complexL ? feast::eigenvalues_in(N, H.flat(), N, Emin, Emax)
+                                                     : feast::eigenvalues_in(N, hamband_real, N, Emin, Emax);
+    const int count = counted.inside();
     if (count > N / contour_share) {
         out::print({"FEASTd: the interval [", Emin, ",", Emax, "] holds ", count, " of the ", N,
                     " states (more than a tenth); the dense window solver solves it instead."});
         out::print({"        A smaller 'schroedinger-chearn-el-cutoff' (electrons) or "
                     "'schroedinger-chearn-hl-cutoff' (holes) keeps FEASTd."});
-        // The contour solver's selection: every state of the energy window.
-        request dense = q;
-        dense.solver = q.complexL ? "LAPACK-ZHEEVX" : "LAPACK-DSYEVX";
-        dense.range = 'V';
-        dense.x_columns = N;
-        if (q.complexL)
+        // The contour solver's selection, every state of the energy window,
+        // as the index window of the count.
+        const int il = counted.below + 1, iu = counted.up_to;
+        if (q.complexL) {
+            // The band path costs N kd^2 per pair, the dense reduction N^3
+            // for all of them.
+            const int kd = hermitian_window::half_bandwidth(N, H.data());
+            if (double(count) * kd * kd <= double(N) * N) {
+                r.info = zheevx_window(N, H.flat(), il, iu, q.abstol, std::nullopt, r);
+                return;
+            }
+            request dense = q;
+            dense.solver = "LAPACK-ZHEEVX";
+            dense.range = 'V';
+            dense.x_columns = N;
             zheevx_solve(dense, H, r);
-        else
-            dsyevx_solve(dense, H, hamband_real, r);
+            return;
+        }
+        r.columns = count;
+        r.m = count;
+        r.z_real.assign(at(N) * at(count), 0.0);
+        if (tridiagonal(hamband_real, N)) {
+            static thread_local tridiagonal_window::workspace ws;
+            std::vector<double> d(at(N)), e(at(N));
+            for (int i = 1; i <= N; ++i) {
+                at1(d, i) = hamband_real[at(i - 1) + at(N) * at(i - 1)];
+                if (i < N) at1(e, i) = hamband_real[at(i - 1) + at(N) * at(i)];
+            }
+            int found = 0;
+            r.info = tridiagonal_window::solve(d, e, il, iu, r.w, r.z_real.data(), N, ws, found);
+            r.m = found;
+            return;
+        }
+        auto& t = thread_reduction<double>();
+        t.matrix().assign(hamband_real.begin(), hamband_real.end());
+        r.info = t.reduce(N);
+        if (r.info == 0) r.info = t.pairs(il, iu, q.abstol, r.w, r.z_real.data(), N);
         return;
     }
     int M0 = std::min(N, std::max((3 * count + 1) / 2, count + 4));

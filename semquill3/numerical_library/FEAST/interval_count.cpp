@@ -90,13 +90,14 @@ void tridiagonal_of(int N, std::span<const T> A, int lda, std::vector<double>& d
     if (info != 0) stop("Error FEAST: the band reduction of the count of states failed.");
 }
 
-template <class T> int count_in(int N, std::span<const T> A, int lda, double Emin, double Emax) {
-    if (N <= 0) return 0;
+template <class T>
+interval_count count_in(int N, std::span<const T> A, int lda, double Emin, double Emax) {
+    if (N <= 0) return {};
     std::vector<double> d, e;
     tridiagonal_of<T>(N, A, lda, d, e);
     const std::span<const double> off(e.data(), sz(N - 1));
-    return eigenvalues_below(d, off, std::nextafter(Emax, std::numeric_limits<double>::infinity())) -
-           eigenvalues_below(d, off, Emin);
+    return {eigenvalues_below(d, off, Emin),
+            eigenvalues_below(d, off, std::nextafter(Emax, std::numeric_limits<double>::infinity()))};
 }
 
 } // namespace
@@ -120,11 +121,12 @@ int eigenvalues_below(std::span<const double> d, std::span<const double> e, doub
     return negative;
 }
 
-int eigenvalues_in(int N, std::span<const std::complex<double>> A, int lda, double Emin, double Emax) {
+interval_count eigenvalues_in(int N, std::span<const std::complex<double>> A, int lda, double Emin,
+                              double Emax) {
     return count_in<std::complex<double>>(N, A, lda, Emin, Emax);
 }
 
-int eigenvalues_in(int N, std::span<const double> A, int lda, double Emin, double Emax) {
+interval_count eigenvalues_in(int N, std::span<const double> A, int lda, double Emin, double Emax) {
     return count_in<double>(N, A, lda, Emin, Emax);
 }
 

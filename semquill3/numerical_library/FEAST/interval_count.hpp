@@ -17,9 +17,16 @@
 
 namespace sq3::feast {
 
-// The number of eigenvalues in [Emin, Emax].
-int eigenvalues_in(int N, std::span<const std::complex<double>> A, int lda, double Emin, double Emax);
-int eigenvalues_in(int N, std::span<const double> A, int lda, double Emin, double Emax);
+// The numbers of eigenvalues below Emin and up to Emax: those in
+// [Emin, Emax] are the eigenvalues below + 1 .. up_to, counted from 1 at
+// the lowest.
+struct interval_count {
+    int below = 0, up_to = 0;
+    int inside() const { return up_to - below; }
+};
+interval_count eigenvalues_in(int N, std::span<const std::complex<double>> A, int lda, double Emin,
+                              double Emax);
+interval_count eigenvalues_in(int N, std::span<const double> A, int lda, double Emin, double Emax);
 
 // The number of negative pivots of T - x for the tridiagonal T with
 // diagonal d(1..n) and off-diagonal e(1..n-1): the eigenvalues of T below x.

@@ -550,8 +550,11 @@ TEST_F(Eigensolve, FeastCountsTheStatesOfAnIntervalBySturmCounts) {
         for (const cplx v : h)
             real_h.push_back(v.real());
         const auto count = [&](double lo, double hi) {
-            return complexL ? sq3::feast::eigenvalues_in(n, h.flat(), n, lo, hi)
-                            : sq3::feast::eigenvalues_in(n, real_h, n, lo, hi);
+            const auto c = complexL ? sq3::feast::eigenvalues_in(n, h.flat(), n, lo, hi)
+                                    : sq3::feast::eigenvalues_in(n, real_h, n, lo, hi);
+            EXPECT_EQ(c.below, std::count_if(exact.begin(), exact.end(), [&](double e) { return e < lo; }))
+                << complexL << " " << lo;
+            return c.inside();
         };
         const auto dense = [&](double lo, double hi) {
             return static_cast<int>(std::count_if(exact.begin(), exact.end(),
