@@ -261,7 +261,7 @@ void arpack_rs_poly(const int& n, const int& nev, const double& tol, const int& 
                     void* const& values, void* const& ioff, void* const& ipos, RealCallback matmul,
                     const int& verbosity, int& info, int* iparam, int* ipntr, double* fwork, double* resid,
                     double* v, double* workd, const int& lworkl, double* workl,
-                   const Locked<double>& locked) {
+                    const Locked<double>& locked) {
     polyDriver<double>("arpack_rs_poly", "dsaupd", n, nev, tol, maxiter, degree, ncv, emin, emax, filter,
                        values, ioff, ipos, matmul, verbosity, info, iparam, ipntr, fwork, resid, v, workd,
                        nullptr, lworkl, workl, locked);
@@ -272,8 +272,7 @@ void arpack_ch_poly(const int& n, const int& nev, const double& tol, const int& 
                     void* const& values, void* const& ioff, void* const& ipos, ComplexCallback matmul,
                     const int& verbosity, int& info, int* iparam, int* ipntr, complex8* fwork,
                     complex8* resid, complex8* v, complex8* workd, double* rwork, const int& lworkl,
-                    complex8* workl,
-                   const Locked<complex8>& locked) {
+                    complex8* workl, const Locked<complex8>& locked) {
     polyDriver<complex8>("arpack_ch_poly", "znaupd", n, nev, tol, maxiter, degree, ncv, emin, emax, filter,
                          values, ioff, ipos, matmul, verbosity, info, iparam, ipntr, fwork, resid, v, workd,
                          rwork, lworkl, workl, locked);
@@ -284,8 +283,7 @@ void arpack_rs_inv(const int& n, const int& nev, const double& tol, const int& m
                    void* const& values, void* const& ioff, void* const& ipos, void* const& pvalues,
                    void* const& pioff, void* const& pipos, RealCallback matmul, RealCallback precond,
                    const int& verbosity, int& info, int* iparam, int* ipntr, double* cgwork, double* resid,
-                   double* v, double* workd, const int& lworkl, double* workl,
-                   const Locked<double>& locked) {
+                   double* v, double* workd, const int& lworkl, double* workl, const Locked<double>& locked) {
     invDriver<double>("arpack_rs_inv", "dsaupd", " ERROR: maximum number of iterations exceeded", n, nev, tol,
                       maxiter, ncv, cgTolAbs, cgTolRel, cgMaxit, side, values, ioff, ipos, pvalues, pioff,
                       pipos, matmul, precond, verbosity, info, iparam, ipntr, cgwork, resid, v, workd,
@@ -298,8 +296,7 @@ void arpack_ch_inv(const int& n, const int& nev, const double& tol, const int& m
                    void* const& pioff, void* const& pipos, ComplexCallback matmul, ComplexCallback precond,
                    const int& verbosity, int& info, int* iparam, int* ipntr, complex8* cgwork,
                    complex8* resid, complex8* v, complex8* workd, double* rwork, const int& lworkl,
-                   complex8* workl,
-                   const Locked<complex8>& locked) {
+                   complex8* workl, const Locked<complex8>& locked) {
     invDriver<complex8>("arpack_ch_inv", "znaupd", " ERROR: maximum number of iterations exceeded.", n, nev,
                         tol, maxiter, ncv, cgTolAbs, cgTolRel, cgMaxit, side, values, ioff, ipos, pvalues,
                         pioff, pipos, matmul, precond, verbosity, info, iparam, ipntr, cgwork, resid, v,

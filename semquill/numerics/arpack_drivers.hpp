@@ -27,14 +27,13 @@ void arpack_rs_poly(const int& n, const int& nev, const double& tol, const int& 
                     void* const& values, void* const& ioff, void* const& ipos, RealCallback matmul,
                     const int& verbosity, int& info, int* iparam, int* ipntr, double* fwork, double* resid,
                     double* v, double* workd, const int& lworkl, double* workl,
-                   const Locked<double>& locked = {});
+                    const Locked<double>& locked = {});
 void arpack_ch_poly(const int& n, const int& nev, const double& tol, const int& maxiter, const int& degree,
                     const int& ncv, const double& emin, const double& emax, const int& filter,
                     void* const& values, void* const& ioff, void* const& ipos, ComplexCallback matmul,
                     const int& verbosity, int& info, int* iparam, int* ipntr, complex8* fwork,
                     complex8* resid, complex8* v, complex8* workd, double* rwork, const int& lworkl,
-                    complex8* workl,
-                   const Locked<complex8>& locked = {});
+                    complex8* workl, const Locked<complex8>& locked = {});
 
 void arpack_rs_inv(const int& n, const int& nev, const double& tol, const int& maxiter, const int& ncv,
                    const double& cgTolAbs, const double& cgTolRel, const int& cgMaxit, const int& side,
@@ -49,8 +48,7 @@ void arpack_ch_inv(const int& n, const int& nev, const double& tol, const int& m
                    void* const& pioff, void* const& pipos, ComplexCallback matmul, ComplexCallback precond,
                    const int& verbosity, int& info, int* iparam, int* ipntr, complex8* cgwork,
                    complex8* resid, complex8* v, complex8* workd, double* rwork, const int& lworkl,
-                   complex8* workl,
-                   const Locked<complex8>& locked = {});
+                   complex8* workl, const Locked<complex8>& locked = {});
 
 // d(1..nev) and z (n x nev) receive the nconv converged pairs ascending; the rest is zero. side is that of
 // the iteration (0 for the poly drivers): the extraction selects the wanted Ritz values as the iteration did

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <utility>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "driver/fatal.hpp"
@@ -83,7 +83,6 @@ void printInterval(const char* label, std::initializer_list<double> values) {
     os.precision(precision);
 }
 
-
 // The number of distinct levels among the ascending values d[0..count): neighbours closer than gap are one.
 int distinctLevels(const double* d, int count, double gap) {
     int levels = 0;
@@ -137,15 +136,13 @@ int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const S
                 entered.push_back(dn[std::size_t(j)]);
             }
         if (entered.empty()) break;
-        if (debug > 0)
-            out::stream() << "   further copies of degenerate levels: " << entered.size() << '\n';
+        if (debug > 0) out::stream() << "   further copies of degenerate levels: " << entered.size() << '\n';
         std::stable_sort(order.begin(), order.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         order.resize(std::size_t(k));
         const auto value = [&](int c) { return c < k ? d[c] : dn[std::size_t(c - k)]; };
-        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-            return value(a.second) < value(b.second);
-        });
+        std::sort(order.begin(), order.end(),
+                  [&](const auto& a, const auto& b) { return value(a.second) < value(b.second); });
         zk.resize(len * std::size_t(k));
         for (int i = 0; i < k; ++i) {
             const int c = order[std::size_t(i)].second;
@@ -261,9 +258,9 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
         if constexpr (std::is_same_v<T, double>) {
             const int lworkl = ncv * (ncv + 8);
             std::vector<double> workl(static_cast<std::size_t>(lworkl));
-            arpack_rs_poly(n, nev, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr, product,
-                           debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(), workd.data(),
-                           lworkl, workl.data(), locked);
+            arpack_rs_poly(n, nev, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr,
+                           product, debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(),
+                           workd.data(), lworkl, workl.data(), locked);
             std::vector<T>().swap(fwork);
             if (status >= 0)
                 arpack_rs_vec(n, nev, tol, ncv, got, d, z, values, ioff, ptr, product, debug, iparam, ipntr,
@@ -272,9 +269,9 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
             const int lworkl = ncv * (3 * ncv + 5);
             std::vector<complex8> workl(static_cast<std::size_t>(lworkl));
             std::vector<double> rwork(static_cast<std::size_t>(ncv));
-            arpack_ch_poly(n, nev, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr, product,
-                           debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(), workd.data(),
-                           rwork.data(), lworkl, workl.data(), locked);
+            arpack_ch_poly(n, nev, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr,
+                           product, debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(),
+                           workd.data(), rwork.data(), lworkl, workl.data(), locked);
             std::vector<T>().swap(fwork);
             if (status >= 0)
                 arpack_ch_vec(n, nev, tol, ncv, got, d, z, values, ioff, ptr, product, debug, iparam, ipntr,
@@ -368,7 +365,8 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
     const double gap = LEVEL_GAP * std::max(std::abs(lower), std::abs(upper));
     // The wanted side of the shift ranks by distance; a value on the other side never ranks.
     const auto score = [shift, side](double e) {
-        if ((side > 0 && e < shift) || (side < 0 && e > shift)) return std::numeric_limits<double>::infinity();
+        if ((side > 0 && e < shift) || (side < 0 && e > shift))
+            return std::numeric_limits<double>::infinity();
         return std::abs(e - shift);
     };
     const int completed = completeLevels(

@@ -90,8 +90,7 @@ void tridiagonal_of(int N, std::span<const T> A, int lda, std::vector<double>& d
     if (info != 0) stop("Error FEAST: the band reduction of the count of states failed.");
 }
 
-template <class T>
-interval_count count_in(int N, std::span<const T> A, int lda, double Emin, double Emax) {
+template <class T> interval_count count_in(int N, std::span<const T> A, int lda, double Emin, double Emax) {
     if (N <= 0) return {};
     std::vector<double> d, e;
     tridiagonal_of<T>(N, A, lda, d, e);

@@ -149,12 +149,13 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         info = 0;
         const auto iterate = [&] {
             if constexpr (complexL)
-                znaupd_(&ido, "I", &n, sel.c_str(), &nev_pass, &tol_pass, residv.data(), &ncv_pass, helpM.data(),
-                        &n, iparam, ipntr, workdv.data(), worklv.data(), &lworkl_pass, rworkv.data(), &info, 1,
-                        2);
+                znaupd_(&ido, "I", &n, sel.c_str(), &nev_pass, &tol_pass, residv.data(), &ncv_pass,
+                        helpM.data(), &n, iparam, ipntr, workdv.data(), worklv.data(), &lworkl_pass,
+                        rworkv.data(), &info, 1, 2);
             else
-                dsaupd_(&ido, "I", &n, sel.c_str(), &nev_pass, &tol_pass, residv.data(), &ncv_pass, helpM.data(),
-                        &n, iparam, ipntr, workdv.data(), worklv.data(), &lworkl_pass, &info, 1, 2);
+                dsaupd_(&ido, "I", &n, sel.c_str(), &nev_pass, &tol_pass, residv.data(), &ncv_pass,
+                        helpM.data(), &n, iparam, ipntr, workdv.data(), worklv.data(), &lworkl_pass, &info, 1,
+                        2);
         };
         // The calls change ido through the lambda's reference; a while loop
         // keeps that in plain sight.
@@ -183,8 +184,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
             }
             if (k > 0) {
                 locked_levels::project_out(n, L, k, y.data());
-                if (mode != 3)
-                    locked_levels::add_locked(n, L, k, c, workdv.data() + ipntr[0] - 1, y.data());
+                if (mode != 3) locked_levels::add_locked(n, L, k, c, workdv.data() + ipntr[0] - 1, y.data());
             }
             iterate();
         }
@@ -249,14 +249,17 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
             const auto [low, high] = std::minmax_element(values.begin(), values.end());
             const double spread = *high - *low + 1.0, far = std::max(std::abs(*low), std::abs(*high));
             // Regular mode: the locked vectors at a value the selection never takes first.
-            const double c = sel == "SR" ? *high + spread : sel == "LR" ? *low - spread : sel == "LM" ? 0.0
-                                                                                          : 2 * far + 1;
+            const double c = sel == "SR"   ? *high + spread
+                             : sel == "LR" ? *low - spread
+                             : sel == "LM" ? 0.0
+                                           : 2 * far + 1;
             double scale = 0;
             for (const double v : values)
                 scale = std::max(scale, std::abs(score(v)));
             locked_levels::complete(
                 n, nev, values, vectors, 1e-8 * scale, score,
-                [&](int ask, const T* L, int k, bool loose, std::vector<double>& dv, std::vector<T>& zv) -> int {
+                [&](int ask, const T* L, int k, bool loose, std::vector<double>& dv,
+                    std::vector<T>& zv) -> int {
                     const int ncv_c = std::min(n - k, std::max(F::basis_factor * ask, 20));
                     if (ncv_c < ask + 2) return -1;
                     std::vector<T> dd(u(ask + 1)), zz(u(n) * u(ask + 1));

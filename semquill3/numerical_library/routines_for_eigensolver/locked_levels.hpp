@@ -105,7 +105,8 @@ void complete(int n, int k, std::vector<double>& values, std::vector<T>& vectors
                 c < k ? values[static_cast<std::size_t>(c)] : dn[static_cast<std::size_t>(c - k)];
             const T* src = c < k ? vectors.data() + len * static_cast<std::size_t>(c)
                                  : zn.data() + len * static_cast<std::size_t>(c - k);
-            std::copy(src, src + len, zk.begin() + static_cast<std::ptrdiff_t>(len * static_cast<std::size_t>(i)));
+            std::copy(src, src + len,
+                      zk.begin() + static_cast<std::ptrdiff_t>(len * static_cast<std::size_t>(i)));
         }
         std::copy(dk.begin(), dk.end(), values.begin());
         std::copy(zk.begin(), zk.end(), vectors.begin());

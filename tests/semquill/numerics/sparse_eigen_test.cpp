@@ -124,11 +124,14 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
         int kind;
         bool invert;
         bool top;
-    } cases[] = {{false, 0, false, false}, {false, 1, false, false}, {true, 1, false, false},
-                 {true, 1, false, true},   {true, 0, true, false}};
+    } cases[] = {{false, 0, false, false},
+                 {false, 1, false, false},
+                 {true, 1, false, false},
+                 {true, 1, false, true},
+                 {true, 0, true, false}};
     for (const auto& c : cases) {
-        const std::string name = std::to_string(c.complex) + std::to_string(c.kind) + std::to_string(c.invert) +
-                                 std::to_string(c.top);
+        const std::string name = std::to_string(c.complex) + std::to_string(c.kind) +
+                                 std::to_string(c.invert) + std::to_string(c.top);
         Eigen e(n, k);
         int nconv = 0, status = 0;
         std::vector<complex8> x(n), y(n);
@@ -155,8 +158,8 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
                 status = m.arpack_inv(n, k, 1e-10, 500, 0, -0.01, 1e-12, 1e-12, 2000, false, 1e-12, nconv,
                                       e.values, e.complexVectors, 0, 0);
             else
-                status = m.arpack(n, k, 1e-10, 500, 15, 0, c.top ? high : low, c.top, c.kind, nconv,
-                                  e.values, e.complexVectors, 0);
+                status = m.arpack(n, k, 1e-10, 500, 15, 0, c.top ? high : low, c.top, c.kind, nconv, e.values,
+                                  e.complexVectors, 0);
             for (int j = 0; j < std::min(nconv, k); ++j) {
                 const complex8* v = e.complexVectors.data() + std::ptrdiff_t(j) * n;
                 std::copy(v, v + n, x.begin());
@@ -180,7 +183,8 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
                 for (int l = 0; l < j; ++l) {
                     double d = 0;
                     for (int i = 0; i < n; ++i)
-                        d += e.realVectors[std::ptrdiff_t(l) * n + i] * e.realVectors[std::ptrdiff_t(j) * n + i];
+                        d += e.realVectors[std::ptrdiff_t(l) * n + i] *
+                             e.realVectors[std::ptrdiff_t(j) * n + i];
                     overlap = std::max(overlap, std::abs(d));
                 }
             m.release();

@@ -127,7 +127,8 @@ TEST_F(KpIterative, EightBandStatesByContourIntegration) {
     const auto feast = run(test_support::replaced(coarse, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
                                                   " schroedinger-kp-ev-solv   = FEASTd\n"));
     ASSERT_EQ(feast.status, 0) << feast.out;
-    EXPECT_TRUE(has_line(feast.out, " # eigenvalues found / subspace dimension:       48 /       72")) << feast.out;
+    EXPECT_TRUE(has_line(feast.out, " # eigenvalues found / subspace dimension:       48 /       72"))
+        << feast.out;
     EXPECT_FALSE(contains(feast.out, "the subspace is too small")) << feast.out;
     const auto want = test_support::eigenvalue_listings(dense.out),
                got = test_support::eigenvalue_listings(feast.out);

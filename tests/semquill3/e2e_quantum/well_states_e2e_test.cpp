@@ -213,8 +213,8 @@ TEST_F(WellStates, FeastWindowOfNearlyEveryStateGoesToTheWindowSolver) {
         replaced(example, " x-nodes        = 199  99  199", " x-nodes        = 1999  999  1999");
     const std::string wide =
         replaced(fine, " schroedinger-chearn-el-cutoff = 0.2d0", " schroedinger-chearn-el-cutoff = 1000d0");
-    const auto lapack =
-        run(replaced(wide, " schroedinger-1band-ev-solv    = FEASTd", " schroedinger-1band-ev-solv    = lapack"));
+    const auto lapack = run(
+        replaced(wide, " schroedinger-1band-ev-solv    = FEASTd", " schroedinger-1band-ev-solv    = lapack"));
     expect_finished(lapack);
     const auto reference = last_listing(lapack.out);
     ASSERT_EQ(reference.size(), 2u) << lapack.out;

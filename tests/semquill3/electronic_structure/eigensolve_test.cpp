@@ -557,17 +557,18 @@ TEST_F(Eigensolve, FeastCountsTheStatesOfAnIntervalBySturmCounts) {
             return c.inside();
         };
         const auto dense = [&](double lo, double hi) {
-            return static_cast<int>(std::count_if(exact.begin(), exact.end(),
-                                                  [&](double e) { return e >= lo && e <= hi; }));
+            return static_cast<int>(
+                std::count_if(exact.begin(), exact.end(), [&](double e) { return e >= lo && e <= hi; }));
         };
-        for (const auto& [lo, hi] : std::vector<std::pair<int, int>>{{0, 10}, {3, 4}, {40, 100}, {0, n - 1}}) {
-            const double below = lo == 0 ? exact.front() - 1 : (exact[static_cast<std::size_t>(lo - 1)] +
-                                                                exact[static_cast<std::size_t>(lo)]) /
-                                                                   2;
-            const double above = hi == n - 1 ? exact.back() + 1
-                                             : (exact[static_cast<std::size_t>(hi)] +
-                                                exact[static_cast<std::size_t>(hi + 1)]) /
-                                                   2;
+        for (const auto& [lo, hi] :
+             std::vector<std::pair<int, int>>{{0, 10}, {3, 4}, {40, 100}, {0, n - 1}}) {
+            const double below =
+                lo == 0 ? exact.front() - 1
+                        : (exact[static_cast<std::size_t>(lo - 1)] + exact[static_cast<std::size_t>(lo)]) / 2;
+            const double above =
+                hi == n - 1
+                    ? exact.back() + 1
+                    : (exact[static_cast<std::size_t>(hi)] + exact[static_cast<std::size_t>(hi + 1)]) / 2;
             EXPECT_EQ(count(below, above), hi - lo + 1) << complexL << " " << lo << " " << hi;
             EXPECT_EQ(count(below, above), dense(below, above)) << complexL << " " << lo << " " << hi;
         }

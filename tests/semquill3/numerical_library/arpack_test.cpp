@@ -230,7 +230,8 @@ TEST_F(Arpack, ComplexDriverReturnsEveryCopyOfADegenerateLevel) {
         sq3::sparse_matrix_rout::setup_sparse_matrix(n, n - 2, 1);
         for (int i = 1; i <= n; ++i) {
             sq3::sparse_matrix_rout::add_element_sparse(i, i, 2.0, true, 1);
-            if (i + 2 <= n) sq3::sparse_matrix_rout::add_element_sparse(i, i + 2, -std::polar(1.0, 0.4), true, 1);
+            if (i + 2 <= n)
+                sq3::sparse_matrix_rout::add_element_sparse(i, i + 2, -std::polar(1.0, 0.4), true, 1);
         }
     }
     for (const char* which : {"SR", "LR"}) {
@@ -271,4 +272,3 @@ TEST_F(Arpack, ComplexDriverReturnsEveryCopyOfADegenerateLevel) {
         EXPECT_LT(overlap, 1e-8) << which;
     }
 }
-
