@@ -198,6 +198,17 @@ TEST_F(LacewrightHamiltonian, DavidsonFindsEveryCopyOfTheTenEigenvaluesNearestAT
             int nconv = 0;
             sq3::mod_eigensolver_davidson::eigensolver_davidson(1, 320, 10, found, v, cplx(sigma), true,
                                                                 nconv, 1000, 1e-6);
+            // The vectors of a degenerate level span it: they are
+            // orthonormal (they used to come out nearly parallel).
+            double overlap = 0;
+            for (int a = 1; a <= 10; ++a)
+                for (int b = 1; b < a; ++b) {
+                    cplx d = 0;
+                    for (int i = 1; i <= 320; ++i)
+                        d += std::conj(v(i, b)) * v(i, a);
+                    overlap = std::max(overlap, std::abs(d));
+                }
+            EXPECT_LT(overlap, 1e-8) << sigma;
             sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
             EXPECT_EQ(nconv, 10) << sigma;
         });
