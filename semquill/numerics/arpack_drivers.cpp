@@ -54,6 +54,31 @@ template <class V> void zero(std::size_t count, V* a) {
     std::fill(a, a + count, V(0));
 }
 
+// x - L (L^H x) for the nlocked orthonormal columns L (n x nlocked) of locked: the component of x outside
+// the locked vectors. t holds nlocked coefficients.
+template <class V> void projectOut(int n, const Locked<V>& locked, V* x, V* t) {
+    if (locked.count <= 0) return;
+    const std::size_t len = std::size_t(n);
+    for (int j = 0; j < locked.count; ++j) {
+        const V* l = locked.vectors + len * std::size_t(j);
+        V s(0);
+        for (int i = 0; i < n; ++i) {
+            if constexpr (isComplex<V>) {
+                s += std::conj(l[i]) * x[i];
+            } else {
+                s += l[i] * x[i];
+            }
+        }
+        t[j] = s;
+    }
+    for (int j = 0; j < locked.count; ++j) {
+        const V* l = locked.vectors + len * std::size_t(j);
+        const V s = t[j];
+        for (int i = 0; i < n; ++i)
+            x[i] -= s * l[i];
+    }
+}
+
 // One reverse-communication call of the family's iteration routine.
 template <class V>
 void aupd(int& ido, const char* which, const int& n, const int& nev, const double& tol, V* resid,
@@ -99,16 +124,24 @@ void polyDriver(const char* name, const char* routine, const int& n, const int& 
                 const int& maxiter, const int& degree, const int& ncv, const double& emin, const double& emax,
                 const int& filter, void* const& values, void* const& ioff, void* const& ipos, Callback matmul,
                 const int& verbosity, int& info, int* iparam, int* ipntr, V* fwork, V* resid, V* v, V* workd,
-                double* rwork, const int& lworkl, V* workl) {
+                double* rwork, const int& lworkl, V* workl, const Locked<V>& locked) {
     info = 0;
     clearState(n, ncv, lworkl, iparam, maxiter, 1, resid, v, workd, workl, rwork);
     int ido = 0, status = 0;
     long operators = 0, products = 0;
+    std::vector<V> projected(locked.count > 0 ? std::size_t(n) : 0), t(std::size_t(locked.count));
     for (;;) {
         aupd(ido, "LM", n, nev, tol, resid, ncv, v, iparam, ipntr, workd, workl, lworkl, rwork, status);
         if (std::abs(ido) != 1) break;
         const V* x = workd + (ipntr[0] - 1);
         V* y = workd + (ipntr[1] - 1);
+        // With locked vectors the operator is P f(A) P, P the projector onto their complement: the locked
+        // directions map to zero, below every wanted value of the filter.
+        if (locked.count > 0) {
+            std::copy(x, x + n, projected.begin());
+            projectOut(n, locked, projected.data(), t.data());
+            x = projected.data();
+        }
         if (filter <= 0) {
             if constexpr (isComplex<V>) {
                 poly_ch_power(n, x, y, degree, values, ioff, ipos, matmul, fwork, emin, emax);
@@ -123,6 +156,7 @@ void polyDriver(const char* name, const char* routine, const int& n, const int& 
                 poly_rs_recurrence(n, x, y, degree, legendre, values, ioff, ipos, matmul, fwork, emin, emax);
             }
         }
+        projectOut(n, locked, y, t.data());
         ++operators;
         if (filter <= 2) products += degree;
     }
@@ -137,18 +171,25 @@ void invDriver(const char* name, const char* routine, const char* limitText, con
                void* const& ioff, void* const& ipos, void* const& pvalues, void* const& pioff,
                void* const& pipos, Callback matmul, Callback precond, const int& verbosity, int& info,
                int* iparam, int* ipntr, V* cgwork, V* resid, V* v, V* workd, double* rwork, const int& lworkl,
-               V* workl) {
+               V* workl, const Locked<V>& locked) {
     info = 0;
     clearState(n, ncv, lworkl, iparam, maxiter, 3, resid, v, workd, workl, rwork);
     const char* which = side == 0 ? "LM" : (isComplex<V> ? "LR" : "LA");
     int ido = 0, status = 0;
     long operators = 0, inner = 0;
     const std::size_t len = std::size_t(n > 0 ? n : 0);
+    std::vector<V> projected(locked.count > 0 ? len : 0), t(std::size_t(locked.count));
     for (;;) {
         aupd(ido, which, n, nev, tol, resid, ncv, v, iparam, ipntr, workd, workl, lworkl, rwork, status);
         if (std::abs(ido) != 1) break;
         const V* x = workd + (ipntr[0] - 1);
         V* y = workd + (ipntr[1] - 1);
+        // With locked vectors the operator is P (A - shift)^-1 P: the locked directions map to zero.
+        if (locked.count > 0) {
+            std::copy(x, x + n, projected.begin());
+            projectOut(n, locked, projected.data(), t.data());
+            x = projected.data();
+        }
         std::copy(x, x + n, y);
         int it = cgMaxit, s = 0;
         if constexpr (isComplex<V>) {
@@ -163,6 +204,7 @@ void invDriver(const char* name, const char* routine, const char* limitText, con
         if (side < 0)
             for (int i = 0; i < n; ++i)
                 y[i] = -y[i];
+        projectOut(n, locked, y, t.data());
         ++operators;
         inner += it;
     }
@@ -218,10 +260,11 @@ void arpack_rs_poly(const int& n, const int& nev, const double& tol, const int& 
                     const int& ncv, const double& emin, const double& emax, const int& filter,
                     void* const& values, void* const& ioff, void* const& ipos, RealCallback matmul,
                     const int& verbosity, int& info, int* iparam, int* ipntr, double* fwork, double* resid,
-                    double* v, double* workd, const int& lworkl, double* workl) {
+                    double* v, double* workd, const int& lworkl, double* workl,
+                    const Locked<double>& locked) {
     polyDriver<double>("arpack_rs_poly", "dsaupd", n, nev, tol, maxiter, degree, ncv, emin, emax, filter,
                        values, ioff, ipos, matmul, verbosity, info, iparam, ipntr, fwork, resid, v, workd,
-                       nullptr, lworkl, workl);
+                       nullptr, lworkl, workl, locked);
 }
 
 void arpack_ch_poly(const int& n, const int& nev, const double& tol, const int& maxiter, const int& degree,
@@ -229,10 +272,10 @@ void arpack_ch_poly(const int& n, const int& nev, const double& tol, const int& 
                     void* const& values, void* const& ioff, void* const& ipos, ComplexCallback matmul,
                     const int& verbosity, int& info, int* iparam, int* ipntr, complex8* fwork,
                     complex8* resid, complex8* v, complex8* workd, double* rwork, const int& lworkl,
-                    complex8* workl) {
+                    complex8* workl, const Locked<complex8>& locked) {
     polyDriver<complex8>("arpack_ch_poly", "znaupd", n, nev, tol, maxiter, degree, ncv, emin, emax, filter,
                          values, ioff, ipos, matmul, verbosity, info, iparam, ipntr, fwork, resid, v, workd,
-                         rwork, lworkl, workl);
+                         rwork, lworkl, workl, locked);
 }
 
 void arpack_rs_inv(const int& n, const int& nev, const double& tol, const int& maxiter, const int& ncv,
@@ -240,11 +283,11 @@ void arpack_rs_inv(const int& n, const int& nev, const double& tol, const int& m
                    void* const& values, void* const& ioff, void* const& ipos, void* const& pvalues,
                    void* const& pioff, void* const& pipos, RealCallback matmul, RealCallback precond,
                    const int& verbosity, int& info, int* iparam, int* ipntr, double* cgwork, double* resid,
-                   double* v, double* workd, const int& lworkl, double* workl) {
+                   double* v, double* workd, const int& lworkl, double* workl, const Locked<double>& locked) {
     invDriver<double>("arpack_rs_inv", "dsaupd", " ERROR: maximum number of iterations exceeded", n, nev, tol,
                       maxiter, ncv, cgTolAbs, cgTolRel, cgMaxit, side, values, ioff, ipos, pvalues, pioff,
                       pipos, matmul, precond, verbosity, info, iparam, ipntr, cgwork, resid, v, workd,
-                      nullptr, lworkl, workl);
+                      nullptr, lworkl, workl, locked);
 }
 
 void arpack_ch_inv(const int& n, const int& nev, const double& tol, const int& maxiter, const int& ncv,
@@ -253,11 +296,11 @@ void arpack_ch_inv(const int& n, const int& nev, const double& tol, const int& m
                    void* const& pioff, void* const& pipos, ComplexCallback matmul, ComplexCallback precond,
                    const int& verbosity, int& info, int* iparam, int* ipntr, complex8* cgwork,
                    complex8* resid, complex8* v, complex8* workd, double* rwork, const int& lworkl,
-                   complex8* workl) {
+                   complex8* workl, const Locked<complex8>& locked) {
     invDriver<complex8>("arpack_ch_inv", "znaupd", " ERROR: maximum number of iterations exceeded.", n, nev,
                         tol, maxiter, ncv, cgTolAbs, cgTolRel, cgMaxit, side, values, ioff, ipos, pvalues,
                         pioff, pipos, matmul, precond, verbosity, info, iparam, ipntr, cgwork, resid, v,
-                        workd, rwork, lworkl, workl);
+                        workd, rwork, lworkl, workl, locked);
 }
 
 void arpack_rs_vec(const int& n, const int& nev, const double& tol, const int& ncv, int& nconv, double* d,

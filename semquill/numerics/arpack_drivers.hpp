@@ -14,31 +14,41 @@
 
 namespace semquill {
 
+// Orthonormal vectors (n x count, column-major) whose directions an iteration leaves out: the operator
+// becomes P op P with P the projector onto their complement, so that a repeated solve finds the further
+// copies of a degenerate level the first one holds a single copy of.
+template <class V> struct Locked {
+    const V* vectors = nullptr;
+    int count = 0;
+};
+
 void arpack_rs_poly(const int& n, const int& nev, const double& tol, const int& maxiter, const int& degree,
                     const int& ncv, const double& emin, const double& emax, const int& filter,
                     void* const& values, void* const& ioff, void* const& ipos, RealCallback matmul,
                     const int& verbosity, int& info, int* iparam, int* ipntr, double* fwork, double* resid,
-                    double* v, double* workd, const int& lworkl, double* workl);
+                    double* v, double* workd, const int& lworkl, double* workl,
+                    const Locked<double>& locked = {});
 void arpack_ch_poly(const int& n, const int& nev, const double& tol, const int& maxiter, const int& degree,
                     const int& ncv, const double& emin, const double& emax, const int& filter,
                     void* const& values, void* const& ioff, void* const& ipos, ComplexCallback matmul,
                     const int& verbosity, int& info, int* iparam, int* ipntr, complex8* fwork,
                     complex8* resid, complex8* v, complex8* workd, double* rwork, const int& lworkl,
-                    complex8* workl);
+                    complex8* workl, const Locked<complex8>& locked = {});
 
 void arpack_rs_inv(const int& n, const int& nev, const double& tol, const int& maxiter, const int& ncv,
                    const double& cgTolAbs, const double& cgTolRel, const int& cgMaxit, const int& side,
                    void* const& values, void* const& ioff, void* const& ipos, void* const& pvalues,
                    void* const& pioff, void* const& pipos, RealCallback matmul, RealCallback precond,
                    const int& verbosity, int& info, int* iparam, int* ipntr, double* cgwork, double* resid,
-                   double* v, double* workd, const int& lworkl, double* workl);
+                   double* v, double* workd, const int& lworkl, double* workl,
+                   const Locked<double>& locked = {});
 void arpack_ch_inv(const int& n, const int& nev, const double& tol, const int& maxiter, const int& ncv,
                    const double& cgTolAbs, const double& cgTolRel, const int& cgMaxit, const int& side,
                    void* const& values, void* const& ioff, void* const& ipos, void* const& pvalues,
                    void* const& pioff, void* const& pipos, ComplexCallback matmul, ComplexCallback precond,
                    const int& verbosity, int& info, int* iparam, int* ipntr, complex8* cgwork,
                    complex8* resid, complex8* v, complex8* workd, double* rwork, const int& lworkl,
-                   complex8* workl);
+                   complex8* workl, const Locked<complex8>& locked = {});
 
 // d(1..nev) and z (n x nev) receive the nconv converged pairs ascending; the rest is zero. side is that of
 // the iteration (0 for the poly drivers): the extraction selects the wanted Ritz values as the iteration did

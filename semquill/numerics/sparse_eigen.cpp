@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "driver/fatal.hpp"
@@ -80,6 +82,87 @@ void printInterval(const char* label, std::initializer_list<double> values) {
     os << '\n';
     os.precision(precision);
 }
+
+// The number of distinct levels among the ascending values d[0..count): neighbours closer than gap are one.
+int distinctLevels(const double* d, int count, double gap) {
+    int levels = 0;
+    for (int i = 0; i < count; ++i)
+        if (i == 0 || d[i] - d[i - 1] > gap) ++levels;
+    return levels;
+}
+
+// Every copy of a degenerate level. A Krylov iteration from one start vector holds a single copy of each
+// level: the further copies reach it only through rounding, and whether they do is left to the processor.
+// So once the k pairs in d (ascending) and z (n x k) are converged, the iteration runs again on the
+// complement of them (solve(nev, locked, loose, converged, d, z), asked for one pair per distinct level); the
+// pairs it finds that rank before the last kept one, by score (smaller is wanted), replace the pairs ranked
+// last. The first run on the complement is loose: most levels are complete, and telling that needs only
+// the values of the complement's best pairs, which the Rayleigh quotients give well before the vectors
+// converge; only when one of them ranks among the kept pairs does the run repeat to the full accuracy. A
+// level that gained a copy may hold a further one, so its levels are asked for again; the repeats end when
+// no pair ranks before the kept ones. Returns the status of a failed solve, else 0.
+template <class T, class Score, class Solve>
+int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const Score& score,
+                   const Solve& solve, int debug) {
+    if (nconv < k) return 0;
+    const std::size_t len = std::size_t(n);
+    int ask = distinctLevels(d, k, gap);
+    std::vector<double> dn, dk(std::size_t(k) * 2);
+    std::vector<T> zn, zk;
+    while (ask > 0 && k + arpackBasisSize(ask, 1, n) <= n) {
+        dn.assign(std::size_t(ask), 0.0);
+        zn.assign(len * std::size_t(ask), T(0));
+        int found = 0;
+        double worst = score(d[0]);
+        for (int i = 1; i < k; ++i)
+            worst = std::max(worst, score(d[i]));
+        const auto ranks = [&](int j) { return score(dn[std::size_t(j)]) < worst - gap; };
+        int status = solve(ask, Locked<T>{z, k}, true, found, dn.data(), zn.data());
+        if (status < 0) return status;
+        bool any = false;
+        for (int j = 0; j < found; ++j)
+            any = any || ranks(j);
+        if (!any) break;
+        status = solve(ask, Locked<T>{z, k}, false, found, dn.data(), zn.data());
+        if (status < 0) return status;
+        // The candidates, kept pairs first so that they win ties: (score, index), new pairs at k + j.
+        std::vector<std::pair<double, int>> order;
+        std::vector<double> entered;
+        for (int i = 0; i < k; ++i)
+            order.emplace_back(score(d[i]), i);
+        for (int j = 0; j < found; ++j)
+            if (ranks(j)) {
+                order.emplace_back(score(dn[std::size_t(j)]), k + j);
+                entered.push_back(dn[std::size_t(j)]);
+            }
+        if (entered.empty()) break;
+        if (debug > 0) out::stream() << "   further copies of degenerate levels: " << entered.size() << '\n';
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        order.resize(std::size_t(k));
+        const auto value = [&](int c) { return c < k ? d[c] : dn[std::size_t(c - k)]; };
+        std::sort(order.begin(), order.end(),
+                  [&](const auto& a, const auto& b) { return value(a.second) < value(b.second); });
+        zk.resize(len * std::size_t(k));
+        for (int i = 0; i < k; ++i) {
+            const int c = order[std::size_t(i)].second;
+            dk[std::size_t(i)] = value(c);
+            const T* src = c < k ? z + len * std::size_t(c) : zn.data() + len * std::size_t(c - k);
+            std::copy(src, src + len, zk.begin() + std::ptrdiff_t(len * std::size_t(i)));
+        }
+        std::copy(dk.begin(), dk.begin() + k, d);
+        std::copy(zk.begin(), zk.end(), z);
+        std::sort(entered.begin(), entered.end());
+        ask = distinctLevels(entered.data(), int(entered.size()), gap);
+    }
+    return 0;
+}
+
+// Values of ARPACK's Rayleigh quotients that differ by less than this share of the spectral radius are copies
+// of one level.
+constexpr double LEVEL_GAP = 1e-8;
+// The accuracy of the loose run on the complement of the converged vectors.
+constexpr double CHECK_TOLERANCE = 1e-4;
 
 } // namespace
 
@@ -162,37 +245,53 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
     const double tol = std::max(tolerance, TOLERANCE_FLOOR);
     nconv = 0;
     if (order < 1) order = 15;
-    const int ncv = arpackBasisSize(k, basis, n);
     const std::size_t len = std::size_t(n);
-    int iparam[11] = {}, ipntr[14] = {};
-    std::vector<T> fwork(3 * len), resid(len), v(len * std::size_t(ncv)), workd(3 * len);
     void* values = values_.data();
     void* ioff = ioff_.data();
     void* ptr = ptr_.data();
     const Product<T> product = productOf(*this);
-    int status = 0;
-    if constexpr (std::is_same_v<T, double>) {
-        const int lworkl = ncv * (ncv + 8);
-        std::vector<double> workl(static_cast<std::size_t>(lworkl));
-        arpack_rs_poly(n, k, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr, product,
-                       debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(), workd.data(),
-                       lworkl, workl.data());
-        std::vector<T>().swap(fwork);
-        if (status >= 0)
-            arpack_rs_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product,
-                          debug, iparam, ipntr, resid.data(), v.data(), workd.data(), lworkl, workl.data());
-    } else {
-        const int lworkl = ncv * (3 * ncv + 5);
-        std::vector<complex8> workl(static_cast<std::size_t>(lworkl));
-        std::vector<double> rwork(static_cast<std::size_t>(ncv));
-        arpack_ch_poly(n, k, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr, product,
-                       debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(), workd.data(),
-                       rwork.data(), lworkl, workl.data());
-        std::vector<T>().swap(fwork);
-        if (status >= 0)
-            arpack_ch_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product,
-                          debug, iparam, ipntr, resid.data(), v.data(), workd.data(), rwork.data(), lworkl,
-                          workl.data());
+    // One iteration for nev pairs outside the locked vectors into d and z; got receives the converged count.
+    const auto solve = [&](int nev, int ncv, const Locked<T>& locked, double tol, int& got, double* d, T* z) {
+        int iparam[11] = {}, ipntr[14] = {};
+        std::vector<T> fwork(3 * len), resid(len), v(len * std::size_t(ncv)), workd(3 * len);
+        int status = 0;
+        if constexpr (std::is_same_v<T, double>) {
+            const int lworkl = ncv * (ncv + 8);
+            std::vector<double> workl(static_cast<std::size_t>(lworkl));
+            arpack_rs_poly(n, nev, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr,
+                           product, debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(),
+                           workd.data(), lworkl, workl.data(), locked);
+            std::vector<T>().swap(fwork);
+            if (status >= 0)
+                arpack_rs_vec(n, nev, tol, ncv, got, d, z, values, ioff, ptr, product, debug, iparam, ipntr,
+                              resid.data(), v.data(), workd.data(), lworkl, workl.data());
+        } else {
+            const int lworkl = ncv * (3 * ncv + 5);
+            std::vector<complex8> workl(static_cast<std::size_t>(lworkl));
+            std::vector<double> rwork(static_cast<std::size_t>(ncv));
+            arpack_ch_poly(n, nev, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr,
+                           product, debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(),
+                           workd.data(), rwork.data(), lworkl, workl.data(), locked);
+            std::vector<T>().swap(fwork);
+            if (status >= 0)
+                arpack_ch_vec(n, nev, tol, ncv, got, d, z, values, ioff, ptr, product, debug, iparam, ipntr,
+                              resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data());
+        }
+        return status;
+    };
+    int status =
+        solve(k, arpackBasisSize(k, basis, n), Locked<T>{}, tol, nconv, eigvals.data(), eigvecs.data());
+    if (status >= 0) {
+        const double gap = LEVEL_GAP * std::max(std::abs(lower), std::abs(upper));
+        const auto score = [top](double e) { return top ? -e : e; };
+        const int completed = completeLevels(
+            n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
+            [&](int nev, const Locked<T>& locked, bool loose, int& got, double* d, T* z) {
+                return solve(nev, arpackBasisSize(nev, 1, n), locked,
+                             loose ? std::max(tol, CHECK_TOLERANCE) : tol, got, d, z);
+            },
+            debug);
+        if (completed < 0) status = completed;
     }
     if (status < 0) return status;
     const int listed = listEigenvalues(eigvals.data(), nconv, debug,
@@ -214,13 +313,7 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
     *this -= shift;
     const double tol = std::max(tolerance, TOLERANCE_FLOOR);
     nconv = 0;
-    const int ncv = arpackBasisSize(k, basis, n);
-    const int lworkl = ncv * (3 * ncv + 5);
     const std::size_t len = std::size_t(n);
-    int iparam[11] = {}, ipntr[14] = {};
-    std::vector<complex8> cgwork(4 * len), resid(len), v(len * std::size_t(ncv)), workd(3 * len),
-        workl(static_cast<std::size_t>(lworkl));
-    std::vector<double> rwork(static_cast<std::size_t>(ncv));
     const bool band = kind_ == 0;
     ComplexCallback precond = nullptr;
     if (diagonalPreconditioner) {
@@ -244,15 +337,49 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
     void* pioff = factorIoff_.hasData() ? static_cast<void*>(factorIoff_.data()) : ioff;
     void* pptr = factorPtr_.hasData() ? static_cast<void*>(factorPtr_.data()) : ptr;
     const ComplexCallback product = productOf(*this);
-    int status = 0;
-    arpack_ch_inv(n, k, tol, iterations, ncv, innerAbsolute, innerRelative, innerIterations, side, values,
-                  ioff, ptr, pvalues, pioff, pptr, product, precond, debug, status, iparam, ipntr,
-                  cgwork.data(), resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data());
+    // One iteration on the shifted matrix (the caller's state on entry) for nev pairs outside the locked
+    // vectors; the shift is undone before the extraction, and left in place when the iteration failed.
+    const auto solve = [&](int nev, int ncv, const Locked<complex8>& locked, double tol, int& got, double* d,
+                           complex8* z) {
+        const int lworkl = ncv * (3 * ncv + 5);
+        int iparam[11] = {}, ipntr[14] = {};
+        std::vector<complex8> cgwork(4 * len), resid(len), v(len * std::size_t(ncv)), workd(3 * len),
+            workl(static_cast<std::size_t>(lworkl));
+        std::vector<double> rwork(static_cast<std::size_t>(ncv));
+        int status = 0;
+        arpack_ch_inv(n, nev, tol, iterations, ncv, innerAbsolute, innerRelative, innerIterations, side,
+                      values, ioff, ptr, pvalues, pioff, pptr, product, precond, debug, status, iparam, ipntr,
+                      cgwork.data(), resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data(),
+                      locked);
+        if (status < 0) return status;
+        *this += shift;
+        arpack_ch_vec(n, nev, tol, ncv, got, d, z, values, ioff, ptr, product, debug, iparam, ipntr,
+                      resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data(), side);
+        return status;
+    };
+    int status = solve(k, arpackBasisSize(k, basis, n), Locked<complex8>{}, tol, nconv, eigvals.data(),
+                       eigvecs.data());
     if (status < 0) return status;
-    *this += shift;
-    arpack_ch_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product, debug,
-                  iparam, ipntr, resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data(),
-                  side);
+    double lower = 0, upper = 0;
+    eigLimits(lower, upper);
+    const double gap = LEVEL_GAP * std::max(std::abs(lower), std::abs(upper));
+    // The wanted side of the shift ranks by distance; a value on the other side never ranks.
+    const auto score = [shift, side](double e) {
+        if ((side > 0 && e < shift) || (side < 0 && e > shift))
+            return std::numeric_limits<double>::infinity();
+        return std::abs(e - shift);
+    };
+    const int completed = completeLevels(
+        n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
+        [&](int nev, const Locked<complex8>& locked, bool loose, int& got, double* d, complex8* z) {
+            *this -= shift;
+            const int s = solve(nev, arpackBasisSize(nev, 1, n), locked,
+                                loose ? std::max(tol, CHECK_TOLERANCE) : tol, got, d, z);
+            if (s < 0) *this += shift;
+            return s;
+        },
+        debug);
+    if (completed < 0) status = completed;
     listEigenvalues(eigvals.data(), nconv, debug, "", false, 0, false);
     return status;
 }

@@ -10,8 +10,10 @@
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "numerical_library/FEAST/feast_interface.hpp"
 #include "numerical_library/FEAST/feast_solver.hpp"
+#include "numerical_library/FEAST/interval_count.hpp"
 #include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/routines_for_eigensolver/hermitian_window.hpp"
+#include "numerical_library/routines_for_eigensolver/tridiagonal_window.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -691,14 +693,71 @@ void dstevd_solve(const request& q, const farray<cplx, 2>& H, const std::vector<
     }
 }
 
-// Contour integration over [Emin, Emax]. The subspace starts at three times
-// the states asked for; when the interval holds more eigenvalues than that,
-// the driver enlarges it and solves again (return code 3 asks for it).
+// The share of the matrix's states an interval may hold for the contour
+// solver: beyond it the subspace and its factorisations cost more than the
+// dense window solve of the same states.
+constexpr int contour_share = 10;
+
+// Contour integration over [Emin, Emax]. The states in the interval are
+// counted first (a Sturm count of the matrix reduced to tridiagonal form),
+// and the subspace is sized from that count: 1.5 times it, at least four
+// more. An interval that holds more than a tenth of the states (a cutoff
+// that reaches across the spectrum) is solved by the dense window solver
+// instead, with a message that says so; the contour solver would need a
+// subspace of nearly the whole matrix.
 void feast_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>& hamband_real,
                  driver_result& r) {
     const int N = q.N;
     double Emin = q.Emin, Emax = q.Emax;
-    int M0 = 3 * q.num_ev_eff > N ? N / 2 : 3 * q.num_ev_eff;
+    check_shape(H, N, N, q.solver);
+    const feast::interval_count counted = q.complexL ? feast::eigenvalues_in(N, H.flat(), N, Emin, Emax)
+                                                     : feast::eigenvalues_in(N, hamband_real, N, Emin, Emax);
+    const int count = counted.inside();
+    if (count > N / contour_share) {
+        out::print({"FEASTd: the interval [", Emin, ",", Emax, "] holds ", count, " of the ", N,
+                    " states (more than a tenth); the dense window solver solves it instead."});
+        out::print({"        A smaller 'schroedinger-chearn-el-cutoff' (electrons) or "
+                    "'schroedinger-chearn-hl-cutoff' (holes) keeps FEASTd."});
+        // The contour solver's selection, every state of the energy window,
+        // as the index window of the count.
+        const int il = counted.below + 1, iu = counted.up_to;
+        if (q.complexL) {
+            // The band path costs N kd^2 per pair, the dense reduction N^3
+            // for all of them.
+            const int kd = hermitian_window::half_bandwidth(N, H.data());
+            if (double(count) * kd * kd <= double(N) * N) {
+                r.info = zheevx_window(N, H.flat(), il, iu, q.abstol, std::nullopt, r);
+                return;
+            }
+            request dense = q;
+            dense.solver = "LAPACK-ZHEEVX";
+            dense.range = 'V';
+            dense.x_columns = N;
+            zheevx_solve(dense, H, r);
+            return;
+        }
+        r.columns = count;
+        r.m = count;
+        r.z_real.assign(at(N) * at(count), 0.0);
+        if (tridiagonal(hamband_real, N)) {
+            static thread_local tridiagonal_window::workspace ws;
+            std::vector<double> d(at(N)), e(at(N));
+            for (int i = 1; i <= N; ++i) {
+                at1(d, i) = hamband_real[at(i - 1) + at(N) * at(i - 1)];
+                if (i < N) at1(e, i) = hamband_real[at(i - 1) + at(N) * at(i)];
+            }
+            int found = 0;
+            r.info = tridiagonal_window::solve(d, e, il, iu, r.w, r.z_real.data(), N, ws, found);
+            r.m = found;
+            return;
+        }
+        auto& t = thread_reduction<double>();
+        t.matrix().assign(hamband_real.begin(), hamband_real.end());
+        r.info = t.reduce(N);
+        if (r.info == 0) r.info = t.pairs(il, iu, q.abstol, r.w, r.z_real.data(), N);
+        return;
+    }
+    int M0 = std::min(N, std::max((3 * count + 1) / 2, count + 4));
     feast::fpm_array fpm{};
     feast::feastinit(fpm);
     at1(fpm, 1) = 1; // run-time comments
@@ -709,7 +768,6 @@ void feast_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>
                                           "Allocate N x subspace matrix for FEAST:");
     // The driver writes up to M0 values; the rest of W stays zero.
     std::vector<double> e;
-    check_shape(H, N, N, q.solver);
     try {
         if (q.complexL)
             feast::zfeast_dst_growing('U', N, H.flat(), N, fpm, epsout, loop, Emin, Emax, M0, e, r.z_complex,

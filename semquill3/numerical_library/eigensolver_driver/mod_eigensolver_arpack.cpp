@@ -4,6 +4,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "numerical_library/eigensolver_driver/arpack_entries.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -118,55 +119,92 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         stop();
     }
 
-    int iparam[11] = {1, 0, max_iterations, 0, 0, 0, mode, 0, 0, 0, 0};
+    // One iteration and extraction for nev_pass pairs in a basis of ncv_pass
+    // vectors. With k locked vectors L the operator leaves them out: in
+    // shift-invert mode P op P (they map to zero, which no selection of the
+    // inverse wants), in regular mode P op P + c L L^H (they sit at c, beyond
+    // the wanted end).
+    int iparam[11] = {};
     int ipntr[14] = {};
-    int ido = 0, info = 0;
+    int info = 0;
     const std::string sel(which.substr(0, 2));
-    const auto iterate = [&] {
-        if constexpr (complexL)
-            znaupd_(&ido, "I", &n, sel.c_str(), &nev, &tol, residv.data(), &ncv, helpM.data(), &n, iparam,
-                    ipntr, workdv.data(), worklv.data(), &lworkl, rworkv.data(), &info, 1, 2);
-        else
-            dsaupd_(&ido, "I", &n, sel.c_str(), &nev, &tol, residv.data(), &ncv, helpM.data(), &n, iparam,
-                    ipntr, workdv.data(), worklv.data(), &lworkl, &info, 1, 2);
-    };
-    // The calls change ido through the lambda's reference; a while loop
-    // keeps that in plain sight.
-    iterate();
-    while (ido == -1 || ido == 1) {
-        // ARPACK's operand and result live in workd; the callbacks read and
-        // write them there without a copy.
-        const std::span<const T> x(workdv.data() + ipntr[0] - 1, u(n));
-        const std::span<T> y(workdv.data() + ipntr[1] - 1, u(n));
-        if (mode == 3) {
-            std::fill(yv.begin(), yv.end(), T(0));
-            int ierr = 0;
-            lin_equation_solver(n, yv, x, resid_lin_eq, ierr, sigma);
-            if (ierr != 0) {
-                out::print({F::solve_error, ierr});
-                stop();
-            }
-            std::copy(yv.begin(), yv.end(), y.begin());
-        } else {
-            matvec(n, scalev, x, id, y);
+    const auto pass = [&](int nev_pass, int ncv_pass, double tol_pass, const T* L, int k, double c,
+                          std::vector<T>& d_pass, std::vector<T>& z_pass) -> int {
+        const int lworkl_pass = F::lworkl(std::max(ncv_pass, 0));
+        std::fill(residv.begin(), residv.end(), T(0));
+        std::fill(workdv.begin(), workdv.end(), T(0));
+        worklv.assign(u(std::max(lworkl_pass, 1)), T(0));
+        select.assign(u(std::max(ncv_pass, 1)), 0);
+        if constexpr (complexL) {
+            rworkv.assign(u(std::max(ncv_pass, 1)), 0.0);
+            workev.assign(u(2) * u(std::max(ncv_pass, 1)), T(0));
         }
+        if (helpM.size() < u(n) * u(ncv_pass)) helpM.resize(u(n) * u(ncv_pass));
+        std::fill(helpM.begin(), helpM.begin() + static_cast<std::ptrdiff_t>(u(n) * u(ncv_pass)), T(0));
+        std::vector<T> projected(k > 0 ? u(n) : 0);
+        int iparam_pass[11] = {1, 0, max_iterations, 0, 0, 0, mode, 0, 0, 0, 0};
+        std::copy(iparam_pass, iparam_pass + 11, iparam);
+        std::fill(ipntr, ipntr + 14, 0);
+        int ido = 0;
+        info = 0;
+        const auto iterate = [&] {
+            if constexpr (complexL)
+                znaupd_(&ido, "I", &n, sel.c_str(), &nev_pass, &tol_pass, residv.data(), &ncv_pass,
+                        helpM.data(), &n, iparam, ipntr, workdv.data(), worklv.data(), &lworkl_pass,
+                        rworkv.data(), &info, 1, 2);
+            else
+                dsaupd_(&ido, "I", &n, sel.c_str(), &nev_pass, &tol_pass, residv.data(), &ncv_pass,
+                        helpM.data(), &n, iparam, ipntr, workdv.data(), worklv.data(), &lworkl_pass, &info, 1,
+                        2);
+        };
+        // The calls change ido through the lambda's reference; a while loop
+        // keeps that in plain sight.
         iterate();
-    }
-    if (info < 0) {
-        out::print({F::iterate_error, info});
-        stop();
-    }
-
-    int ierr = 0;
-    const int rv = rvec ? 1 : 0;
-    if constexpr (complexL)
-        zneupd_(&rv, "P", select.data(), d.data(), z.data(), &n, &sigma, workev.data(), "I", &n, sel.c_str(),
-                &nev, &tol, residv.data(), &ncv, helpM.data(), &n, iparam, ipntr, workdv.data(),
-                worklv.data(), &lworkl, rworkv.data(), &ierr, 1, 1, 2);
-    else
-        dseupd_(&rv, "A", select.data(), d.data(), z.data(), &n, &sigma, "I", &n, sel.c_str(), &nev, &tol,
-                residv.data(), &ncv, helpM.data(), &n, iparam, ipntr, workdv.data(), worklv.data(), &lworkl,
-                &ierr, 1, 1, 2);
+        while (ido == -1 || ido == 1) {
+            // ARPACK's operand and result live in workd; the callbacks read and
+            // write them there without a copy.
+            std::span<const T> x(workdv.data() + ipntr[0] - 1, u(n));
+            const std::span<T> y(workdv.data() + ipntr[1] - 1, u(n));
+            if (k > 0) {
+                std::copy(x.begin(), x.end(), projected.begin());
+                locked_levels::project_out(n, L, k, projected.data());
+                x = projected;
+            }
+            if (mode == 3) {
+                std::fill(yv.begin(), yv.end(), T(0));
+                int ierr = 0;
+                lin_equation_solver(n, yv, x, resid_lin_eq, ierr, sigma);
+                if (ierr != 0) {
+                    out::print({F::solve_error, ierr});
+                    stop();
+                }
+                std::copy(yv.begin(), yv.end(), y.begin());
+            } else {
+                matvec(n, scalev, x, id, y);
+            }
+            if (k > 0) {
+                locked_levels::project_out(n, L, k, y.data());
+                if (mode != 3) locked_levels::add_locked(n, L, k, c, workdv.data() + ipntr[0] - 1, y.data());
+            }
+            iterate();
+        }
+        if (info < 0) {
+            out::print({F::iterate_error, info});
+            stop();
+        }
+        int ierr = 0;
+        const int rv = rvec ? 1 : 0;
+        if constexpr (complexL)
+            zneupd_(&rv, "P", select.data(), d_pass.data(), z_pass.data(), &n, &sigma, workev.data(), "I", &n,
+                    sel.c_str(), &nev_pass, &tol_pass, residv.data(), &ncv_pass, helpM.data(), &n, iparam,
+                    ipntr, workdv.data(), worklv.data(), &lworkl_pass, rworkv.data(), &ierr, 1, 1, 2);
+        else
+            dseupd_(&rv, "A", select.data(), d_pass.data(), z_pass.data(), &n, &sigma, "I", &n, sel.c_str(),
+                    &nev_pass, &tol_pass, residv.data(), &ncv_pass, helpM.data(), &n, iparam, ipntr,
+                    workdv.data(), worklv.data(), &lworkl_pass, &ierr, 1, 1, 2);
+        return ierr;
+    };
+    const int ierr = pass(nev, ncv, tol, nullptr, 0, 0.0, d, z);
     if (ierr != 0) {
         out::print({std::string("ARNOLDI: ERROR in ") + F::extract + ", ierr = ", ierr});
         stop();
@@ -187,6 +225,58 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         stop();
     }
     out::write("(A,A,I6)", {" ARNOLDI: The number of implicit update", " iterations was ", iparam[2]});
+
+    // Every copy of a degenerate level (a Kramers pair of the k.p and
+    // magnetic operators): runs on the complement of the converged vectors
+    // add the copies the first run missed. The real driver's operators have
+    // no Kramers pairs, and their symmetric structures hold their levels'
+    // copies by rounding no less than one start vector does.
+    if constexpr (complexL) {
+        if (rvec && nconv == nev) {
+            std::vector<double> values(u(nev));
+            for (int i = 1; i <= nev; ++i)
+                values[u(i - 1)] = d[u(i - 1)].real();
+            std::vector<T> vectors(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(u(n) * u(nev)));
+            // The selection's ranking, smaller wanted: in shift-invert mode
+            // that of the inverse's values 1 / (lambda - sigma).
+            const auto score = [&](double e) {
+                const double t = mode == 3 ? 1.0 / (e - sigma.real()) : e;
+                if (sel == "SR") return t;
+                if (sel == "LR") return -t;
+                if (sel == "LM") return -std::abs(t);
+                return std::abs(t);
+            };
+            const auto [low, high] = std::minmax_element(values.begin(), values.end());
+            const double spread = *high - *low + 1.0, far = std::max(std::abs(*low), std::abs(*high));
+            // Regular mode: the locked vectors at a value the selection never takes first.
+            const double c = sel == "SR"   ? *high + spread
+                             : sel == "LR" ? *low - spread
+                             : sel == "LM" ? 0.0
+                                           : 2 * far + 1;
+            double scale = 0;
+            for (const double v : values)
+                scale = std::max(scale, std::abs(score(v)));
+            locked_levels::complete(
+                n, nev, values, vectors, 1e-8 * scale, score,
+                [&](int ask, const T* L, int k, bool loose, std::vector<double>& dv,
+                    std::vector<T>& zv) -> int {
+                    const int ncv_c = std::min(n - k, std::max(F::basis_factor * ask, 20));
+                    if (ncv_c < ask + 2) return -1;
+                    std::vector<T> dd(u(ask + 1)), zz(u(n) * u(ask + 1));
+                    const int e = pass(ask, ncv_c, loose ? std::max(tol, 1e-4) : tol, L, k, c, dd, zz);
+                    if (e != 0 || info != 0) return -1;
+                    const int got = iparam[4];
+                    dv.resize(u(got));
+                    for (int j = 1; j <= got; ++j)
+                        dv[u(j - 1)] = dd[u(j - 1)].real();
+                    zv.assign(zz.begin(), zz.begin() + static_cast<std::ptrdiff_t>(u(n) * u(got)));
+                    return got;
+                });
+            for (int i = 1; i <= nev; ++i)
+                d[u(i - 1)] = values[u(i - 1)];
+            std::copy(vectors.begin(), vectors.end(), z.begin());
+        }
+    }
 
     if constexpr (complexL) {
         for (int i = 1; i <= nev; ++i) {

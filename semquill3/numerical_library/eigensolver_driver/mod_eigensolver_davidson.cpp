@@ -74,7 +74,10 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
                 real_variant ? cplx(std::real(eigenvectors(i, j))) : cplx(eigenvectors(i, j));
     int kmax = nev;
     const davidson::binding& ops = real_variant ? davidson::real_binding() : davidson::complex_binding();
-    davidson::jdqz_with(ops, id, alpha, beta, eivec, true, n, real_variant ? cplx(target.real()) : target,
+    // The matrix is Hermitian and B = I, so its Schur vectors are its
+    // eigenvectors: orthonormal, where the eigenvectors of the projected
+    // pencil of a degenerate level come out nearly parallel.
+    davidson::jdqz_with(ops, id, alpha, beta, eivec, false, n, real_variant ? cplx(target.real()) : target,
                         eps, kmax, s.jmax, s.jmin, 2, 30, 2, 100, maxstep, 1e-9, 0, 2, zwork, s.lwork);
     out::print({"num_ev_converged", kmax});
     nconv = kmax;

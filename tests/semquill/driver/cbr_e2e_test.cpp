@@ -3,6 +3,7 @@
 // stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -362,18 +363,19 @@ TEST(CbrWaveguide, LeadsAndStops) {
     expectStops(cases, waveguide, "output/cbr_waveguide_2d");
 }
 
-// Asked for 80 of its 147 states, the waveguide's filtered eigen solve ranks only those below the middle of
-// its spectrum's bounds, where the decoupled Dirichlet rows of the walls sit at the upper bound: the rows
-// are no states. Every state listed is one of the device's, Ec + 2t (2 - cos(m pi/8) - cos(j pi/21)) (7
-// inner points across between Dirichlet walls, 21 points along with "cbr" ends), each once; the shortfall
-// is reported and the run ends with the fatal exit code.
-TEST(CbrWaveguide, StatesBeyondTheSolversReachAreReportedMissing) {
+// Asked for 80 of its 147 states, the waveguide's filtered eigen solve converges the decoupled Dirichlet rows
+// of the walls (at the upper bound of its spectrum's bounds) among its pairs; they are no states. The runs on
+// the complement of the converged vectors, which complete the degenerate levels, replace them by the
+// device's next states: the spectrum lists the 80 lowest states of the device, Ec + 2t (2 - cos(m pi/8) -
+// cos(j pi/21)) (7 inner points across between Dirichlet walls, 21 points along with "cbr" ends), each
+// once, and the run ends normally. The rows used to take the places of three states (77 of 80 found), which
+// were reported missing.
+TEST(CbrWaveguide, DirichletRowsGiveWayToTheDevicesStates) {
     const std::string waveguide = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_waveguide_2d.in");
     const Finished f =
         run("waveguide_80", replaced(waveguide, "$states = 49", "$states = 80"), "output/cbr_waveguide_2d");
-    EXPECT_EQ(f.r.status, 255) << f.r.out;
-    EXPECT_TRUE(contains(f.r.out, "WARNING: The eigenvalue solution did not converge in 1 bias step:\n"))
-        << f.r.out;
+    EXPECT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_FALSE(contains(f.r.out, "did not converge")) << f.r.out;
     const double Ec = conductionMinimum(f.r.out);
     ASSERT_FALSE(std::isnan(Ec)) << f.r.out;
     const double t = C / (MW * 0.25);
@@ -381,15 +383,16 @@ TEST(CbrWaveguide, StatesBeyondTheSolversReachAreReportedMissing) {
     for (int m = 1; m <= 7; ++m)
         for (int j = 0; j <= 20; ++j)
             device.push_back(Ec + 2 * t * (2 - std::cos(m * M_PI / 8) - std::cos(j * M_PI / 21)));
+    std::sort(device.begin(), device.end());
     const Rows states = f.rows("wf_spectrum_dev_gamma.dat");
-    ASSERT_GE(states.size(), 49u);
-    EXPECT_LT(states.size(), 80u);
+    ASSERT_EQ(states.size(), 80u);
     std::vector<int> seen(device.size(), 0);
     for (const auto& row : states) {
         std::size_t nearest = 0;
         for (std::size_t i = 1; i < device.size(); ++i)
             if (std::abs(device[i] - row[1]) < std::abs(device[nearest] - row[1])) nearest = i;
         EXPECT_NEAR(row[1], device[nearest], 1e-6) << "state " << row[0];
+        EXPECT_LT(nearest, 80u) << "state " << row[0];
         ++seen[nearest];
     }
     for (std::size_t i = 0; i < device.size(); ++i)

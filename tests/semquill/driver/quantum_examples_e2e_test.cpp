@@ -181,6 +181,26 @@ TEST(QuantumExamples, BulkEightBandGaAs) {
     EXPECT_TRUE(std::filesystem::exists(f.folder / "wf_components_bulk_kp8.dat"));
 }
 
+// Without a magnetic field every 8-band state of bulk GaAs is one of a Kramers pair, at every wave vector of
+// the three dispersions: the shift-invert solver used to return a single copy of a pair at some of them
+// (along x at 0.9 of the zone), with the next level in the other's place.
+TEST(QuantumExamples, BulkEightBandDispersionsHaveEveryKramersCopy) {
+    const auto f = run("kp8_pairs", example("kp8_bulk_gaas"), "output/kp8_bulk_gaas");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    for (const char* file :
+         {"wf_dispersion_1_bulk_kp8.dat", "wf_dispersion_2_bulk_kp8.dat", "wf_dispersion_3_bulk_kp8.dat"}) {
+        const Rows rows = f.rows(file);
+        ASSERT_EQ(rows.size(), 11u) << file;
+        for (const auto& row : rows) {
+            ASSERT_EQ(row.size(), 9u) << file;
+            std::vector<double> e(row.begin() + 1, row.end());
+            std::sort(e.begin(), e.end());
+            for (std::size_t i = 0; i + 1 < e.size(); i += 2)
+                EXPECT_NEAR(e[i], e[i + 1], 1e-7) << file << " k " << row[0] << " state " << i + 1;
+        }
+    }
+}
+
 // A periodic boundary joins a region's two ends, which meet only where the region spans a periodic direction
 // of the grid: with the example's periodic grid the region may say so and keeps the bulk gap; without
 // "periodic { x = yes }", or over half the period, the run stops naming the region and the direction, and
@@ -267,13 +287,11 @@ TEST(QuantumExamples, ExchangeCorrelationAndResumeFiles) {
     ASSERT_EQ(resumed.r.status, 0) << resumed.r.out;
     EXPECT_FALSE(contains(resumed.r.out, "Calculating approximated exchange correlation potential..."));
 
-    // Without a field the well's electrons settle unpolarized and the two spin copies of each level
-    // coincide: the Krylov eigensolver holds a single copy of a degenerate level, and whether it finds the
-    // second one is left to rounding (the outer iteration stalls on some processors). A field of 5 T along
-    // the spin axis splits the copies by about 0.6 meV and polarizes the electrons.
+    // A field of 5 T along the spin axis splits the two spin copies of each level by about 0.6 meV and
+    // polarizes the electrons.
+    const std::string lsdaText = with("type = lsda initial_spin_pol = 0.3 output_spin_polarization {}");
     const auto lsda = run("lsda",
-                          replaced(with("type = lsda initial_spin_pol = 0.3 output_spin_polarization {}"),
-                                   "    substrate { name = \"GaAs\" }\n",
+                          replaced(lsdaText, "    substrate { name = \"GaAs\" }\n",
                                    "    substrate { name = \"GaAs\" }\n"
                                    "    magnetic_field { direction = [0, 0, 1] strength = 5 }\n"),
                           "output/quantum_well_sp_1d");
@@ -282,6 +300,23 @@ TEST(QuantumExamples, ExchangeCorrelationAndResumeFiles) {
     for (const char* file : {"electron_spin_polarization.dat", "hole_spin_polarization.dat"})
         EXPECT_TRUE(std::filesystem::exists(lsda.folder / file)) << file;
     EXPECT_GT(std::abs(at(lsda.rows("electron_spin_polarization.dat"), 25)), 1e-3);
+
+    // Without a field the two spin copies of each level coincide and the run settles unpolarized: each
+    // spectrum holds both copies of its lowest level (the heavy holes' pair used to come out as one copy
+    // of HH1 and HH2), whose spins cancel, and the polarization vanishes.
+    const auto zero = run("lsda_zero_field", lsdaText, "output/quantum_well_sp_1d");
+    ASSERT_EQ(zero.r.status, 0) << zero.r.out;
+    for (const char* file : {"wf_spectrum_well_gamma.dat", "wf_spectrum_well_hh.dat"}) {
+        const Rows E = zero.rows(file);
+        ASSERT_EQ(E.size(), 2u) << file;
+        ASSERT_EQ(E[0].size(), 4u) << file;
+        EXPECT_NEAR(E[0][1], E[1][1], 2e-12) << file;
+        EXPECT_NEAR(E[0][2], E[1][2], 1e-9 * E[0][2]) << file;
+        EXPECT_NEAR(E[0][3] + E[1][3], 0, 1e-9 * E[0][2]) << file;
+    }
+    for (const char* file : {"electron_spin_polarization.dat", "hole_spin_polarization.dat"})
+        for (const auto& row : zero.rows(file))
+            EXPECT_NEAR(row[1], 0, 1e-6) << file << " " << row[0];
 
     const auto stop = run("lda_spin", with("type = lda initial_spin_pol = 0.3"), "output/quantum_well_sp_1d");
     EXPECT_EQ(stop.r.status, 255);

@@ -5,11 +5,13 @@
 // the doped well, whose electrons neutralise the donors.
 #include "sp_well_checks.hpp"
 #include "sq3_run_fixture.hpp"
+#include "text_edit.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -70,6 +72,7 @@ std::array<double, 2> finite_well(double v0, double m_w, double m_b, double l) {
 }
 
 using sp_well::last_listing;
+using test_support::replaced;
 
 // Conduction-band edge of the Gamma band (eV) from a material-parameter file.
 double gamma_edge(const fs::path& file) {
@@ -192,6 +195,41 @@ TEST_F(WellStates, FeastWindowHoldsTheTwoBoundLevels) {
     ASSERT_EQ(ev.size(), 2u) << r.out;
     EXPECT_NEAR(ev[0], 0.653334, 5e-7);
     EXPECT_NEAR(ev[1], 0.743810, 5e-7);
+    EXPECT_NEAR(ev[0], reference[0], 1e-9);
+    EXPECT_NEAR(ev[1], reference[1], 1e-9);
+}
+
+// The contour solver on the same well on 5001 nodes with an electron cutoff
+// of 1000 eV: the window [edge, edge + 1000 eV] holds 766 of the 5001
+// states, for which the contour solver used to double its subspace towards
+// the whole matrix and ran for many minutes. The states are counted first
+// and the window goes to the window solver, with a message naming the count
+// and the cutoffs; the run ends within seconds, with the two states of the
+// default solver on the same grid.
+TEST_F(WellStates, FeastWindowOfNearlyEveryStateGoesToTheWindowSolver) {
+    const std::string example =
+        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_feast_1d.in");
+    const std::string fine =
+        replaced(example, " x-nodes        = 199  99  199", " x-nodes        = 1999  999  1999");
+    const std::string wide =
+        replaced(fine, " schroedinger-chearn-el-cutoff = 0.2d0", " schroedinger-chearn-el-cutoff = 1000d0");
+    const auto lapack = run(
+        replaced(wide, " schroedinger-1band-ev-solv    = FEASTd", " schroedinger-1band-ev-solv    = lapack"));
+    expect_finished(lapack);
+    const auto reference = last_listing(lapack.out);
+    ASSERT_EQ(reference.size(), 2u) << lapack.out;
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = run(wide);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    expect_finished(r);
+    EXPECT_LT(seconds, 60.0);
+    EXPECT_TRUE(contains(r.out, "] holds          766  of the         5001  states (more than a tenth); the "
+                                "dense window solver solves it instead."))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "'schroedinger-chearn-el-cutoff' (electrons)")) << r.out;
+    EXPECT_FALSE(contains(r.out, "subspace is too small")) << r.out;
+    const auto ev = last_listing(r.out);
+    ASSERT_EQ(ev.size(), 2u) << r.out;
     EXPECT_NEAR(ev[0], reference[0], 1e-9);
     EXPECT_NEAR(ev[1], reference[1], 1e-9);
 }

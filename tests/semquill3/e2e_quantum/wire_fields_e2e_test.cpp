@@ -5,6 +5,7 @@
 // the band character of the hole states.
 #include "sq3_output_files.hpp"
 #include "sq3_run_fixture.hpp"
+#include "text_edit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,30 @@ TEST_F(WireFields, StateFieldsOfBothCarriers) {
         EXPECT_NEAR(sum, 1.0, 1e-6) << table[static_cast<std::size_t>(n)];
         EXPECT_NEAR(p_hh + p_lh + p_so, sum, 1e-9);
     }
+}
+
+// The wire with the contour solver for the holes in place of LAPACK: the
+// hole window of 5 eV below the edge holds 720 of the 726 states, and the
+// contour solver used to double its subspace up to the whole matrix (half a
+// minute and more against a fraction of a second). The states are counted
+// first and the window goes to the window solver, which says so; the hole
+// levels are LAPACK's.
+TEST_F(WireFields, ContourSolverHandsAWindowOfNearlyEveryStateToTheWindowSolver) {
+    const std::string example =
+        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "wire_gaas_algaas_kp6_2d.in");
+    const auto lapack = run(example);
+    ASSERT_EQ(lapack.status, 0) << lapack.out;
+    const auto reference = listing(lapack.out, 2);
+    ASSERT_EQ(reference.size(), 4u) << lapack.out;
+    const auto r = run(test_support::replaced(example, " schroedinger-kp-ev-solv   = lapack",
+                                              " schroedinger-kp-ev-solv   = FEASTd"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "] holds          720  of the          726  states (more than a tenth); the "
+                                "dense window solver solves it instead."))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "'schroedinger-chearn-hl-cutoff' (holes)")) << r.out;
+    const auto hl = listing(r.out, 2);
+    ASSERT_EQ(hl.size(), 4u) << r.out;
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(hl[i], reference[i], 1e-9) << i;
 }

@@ -10,6 +10,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
+#include "numerical_library/FEAST/interval_count.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 
 #include <gtest/gtest.h>
@@ -436,18 +437,19 @@ TEST_F(Eigensolve, InputFaultsStopWithTheirMessages) {
 }
 
 TEST_F(Eigensolve, FeastGivesTheStatesOfItsWindow) {
-    // N = 10, num_ev = 4: M0 = 5 (3 x 4 > 10 gives N / 2). A window around
-    // the eigenvalues 3 to 6 of the LAPACK spectrum gives those four with
-    // their vectors, real and complex; a window with only three of them
-    // stops, as the request of four is not met.
+    // N = 60, a window around the eigenvalues 3 to 6 of the LAPACK spectrum:
+    // its four states are counted, the subspace is four more (M0 = 8), and
+    // the solve gives those four with their vectors, real and complex; a
+    // window with only three of them stops, as the request of four is not
+    // met.
     for (bool complexL : {true, false}) {
-        const auto h = hermitian(10, !complexL);
+        const auto h = hermitian(60, !complexL);
         const auto exact = all_values(h);
         const double Emin = (exact[1] + exact[2]) / 2, Emax = (exact[5] + exact[6]) / 2;
         const auto s = run(h, 4, "bottom", "FEASTd", complexL, "default", 4, Emin, Emax);
         ASSERT_FALSE(s.run.stopped()) << s.run.out;
         EXPECT_EQ(s.found, 4);
-        EXPECT_TRUE(has_line(s.run.out, " # eigenvalues found / subspace dimension:        4 /        5"))
+        EXPECT_TRUE(has_line(s.run.out, " # eigenvalues found / subspace dimension:        4 /        8"))
             << s.run.out;
         for (int j = 1; j <= 4; ++j) {
             EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)], exact[static_cast<std::size_t>(j + 1)],
@@ -463,10 +465,34 @@ TEST_F(Eigensolve, FeastGivesTheStatesOfItsWindow) {
     }
 }
 
-// A window that holds more states than the subspace of three times those
-// asked for: the subspace is enlarged until it holds them all (6, 12, 24
-// for the 12 states of the window), and the states equal LAPACK's.
-TEST_F(Eigensolve, FeastEnlargesASubspaceTooSmallForItsWindow) {
+// The subspace is sized from the count of the window's states, not from the
+// states asked for: 12 states in the window of a request for two give
+// M0 = 18 at once, where three times the request (6) used to be enlarged
+// twice; the states equal LAPACK's.
+TEST_F(Eigensolve, FeastSizesItsSubspaceFromTheCountOfItsWindow) {
+    for (bool complexL : {true, false}) {
+        const auto h = hermitian(200, !complexL);
+        const auto exact = all_values(h);
+        const double Emin = (exact[4] + exact[5]) / 2, Emax = (exact[16] + exact[17]) / 2;
+        const auto s = run(h, 2, "bottom", "FEASTd", complexL, "default", 12, Emin, Emax, 1, 0, {},
+                           "no_box_discr_kp", 12);
+        ASSERT_FALSE(s.run.stopped()) << s.run.out;
+        EXPECT_EQ(s.found, 12);
+        EXPECT_TRUE(has_line(s.run.out, " # eigenvalues found / subspace dimension:       12 /       18"))
+            << s.run.out;
+        EXPECT_EQ(s.run.out.find("the subspace is too small"), std::string::npos) << s.run.out;
+        for (int j = 1; j <= 12; ++j) {
+            const double e = s.values[static_cast<std::size_t>(j - 1)];
+            EXPECT_NEAR(e, exact[static_cast<std::size_t>(j + 4)], 1e-10) << complexL << " " << j;
+            EXPECT_LT(residual(h, s.vectors, j, e), 1e-8) << complexL << " " << j;
+        }
+    }
+}
+
+// A window that holds more than a tenth of the states (12 of 40) goes to
+// the dense window solver: the run says so with the count and the cutoffs
+// that narrow the window, and gives LAPACK's states, with no contour solve.
+TEST_F(Eigensolve, FeastHandsAWideWindowToTheDenseSolver) {
     for (bool complexL : {true, false}) {
         const auto h = hermitian(40, !complexL);
         const auto exact = all_values(h);
@@ -475,16 +501,89 @@ TEST_F(Eigensolve, FeastEnlargesASubspaceTooSmallForItsWindow) {
                            "no_box_discr_kp", 12);
         ASSERT_FALSE(s.run.stopped()) << s.run.out;
         EXPECT_EQ(s.found, 12);
-        for (const char* l :
-             {" FEAST: the subspace is too small, solving again with M0 =    12 in place of     6",
-              " FEAST: the subspace is too small, solving again with M0 =    24 in place of    12",
-              " # eigenvalues found / subspace dimension:       12 /       24"})
-            EXPECT_TRUE(has_line(s.run.out, l)) << l << "\n" << s.run.out;
+        EXPECT_EQ(listed(s.run.out, "] holds "), 12) << s.run.out;
+        EXPECT_EQ(listed(s.run.out, "of the "), 40) << s.run.out;
+        EXPECT_NE(s.run.out.find(" states (more than a tenth); the dense window solver solves it instead."),
+                  std::string::npos)
+            << s.run.out;
+        EXPECT_NE(s.run.out.find("'schroedinger-chearn-el-cutoff' (electrons) or "
+                                 "'schroedinger-chearn-hl-cutoff' (holes)"),
+                  std::string::npos)
+            << s.run.out;
+        EXPECT_EQ(s.run.out.find("subspace dimension"), std::string::npos) << s.run.out;
         for (int j = 1; j <= 12; ++j) {
             const double e = s.values[static_cast<std::size_t>(j - 1)];
             EXPECT_NEAR(e, exact[static_cast<std::size_t>(j + 4)], 1e-10) << complexL << " " << j;
             EXPECT_LT(residual(h, s.vectors, j, e), 1e-8) << complexL << " " << j;
         }
+    }
+}
+
+// The Sturm count of the states in an interval against the count of the
+// LAPACK spectrum: a five-point operator on a 13 x 9 grid with a magnetic
+// phase on its x couplings (every level of the clean square grid split) and
+// its nodes numbered in a scrambled order, so that only the reordering
+// gives it a narrow band; and tridiag(-1, 2, -1), whose eigenvalues are
+// known, for the pivot count itself. Interval ends fall between
+// neighbouring eigenvalues and next to them.
+TEST_F(Eigensolve, FeastCountsTheStatesOfAnIntervalBySturmCounts) {
+    const int nx = 13, ny = 9, n = nx * ny;
+    std::vector<int> label(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        label[static_cast<std::size_t>(k)] = (k * 37) % n + 1; // 37 and 117 share no factor
+    for (bool complexL : {true, false}) {
+        farray<cplx, 2> h({n, n}, cplx(0));
+        const auto node = [&](int x, int y) { return label[static_cast<std::size_t>(x + nx * y)]; };
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) {
+                const int i = node(x, y);
+                h(i, i) = 4.0 + 0.01 * x;
+                if (x + 1 < nx) {
+                    const cplx t = complexL ? -std::polar(1.0, 0.21 * y) : cplx(-1.0 - 0.05 * y);
+                    h(i, node(x + 1, y)) = t;
+                    h(node(x + 1, y), i) = std::conj(t);
+                }
+                if (y + 1 < ny) h(i, node(x, y + 1)) = h(node(x, y + 1), i) = -1.0;
+            }
+        const auto exact = all_values(h);
+        std::vector<double> real_h;
+        for (const cplx v : h)
+            real_h.push_back(v.real());
+        const auto count = [&](double lo, double hi) {
+            const auto c = complexL ? sq3::feast::eigenvalues_in(n, h.flat(), n, lo, hi)
+                                    : sq3::feast::eigenvalues_in(n, real_h, n, lo, hi);
+            EXPECT_EQ(c.below, std::count_if(exact.begin(), exact.end(), [&](double e) { return e < lo; }))
+                << complexL << " " << lo;
+            return c.inside();
+        };
+        const auto dense = [&](double lo, double hi) {
+            return static_cast<int>(
+                std::count_if(exact.begin(), exact.end(), [&](double e) { return e >= lo && e <= hi; }));
+        };
+        for (const auto& [lo, hi] :
+             std::vector<std::pair<int, int>>{{0, 10}, {3, 4}, {40, 100}, {0, n - 1}}) {
+            const double below =
+                lo == 0 ? exact.front() - 1
+                        : (exact[static_cast<std::size_t>(lo - 1)] + exact[static_cast<std::size_t>(lo)]) / 2;
+            const double above =
+                hi == n - 1
+                    ? exact.back() + 1
+                    : (exact[static_cast<std::size_t>(hi)] + exact[static_cast<std::size_t>(hi + 1)]) / 2;
+            EXPECT_EQ(count(below, above), hi - lo + 1) << complexL << " " << lo << " " << hi;
+            EXPECT_EQ(count(below, above), dense(below, above)) << complexL << " " << lo << " " << hi;
+        }
+        // Ends a rounding width inside the eigenvalues they sit next to.
+        const double e5 = exact[5], e9 = exact[9];
+        EXPECT_EQ(count(e5 - 1e-9, e9 + 1e-9), 5) << complexL;
+        EXPECT_EQ(count(e5 + 1e-9, e9 - 1e-9), 3) << complexL;
+    }
+    const int m = 50;
+    std::vector<double> d(m, 2.0), e(m - 1, -1.0);
+    for (const double x : {-1.0, 0.001, 0.5, 1.01, 2.0, 3.9, 4.5}) {
+        int below = 0;
+        for (int k = 1; k <= m; ++k)
+            below += 2 - 2 * std::cos(k * std::acos(-1.0) / (m + 1)) < x ? 1 : 0;
+        EXPECT_EQ(sq3::feast::eigenvalues_below(d, e, x), below) << x;
     }
 }
 

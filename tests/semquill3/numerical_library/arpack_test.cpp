@@ -215,3 +215,60 @@ TEST_F(Arpack, ScaledProducts) {
 }
 
 } // namespace
+
+// Two copies of tridiag(-1, 2, -1) of order 40 on the odd and the even
+// rows, coupled two rows apart with a phase: every level is twofold, as the
+// Kramers pairs of the k.p operators. An iteration from one start vector
+// holds a single copy of each, so the complex driver used to return the
+// lowest levels once each where their copies belong; now each of the
+// levels nearer than the last comes with its copy, at both ends, and the
+// vectors are orthonormal eigenvectors.
+TEST_F(Arpack, ComplexDriverReturnsEveryCopyOfADegenerateLevel) {
+    const int n = 80, half = n / 2, nev = 6;
+    {
+        sq3::out::capture quiet;
+        sq3::sparse_matrix_rout::setup_sparse_matrix(n, n - 2, 1);
+        for (int i = 1; i <= n; ++i) {
+            sq3::sparse_matrix_rout::add_element_sparse(i, i, 2.0, true, 1);
+            if (i + 2 <= n)
+                sq3::sparse_matrix_rout::add_element_sparse(i, i + 2, -std::polar(1.0, 0.4), true, 1);
+        }
+    }
+    for (const char* which : {"SR", "LR"}) {
+        complex_run r;
+        r.values.assign(nev, 0.0);
+        r.vectors.allocate({n, nev}, cplx(0));
+        const std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+        r.out = run_captured([&] {
+            ea::eigensolver_complex_arpack(
+                1, n, true, which, nev, 1e-8, 1000, cplx(0), 1e-10, 1, r.nconv, r.values, r.vectors, ones,
+                [](int, std::span<cplx>, std::span<const cplx>, double, int& ierr, cplx) { ierr = 1; },
+                ar::matvec_magnsg_arpack);
+        });
+        ASSERT_FALSE(r.out.stopped()) << r.out.out;
+        ASSERT_EQ(r.nconv, nev) << which;
+        // Descending: the highest three levels for LR, the lowest three for SR.
+        for (int j = 0; j < nev; ++j) {
+            const int level = std::string(which) == "LR" ? half - j / 2 : 3 - j / 2;
+            EXPECT_NEAR(r.values[static_cast<std::size_t>(j)], laplacian_value(level, half), 1e-9)
+                << which << " " << j;
+        }
+        double overlap = 0, residual = 0;
+        for (int j = 1; j <= nev; ++j) {
+            for (int i = 1; i <= n; ++i) {
+                cplx y = 2.0 * r.vectors(i, j) - r.values[static_cast<std::size_t>(j - 1)] * r.vectors(i, j);
+                if (i + 2 <= n) y -= std::polar(1.0, 0.4) * r.vectors(i + 2, j);
+                if (i - 2 >= 1) y -= std::polar(1.0, -0.4) * r.vectors(i - 2, j);
+                residual = std::max(residual, std::abs(y));
+            }
+            for (int l = 1; l < j; ++l) {
+                cplx d = 0;
+                for (int i = 1; i <= n; ++i)
+                    d += std::conj(r.vectors(i, l)) * r.vectors(i, j);
+                overlap = std::max(overlap, std::abs(d));
+            }
+        }
+        EXPECT_LT(residual, 1e-6) << which;
+        EXPECT_LT(overlap, 1e-8) << which;
+    }
+}

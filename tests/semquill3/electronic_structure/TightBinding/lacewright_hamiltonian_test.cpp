@@ -174,7 +174,7 @@ TEST_F(LacewrightHamiltonian, DenseAndLanczosBandEdgesAreTheBulkGammaEdges) {
 // (the threefold valence top, the conduction minimum and the bands above
 // it). The solver used to shift its correction equation by the pair of its
 // first steps and so gathered only values above the gap at sigma = 0.7.
-TEST_F(LacewrightHamiltonian, DavidsonFindsTheTenEigenvaluesNearestATargetInTheGap) {
+TEST_F(LacewrightHamiltonian, DavidsonFindsEveryCopyOfTheTenEigenvaluesNearestATargetInTheGap) {
     ASSERT_FALSE(build("xyz", "upper").stopped());
     std::vector<double> w = eigenvalues(dense(true), 320);
     // The distinct levels of the dense spectrum and their multiplicities.
@@ -198,17 +198,26 @@ TEST_F(LacewrightHamiltonian, DavidsonFindsTheTenEigenvaluesNearestATargetInTheG
             int nconv = 0;
             sq3::mod_eigensolver_davidson::eigensolver_davidson(1, 320, 10, found, v, cplx(sigma), true,
                                                                 nconv, 1000, 1e-6);
+            // The vectors of a degenerate level span it: they are
+            // orthonormal (they used to come out nearly parallel).
+            double overlap = 0;
+            for (int a = 1; a <= 10; ++a)
+                for (int b = 1; b < a; ++b) {
+                    cplx d = 0;
+                    for (int i = 1; i <= 320; ++i)
+                        d += std::conj(v(i, b)) * v(i, a);
+                    overlap = std::max(overlap, std::abs(d));
+                }
+            EXPECT_LT(overlap, 1e-8) << sigma;
             sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
             EXPECT_EQ(nconv, 10) << sigma;
         });
         ASSERT_FALSE(r.stopped()) << r.out;
         // A residual of 1e-6 places each value within 1e-6 eV of a level.
-        // Degenerate values are found once per copy, but which copies of a
-        // degenerate level come first is left to rounding (the fourfold
-        // level at 1.69 eV may give two copies to the sixfold one at
-        // -1.40 eV): no level is found more often than its multiplicity,
-        // and none nearer the target than the farthest value found is
-        // skipped.
+        // Each level nearer the target than the farthest value found comes
+        // with every copy; the farthest level may be cut (the last value
+        // asked for can fall inside it), and none is found more often than
+        // its multiplicity.
         std::vector<int> hits(levels.size(), 0);
         double farthest = 0.0;
         for (const double f : found) {
@@ -223,7 +232,7 @@ TEST_F(LacewrightHamiltonian, DavidsonFindsTheTenEigenvaluesNearestATargetInTheG
             const auto [level, copies] = levels[k];
             EXPECT_LE(hits[k], copies) << "sigma " << sigma << ", level " << level;
             if (std::fabs(level - sigma) < farthest - 1e-6) {
-                EXPECT_GT(hits[k], 0) << "sigma " << sigma << ", level " << level;
+                EXPECT_EQ(hits[k], copies) << "sigma " << sigma << ", level " << level;
             }
         }
         const lw::edges e = lw::davidson_edges(found, sigma);
