@@ -1,5 +1,6 @@
 #include "optics/transition_strengths.hpp"
 
+#include "common/degenerate_levels.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
@@ -24,6 +25,7 @@
 #include "store_data/physical_data.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -410,6 +412,15 @@ void inter_band_transition(quadrant_state& q) {
     const double q_abs = std::abs(mod_physical_constants::electron_charge);
     const double beta = physical_data::betav;
     std::vector<double> w_up(static_cast<std::size_t>(q.max_hl)), w_down(w_up.size());
+    // The zone-centre rows of the table: electron, hole, energy and the nine
+    // products of the momentum elements.
+    struct centre_row {
+        int e, h;
+        double energy;
+        std::array<double, 9> t;
+    };
+    std::vector<centre_row> zone_centre;
+    std::vector<double> centre_el, centre_hl;
     q.for_each_cell(1, [&](int ikx, int iky, int k) {
         const int ix = std::abs(ikx) + 1, iy = std::abs(iky) + 1;
         const int N_el = states(1).num_ev_kparv(k), N_hl = states(2).num_ev_kparv(k);
@@ -419,6 +430,14 @@ void inter_band_transition(quadrant_state& q) {
             q.energy_hlm(m, ix, iy) = states(2).eigenvaluesv(m, 1, 1, k);
         for (int m = 1; m <= N_el; ++m)
             q.energy_elm(m, ix, iy) = states(1).eigenvaluesv(m, 1, 1, k);
+        if (ikx == 0 && iky == 0) {
+            centre_el.assign(static_cast<std::size_t>(N_el), 0.0);
+            centre_hl.assign(static_cast<std::size_t>(N_hl), 0.0);
+            for (int m = 1; m <= N_el; ++m)
+                at1(centre_el, m) = q.energy_elm(m, ix, iy);
+            for (int m = 1; m <= N_hl; ++m)
+                at1(centre_hl, m) = q.energy_hlm(m, ix, iy);
+        }
         // Heavy-hole weights of every hole state of the cell; both
         // projections vanishing give the weights 0.
         for (int m = 1; m <= N_hl; ++m) {
@@ -443,10 +462,8 @@ void inter_band_transition(quadrant_state& q) {
                 }
                 if (ikx == 0 && iky == 0) {
                     const auto T = [&](int i, int j) { return (std::conj(at1(P, i)) * at1(P, j)).real(); };
-                    f->line(
-                        out::sformat("(I8,I8,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6)",
-                                     {e, h, E_el - E_hl, T(1, 1), T(2, 2), T(3, 3), T(1, 2), T(1, 3), T(2, 3),
-                                      T(2, 1), T(3, 1), T(3, 2)}));
+                    zone_centre.push_back({e, h, E_el - E_hl, T(1, 1), T(2, 2), T(3, 3), T(1, 2), T(1, 3),
+                                           T(2, 3), T(2, 1), T(3, 1), T(3, 2)});
                 }
                 const auto occ = fermi2(q_abs * (E_el - o1::fermilevel_el) * beta,
                                         q_abs * (o1::fermilevel_hl - E_hl) * beta);
@@ -485,6 +502,24 @@ void inter_band_transition(quadrant_state& q) {
             }
         }
     });
+    // Each product printed as its mean over the partners of the electron's
+    // and the hole's level, free of the basis inside a degenerate level.
+    if (zone_centre.size() == centre_el.size() * centre_hl.size() && !zone_centre.empty()) {
+        const auto lev_el = degenerate_levels::level_numbers(centre_el);
+        const auto lev_hl = degenerate_levels::level_numbers(centre_hl);
+        std::vector<double> column(zone_centre.size());
+        for (std::size_t c = 0; c < 9; ++c) {
+            for (std::size_t r = 0; r < zone_centre.size(); ++r)
+                column[r] = zone_centre[r].t[c];
+            const auto mean = degenerate_levels::level_means(column, lev_el, lev_hl);
+            for (std::size_t r = 0; r < zone_centre.size(); ++r)
+                zone_centre[r].t[c] = mean[r];
+        }
+    }
+    for (const auto& r : zone_centre)
+        f->line(out::sformat(
+            "(I8,I8,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6)",
+            {r.e, r.h, r.energy, r.t[0], r.t[1], r.t[2], r.t[3], r.t[4], r.t[5], r.t[6], r.t[7], r.t[8]}));
     f.reset();
     quadrant_output(q);
 }
@@ -516,14 +551,31 @@ void intra_band_transition(quadrant_state& q, std::string_view chargeC) {
         q.k_current = k0;
         const int N0 = states(carrier).num_ev_kparv(k0);
         read_and_save_optics::read_spinor1d(unit_el, unit_hl, k0);
+        // The squared elements are means over the partners of both levels,
+        // free of the basis the solver chose inside a degenerate level; the
+        // lower triangle follows from the upper, whose moduli it shares.
+        const std::size_t n0 = static_cast<std::size_t>(std::max(N0, 0));
+        std::vector<double> energy(n0);
         for (int n = 1; n <= N0; ++n)
-            for (int m = n; m <= N0; ++m) {
-                const double dE = delta(states(carrier).eigenvaluesv(n, 1, 1, k0),
-                                        states(carrier).eigenvaluesv(m, 1, 1, k0));
-                const cplx Z = sum_over_components('z', n, m);
-                const cplx P = sum_over_components('p', n, m);
-                fz.line(fortran_format::free_format({m, n, std::norm(Z), dE}));
-                fp.line(fortran_format::free_format({m, n, std::norm(P) * 1e-20, dE}));
+            at1(energy, n) = states(carrier).eigenvaluesv(n, 1, 1, k0);
+        const auto level = degenerate_levels::level_numbers(energy);
+        std::vector<cplx> Z(n0 * n0), P(n0 * n0);
+        for (std::size_t n = 0; n < n0; ++n)
+            for (std::size_t m = n; m < n0; ++m) {
+                const int n1 = static_cast<int>(n + 1), m1 = static_cast<int>(m + 1);
+                Z[n0 * n + m] = sum_over_components('z', n1, m1);
+                P[n0 * n + m] = sum_over_components('p', n1, m1);
+                Z[n0 * m + n] = std::conj(Z[n0 * n + m]);
+                P[n0 * m + n] = std::conj(P[n0 * n + m]);
+            }
+        const auto z2 = degenerate_levels::mean_intensities(Z, level);
+        const auto p2 = degenerate_levels::mean_intensities(P, level);
+        for (std::size_t n = 0; n < n0; ++n)
+            for (std::size_t m = n; m < n0; ++m) {
+                const double dE = level[n] == level[m] ? 0.0 : delta(energy[n], energy[m]);
+                const int n1 = static_cast<int>(n + 1), m1 = static_cast<int>(m + 1);
+                fz.line(fortran_format::free_format({m1, n1, z2[n0 * n + m], dE}));
+                fp.line(fortran_format::free_format({m1, n1, p2[n0 * n + m] * 1e-20, dE}));
             }
     }
     const double q_abs = std::abs(mod_physical_constants::electron_charge);
