@@ -371,11 +371,17 @@ TEST_F(IntrabandRun, FiniteWellDipoleLifetimeOverlapAndCentre) {
 
 namespace {
 
-// The intraband files below `root` (any depth), by path relative to it.
-std::map<std::string, std::vector<std::string>> intraband_files(const fs::path& root) {
+// The files of pair quantities and state characters below `root` (any
+// depth: the intraband and interband files and the k.p eigenvalue tables),
+// by path relative to it.
+std::map<std::string, std::vector<std::string>> pair_files(const fs::path& root) {
     std::map<std::string, std::vector<std::string>> files;
+    const auto wanted = [](const std::string& name) {
+        return name.starts_with("intraband_") || name.starts_with("interband") ||
+               (name.starts_with("kp_") && name.find("eigenvalues") != std::string::npos);
+    };
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file() && e.path().filename().string().starts_with("intraband_"))
+        if (e.is_regular_file() && wanted(e.path().filename().string()))
             files[fs::relative(e.path(), root).string()] = lines_of(read_file(e.path()));
     return files;
 }
@@ -431,12 +437,16 @@ void expect_same_files(const std::map<std::string, std::vector<std::string>>& a,
 // Any orthonormal basis of a Kramers pair is a valid answer of an
 // eigensolver. The dense solver and the contour solver of the k.p well
 // (8 bands; single-band electrons with 6-band holes) return different
-// bases of the spin pairs; every intraband file must print the same.
+// bases of the spin pairs; every intraband and interband file and the
+// characters of the eigenvalue tables must print the same.
 TEST_F(IntrabandRun, KpFilesAgreeBetweenSolversOfDifferentPairBases) {
     for (const auto& [name, models] :
          {std::pair{"qw_gaas_algaas_kp_1d.in", 2}, {"qw_gaas_algaas_kp6_1d.in", 1}}) {
         SCOPED_TRACE(name);
-        const std::string input = coarse_kp_example(name, models);
+        std::string input = coarse_kp_example(name, models);
+        if (models == 1)
+            replace_once(input, " intraband-matrix-elements = yes\n",
+                         " intraband-matrix-elements = yes\n interband-matrix-elements = yes\n");
         std::map<std::string, std::vector<std::string>> runs[2];
         for (int k = 0; k < 2; ++k) {
             std::string in = input;
@@ -451,7 +461,7 @@ TEST_F(IntrabandRun, KpFilesAgreeBetweenSolversOfDifferentPairBases) {
             fs::remove_all(dir / "output");
             const auto r = run(in);
             ASSERT_EQ(r.status, 0) << r.out;
-            runs[k] = intraband_files(dir / "output");
+            runs[k] = pair_files(dir / "output");
         }
         expect_same_files(runs[0], runs[1]);
     }
