@@ -14,6 +14,7 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/rotations.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "model_solid_theory/small_eigen.hpp"
 #include "numerical_library/fermi_functions/exponent_function.hpp"
 #include "numerical_library/matrix_view.hpp"
 #include "optics/mod_generate_optics1d.hpp"
@@ -269,6 +270,60 @@ void outputwavefunctions(quadrant_state& q) {
 
 // The subband energies over the whole k-parallel plane (AVS fields at debug
 // levels above 1) and the spin vector of the lowest electron state.
+
+// The conduction-band spin vector of the lowest electron state at point k
+// (its n cluster points); when that state belongs to a degenerate level,
+// of the level's state of the largest S_z in the basis that diagonalises
+// S_z inside the level, whatever basis the solver returned (the mean of
+// the level's states when their S_z values coincide).
+std::array<double, 3> ground_spin(int k, int n) {
+    int size = 1;
+    const int count = states(1).num_ev_kparv(k);
+    while (size < std::min(count, 6) &&
+           degenerate_levels::same_level(states(1).eigenvaluesv(1, 1, 1, k),
+                                         states(1).eigenvaluesv(size + 1, 1, 1, k)))
+        ++size;
+    const std::size_t m = static_cast<std::size_t>(size);
+    // sigma_alpha(a, b) inside the level (column-major), with the sign
+    // convention of the files: S_y = i (conj(u) d - conj(d) u).
+    std::array<std::array<cplx, 36>, 3> sigma{};
+    for (std::size_t a = 0; a < m; ++a)
+        for (std::size_t b = 0; b < m; ++b)
+            for (int i = 1; i <= n; ++i) {
+                const int sa = static_cast<int>(a + 1), sb = static_cast<int>(b + 1);
+                const cplx ua = psi(1, 1, i, sa), da = psi(1, 2, i, sa), ub = psi(1, 1, i, sb),
+                           db = psi(1, 2, i, sb);
+                sigma[0][m * b + a] += std::conj(ua) * db + std::conj(da) * ub;
+                sigma[1][m * b + a] += cplx(0, 1) * (std::conj(ua) * db - std::conj(da) * ub);
+                sigma[2][m * b + a] += std::conj(ua) * ub - std::conj(da) * db;
+            }
+    std::array<double, 3> spin{};
+    if (m == 1) {
+        for (std::size_t c = 0; c < 3; ++c)
+            spin[c] = sigma[c][0].real();
+        return spin;
+    }
+    std::array<cplx, 36> v = sigma[2];
+    std::array<double, 6> value{};
+    const bool solved = small_eigen::zheev(size, v.data(), value.data()) == 0;
+    if (!solved || value[m - 1] - value[m - 2] < 1e-8) {
+        // No S_z fixes a state: the level's mean spin vector.
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t a = 0; a < m; ++a)
+                spin[c] += sigma[c][m * a + a].real() / double(m);
+        return spin;
+    }
+    const std::size_t e = m - 1; // the largest S_z
+    for (std::size_t c = 0; c < 3; ++c) {
+        cplx x{};
+        for (std::size_t a = 0; a < m; ++a)
+            for (std::size_t b = 0; b < m; ++b)
+                x += std::conj(v[m * e + a]) * sigma[c][m * b + a] * v[m * e + b];
+        spin[c] = x.real();
+    }
+    return spin;
+}
+
 void outputenergydispersion2dplot(quadrant_state& q) {
     const int nx = o1::num_kx1d, ny = o1::num_ky1d;
     std::vector<double> x_coordv(static_cast<std::size_t>(2 * nx + 1)),
@@ -299,21 +354,12 @@ void outputenergydispersion2dplot(quadrant_state& q) {
                 if (carrier == 1) {
                     read_and_save_optics::read_spinor1d(unit_el, unit_hl, k);
                     load_cell_images(ix, iy, k);
-                    cplx p{};
-                    double up = 0.0, down = 0.0;
-                    for (int i = 1; i <= n; ++i) {
-                        const cplx u = psi(1, 1, i, 1), d = psi(1, 2, i, 1);
-                        p += std::conj(u) * d;
-                        up += std::norm(u);
-                        down += std::norm(d);
-                    }
-                    const cplx sx = p + std::conj(p), sy = cplx(0, 1) * (p - std::conj(p));
-                    const double sz = up - down;
-                    composition(1, ix + nx + 1, iy + ny + 1, 1) = sx.real();
-                    composition(2, ix + nx + 1, iy + ny + 1, 1) = sy.real();
+                    const auto [sx, sy, sz] = ground_spin(k, n);
+                    composition(1, ix + nx + 1, iy + ny + 1, 1) = sx;
+                    composition(2, ix + nx + 1, iy + ny + 1, 1) = sy;
                     composition(3, ix + nx + 1, iy + ny + 1, 1) = sz;
-                    composition2(1, ix + nx + 1, iy + ny + 1, 1) = (sx * sx).real();
-                    composition2(2, ix + nx + 1, iy + ny + 1, 1) = (sy * sy).real();
+                    composition2(1, ix + nx + 1, iy + ny + 1, 1) = sx * sx;
+                    composition2(2, ix + nx + 1, iy + ny + 1, 1) = sy * sy;
                     composition2(3, ix + nx + 1, iy + ny + 1, 1) = sz * sz;
                 }
                 const int count = states(carrier).num_ev_kparv(k);
