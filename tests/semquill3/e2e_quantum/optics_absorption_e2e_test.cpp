@@ -79,6 +79,26 @@ TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
     for (const auto& v : t)
         edge = std::min(edge, v[2]);
     EXPECT_NEAR(edge, 1.4624, 0.010);
+    // Every state is one of a Kramers pair: the pairs of two levels share
+    // one transition energy and print the same products (the means over
+    // the partners of both levels), whatever basis the solver chose.
+    for (const auto& v : t)
+        for (const auto& w : t)
+            if (std::abs(v[2] - w[2]) < 5e-7 && ((int(v[0]) + 1) / 2 == (int(w[0]) + 1) / 2))
+                for (std::size_t c = 3; c < v.size(); ++c)
+                    EXPECT_NEAR(v[c], w[c], 2e-6) << v[0] << " " << v[1] << " / " << w[0] << " " << w[1];
+    // The spin of the lowest electron level's state of the largest S_z:
+    // in this symmetric well along the quantisation axis at every k point.
+    {
+        std::istringstream spin(optics("kp_optics_el_composition.dat"));
+        int with_spin = 0;
+        for (double sx, sy, sz; spin >> sx >> sy >> sz;) {
+            if (std::abs(sz) < 1e-3) continue;
+            ++with_spin;
+            EXPECT_LT(std::hypot(sx, sy), 1e-3 * std::abs(sz)) << sx << " " << sy << " " << sz;
+        }
+        EXPECT_GT(with_spin, 0);
+    }
     const double step = 0.001;
     for (const auto& v : a) {
         if (v[0] < edge - 1e-9) {
