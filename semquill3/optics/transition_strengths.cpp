@@ -455,6 +455,8 @@ void inter_band_transition(quadrant_state& q) {
     f->line(
         "n       m       energy[eV]    <n|m>^2_xx    <n|m>^2_yy    <n|m>^2_zz    <n|m>^2_xy    <n|m>^2_xz    "
         "<n|m>^2_yz    <n|m>^2_yx    <n|m>^2_zx    <n|m>^2_zy");
+    f->line(" Degenerate levels (energies within 1e-9 max(1 eV, |E|)): each product is the mean over the "
+            "partners of the electron's and the hole's level.");
     const double q_abs = std::abs(mod_physical_constants::electron_charge);
     const double beta = physical_data::betav;
     std::vector<double> w_up(static_cast<std::size_t>(q.max_hl)), w_down(w_up.size());
@@ -593,6 +595,10 @@ void intra_band_transition(quadrant_state& q, std::string_view chargeC) {
         field_text::text_file fp(in_directory("matrix_elements_" + word + "_p.dat"), "intra_band_transition");
         fz.line(" n      m      <n|z|m>^2      energy[eV]");
         fp.line(" n      m      <n|p|m>^2      energy[eV]");
+        for (auto* f : {&fz, &fp})
+            f->line(
+                " Degenerate levels (energies within 1e-9 max(1 eV, |E|)): mean over the partners of both "
+                "levels (inside one level: the mean expectation value on the diagonal).");
         const int k0 = k_of_cell(carrier, 0, 0);
         q.k_current = k0;
         const int N0 = states(carrier).num_ev_kparv(k0);

@@ -216,19 +216,25 @@ TEST_F(OpticsAbsorptionRun, IntraConductionBandDipoles) {
     EXPECT_EQ(optics("matrix_elements_el_p.dat").substr(0, 40), " n      m      <n|p|m>^2      energy[eV]");
     double dipole = 0.0;
     bool diagonal = false;
+    std::vector<double> to_pair; // 1 -> 3 and 1 -> 4: the partners of one level print alike
     for (const auto& v : rows(z)) {
         ASSERT_EQ(v.size(), 4u);
         if (v[0] == v[1]) {
             diagonal = true;
             EXPECT_EQ(v[3], 0.0);
         }
-        if (v[1] == 1 && (v[0] == 3 || v[0] == 4)) dipole += v[2];
+        if (v[1] == 1 && (v[0] == 3 || v[0] == 4)) {
+            dipole += v[2];
+            to_pair.push_back(v[2]);
+        }
         if (v[0] == 1 && v[1] == 1) {
             EXPECT_NEAR(std::sqrt(v[2]), 250.0, 1e-3);
         }
     }
     EXPECT_TRUE(diagonal);
     EXPECT_NEAR(dipole, 609.5, 0.06 * 609.5);
+    ASSERT_EQ(to_pair.size(), 2u);
+    EXPECT_NEAR(to_pair[0], to_pair[1], 1e-6 * dipole);
     EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "matrix_elements_interband.dat"));
     EXPECT_TRUE(fs::exists(dir / "output" / "optics" / "k0_el_wavefunctions_squared_shift.dat"));
     EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "k0_hl_wavefunctions_squared_shift.dat"));
