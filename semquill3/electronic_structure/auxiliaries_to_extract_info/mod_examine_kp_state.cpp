@@ -264,6 +264,12 @@ std::vector<state_character> examine_kp_level(int num_qc, int charge, std::span<
     std::string kind, carrier;
     mod_setup_kp_parameters::get_which_kp(num_qc, kp_flag, kind, carrier);
     const auto* rec = stored_state(num_qc, charge);
+    // Every state of the level among the stored spinors (else the states
+    // keep their own characters).
+    for (int ev : evs)
+        if (ev < 1 || ev > rec->spinorm.extent(3) || K > rec->spinorm.extent(5) ||
+            kpar > rec->spinorm.extent(6) || dim_boundary > rec->spinorm.extent(4))
+            return out;
     const bool box =
         fortran_text::trim(getcontrols::getkpdiscretization(module_common_masks::domain_dimension)) ==
         "box-integration";
