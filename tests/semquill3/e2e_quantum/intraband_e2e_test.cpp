@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <numbers>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -363,4 +367,102 @@ TEST_F(IntrabandRun, FiniteWellDipoleLifetimeOverlapAndCentre) {
     EXPECT_NEAR(values[1], 0.622482, 1e-6);
     EXPECT_NEAR(values[4], -0.800000, 1e-6);
     EXPECT_NEAR(values[12], 25.0, 1e-9);
+}
+
+namespace {
+
+// The files of pair quantities and state characters below `root` (any
+// depth: the intraband and interband files and the k.p eigenvalue tables),
+// by path relative to it.
+std::map<std::string, std::vector<std::string>> pair_files(const fs::path& root) {
+    std::map<std::string, std::vector<std::string>> files;
+    const auto wanted = [](const std::string& name) {
+        return name.starts_with("intraband_") || name.starts_with("interband") ||
+               (name.starts_with("kp_") && name.find("eigenvalues") != std::string::npos);
+    };
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file() && wanted(e.path().filename().string()))
+            files[fs::relative(e.path(), root).string()] = lines_of(read_file(e.path()));
+    return files;
+}
+
+// A field that overflowed its format: a word of asterisks alone.
+bool has_starred_field(const std::string& line) {
+    std::istringstream s(line);
+    for (std::string w; s >> w;)
+        if (w.find_first_not_of('*') == std::string::npos) return true;
+    return false;
+}
+
+// The same files with the same lines: the text equal, every number equal
+// within 1e-6 relative or 1e-9 absolute; no field of asterisks.
+void expect_same_files(const std::map<std::string, std::vector<std::string>>& a,
+                       const std::map<std::string, std::vector<std::string>>& b) {
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    const auto text_of = [](const std::string& l) {
+        std::string t;
+        std::istringstream s(l);
+        for (std::string w; s >> w;) {
+            char* end = nullptr;
+            std::strtod(w.c_str(), &end);
+            t += *end == '\0' ? std::string("#") : w;
+            t += ' ';
+        }
+        return t;
+    };
+    for (const auto& [name, la] : a) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(b.contains(name));
+        const auto& lb = b.at(name);
+        ASSERT_EQ(la.size(), lb.size());
+        for (std::size_t k = 0; k < la.size(); ++k) {
+            EXPECT_FALSE(has_starred_field(la[k])) << la[k];
+            EXPECT_EQ(text_of(la[k]), text_of(lb[k])) << la[k] << " | " << lb[k];
+            // The numbers after the pair label (its state numbers are text).
+            const auto tail_of = [](const std::string& l) {
+                const auto at = l.find('>');
+                return at == std::string::npos ? l : l.substr(at + 1);
+            };
+            const auto va = numbers_of(tail_of(la[k])), vb = numbers_of(tail_of(lb[k]));
+            ASSERT_EQ(va.size(), vb.size()) << la[k] << " | " << lb[k];
+            for (std::size_t v = 0; v < va.size(); ++v)
+                EXPECT_NEAR(va[v], vb[v], std::max(1e-9, 1e-6 * std::abs(vb[v]))) << la[k] << " | " << lb[k];
+        }
+    }
+}
+
+} // namespace
+
+// Any orthonormal basis of a Kramers pair is a valid answer of an
+// eigensolver. The dense solver and the contour solver of the k.p well
+// (8 bands; single-band electrons with 6-band holes) return different
+// bases of the spin pairs; every intraband and interband file and the
+// characters of the eigenvalue tables must print the same.
+TEST_F(IntrabandRun, KpFilesAgreeBetweenSolversOfDifferentPairBases) {
+    for (const auto& [name, models] :
+         {std::pair{"qw_gaas_algaas_kp_1d.in", 2}, {"qw_gaas_algaas_kp6_1d.in", 1}}) {
+        SCOPED_TRACE(name);
+        std::string input = coarse_kp_example(name, models);
+        if (models == 1)
+            replace_once(input, " intraband-matrix-elements = yes\n",
+                         " intraband-matrix-elements = yes\n interband-matrix-elements = yes\n");
+        std::map<std::string, std::vector<std::string>> runs[2];
+        for (int k = 0; k < 2; ++k) {
+            std::string in = input;
+            // The contour solver with a window of 0.3 eV below the holes'
+            // top (the 8-band example sets its windows itself).
+            if (k == 1)
+                replace_once(
+                    in, "schroedinger-kp-ev-solv   = LAPACK-ZHEEVX",
+                    in.find("schroedinger-chearn-hl-cutoff") == std::string::npos
+                        ? "schroedinger-kp-ev-solv   = FEASTd\n schroedinger-chearn-hl-cutoff = 0.3d0"
+                        : "schroedinger-kp-ev-solv   = FEASTd");
+            fs::remove_all(dir / "output");
+            const auto r = run(in);
+            ASSERT_EQ(r.status, 0) << r.out;
+            runs[k] = pair_files(dir / "output");
+        }
+        expect_same_files(runs[0], runs[1]);
+    }
 }

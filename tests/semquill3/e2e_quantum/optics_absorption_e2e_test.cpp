@@ -79,6 +79,26 @@ TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
     for (const auto& v : t)
         edge = std::min(edge, v[2]);
     EXPECT_NEAR(edge, 1.4624, 0.010);
+    // Every state is one of a Kramers pair: the pairs of two levels share
+    // one transition energy and print the same products (the means over
+    // the partners of both levels), whatever basis the solver chose.
+    for (const auto& v : t)
+        for (const auto& w : t)
+            if (std::abs(v[2] - w[2]) < 5e-7 && ((int(v[0]) + 1) / 2 == (int(w[0]) + 1) / 2))
+                for (std::size_t c = 3; c < v.size(); ++c)
+                    EXPECT_NEAR(v[c], w[c], 2e-6) << v[0] << " " << v[1] << " / " << w[0] << " " << w[1];
+    // The spin of the lowest electron level's state of the largest S_z:
+    // in this symmetric well along the quantisation axis at every k point.
+    {
+        std::istringstream spin(optics("kp_optics_el_composition.dat"));
+        int with_spin = 0;
+        for (double sx, sy, sz; spin >> sx >> sy >> sz;) {
+            if (std::abs(sz) < 1e-3) continue;
+            ++with_spin;
+            EXPECT_LT(std::hypot(sx, sy), 1e-3 * std::abs(sz)) << sx << " " << sy << " " << sz;
+        }
+        EXPECT_GT(with_spin, 0);
+    }
     const double step = 0.001;
     for (const auto& v : a) {
         if (v[0] < edge - 1e-9) {
@@ -196,19 +216,25 @@ TEST_F(OpticsAbsorptionRun, IntraConductionBandDipoles) {
     EXPECT_EQ(optics("matrix_elements_el_p.dat").substr(0, 40), " n      m      <n|p|m>^2      energy[eV]");
     double dipole = 0.0;
     bool diagonal = false;
+    std::vector<double> to_pair; // 1 -> 3 and 1 -> 4: the partners of one level print alike
     for (const auto& v : rows(z)) {
         ASSERT_EQ(v.size(), 4u);
         if (v[0] == v[1]) {
             diagonal = true;
             EXPECT_EQ(v[3], 0.0);
         }
-        if (v[1] == 1 && (v[0] == 3 || v[0] == 4)) dipole += v[2];
+        if (v[1] == 1 && (v[0] == 3 || v[0] == 4)) {
+            dipole += v[2];
+            to_pair.push_back(v[2]);
+        }
         if (v[0] == 1 && v[1] == 1) {
             EXPECT_NEAR(std::sqrt(v[2]), 250.0, 1e-3);
         }
     }
     EXPECT_TRUE(diagonal);
     EXPECT_NEAR(dipole, 609.5, 0.06 * 609.5);
+    ASSERT_EQ(to_pair.size(), 2u);
+    EXPECT_NEAR(to_pair[0], to_pair[1], 1e-6 * dipole);
     EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "matrix_elements_interband.dat"));
     EXPECT_TRUE(fs::exists(dir / "output" / "optics" / "k0_el_wavefunctions_squared_shift.dat"));
     EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "k0_hl_wavefunctions_squared_shift.dat"));

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <numbers>
 
@@ -30,6 +31,7 @@ namespace qm = sq3::quantum_models;
 namespace qs = sq3::quantum_solutions;
 namespace pc = sq3::mod_physical_constants;
 using test_support::contains;
+using cplx = std::complex<double>;
 
 namespace {
 
@@ -161,6 +163,71 @@ TEST_F(IntrabandTest, ComplexStatesGiveThePhaseFreeModulus) {
         pair_values(lines("out/intraband_o1D_cb001_qc001_sg001_deg001_dir.dat"), "<psi001*|psi001>");
     ASSERT_EQ(o.size(), 1u);
     EXPECT_NEAR(o[0], 1.0, 1e-6);
+}
+
+// States 2 and 3 put into one level: any unitary mix of the two is an
+// equally good pair of eigenstates, and every file must print the same
+// numbers for it (the means over the partners of the level), without a
+// field of asterisks.
+TEST_F(IntrabandTest, DegenerateLevelPrintsTheSameForAnyBasisOfIt) {
+    auto& st = qs::sgchargev[0].qcv[0].sgv[0];
+    st.eigenvaluesv(3, 1, 1) = level(2) + 1e-13;
+    st.psi_complexm.allocate({n_nodes, n_states, 1, 1}, {0.0, 0.0});
+    const auto load = [&](double angle) {
+        const double c = std::cos(angle), s = std::sin(angle);
+        const cplx ph = std::polar(1.0, 0.8);
+        for (int k = 1; k <= n_nodes; ++k) {
+            for (int m = 1; m <= n_states; ++m)
+                st.psi_complexm(k, m, 1, 1) = st.psi_realm(k, m, 1, 1);
+            const double a = st.psi_realm(k, 2, 1, 1), b = st.psi_realm(k, 3, 1, 1);
+            st.psi_complexm(k, 2, 1, 1) = c * a + s * ph * b;
+            st.psi_complexm(k, 3, 1, 1) = -s * std::conj(ph) * a + c * b;
+        }
+    };
+    const char* files[] = {"out/intraband_z1D_cb001_qc001_sg001_deg001_dir.dat",
+                           "out/intraband_pz1D_cb001_qc001_sg001_deg001_dir.dat",
+                           "out/intraband_o1D_cb001_qc001_sg001_deg001_dir.dat"};
+    std::vector<std::vector<std::string>> before;
+    for (double angle : {0.0, 0.6}) {
+        SCOPED_TRACE(angle);
+        load(angle);
+        const auto r = run([] { ro::intramatrixelementsout("el", "out/", 1, 1, 4, "sg", 'a', false); });
+        ASSERT_FALSE(r.stopped()) << r.message << r.out;
+        for (std::size_t f = 0; f < std::size(files); ++f) {
+            const auto l = lines(files[f]);
+            for (const auto& row : l)
+                EXPECT_EQ(row.find("**"), std::string::npos) << row;
+            if (before.size() < std::size(files)) {
+                before.push_back(l);
+                continue;
+            }
+            ASSERT_EQ(l.size(), before[f].size()) << files[f];
+            for (std::size_t k = 0; k < l.size(); ++k) {
+                const auto at = l[k].find('>');
+                if (!l[k].starts_with(" <psi") || at == std::string::npos) {
+                    EXPECT_EQ(l[k], before[f][k]);
+                    continue;
+                }
+                EXPECT_EQ(l[k].substr(0, at), before[f][k].substr(0, at));
+                const auto now = profile_test::numbers_of(l[k].substr(at + 1));
+                const auto then = profile_test::numbers_of(before[f][k].substr(at + 1));
+                ASSERT_EQ(now.size(), then.size()) << l[k] << " | " << before[f][k];
+                for (std::size_t v = 0; v < now.size(); ++v)
+                    EXPECT_NEAR(now[v], then[v], 1e-7 + 1e-6 * std::abs(then[v])) << l[k];
+            }
+        }
+    }
+    // The 1 -> 2 dipole of the sine states, shared by the level's two
+    // states: each prints sqrt(1/2) of it.
+    const auto z = pair_values(before[0], "<psi002*|z|psi001>"),
+               z3 = pair_values(before[0], "<psi003*|z|psi001>");
+    ASSERT_FALSE(z.empty());
+    ASSERT_FALSE(z3.empty());
+    EXPECT_NEAR(z[0], 16.0 * length / (9.0 * pi * pi) / std::sqrt(2.0), 0.002);
+    EXPECT_NEAR(z3[0], z[0], 1e-9);
+    // Inside the level: the overlap 1 on the diagonal, 0 off it.
+    EXPECT_NEAR(pair_values(before[2], "<psi003*|psi003>").at(0), 1.0, 1e-6);
+    EXPECT_NEAR(pair_values(before[2], "<psi003*|psi002>").at(0), 0.0, 1e-6);
 }
 
 TEST_F(IntrabandTest, AllKindsGiveOverlapMomentumAndTable) {

@@ -222,3 +222,42 @@ TEST_F(KpEigenvalueTable, CarriersOfTheModelAndTheStops) {
     run = run_captured([&] { ro::write_kp_eigenvalues("el", ranges(1, 4, 1, 1), out_dir()); });
     EXPECT_EQ(run.message, "Error write_kp_eigenvalues: Mixed boundary conditions not implemented so far.");
 }
+
+// States 1 and 2 as one level: a heavy hole of each spin, 1 (3/2, 3/2) and
+// 2 (3/2, -3/2), at the centre node. Any unitary mix of the two is as good
+// an answer of a solver; the table gives the characters of the basis that
+// diagonalises J_z inside the level, the state of J_z = 3/2 first, for the
+// pure pair and for a mixed one alike.
+TEST_F(KpEigenvalueTable, DegenerateLevelInTheBasisOfJz) {
+    std::vector<std::string> tables;
+    for (double angle : {0.0, 0.0, 0.7}) {
+        SCOPED_TRACE(angle);
+        fresh();
+        device("GaAs", 1, 1);
+        auto& s = at1(sq3::quantum_solutions::kpchargev, 2).qcv[0];
+        s.eigenvaluesv(2, 1, 1, 1) = s.eigenvaluesv(1, 1, 1, 1) + 1e-13;
+        const cplx up = 0.5, down = 0.5, phase = std::polar(1.0, 0.4);
+        const double c = std::cos(angle), sn = std::sin(angle);
+        for (int n = 1; n <= 2; ++n)
+            for (int b = 1; b <= 8; ++b)
+                s.spinorm(b, 3, n, 1, 1, 1) = 0.0;
+        s.spinorm(3, 3, 1, 1, 1, 1) = c * up;
+        s.spinorm(6, 3, 1, 1, 1, 1) = sn * phase * down;
+        s.spinorm(3, 3, 2, 1, 1, 1) = -sn * std::conj(phase) * up;
+        s.spinorm(6, 3, 2, 1, 1, 1) = c * down;
+        // The second pass swaps the states: J_z still orders them.
+        if (tables.size() == 1)
+            for (int b = 1; b <= 8; ++b)
+                std::swap(s.spinorm(b, 3, 1, 1, 1, 1), s.spinorm(b, 3, 2, 1, 1, 1));
+        const auto run = run_captured([&] { ro::write_kp_eigenvalues("hl", ranges(1, 3, 1, 1), out_dir()); });
+        ASSERT_FALSE(run.stopped()) << run.out << run.message;
+        tables.push_back(table("kp_8x8eigenvalues_qc001_hl_1D_dir.dat"));
+    }
+    const auto l = test_support::lines(tables[0]);
+    ASSERT_EQ(l.size(), 4u);
+    const double w = 0.25 * 2.0; // |0.5|^2 times the centre node's box length
+    EXPECT_EQ(l[1], expected_line(1, -1.1, {0, w, 0, 0, w, 0, 0, w, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(l[2], expected_line(2, -1.1, {0, w, 0, 0, w, 0, 0, 0, w, 0, 0, 0, 0}));
+    for (std::size_t k = 1; k < tables.size(); ++k)
+        EXPECT_EQ(tables[k], tables[0]) << k;
+}

@@ -14,6 +14,8 @@
 #include "common/zero_padded_integer.hpp"
 #include "numerical_library/lapack_interface.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sq3::cinchel {
@@ -130,6 +132,57 @@ void wave_functions_at_gamma(superlattice_run& r) {
     }
 }
 
+namespace {
+
+// G = U diag(s) V^T turns into S = U diag(s) D U^T and Q = U D V^T with
+// D = diag(1, 1, det(U V^T)); the Pauli columns of both tensors turn by
+// Q^T. A tensor already symmetric with those signs is kept as it is.
+void to_symmetric_pseudo_spin(real33& total, real33& free) {
+    std::array<double, 9> a{}, u{}, vt{};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            a[c * 3 + r] = total[r][c];
+    std::array<double, 3> sv{};
+    std::array<double, 2> superb{};
+    if (LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'A', 'A', 3, 3, a.data(), 3, sv.data(), u.data(), 3, vt.data(), 3,
+                       superb.data()) != 0)
+        return;
+    const auto U = [&](std::size_t r, std::size_t c) { return u[c * 3 + r]; };
+    const auto VT = [&](std::size_t r, std::size_t c) { return vt[c * 3 + r]; };
+    real33 q{};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t k = 0; k < 3; ++k)
+                q[r][c] += U(r, k) * VT(k, c);
+    const double det_q = q[0][0] * (q[1][1] * q[2][2] - q[1][2] * q[2][1]) -
+                         q[0][1] * (q[1][0] * q[2][2] - q[1][2] * q[2][0]) +
+                         q[0][2] * (q[1][0] * q[2][1] - q[1][1] * q[2][0]);
+    const std::array<double, 3> d{1.0, 1.0, det_q < 0.0 ? -1.0 : 1.0};
+    real33 sym{}, rot{};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t k = 0; k < 3; ++k) {
+                sym[r][c] += U(r, k) * sv[k] * d[k] * U(c, k);
+                rot[r][c] += U(r, k) * d[k] * VT(k, c);
+            }
+    double scale = 0.0, moved = 0.0;
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c) {
+            scale = std::max(scale, std::abs(total[r][c]));
+            moved = std::max(moved, std::abs(sym[r][c] - total[r][c]));
+        }
+    if (moved <= 1e-12 * scale) return;
+    real33 turned{};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t k = 0; k < 3; ++k)
+                turned[r][c] += free[r][k] * rot[c][k];
+    total = sym;
+    free = turned;
+}
+
+} // namespace
+
 g_tensors g_tensor(int n, int b0, int psi_label, const farray<complex, 2>& Z, const std::vector<double>& E,
                    const farray<complex, 3>& P, double eps) {
     out::write(
@@ -193,6 +246,13 @@ g_tensors g_tensor(int n, int b0, int psi_label, const farray<complex, 2>& Z, co
     };
     tensor(F, t.free);
     tensor(G, t.total);
+    // Any basis of the doublet is as good an answer of the solver; it turns
+    // the Pauli columns of both tensors by one proper rotation. Both are
+    // printed in the pseudo-spin basis that makes the total tensor
+    // symmetric (its polar decomposition G = S Q, Q proper): S has the
+    // signed principal values as eigenvalues, the sign of det G on the
+    // smallest, and F is turned by the same Q.
+    to_symmetric_pseudo_spin(t.total, t.free);
     out::write("(1x,'Free g-tensor...')", {});
     matrix33_output(out::stream(), t.free);
     out::write("(1x,'Total g-tensor...')", {});

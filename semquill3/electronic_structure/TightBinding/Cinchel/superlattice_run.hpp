@@ -100,7 +100,10 @@ void g_tensor_at_gamma(superlattice_run& r);
 // dimension n (eigenvectors Z, eigenvalues E in eV, momentum matrix P in
 // eV Angstrom over all n bands): the Zeeman matrices, the free and total
 // tensors and the eigenvalues of the total one are printed and returned.
-// Row i of a tensor is the field direction, column the Pauli component.
+// Row i of a tensor is the field direction, column the Pauli component,
+// in the pseudo-spin basis of the doublet that makes the total tensor
+// symmetric (whatever basis of the doublet the solver returned; the
+// eigenvalues are the signed principal values).
 // `psi_label` is the doublet's label in the heading. A band degenerate
 // with the doublet, or a total tensor without the doublet's symmetry,
 // stops the run.

@@ -154,6 +154,12 @@ TEST_F(CinchelDriver, GTensorOfTheConductionDoubletAtGamma) {
             EXPECT_NEAR(ff[i][j], i == j ? 4.0 : 0.0, 1e-10) << i << j;
             EXPECT_NEAR(gg[i][j], i == j ? g * g : 0.0, 1e-6) << i << j;
         }
+    // In the symmetric pseudo-spin basis the cubic tensor is g times 1.
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(t.eigenvalues[i], g, 1e-6);
+        for (std::size_t j = 0; j < 3; ++j)
+            EXPECT_NEAR(t.total[i][j], i == j ? g : 0.0, 1e-6) << i << j;
+    }
     EXPECT_TRUE(
         test_support::contains(printed, " g-factor matrix associated with band..  1 (VBM is band 0)"));
     EXPECT_TRUE(test_support::has_line(printed, " Total g-tensor...")) << printed;
@@ -185,6 +191,33 @@ TEST(CinchelGTensor, PureSpinDoubletAndDegenerateBand) {
         EXPECT_NEAR(ev, 2.0, 1e-12);
     const std::string out = stops([&] { g_tensor(n, 1, 1, z, {0.5, 0.5, 0.5, 2.5}, P, eps); });
     EXPECT_TRUE(test_support::has_words(out, "ERROR -band 3 is degenerate")) << out;
+}
+
+// The same doublet in another basis: a unitary mix of the two states turns
+// the Pauli columns of both tensors; printed in the symmetric pseudo-spin
+// basis they are diag(2, 2, 2) again.
+TEST(CinchelGTensor, AnyBasisOfTheDoubletGivesTheSameTensors) {
+    const int n = 4;
+    const complex a = std::polar(std::cos(0.6), 0.3), b = std::polar(std::sin(0.6), -1.1);
+    sq3::farray<complex, 2> z({n, n});
+    z(1, 1) = a;
+    z(3, 1) = b;
+    z(1, 2) = -std::conj(b);
+    z(3, 2) = std::conj(a);
+    z(2, 3) = 1.0;
+    z(4, 4) = 1.0;
+    sq3::farray<complex, 3> P({3, n, n});
+    g_tensors t;
+    {
+        sq3::out::capture cap;
+        t = g_tensor(n, 1, 1, z, {0.5, 0.5, 1.5, 2.5}, P, std::numeric_limits<double>::epsilon());
+    }
+    for (const real33* m : {&t.free, &t.total})
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j)
+                EXPECT_NEAR((*m)[i][j], i == j ? 2.0 : 0.0, 1e-12) << i << j;
+    for (double ev : t.eigenvalues)
+        EXPECT_NEAR(ev, 2.0, 1e-12);
 }
 
 // A matrix LAPACK cannot diagonalise is never taken as a result.
