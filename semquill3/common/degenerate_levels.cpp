@@ -60,12 +60,20 @@ std::vector<double> mean_intensities(std::span<const std::complex<double>> eleme
     for (std::size_t i = 0; i < n; ++i)
         mean_diagonal[u(level[i] - 1)] += elements[n * i + i] / double(sizes[u(level[i] - 1)]);
     std::vector<double> square(levels * levels, 0.0);
+    std::vector<double> block(levels, 0.0); // sum of |M|^2 inside each level
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j) {
             const std::size_t a = u(level[i] - 1), b = u(level[j] - 1);
             const std::complex<double> m = elements[n * i + j] - (i == j ? mean_diagonal[a] : 0.0);
             square[levels * a + b] += std::norm(m);
+            if (a == b) block[a] += std::norm(elements[n * i + j]);
         }
+    // A rest of 1e-10 of the level's own sum or less is the convergence
+    // noise of the eigenvectors (a time-reversal-even operator is a
+    // multiple of 1 inside a Kramers pair): it is printed as zero, so that
+    // the table does not change with the solver that found the level.
+    for (std::size_t a = 0; a < levels; ++a)
+        if (square[levels * a + a] <= 1e-10 * block[a]) square[levels * a + a] = 0.0;
     std::vector<double> out(n * n, 0.0);
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j) {
