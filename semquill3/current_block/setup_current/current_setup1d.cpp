@@ -8,6 +8,7 @@
 #include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
+#include "current_block/setup_current/scharfetter_gummel.hpp"
 #include "densities/densities.hpp"
 #include "densities/deriv_densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -82,12 +83,17 @@ void set_cur_differential1d(int i, int /*j*/, int /*k*/, int oct, std::string_vi
         stop();
     }
     const double h = g::h_1v(cell);
+    const double q = e_charge();
+    const bool el = chargec == "el";
+    const auto& levels = el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+    // The derivatives are those of the unfloored face density.
+    const double floor = matrix ? mod_transport_models::getminimumdensity(chargec) * q : 0.0;
+    const bool have_levels = levels.allocated();
+    const double e1 = have_levels ? levels(adr1) : 0.0, e2 = have_levels ? levels(adr2) : 0.0;
+    const scharfetter_gummel::face_value face = scharfetter_gummel::carrier_face_density(
+        density_at(adr1, chargec), density_at(adr2, chargec), e1, e2, el, floor);
     if (matrix) {
-        const double q = e_charge();
-        double n = (std::abs(density_at(adr1, chargec)) + std::abs(density_at(adr2, chargec))) * 0.5;
-        const double floor = mod_transport_models::getminimumdensity(chargec) * q;
-        if (std::isnan(n) || n < floor) n = floor;
-        const double sigma = n * mobility;
+        const double sigma = scharfetter_gummel::conducting_density(face) * mobility;
         if (conductivity) {
             *conductivity = sigma;
             return;
@@ -101,20 +107,16 @@ void set_cur_differential1d(int i, int /*j*/, int /*k*/, int oct, std::string_vi
         }
         return;
     }
-    const double q = e_charge();
-    const bool el = chargec == "el";
-    const auto& levels = el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
-    const double f1 = levels(adr1) / q, f2 = levels(adr2) / q;
+    const double f1 = e1 / q, f2 = e2 / q;
     const double sign = el ? 1.0 : -1.0;
-    const double der_a = sign * std::abs(deriv_density_at(adr1, chargec));
-    const double der_b = sign * std::abs(deriv_density_at(adr2, chargec));
-    const double m = 0.5 * mobility;
+    const double der_a = sign * std::abs(deriv_density_at(adr1, chargec)) * face.d_n1;
+    const double der_b = sign * std::abs(deriv_density_at(adr2, chargec)) * face.d_n2;
     if (oct == 1) {
-        koeffv[0] = (f2 - f1) * m * der_a / h;
-        koeffv[1] = (f2 - f1) * m * der_b / h;
+        koeffv[0] = (f2 - f1) * mobility * der_a / h;
+        koeffv[1] = (f2 - f1) * mobility * der_b / h;
     } else {
-        koeffv[2] = (f1 - f2) * m * der_a / h;
-        koeffv[3] = (f1 - f2) * m * der_b / h;
+        koeffv[2] = (f1 - f2) * mobility * der_a / h;
+        koeffv[3] = (f1 - f2) * mobility * der_b / h;
     }
 }
 

@@ -1,0 +1,99 @@
+#include "current_block/setup_current/scharfetter_gummel.hpp"
+
+#include "common/run_state.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <cmath>
+
+namespace sq3::scharfetter_gummel {
+
+namespace {
+
+// Below this magnitude the series are exact to rounding.
+constexpr double series_limit = 1.0e-3;
+// Beyond this magnitude of an argument the face density is formed from the
+// logarithms of the Bernoulli functions (their quotient would underflow).
+constexpr double direct_limit = 500.0;
+
+bool jacobian_active = false;
+
+void reset() {
+    jacobian_active = false;
+}
+const run_state::registrar registered{reset};
+
+} // namespace
+
+jacobian_scope::jacobian_scope() : outer_(!jacobian_active) {
+    jacobian_active = true;
+}
+
+jacobian_scope::~jacobian_scope() {
+    if (outer_) jacobian_active = false;
+}
+
+bool jacobian_conductance() {
+    return jacobian_active;
+}
+
+double bernoulli(double x) {
+    if (std::abs(x) < series_limit) {
+        const double x2 = x * x;
+        return 1.0 - 0.5 * x + x2 / 12.0 - x2 * x2 / 720.0;
+    }
+    if (x > 0.0) return x * std::exp(-x) / -std::expm1(-x);
+    return x / std::expm1(x);
+}
+
+double log_bernoulli(double x) {
+    if (std::abs(x) < series_limit) {
+        const double x2 = x * x;
+        return -0.5 * x - x2 / 24.0 + x2 * x2 / 2880.0;
+    }
+    if (x > 0.0) return std::log(x) - x - std::log(-std::expm1(-x));
+    return std::log(-x) - std::log(-std::expm1(x));
+}
+
+double log_bernoulli_slope(double x) {
+    if (std::abs(x) < series_limit) return -0.5 - x / 12.0 + x * x * x / 720.0;
+    return 1.0 / x - 1.0 / -std::expm1(-x);
+}
+
+face_value face_density(double n1, double n2, double deta) {
+    const double da = std::log(n2 / n1) - deta;
+    face_value v;
+    if (std::abs(da) < direct_limit && std::abs(deta) < direct_limit)
+        v.density = n1 * bernoulli(-da) / bernoulli(deta);
+    else
+        v.density = n1 * std::exp(log_bernoulli(-da) - log_bernoulli(deta));
+    // ln n_face = ln n1 + ln B(-da) - ln B(deta) with da = ln n2 - ln n1 - deta.
+    const double s = log_bernoulli_slope(-da);
+    v.d_n1 = v.density / n1 * (1.0 + s);
+    v.d_n2 = -v.density / n2 * s;
+    v.flux_slope = v.density * (1.0 + deta * (s - log_bernoulli_slope(deta)));
+    return v;
+}
+
+double face_flux(double n1, double n2, double deta) {
+    const double da = std::log(n2 / n1) - deta;
+    return n2 * bernoulli(da) - n1 * bernoulli(-da);
+}
+
+face_value carrier_face_density(double rho1, double rho2, double level1, double level2, bool electron,
+                                double floor) {
+    const auto raised = [floor](double rho) {
+        const double n = std::abs(rho);
+        return std::isnan(n) || n < floor ? floor : n;
+    };
+    const double n1 = raised(rho1), n2 = raised(rho2);
+    const double deta = (electron ? 1.0 : -1.0) * physical_data::betav * (level2 - level1);
+    face_value v;
+    if (n1 > 0.0 && n2 > 0.0 && std::isfinite(deta)) v = face_density(n1, n2, deta);
+    if (!std::isfinite(v.density) || !std::isfinite(v.d_n1) || !std::isfinite(v.d_n2) ||
+        !std::isfinite(v.flux_slope) || v.density <= 0.0)
+        v = {0.5 * (n1 + n2), 0.5, 0.5, 0.5 * (n1 + n2)};
+    if (v.density < floor) v.density = v.flux_slope = floor;
+    return v;
+}
+
+} // namespace sq3::scharfetter_gummel
