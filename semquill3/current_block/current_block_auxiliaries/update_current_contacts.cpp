@@ -1,6 +1,7 @@
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "current_block/current.hpp"
 #include "current_block/current_fields.hpp"
@@ -11,12 +12,20 @@
 #include "input_parser/text_util.hpp"
 #include "input_parser/unit_conversions.hpp"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace sq3::mod_update_current_contacts {
 
+current_functions::plane_check last_planes;
+
 namespace {
+
+void reset() {
+    last_planes = {};
+}
+const run_state::registrar registered{reset};
 
 struct print_unit {
     std::string label;
@@ -72,8 +81,23 @@ void update_current_contacts() {
         c::current_through_contactsv(i, 3) = at1(c::current_clusterm, i).voltage;
         sum += i_n + i_p;
     }
-    out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
-                                     std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
+    // Integrated 1D currents do not follow the box faces (see above).
+    last_planes = c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl)
+                      ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
+                                                              c::current_through_contactsv(1, 2))
+                      : current_functions::plane_check{};
+    const std::string line = out::sformat("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
+                                                                std::string(input_parser::rtrim(u.label)),
+                                                                " (should be ~zero)"});
+    // At equal voltages the contact current is noise, and so is its ratio.
+    const bool biased = last_planes.applies && c::current_through_contactsv(1, 3) != c::current_through_contactsv(2, 3);
+    if (biased && last_planes.contact_current != 0.0)
+        out::line(line + out::sformat("(A,ES10.3,A)", {"; planes between the contacts within ",
+                                                      last_planes.largest_deviation /
+                                                          std::abs(last_planes.contact_current),
+                                                      " of the contact current"}));
+    else
+        out::line(line);
     mod_deallocate_current::deallocate_current_cluster();
 }
 
