@@ -394,7 +394,8 @@ std::vector<int> coupled_steps_per_bias(const std::string& transcript) {
 // previous solution, whose levels at the moved contact are off by the whole
 // step, the diode took 8-10 Newton steps per bias, the first ones cut short
 // by the line search; a well-started Newton takes about 5. The currents are
-// those of the earlier start within 2e-4 (its results, A/m^2, at 0.1-0.7 V).
+// those of the earlier start within 2e-4 (its results, A/m^2, at 0.1-0.7 V,
+// with the Scharfetter-Gummel face density).
 TEST_F(CurrentEquations, CoupledNewtonStartsEachBiasNearItsSolution) {
     const auto r = run(diode_1001("couple-all-true"));
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
@@ -404,8 +405,8 @@ TEST_F(CurrentEquations, CoupledNewtonStartsEachBiasNearItsSolution) {
     for (std::size_t s = 4; s <= 7; ++s)
         EXPECT_LE(steps[s], 7) << 0.1 * static_cast<double>(s) << " V";
     const auto total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
-    const std::vector<double> before{0.489640e-3, 0.233779e-1, 0.109355e+1, 0.509610e+2,
-                                     0.236094e+4, 0.105436e+6, 0.269025e+7};
+    const std::vector<double> before{0.489620e-3, 0.233624e-1, 0.109161e+1, 0.508457e+2,
+                                     0.235512e+4, 0.105176e+6, 0.268650e+7};
     ASSERT_EQ(total.size(), 8u);
     for (std::size_t s = 1; s <= 7; ++s)
         EXPECT_NEAR(total[s], before[s - 1], 2e-4 * std::abs(before[s - 1]))
@@ -675,8 +676,11 @@ TEST_F(CurrentEquations, CurrentAndRecombinationProfilesOfTheDiode) {
 // Ohm's law through the 2D current equations: the bar of the 3D example
 // extruded 100 nm along y only, q N_D mu_n V / L times the 100 nm width,
 // 1.12377e-3 A/cm at 0.05 V and 2.24754e-3 A/cm at 0.1 V.
+// The 3D example's Poisson test of 1d-6 leaves the planes between the
+// contacts 1.3e-3 and 2.6e-3 apart from the contact current in 2D (the
+// step is reported unconverged); 1d-8 takes them within 4e-4.
 TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
-    const auto r = run(bar_2d());
+    const auto r = run(replaced(bar_2d(), " current-poisson-residual = 1d-6", " current-poisson-residual = 1d-8"));
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
     ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
 }
