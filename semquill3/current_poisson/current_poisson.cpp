@@ -248,11 +248,12 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
                     planes.largest_deviation, ", more than 1e-3 of it, ", std::abs(planes.contact_current),
                     ", beyond their rounding."});
         out::line(" The bias step is not converged.");
-        out::line(block_iterative
-                      ? " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
-                        "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'."
-                      : " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
-                        "increase 'current-poisson-iterations' in '$numeric-control'.");
+        out::line(
+            block_iterative
+                ? " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+                  "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'."
+                : " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
+                  "increase 'current-poisson-iterations' in '$numeric-control'.");
         note_unconverged(step);
         return;
     }

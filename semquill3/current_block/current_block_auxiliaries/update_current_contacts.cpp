@@ -86,16 +86,17 @@ void update_current_contacts() {
                       ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
                                                               c::current_through_contactsv(1, 2))
                       : current_functions::plane_check{};
-    const std::string line = out::sformat("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
-                                                                std::string(input_parser::rtrim(u.label)),
-                                                                " (should be ~zero)"});
+    const std::string line =
+        out::sformat("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
+                                           std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
     // At equal voltages the contact current is noise, and so is its ratio.
-    const bool biased = last_planes.applies && c::current_through_contactsv(1, 3) != c::current_through_contactsv(2, 3);
+    const bool biased =
+        last_planes.applies && c::current_through_contactsv(1, 3) != c::current_through_contactsv(2, 3);
     if (biased && last_planes.contact_current != 0.0)
-        out::line(line + out::sformat("(A,ES10.3,A)", {"; planes between the contacts within ",
-                                                      last_planes.largest_deviation /
-                                                          std::abs(last_planes.contact_current),
-                                                      " of the contact current"}));
+        out::line(line + out::sformat("(A,ES10.3,A)",
+                                      {"; planes between the contacts within ",
+                                       last_planes.largest_deviation / std::abs(last_planes.contact_current),
+                                       " of the contact current"}));
     else
         out::line(line);
     mod_deallocate_current::deallocate_current_cluster();

@@ -28,8 +28,8 @@
 #include "store_data/fermi_level.hpp"
 #include "store_data/potentials/potentials.hpp"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -367,11 +367,11 @@ plane_check plane_conservation(double first_contact_current) {
     for (double f : floors)
         total_floor += f;
     double from_left = 0.0;
-    for (std::size_t p = 0; p < currents.size(); ++p) {
-        from_left += floors[p];
-        const double rows_floor = std::max(from_left, total_floor - from_left + floors[p]);
-        const double deviation = std::abs(currents[p] - want);
-        const double face_excess = deviation - faces[p], row_excess = deviation - rows_floor;
+    for (int p = 1; p <= static_cast<int>(currents.size()); ++p) {
+        from_left += at1(floors, p);
+        const double rows_floor = std::max(from_left, total_floor - from_left + at1(floors, p));
+        const double deviation = std::abs(at1(currents, p) - want);
+        const double face_excess = deviation - at1(faces, p), row_excess = deviation - rows_floor;
         if (check.planes == 0) {
             check.face_excess = face_excess;
             check.row_excess = row_excess;

@@ -28,7 +28,8 @@ TEST(ScharfetterGummel, BernoulliFollowsItsClosedFormAcrossTheSeriesSwitch) {
         EXPECT_NEAR(sg::log_bernoulli(x), std::log(closed_bernoulli(x)), 1e-13);
         // d ln B / dx by a central difference of the closed form.
         const double h = 1e-5;
-        const double slope = (std::log(closed_bernoulli(x + h)) - std::log(closed_bernoulli(x - h))) / (2 * h);
+        const double slope =
+            (std::log(closed_bernoulli(x + h)) - std::log(closed_bernoulli(x - h))) / (2 * h);
         EXPECT_NEAR(sg::log_bernoulli_slope(x), slope, 1e-8);
     }
 }
@@ -54,10 +55,12 @@ TEST(ScharfetterGummel, BernoulliLimits) {
 // The face density from its definition: the flux of a density e^(a + eta)
 // with a linear along the face and n d eta/dx constant, divided by deta.
 double face_by_definition(double a1, double a2, double eta1, double eta2) {
-    const long double ea = (std::exp(static_cast<long double>(-a1)) - std::exp(static_cast<long double>(-a2))) /
-                           (static_cast<long double>(a2) - a1);
-    const long double ee = (std::exp(static_cast<long double>(eta2)) - std::exp(static_cast<long double>(eta1))) /
-                           (static_cast<long double>(eta2) - eta1);
+    const long double ea =
+        (std::exp(static_cast<long double>(-a1)) - std::exp(static_cast<long double>(-a2))) /
+        (static_cast<long double>(a2) - a1);
+    const long double ee =
+        (std::exp(static_cast<long double>(eta2)) - std::exp(static_cast<long double>(eta1))) /
+        (static_cast<long double>(eta2) - eta1);
     return static_cast<double>(ee / ea);
 }
 
@@ -65,7 +68,7 @@ TEST(ScharfetterGummel, FaceDensityCarriesTheConstantFluxOfTheFace) {
     const struct {
         double a1, a2, eta1, eta2;
     } cases[] = {
-        {0.0, 0.3, 0.0, 0.01},  {-2.0, 3.0, 0.5, -0.7}, {5.0, -10.0, 1.0, 1.2},
+        {0.0, 0.3, 0.0, 0.01},  {-2.0, 3.0, 0.5, -0.7},  {5.0, -10.0, 1.0, 1.2},
         {0.0, 20.0, 0.0, -0.5}, {1.0, 1.0001, 0.2, 2.2}, {-3.0, 12.0, 3.0, 9.0},
     };
     for (const auto& c : cases) {
@@ -81,9 +84,11 @@ TEST(ScharfetterGummel, FaceDensityCarriesTheConstantFluxOfTheFace) {
         // The derivatives by the end densities at fixed deta.
         const double h1 = 1e-6 * n1, h2 = 1e-6 * n2;
         const double d1 =
-            (sg::face_density(n1 + h1, n2, deta).density - sg::face_density(n1 - h1, n2, deta).density) / (2 * h1);
+            (sg::face_density(n1 + h1, n2, deta).density - sg::face_density(n1 - h1, n2, deta).density) /
+            (2 * h1);
         const double d2 =
-            (sg::face_density(n1, n2 + h2, deta).density - sg::face_density(n1, n2 - h2, deta).density) / (2 * h2);
+            (sg::face_density(n1, n2 + h2, deta).density - sg::face_density(n1, n2 - h2, deta).density) /
+            (2 * h2);
         EXPECT_NEAR(v.d_n1, d1, 1e-6 * (std::abs(d1) + v.density / n1));
         EXPECT_NEAR(v.d_n2, d2, 1e-6 * (std::abs(d2) + v.density / n2));
     }

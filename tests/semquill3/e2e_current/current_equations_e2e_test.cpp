@@ -680,7 +680,8 @@ TEST_F(CurrentEquations, CurrentAndRecombinationProfilesOfTheDiode) {
 // contacts 1.3e-3 and 2.6e-3 apart from the contact current in 2D (the
 // step is reported unconverged); 1d-8 takes them within 4e-4.
 TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
-    const auto r = run(replaced(bar_2d(), " current-poisson-residual = 1d-6", " current-poisson-residual = 1d-8"));
+    const auto r =
+        run(replaced(bar_2d(), " current-poisson-residual = 1d-6", " current-poisson-residual = 1d-8"));
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
     ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
 }
@@ -984,9 +985,8 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtSecondOrder) {
         EXPECT_EQ(j.size(), 6u);
         return j.size() == 6u ? std::abs(j[5]) * scale : 0.0; // A/cm^2
     };
-    const double block =
-        j_at_05(diode(1001, " current-poisson-method = block-iterative\n"), "IV_characteristics1D.dat",
-                "CUR_TOTAL001[A/m^2]", 1e-4);
+    const double block = j_at_05(diode(1001, " current-poisson-method = block-iterative\n"),
+                                 "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]", 1e-4);
     std::vector<double> coupled;
     for (int nodes : {251, 501, 1001})
         coupled.push_back(j_at_05(diode(nodes, ""), "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]", 1e-4));
@@ -1031,20 +1031,20 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
     EXPECT_EQ(converged.out.find(warning), std::string::npos);
 
     fs::remove_all(dir / "output");
-    const auto loose = run(replaced(example("pn_junction_si_current_2d.in"),
-                                    " current-poisson-method = block-iterative\n",
-                                    " current-poisson-method = block-iterative\n"
-                                    " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
-                                    " current-block-relaxation-Fermi = 0.5d0\n"));
+    const auto loose =
+        run(replaced(example("pn_junction_si_current_2d.in"), " current-poisson-method = block-iterative\n",
+                     " current-poisson-method = block-iterative\n"
+                     " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
+                     " current-block-relaxation-Fermi = 0.5d0\n"));
     EXPECT_EQ(loose.status, 1);
     const auto bad = planes(loose.out);
     ASSERT_EQ(bad.size(), 3u);
     for (double d : bad)
         EXPECT_GT(d, 1e-3);
     EXPECT_NE(loose.out.find(warning), std::string::npos);
-    EXPECT_TRUE(has_line(loose.out,
-                         " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
-                         "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'."));
+    EXPECT_TRUE(has_line(
+        loose.out, " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+                   "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'."));
     EXPECT_TRUE(has_line(loose.out, " Warning main: The results of those steps are not converged."));
 
     // The coupled Newton of the 1D diode stops its rows at their rounding

@@ -81,8 +81,8 @@ scharfetter_gummel::face_value face_density(const octant_stencil& st, int d, int
 double signed_derivative(int a, std::string_view chargec) {
     namespace sc = shortcut_current;
     const bool cached = sc::use_deriv_densityl && sc::short_deriv_density_carrier() == chargec;
-    const double q = std::abs(cached ? sc::short_deriv_densityv(a)
-                                     : present_densities::deriv_density_at(a, chargec));
+    const double q =
+        std::abs(cached ? sc::short_deriv_densityv(a) : present_densities::deriv_density_at(a, chargec));
     return chargec == "el" ? q : -q;
 }
 
