@@ -977,29 +977,37 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtSecondOrder) {
         s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
         return replaced(s, " number-of-steps = 20", " number-of-steps = 5");
     };
-    const auto j_at_05 = [&](const std::string& input, const char* file, const char* column, double scale) {
-        fs::remove_all(dir / "output");
+    // The last step's total current of contact 1 as the log prints it (ten
+    // digits; the I-V file keeps six, too few for the differences between
+    // the grids), in A/cm^2 (1D) or A/cm (2D) times `scale`.
+    const auto j_at_05 = [&](const std::string& input, double scale) {
         const auto r = run(input);
         EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
-        const auto j = iv_column(current_dir() / file, column);
-        EXPECT_EQ(j.size(), 6u);
-        return j.size() == 6u ? std::abs(j[5]) * scale : 0.0; // A/cm^2
+        const std::string key = " Contact no.  1 - total current ";
+        double j = 0.0;
+        int steps = 0;
+        for (const auto& l : lines_of(r.out))
+            if (l.rfind(key, 0) == 0) {
+                j = std::stod(l.substr(key.size(), 22)) * scale;
+                ++steps;
+            }
+        EXPECT_EQ(steps, 6);
+        return j; // A/cm^2
     };
-    const double block = j_at_05(diode(1001, " current-poisson-method = block-iterative\n"),
-                                 "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]", 1e-4);
+    const double block = j_at_05(diode(1001, " current-poisson-method = block-iterative\n"), 1.0);
     std::vector<double> coupled;
     for (int nodes : {251, 501, 1001})
-        coupled.push_back(j_at_05(diode(nodes, ""), "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]", 1e-4));
+        coupled.push_back(j_at_05(diode(nodes, ""), 1.0));
     ASSERT_GT(block, 0.0);
     const double order = std::log2((coupled[0] - coupled[1]) / (coupled[1] - coupled[2]));
-    EXPECT_NEAR(order, 2.0, 0.3) << coupled[0] << " " << coupled[1] << " " << coupled[2];
+    EXPECT_NEAR(order, 2.0, 0.2) << coupled[0] << " " << coupled[1] << " " << coupled[2];
     EXPECT_NEAR(coupled[2], block, 2e-4 * block);
     std::string s = example("pn_junction_si_current_2d.in");
     s = replaced(s, " x-nodes        = 1 99 99 1", " x-nodes        = 1 497 497 1");
     s = replaced(s, " current               = yes\n", "");
     s = replaced(s, " recombination         = yes\n", "");
     s = replaced(s, " number-of-steps = 3\n", " number-of-steps = 5\n");
-    const double extruded = j_at_05(s, "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]", 1.0 / 100e-9 * 1e-4);
+    const double extruded = j_at_05(s, 1.0 / 100e-7); // A/cm over the 100 nm width
     EXPECT_NEAR(extruded, block, 2e-4 * block);
 }
 
