@@ -2,6 +2,7 @@
 
 #include "common/memorymanagement.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "current_block/current_matrix.hpp"
 #include "current_block/get_transport_on_halv.hpp"
@@ -19,10 +20,13 @@
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/poisson_functions.hpp"
 #include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -39,6 +43,36 @@ double e_charge() {
 
 using present_densities::density_at;
 using present_densities::deriv_density_at;
+
+// The face value of each cell and carrier with the inputs it was computed
+// for: the residual and the two Jacobian records of a Newton step ask for
+// the same faces at the same densities and levels.
+struct kept_face {
+    std::array<std::uint64_t, 5> inputs{};
+    bool valid = false;
+    scharfetter_gummel::face_value value;
+};
+std::array<std::vector<kept_face>, 2> kept_faces;
+
+void reset() {
+    for (auto& v : kept_faces)
+        v.clear();
+}
+const run_state::registrar registered{reset};
+
+scharfetter_gummel::face_value cell_face(int cell, bool el, double rho1, double rho2, double e1, double e2) {
+    auto& kept = at1(kept_faces, el ? 1 : 2);
+    if (static_cast<int>(kept.size()) < g::n_1)
+        kept.assign(static_cast<std::size_t>(std::max(g::n_1, 1)), {});
+    const std::array<std::uint64_t, 5> inputs = {
+        std::bit_cast<std::uint64_t>(rho1), std::bit_cast<std::uint64_t>(rho2),
+        std::bit_cast<std::uint64_t>(e1), std::bit_cast<std::uint64_t>(e2),
+        std::bit_cast<std::uint64_t>(physical_data::betav)};
+    kept_face& k = at1(kept, cell);
+    if (!k.valid || k.inputs != inputs)
+        k = {inputs, true, scharfetter_gummel::unfloored_face_density(rho1, rho2, e1, e2, el)};
+    return k.value;
+}
 
 } // namespace
 
@@ -90,8 +124,8 @@ void set_cur_differential1d(int i, int /*j*/, int /*k*/, int oct, std::string_vi
     const double floor = matrix ? mod_transport_models::getminimumdensity(chargec) * q : 0.0;
     const bool have_levels = levels.allocated();
     const double e1 = have_levels ? levels(adr1) : 0.0, e2 = have_levels ? levels(adr2) : 0.0;
-    const scharfetter_gummel::face_value face = scharfetter_gummel::carrier_face_density(
-        density_at(adr1, chargec), density_at(adr2, chargec), e1, e2, el, floor);
+    const scharfetter_gummel::face_value face = scharfetter_gummel::raised(
+        cell_face(cell, el, density_at(adr1, chargec), density_at(adr2, chargec), e1, e2), floor);
     if (matrix) {
         const double sigma = scharfetter_gummel::conducting_density(face) * mobility;
         if (conductivity) {

@@ -36,13 +36,27 @@ bool jacobian_conductance() {
     return jacobian_active;
 }
 
-double bernoulli(double x) {
+namespace {
+
+// B(x) and d ln B / dx from one exponential.
+struct bernoulli_pair {
+    double value, slope;
+};
+
+bernoulli_pair pair_of(double x) {
     if (std::abs(x) < series_limit) {
         const double x2 = x * x;
-        return 1.0 - 0.5 * x + x2 / 12.0 - x2 * x2 / 720.0;
+        return {1.0 - 0.5 * x + x2 / 12.0 - x2 * x2 / 720.0, -0.5 - x / 12.0 + x2 * x / 720.0};
     }
-    if (x > 0.0) return x * std::exp(-x) / -std::expm1(-x);
-    return x / std::expm1(x);
+    // e^x - 1 is infinite beyond the reach of e^x: B = 0 and slope 1/x - 1.
+    const double e = std::expm1(x);
+    return {x / e, 1.0 / x - 1.0 - 1.0 / e};
+}
+
+} // namespace
+
+double bernoulli(double x) {
+    return pair_of(x).value;
 }
 
 double log_bernoulli(double x) {
@@ -55,22 +69,21 @@ double log_bernoulli(double x) {
 }
 
 double log_bernoulli_slope(double x) {
-    if (std::abs(x) < series_limit) return -0.5 - x / 12.0 + x * x * x / 720.0;
-    return 1.0 / x - 1.0 / -std::expm1(-x);
+    return pair_of(x).slope;
 }
 
 face_value face_density(double n1, double n2, double deta) {
     const double da = std::log(n2 / n1) - deta;
+    const bernoulli_pair a = pair_of(-da), l = pair_of(deta);
     face_value v;
     if (std::abs(da) < direct_limit && std::abs(deta) < direct_limit)
-        v.density = n1 * bernoulli(-da) / bernoulli(deta);
+        v.density = n1 * a.value / l.value;
     else
         v.density = n1 * std::exp(log_bernoulli(-da) - log_bernoulli(deta));
     // ln n_face = ln n1 + ln B(-da) - ln B(deta) with da = ln n2 - ln n1 - deta.
-    const double s = log_bernoulli_slope(-da);
-    v.d_n1 = v.density / n1 * (1.0 + s);
-    v.d_n2 = -v.density / n2 * s;
-    v.flux_slope = v.density * (1.0 + deta * (s - log_bernoulli_slope(deta)));
+    v.d_n1 = v.density / n1 * (1.0 + a.slope);
+    v.d_n2 = -v.density / n2 * a.slope;
+    v.flux_slope = v.density * (1.0 + deta * (a.slope - l.slope));
     return v;
 }
 
@@ -81,17 +94,25 @@ double face_flux(double n1, double n2, double deta) {
 
 face_value carrier_face_density(double rho1, double rho2, double level1, double level2, bool electron,
                                 double floor) {
-    const auto raised = [floor](double rho) {
+    return raised(unfloored_face_density(rho1, rho2, level1, level2, electron), floor);
+}
+
+face_value unfloored_face_density(double rho1, double rho2, double level1, double level2, bool electron) {
+    const auto end = [](double rho) {
         const double n = std::abs(rho);
-        return std::isnan(n) || n < floor ? floor : n;
+        return std::isnan(n) ? 0.0 : n;
     };
-    const double n1 = raised(rho1), n2 = raised(rho2);
+    const double n1 = end(rho1), n2 = end(rho2);
     const double deta = (electron ? 1.0 : -1.0) * physical_data::betav * (level2 - level1);
     face_value v;
     if (n1 > 0.0 && n2 > 0.0 && std::isfinite(deta)) v = face_density(n1, n2, deta);
     if (!std::isfinite(v.density) || !std::isfinite(v.d_n1) || !std::isfinite(v.d_n2) ||
         !std::isfinite(v.flux_slope) || v.density <= 0.0)
         v = {0.5 * (n1 + n2), 0.5, 0.5, 0.5 * (n1 + n2)};
+    return v;
+}
+
+face_value raised(face_value v, double floor) {
     if (v.density < floor) v.density = v.flux_slope = floor;
     return v;
 }

@@ -43,13 +43,17 @@ face_value face_density(double n1, double n2, double deta);
 double face_flux(double n1, double n2, double deta);
 
 // The face density of the current equations of carrier "el" (electron true)
-// or "hl": the end charge densities rho1, rho2 (C/m^3, their magnitudes,
-// each raised to floor, also when not a number) and the carrier's levels
-// level1, level2 (J) at the two ends, deta from physical_data::betav. The
-// result is raised to floor as well; where it is not a number the face
-// takes the mean of the two floored densities with weights 1/2.
+// or "hl": the end charge densities rho1, rho2 (C/m^3, their magnitudes)
+// and the carrier's levels level1, level2 (J) at the two ends, deta from
+// physical_data::betav, the result raised to floor (also when not a
+// number). Where an end is 0 or not a number, or the face value is not a
+// number, the face takes the mean of the two ends with weights 1/2.
 face_value carrier_face_density(double rho1, double rho2, double level1, double level2, bool electron,
                                 double floor);
+// The same in two parts: the face value before the floor (an end that is not
+// a number counts as 0), and the floor applied to it.
+face_value unfloored_face_density(double rho1, double rho2, double level1, double level2, bool electron);
+face_value raised(face_value v, double floor);
 
 // While a jacobian_scope lives, the face conductances of mode "matrix" of
 // the current equations take flux_slope instead of the face density: the
