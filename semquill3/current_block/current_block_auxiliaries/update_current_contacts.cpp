@@ -5,6 +5,7 @@
 #include "common/stop.hpp"
 #include "current_block/current.hpp"
 #include "current_block/current_fields.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
@@ -57,6 +58,8 @@ void update_current_contacts() {
     // equations, which the end levels fix to the digits the face formula of
     // a majority carrier loses.
     const bool cells = dim == 1;
+    // The contact currents and the planes ask for the same densities.
+    const present_densities::reuse_scope reuse;
     if (cells && !current_1d::integrated_currentl) current_functions::box_face_current_1d();
     // Elsewhere each carrier's contacts take the balance of its discrete
     // equations where the faces of a contact lose the digits of its current.

@@ -321,6 +321,8 @@ plane_check plane_conservation(double first_contact_current) {
     const int from = first_is_left ? high[0] : high[1], to = first_is_left ? low[1] : low[0];
     // The planes carry the current from the left contact to the right one.
     const double want = first_is_left ? first_contact_current : -first_contact_current;
+    // Each address's densities once, for the two faces it ends.
+    const present_densities::reuse_scope reuse;
     // The largest level of each carrier (V).
     const double eps = std::numeric_limits<double>::epsilon();
     std::array<double, 2> level_scale{};

@@ -43,14 +43,18 @@ struct bernoulli_pair {
     double value, slope;
 };
 
-bernoulli_pair pair_of(double x) {
+// With e = e^x - 1 given (infinite beyond the reach of e^x: B = 0 and
+// slope 1/x - 1).
+bernoulli_pair pair_of(double x, double e) {
     if (std::abs(x) < series_limit) {
         const double x2 = x * x;
         return {1.0 - 0.5 * x + x2 / 12.0 - x2 * x2 / 720.0, -0.5 - x / 12.0 + x2 * x / 720.0};
     }
-    // e^x - 1 is infinite beyond the reach of e^x: B = 0 and slope 1/x - 1.
-    const double e = std::expm1(x);
     return {x / e, 1.0 / x - 1.0 - 1.0 / e};
+}
+
+bernoulli_pair pair_of(double x) {
+    return pair_of(x, std::abs(x) < series_limit ? 0.0 : std::expm1(x));
 }
 
 } // namespace
@@ -73,13 +77,24 @@ double log_bernoulli_slope(double x) {
 }
 
 face_value face_density(double n1, double n2, double deta) {
-    const double da = std::log(n2 / n1) - deta;
-    const bernoulli_pair a = pair_of(-da), l = pair_of(deta);
+    const double ratio = n2 / n1;
+    const double da = std::log(ratio) - deta;
     face_value v;
-    if (std::abs(da) < direct_limit && std::abs(deta) < direct_limit)
+    if (std::abs(da) < direct_limit && std::abs(deta) < direct_limit) {
+        // e^-da - 1 = e^deta / ratio - 1 from the one exponential of deta
+        // where the difference keeps its digits.
+        const double e = std::expm1(deta);
+        const double ea = std::abs(da) > 0.1 ? (1.0 + e) / ratio - 1.0 : std::expm1(-da);
+        const bernoulli_pair a = pair_of(-da, ea), l = pair_of(deta, e);
         v.density = n1 * a.value / l.value;
-    else
-        v.density = n1 * std::exp(log_bernoulli(-da) - log_bernoulli(deta));
+        v.d_n1 = v.density / n1 * (1.0 + a.slope);
+        v.d_n2 = -v.density / n2 * a.slope;
+        v.flux_slope = v.density * (1.0 + deta * (a.slope - l.slope));
+        return v;
+    }
+    // Past the reach of the quotient: from the logarithms.
+    const bernoulli_pair a = pair_of(-da), l = pair_of(deta);
+    v.density = n1 * std::exp(log_bernoulli(-da) - log_bernoulli(deta));
     // ln n_face = ln n1 + ln B(-da) - ln B(deta) with da = ln n2 - ln n1 - deta.
     v.d_n1 = v.density / n1 * (1.0 + a.slope);
     v.d_n2 = -v.density / n2 * a.slope;
