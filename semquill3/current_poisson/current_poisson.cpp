@@ -230,7 +230,34 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
         largest = std::max(largest, std::abs(total));
         biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
     }
-    if (!biased || std::abs(sum) <= 1e-3 * largest) return;
+    if (!biased) return;
+    // The planes of faces between two facing contacts carry the current of
+    // each contact, within 1e-3 of it beyond the rounding of their faces.
+    // Where the contacts take the balance of the discrete equations, their
+    // currents add up to zero by construction, and the planes show whether
+    // the levels solve those equations.
+    // The block iteration's linear solves leave the rounding of the face
+    // currents; the coupled Newton stops its rows at their rounding floor.
+    const auto& planes = mod_update_current_contacts::last_planes;
+    const double excess = block_iterative ? planes.face_excess : planes.row_excess;
+    if (planes.applies && excess > 1e-3 * std::abs(planes.contact_current)) {
+        out::write("(A,ES12.4,A,ES12.4,A)",
+                   {" Warning " + std::string(driver) +
+                        ": The current through the planes between the contacts differs from the contact "
+                        "current by up to ",
+                    planes.largest_deviation, ", more than 1e-3 of it, ", std::abs(planes.contact_current),
+                    ", beyond their rounding."});
+        out::line(" The bias step is not converged.");
+        out::line(
+            block_iterative
+                ? " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+                  "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'."
+                : " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
+                  "increase 'current-poisson-iterations' in '$numeric-control'.");
+        note_unconverged(step);
+        return;
+    }
+    if (std::abs(sum) <= 1e-3 * largest) return;
     out::write("(A,ES12.4,A,ES12.4,A)", {" Warning " + std::string(driver) +
                                              ": The contact currents do not add up to zero: their sum ",
                                          sum, " exceeds 1e-3 of the largest, ", largest, "."});

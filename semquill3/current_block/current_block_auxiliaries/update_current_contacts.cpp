@@ -1,9 +1,11 @@
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "current_block/current.hpp"
 #include "current_block/current_fields.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
@@ -11,12 +13,20 @@
 #include "input_parser/text_util.hpp"
 #include "input_parser/unit_conversions.hpp"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace sq3::mod_update_current_contacts {
 
+current_functions::plane_check last_planes;
+
 namespace {
+
+void reset() {
+    last_planes = {};
+}
+const run_state::registrar registered{reset};
 
 struct print_unit {
     std::string label;
@@ -48,6 +58,8 @@ void update_current_contacts() {
     // equations, which the end levels fix to the digits the face formula of
     // a majority carrier loses.
     const bool cells = dim == 1;
+    // The contact currents and the planes ask for the same densities.
+    const present_densities::reuse_scope reuse;
     if (cells && !current_1d::integrated_currentl) current_functions::box_face_current_1d();
     // Elsewhere each carrier's contacts take the balance of its discrete
     // equations where the faces of a contact lose the digits of its current.
@@ -72,8 +84,24 @@ void update_current_contacts() {
         c::current_through_contactsv(i, 3) = at1(c::current_clusterm, i).voltage;
         sum += i_n + i_p;
     }
-    out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
-                                     std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
+    // Integrated 1D currents do not follow the box faces (see above).
+    last_planes = c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl)
+                      ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
+                                                              c::current_through_contactsv(1, 2))
+                      : current_functions::plane_check{};
+    const std::string line =
+        out::sformat("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
+                                           std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
+    // At equal voltages the contact current is noise, and so is its ratio.
+    const bool biased =
+        last_planes.applies && c::current_through_contactsv(1, 3) != c::current_through_contactsv(2, 3);
+    if (biased && last_planes.contact_current != 0.0)
+        out::line(line + out::sformat("(A,ES10.3,A)",
+                                      {"; planes between the contacts within ",
+                                       last_planes.largest_deviation / std::abs(last_planes.contact_current),
+                                       " of the contact current"}));
+    else
+        out::line(line);
     mod_deallocate_current::deallocate_current_cluster();
 }
 

@@ -14,6 +14,7 @@
 #include "current_block/setup_current/box_geometry.hpp"
 #include "current_block/setup_current/current_setup1d.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
+#include "current_block/setup_current/scharfetter_gummel.hpp"
 #include "current_poisson/current_poisson_coupled/setup/current_stencil_aniso3d.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -27,11 +28,14 @@
 #include "store_data/fermi_level.hpp"
 #include "store_data/potentials/potentials.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace sq3::current_functions {
 
@@ -107,14 +111,12 @@ std::vector<double> extract_current(int i, int j, int k, int oct, std::string_vi
                            {" density(adr1 = ", a, "): ", std::abs(rho) / q / mod_input_scaling::n3d0,
                             " [10^18/cm^-3]"});
         }
-        double n = (std::abs(rho1) + std::abs(rho2)) * 0.5;
-        if (minimum_densityl) {
-            const double floor = mod_transport_models::getminimumdensity(chargec) * q;
-            if (std::isnan(n) || floor > n) {
-                if (dim == 1 && debug_100()) out::print({"minimum density is used for current calculation."});
-                n = floor;
-            }
-        }
+        const double floor = minimum_densityl ? mod_transport_models::getminimumdensity(chargec) * q : 0.0;
+        const double n = scharfetter_gummel::carrier_face_density(rho1, rho2, levels(adr1), levels(adr2),
+                                                                  chargec == "el", floor)
+                             .density;
+        if (dim == 1 && debug_100() && minimum_densityl && n == floor)
+            out::print({"minimum density is used for current calculation."});
         if (dim == 1 && debug_100())
             out::write("(A,EN22.9,A)", {" dens = ", n / q / mod_input_scaling::n3d0, " [10^18/cm^-3]"});
         const double f1 = levels(adr1) / q, f2 = levels(adr2) / q;
@@ -294,6 +296,95 @@ std::vector<double> balanced_contact_currents(std::string_view chargec) {
     }
     if (debug_100()) out::print({" balanced_contact_currents: source = ", source, " face sum = ", total});
     return currents;
+}
+
+plane_check plane_conservation(double first_contact_current) {
+    namespace c = current;
+    plane_check check;
+    const int dim = module_common_masks::domain_dimension;
+    if (dim > 2 || c::num_current_clusters != 2) return check;
+    // The x extent of each contact's surface nodes.
+    std::array<int, 2> low{}, high{};
+    for (int contact = 1; contact <= 2; ++contact) {
+        const auto list = surface_of_contact(contact);
+        if (list.empty()) return check;
+        int lo = g::n_1, hi = 1;
+        for (const surface_node& n : list) {
+            lo = std::min(lo, n.node[0]);
+            hi = std::max(hi, n.node[0]);
+        }
+        at1(low, contact) = lo;
+        at1(high, contact) = hi;
+    }
+    const bool first_is_left = high[0] < low[1];
+    if (!first_is_left && !(high[1] < low[0])) return check;
+    const int from = first_is_left ? high[0] : high[1], to = first_is_left ? low[1] : low[0];
+    // The planes carry the current from the left contact to the right one.
+    const double want = first_is_left ? first_contact_current : -first_contact_current;
+    // Each address's densities once, for the two faces it ends.
+    const present_densities::reuse_scope reuse;
+    // The largest level of each carrier (V).
+    const double eps = std::numeric_limits<double>::epsilon();
+    std::array<double, 2> level_scale{};
+    for (int carrier = 1; carrier <= 2; ++carrier) {
+        const auto& levels = carrier == 1 ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+        double largest = 0.0;
+        for (double v : levels)
+            largest = std::max(largest, std::abs(v));
+        at1(level_scale, carrier) = largest / e_charge();
+    }
+    // Octants with the cell on the upper side of x: 2 and, in 2D, 4.
+    const std::array<int, 2> octants = {2, 4};
+    const int rows = dim == 2 ? g::n_2 : 1, noct = dim == 2 ? 2 : 1;
+    check.contact_current = want;
+    // Each plane's current, the rounding of its face currents (each face's
+    // conductance times a few units in the last place of the largest level,
+    // and of its own product) and the rounding floor of the box equations of
+    // its strip of cells (the terms conductance times level of the two rows
+    // a face enters, 16 units in the last place of twice their sum, as the
+    // coupled Newton tests its rows).
+    std::vector<double> currents, faces, floors;
+    for (int i = from; i <= to - 1; ++i) {
+        double plane = 0.0, face = 0.0, floor = 0.0;
+        for (int j = 1; j <= rows; ++j)
+            for (int o = 1; o <= noct; ++o) {
+                const int oct = at1(octants, o);
+                if (!cell_exists({i, j, 1}, oct, dim)) continue;
+                for (int carrier = 1; carrier <= 2; ++carrier) {
+                    double conductance = 0.0;
+                    const double x =
+                        extract_current(i, j, 1, oct, carrier == 1 ? "el" : "hl", true, false, &conductance)
+                            .front();
+                    plane += x;
+                    face += 4.0 * eps * conductance * at1(level_scale, carrier) + 8.0 * eps * std::abs(x);
+                    floor += 128.0 * eps * conductance * at1(level_scale, carrier);
+                }
+            }
+        currents.push_back(plane);
+        faces.push_back(face);
+        floors.push_back(floor);
+    }
+    // A plane's equations reach to the farther contact.
+    double total_floor = 0.0;
+    for (double f : floors)
+        total_floor += f;
+    double from_left = 0.0;
+    for (int p = 1; p <= static_cast<int>(currents.size()); ++p) {
+        from_left += at1(floors, p);
+        const double rows_floor = std::max(from_left, total_floor - from_left + at1(floors, p));
+        const double deviation = std::abs(at1(currents, p) - want);
+        const double face_excess = deviation - at1(faces, p), row_excess = deviation - rows_floor;
+        if (check.planes == 0) {
+            check.face_excess = face_excess;
+            check.row_excess = row_excess;
+        }
+        ++check.planes;
+        check.largest_deviation = std::max(check.largest_deviation, deviation);
+        check.face_excess = std::max(check.face_excess, face_excess);
+        check.row_excess = std::max(check.row_excess, row_excess);
+    }
+    check.applies = check.planes > 0;
+    return check;
 }
 
 double get_net_recombination(int i, int j, int k, int octant, std::string_view /*chargec*/) {

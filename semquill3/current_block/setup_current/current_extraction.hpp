@@ -4,8 +4,8 @@
 // the net recombination of a node in one octant, and in 1D the box-face
 // current density of every cell.
 //
-// A component is n mu (F2 - F1) / h times the face area: n the mean of the
-// two end densities (C/m^3), mu the edge mobility (m^2/Vs), F the
+// A component is n mu (F2 - F1) / h times the face area: n the
+// Scharfetter-Gummel face density of the two ends (C/m^3), mu the edge mobility (m^2/Vs), F the
 // quasi-Fermi potentials (V); a current in A (3D), A/m (2D), A/m^2 (1D),
 // signed so that it leaves the node's box. Octant o = 1 + x + 2y + 4z, with
 // x, y, z set for the cell on the upper side along that axis.
@@ -28,6 +28,31 @@ std::vector<double> extract_current(int i, int j, int k, int oct, std::string_vi
 // The current of carrier "el" or "hl" leaving contact `contact` (1 ..
 // num_current_clusters) through the faces of its surface nodes.
 double current_through_contact(int contact, std::string_view chargec);
+
+// The total current of both carriers through the planes of faces between
+// two contacts that face each other along x (1D and 2D, exactly two
+// contacts, every surface node of one before every surface node of the
+// other): each plane (the faces between node columns i and i + 1, for i from
+// the last column of the first contact to the one before the first column
+// of the second) carries the current that leaves the first contact.
+// largest_deviation is the largest |plane current - contact_current| over
+// the planes. face_excess is the largest over the planes of that deviation
+// less the rounding of the plane's face currents (each face's conductance
+// times a few units in the last place of the largest level of its carrier);
+// row_excess the same less the rounding floor of the box equations from the
+// plane to the farther contact, which the coupled Newton's row test allows
+// (16 units in the last place of twice the terms conductance times level).
+// All in the units of the contact current. `applies` is false (and the rest
+// 0) where the geometry has no such planes.
+struct plane_check {
+    bool applies = false;
+    int planes = 0;
+    double contact_current = 0.0, largest_deviation = 0.0, face_excess = 0.0, row_excess = 0.0;
+};
+// first_contact_current: the total current leaving contact 1 (its balance
+// current); the planes are compared with it, or with its negation when
+// contact 1 is the second along x.
+plane_check plane_conservation(double first_contact_current);
 
 // The currents of carrier "el" or "hl" leaving every contact. In 2D with
 // more than one contact a contact whose faces conduct more than those of

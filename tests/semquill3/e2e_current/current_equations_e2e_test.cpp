@@ -394,7 +394,8 @@ std::vector<int> coupled_steps_per_bias(const std::string& transcript) {
 // previous solution, whose levels at the moved contact are off by the whole
 // step, the diode took 8-10 Newton steps per bias, the first ones cut short
 // by the line search; a well-started Newton takes about 5. The currents are
-// those of the earlier start within 2e-4 (its results, A/m^2, at 0.1-0.7 V).
+// those of the earlier start within 2e-4 (its results, A/m^2, at 0.1-0.7 V,
+// with the Scharfetter-Gummel face density).
 TEST_F(CurrentEquations, CoupledNewtonStartsEachBiasNearItsSolution) {
     const auto r = run(diode_1001("couple-all-true"));
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
@@ -404,8 +405,8 @@ TEST_F(CurrentEquations, CoupledNewtonStartsEachBiasNearItsSolution) {
     for (std::size_t s = 4; s <= 7; ++s)
         EXPECT_LE(steps[s], 7) << 0.1 * static_cast<double>(s) << " V";
     const auto total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
-    const std::vector<double> before{0.489640e-3, 0.233779e-1, 0.109355e+1, 0.509610e+2,
-                                     0.236094e+4, 0.105436e+6, 0.269025e+7};
+    const std::vector<double> before{0.489620e-3, 0.233624e-1, 0.109161e+1, 0.508457e+2,
+                                     0.235512e+4, 0.105176e+6, 0.268650e+7};
     ASSERT_EQ(total.size(), 8u);
     for (std::size_t s = 1; s <= 7; ++s)
         EXPECT_NEAR(total[s], before[s - 1], 2e-4 * std::abs(before[s - 1]))
@@ -577,7 +578,9 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     ASSERT_EQ(el1_out.size(), 4u);
     const double width = 100e-9;
     for (std::size_t s : {1u, 2u, 3u}) {
-        EXPECT_NEAR(total2[s] / width, total1[s], 0.02 * total1[s]) << "step " << s;
+        // Within 1e-3 with the Scharfetter-Gummel face density; the mean of
+        // the end densities gave 1.2e-3, 6.6e-3 and 1.08e-2 too much.
+        EXPECT_NEAR(total2[s] / width, total1[s], 1e-3 * total1[s]) << "step " << s;
         EXPECT_GT(el2[s], 0.0);
         // Both contacts carry one current, and each majority carrier takes
         // the share of it that it takes in 1D, where the levels of its
@@ -673,8 +676,12 @@ TEST_F(CurrentEquations, CurrentAndRecombinationProfilesOfTheDiode) {
 // Ohm's law through the 2D current equations: the bar of the 3D example
 // extruded 100 nm along y only, q N_D mu_n V / L times the 100 nm width,
 // 1.12377e-3 A/cm at 0.05 V and 2.24754e-3 A/cm at 0.1 V.
+// The 3D example's Poisson test of 1d-6 leaves the planes between the
+// contacts 1.3e-3 and 2.6e-3 apart from the contact current in 2D (the
+// step is reported unconverged); 1d-8 takes them within 4e-4.
 TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
-    const auto r = run(bar_2d());
+    const auto r =
+        run(replaced(bar_2d(), " current-poisson-residual = 1d-6", " current-poisson-residual = 1d-8"));
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
     ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
 }
@@ -719,8 +726,11 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
             EXPECT_TRUE(has_line(r.out, l)) << l;
         const auto j = total();
         ASSERT_EQ(j.size(), 6u);
+        // The box equations take the Scharfetter-Gummel face density: on
+        // the 4 nm cells within 3e-5 of the block iteration at 0.5 V, where
+        // the mean of the end densities left 2.4e-3 (first order in h).
         for (std::size_t s = 2; s <= 5; ++s)
-            EXPECT_NEAR(j[s], reference[s], 0.01 * std::abs(reference[s]))
+            EXPECT_NEAR(j[s], reference[s], 3e-4 * std::abs(reference[s]))
                 << 0.1 * static_cast<double>(s) << " V";
     }
 }
@@ -748,7 +758,7 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     const auto j = total();
     ASSERT_EQ(j.size(), 21u);
     for (std::size_t s = 8; s <= 20; ++s)
-        EXPECT_NEAR(j[s], reference[s], 0.01 * std::abs(reference[s]))
+        EXPECT_NEAR(j[s], reference[s], 3e-4 * std::abs(reference[s]))
             << 0.025 * static_cast<double>(s) << " V";
 }
 
@@ -947,4 +957,117 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
                                   "current equation alone, not the Poisson equation coupled to the electron "
                                   "current equation."))
         << tail(all.out, 5)[0];
+}
+
+// The diode's J(0.5 V) from the fully coupled Newton on 8, 4 and 2 nm cells
+// and from the 2D block iteration of the diode extruded along y (1001 x 5
+// nodes), against the 1D block iteration on 2 nm cells. With the mean of the
+// two end densities as face density the error fell as h: 0.236094 A/cm^2 at
+// 2 nm in 1D and 2D against 0.235510, observed order 1.07. The
+// Scharfetter-Gummel face density converges at second order (observed 2.0)
+// and lies within 2e-4 of the block iteration at 2 nm.
+TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtSecondOrder) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
+    const auto diode = [](int nodes, const std::string& method_line) {
+        std::string s = diode_2um();
+        const std::string m = std::to_string((nodes - 7) / 2);
+        s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 " + m + " " + m + " 1");
+        s = replaced(s, " current-poisson-method = block-iterative\n", method_line);
+        s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
+        return replaced(s, " number-of-steps = 20", " number-of-steps = 5");
+    };
+    // The last step's total current of contact 1 as the log prints it (ten
+    // digits; the I-V file keeps six, too few for the differences between
+    // the grids), in A/cm^2 (1D) or A/cm (2D) times `scale`.
+    const auto j_at_05 = [&](const std::string& input, double scale) {
+        const auto r = run(input);
+        EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        const std::string key = " Contact no.  1 - total current ";
+        double j = 0.0;
+        int steps = 0;
+        for (const auto& l : lines_of(r.out))
+            if (l.rfind(key, 0) == 0) {
+                j = std::stod(l.substr(key.size(), 22)) * scale;
+                ++steps;
+            }
+        EXPECT_EQ(steps, 6);
+        return j; // A/cm^2
+    };
+    const double block = j_at_05(diode(1001, " current-poisson-method = block-iterative\n"), 1.0);
+    std::vector<double> coupled;
+    for (int nodes : {251, 501, 1001})
+        coupled.push_back(j_at_05(diode(nodes, ""), 1.0));
+    ASSERT_GT(block, 0.0);
+    const double order = std::log2((coupled[0] - coupled[1]) / (coupled[1] - coupled[2]));
+    EXPECT_NEAR(order, 2.0, 0.2) << coupled[0] << " " << coupled[1] << " " << coupled[2];
+    EXPECT_NEAR(coupled[2], block, 2e-4 * block);
+    std::string s = example("pn_junction_si_current_2d.in");
+    s = replaced(s, " x-nodes        = 1 99 99 1", " x-nodes        = 1 497 497 1");
+    s = replaced(s, " current               = yes\n", "");
+    s = replaced(s, " recombination         = yes\n", "");
+    s = replaced(s, " number-of-steps = 3\n", " number-of-steps = 5\n");
+    const double extruded = j_at_05(s, 1.0 / 100e-7); // A/cm over the 100 nm width
+    EXPECT_NEAR(extruded, block, 2e-4 * block);
+}
+
+// Since the contacts take the balance of the discrete equations, their
+// currents add up to zero by construction; the planes of faces between the
+// two contacts show whether the levels solve the equations. The 2D example
+// with a loose Poisson test, two current-problem iterations and the levels
+// relaxed by half ended every step with exit 0 and no note, its planes up
+// to 4.8 % apart from the contact current; the default controls keep them
+// within 1e-3.
+TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconvergedSteps) {
+    const auto planes = [](const std::string& out) {
+        std::vector<double> v;
+        const std::string key = "; planes between the contacts within ";
+        for (const auto& l : lines_of(out))
+            if (const auto at = l.find(key);
+                at != std::string::npos && l.rfind("        conservation of current ", 0) == 0)
+                v.push_back(std::stod(l.substr(at + key.size(), 10)));
+        return v;
+    };
+    const std::string warning =
+        " Warning current_poisson: The current through the planes between the contacts differs";
+    const auto converged = run_shared(example("pn_junction_si_current_2d.in"));
+    ASSERT_EQ(converged.status, 0) << tail(converged.out, 20)[0];
+    const auto good = planes(converged.out);
+    ASSERT_EQ(good.size(), 3u) << "one line per biased step";
+    for (double d : good)
+        EXPECT_LT(d, 1e-3);
+    EXPECT_EQ(converged.out.find(warning), std::string::npos);
+
+    fs::remove_all(dir / "output");
+    const auto loose =
+        run(replaced(example("pn_junction_si_current_2d.in"), " current-poisson-method = block-iterative\n",
+                     " current-poisson-method = block-iterative\n"
+                     " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
+                     " current-block-relaxation-Fermi = 0.5d0\n"));
+    EXPECT_EQ(loose.status, 1);
+    const auto bad = planes(loose.out);
+    ASSERT_EQ(bad.size(), 3u);
+    for (double d : bad)
+        EXPECT_GT(d, 1e-3);
+    EXPECT_NE(loose.out.find(warning), std::string::npos);
+    EXPECT_TRUE(has_line(
+        loose.out, " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+                   "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'."));
+    EXPECT_TRUE(has_line(loose.out, " Warning main: The results of those steps are not converged."));
+
+    // The coupled Newton of the 1D diode stops its rows at their rounding
+    // floor, whose sum over the equations between a plane and a contact
+    // bounds the planes (at 0.1 V they lie 1e-2 apart from the contact
+    // current); from 0.2 V on they agree within 1e-3.
+    fs::remove_all(dir / "output");
+    std::string coupled = replaced(diode_2um(), " current-poisson-method = block-iterative\n", "");
+    coupled = replaced(coupled, "step-size = 0.025d0", "step-size = 0.1d0");
+    coupled = replaced(coupled, " number-of-steps = 20", " number-of-steps = 5");
+    const auto one = run(coupled);
+    ASSERT_EQ(one.status, 0) << tail(one.out, 20)[0];
+    EXPECT_EQ(one.out.find(warning), std::string::npos);
+    const auto line = planes(one.out);
+    ASSERT_EQ(line.size(), 5u);
+    for (std::size_t s = 1; s < 5; ++s)
+        EXPECT_LT(line[s], 1e-3) << s;
 }
