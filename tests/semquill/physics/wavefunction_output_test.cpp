@@ -156,7 +156,8 @@ TEST(WavefunctionOutput, FilesOfSingleBandSolvers) {
     ASSERT_FALSE(two->result.stopped) << two->result.out;
     printed([&] { two->region(0).solvers.at(0)->outputComponents(wavefunctions()); });
     const std::string components = read_file(folderOf(*two) / "wf_components_box_hh.dat");
-    EXPECT_EQ(components.substr(0, components.find('\n')), "no. cb+            cb-            (mean over the states of each degenerate level)");
+    EXPECT_EQ(components.substr(0, components.find('\n')),
+              "no. cb+            cb-            (mean over the states of each degenerate level)");
 }
 
 // The spin column of the spectrum: any orthonormal basis of a degenerate level is a valid answer of the
@@ -192,7 +193,8 @@ TEST(WavefunctionOutput, SpinOfADegenerateLevelIsItsMean) {
         for (int n = 1; n <= 4; ++n) {
             const int state = s.stateInOrder(n, 4);
             ASSERT_EQ(table[std::size_t(n - 1)].size(), 4u) << text;
-            EXPECT_NEAR(table[std::size_t(n - 1)][3], mean[(state - 1) / 2], 1e-9 * 1e12) << angle << " " << n;
+            EXPECT_NEAR(table[std::size_t(n - 1)][3], mean[(state - 1) / 2], 1e-9 * 1e12)
+                << angle << " " << n;
         }
     }
 }
