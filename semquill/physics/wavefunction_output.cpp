@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstddef>
 #include <fstream>
 #include <iomanip>
 #include <string>
@@ -21,6 +20,7 @@
 #include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
+#include "physics/degenerate_levels.hpp"
 #include "physics/global.hpp"
 #include "physics/grid_neighbors.hpp"
 #include "physics/quantum_solver.hpp"
@@ -94,32 +94,6 @@ void ucdMesh(ColumnFile& file, int W, int H, int first1, int first2, const KVect
         os << label << m << ", " << unit;
         file.end();
     }
-}
-
-// True when two neighbouring energies (eV) belong to one degenerate level: they differ by at most
-// 1e-9 max(1 eV, |E|).
-bool sameLevel(double a, double b) {
-    return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
-}
-
-// Per entry of energies (eV, in printed order, so a level's states are neighbours) the mean of values over
-// its degenerate level. Any basis of a level is an equally valid answer of the eigensolver; the mean of a
-// quantity of each state over the level does not depend on it.
-std::vector<double> levelMeans(const std::vector<double>& energies, const std::vector<double>& values) {
-    std::vector<double> means(values.size());
-    std::size_t first = 0;
-    while (first < values.size()) {
-        std::size_t end = first + 1;
-        while (end < values.size() && sameLevel(energies[end - 1], energies[end]))
-            ++end;
-        double sum = 0;
-        for (std::size_t m = first; m < end; ++m)
-            sum += values[m];
-        std::fill(means.begin() + std::ptrdiff_t(first), means.begin() + std::ptrdiff_t(end),
-                  sum / double(end - first));
-        first = end;
-    }
-    return means;
 }
 
 const char* const PROBABILITY_UNITS[3] = {"(1e6 cm^-1)", "(1e12 cm^-2)", "(1e18 cm^-3)"};
