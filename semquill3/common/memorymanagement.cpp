@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace sq3::memorymanagement {
 
@@ -67,6 +68,41 @@ int largest_count(double bytes_per_unit) {
 
 bool fits(double bytes) {
     return bytes <= available_bytes();
+}
+
+namespace {
+
+// What the process holds already, in bytes: its address space when the
+// bound is one of addresses, else its resident memory. 0 when unknown.
+double in_use(const available_memory& a) {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0.0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    if (read != 2) return 0.0;
+    const double page = static_cast<double>(sysconf(_SC_PAGE_SIZE));
+    const bool addresses = std::string_view(a.source).find("address") != std::string_view::npos;
+    return (addresses ? static_cast<double>(size) : static_cast<double>(resident)) * page;
+}
+
+} // namespace
+
+bool can_hold(double bytes) {
+    const available_memory a = available();
+    return bytes <= a.bytes - in_use(a);
+}
+
+long long largest_held(long long upto, const std::function<double(long long)>& bytes_of) {
+    long long low = 0, high = upto;
+    while (low < high) {
+        const long long mid = low + (high - low + 1) / 2;
+        if (can_hold(bytes_of(mid)))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
 }
 
 std::string bytes_text(double bytes) {
