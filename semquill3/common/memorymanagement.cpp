@@ -55,23 +55,6 @@ available_memory available() {
     return a;
 }
 
-} // namespace
-
-double available_bytes() {
-    return available().bytes;
-}
-
-int largest_count(double bytes_per_unit) {
-    const double n = std::floor(available_bytes() / std::max(bytes_per_unit, 1e-300));
-    return n >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(n);
-}
-
-bool fits(double bytes) {
-    return bytes <= available_bytes();
-}
-
-namespace {
-
 // What the process holds already, in bytes: its address space when the
 // bound is one of addresses, else its resident memory. 0 when unknown.
 double in_use(const available_memory& a) {
@@ -87,6 +70,20 @@ double in_use(const available_memory& a) {
 }
 
 } // namespace
+
+double available_bytes() {
+    return available().bytes;
+}
+
+int largest_count(double bytes_per_unit) {
+    const double n = std::floor(available_bytes() / std::max(bytes_per_unit, 1e-300));
+    return n >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+}
+
+bool fits(double bytes) {
+    return bytes <= available_bytes();
+}
+
 
 bool can_hold(double bytes) {
     const available_memory a = available();
@@ -122,8 +119,14 @@ void too_large_lines(std::string_view name, long long value, std::string_view ar
     out::print(
         {std::string(name) + " = " + std::to_string(value) + " is too large for the memory of this run:"});
     out::print({"it sizes " + std::string(arrays) + ","});
-    out::print(
-        {bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
+    if (bytes > a.bytes) {
+        out::print(
+            {bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
+    } else {
+        // Checked against what the run holds already (can_hold).
+        out::print({bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes - in_use(a)) +
+                    " that the run has left of the " + bytes_text(a.bytes) + " of " + a.source + "."});
+    }
     if (largest >= 0) out::print({"The largest value that fits is " + std::to_string(largest) + "."});
 }
 
