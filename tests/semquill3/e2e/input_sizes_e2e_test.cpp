@@ -286,9 +286,9 @@ TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
 }
 
 // Grids whose tables the run cannot hold, with everything they size
-// counted: before, the Monte Carlo run asked for a table of 1.25 TB and the
-// NEGF run allocated its Green's functions, each then failing with a
-// message that named no input.
+// counted: before, the Monte Carlo run asked for a table of 1.25 TB, the
+// NEGF run allocated its Green's functions and the quantum states their
+// wave functions, each then failing with a message that named no input.
 TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
     const row rows[] = {
         {"mc_simple_gaas_qw_1d.in",
@@ -308,6 +308,15 @@ TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
          {" grid_points_in_z = 1414 is too large for the memory of this run:", " Line:           53",
           " Keyword:  $global-parameters-NEGF", " Specifier: grid_points_in_z"},
          true},
+        // The wave functions of 930 eigenvalues on a grid of 250,000 points:
+        // before, an allocation failure that named nothing.
+        {"cbr_example_3d.in",
+         " x-nodes        = 35\n",
+         " x-nodes        = 10000\n",
+         {" number-of-eigenvalues-per-band = 930 is too large for the memory of this run:", " Line:           83",
+          " Keyword:  $quantum-model-electrons", " Specifier: number-of-eigenvalues-per-band"},
+         true,
+         300 * 1024},
     };
     expect_located_stops(rows);
 }
