@@ -88,14 +88,16 @@ void check_quantum_grid(int points) {
     const long long low =
         mm::largest_held(points, [](long long n) { return quantum_grid_bytes(static_cast<double>(n)); });
     out::print({"Error MonteCarlo: the quantum grid is too large for the Monte Carlo tables."});
-    mm::too_large_lines("the number of grid points of quantum cluster 1", points,
-                        "the Hamiltonian of the six-band subbands, 16 bytes x (6 x points)^2, and the spinors "
-                        "of every subband",
-                        bytes, low);
+    mm::too_large_lines(
+        "the number of grid points of quantum cluster 1", points,
+        "the Hamiltonian of the six-band subbands, 16 bytes x (6 x points)^2, and the spinors "
+        "of every subband",
+        bytes, low);
     // The points come from the nodes of the grid specification.
     const std::vector<int>* nodes = nullptr;
     int line = -1;
-    block_entries::count_given("$grid-specification", block_entries::source::input_file, "x-nodes", nodes, line);
+    block_entries::count_given("$grid-specification", block_entries::source::input_file, "x-nodes", nodes,
+                               line);
     block_entries::place_lines(line, "$grid-specification", "x-nodes", block_entries::labels::compact);
     if (nodes) block_entries::values_line("x-nodes = ", *nodes);
     stop();

@@ -84,7 +84,6 @@ bool fits(double bytes) {
     return bytes <= available_bytes();
 }
 
-
 bool can_hold(double bytes) {
     const available_memory a = available();
     return bytes <= a.bytes - in_use(a);

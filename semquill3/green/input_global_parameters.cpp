@@ -64,7 +64,8 @@ double negf_bytes(const negf_sizes& n) {
     const double complex_values = 3 * n.nz * n.nz * n.nez * n.ne + 2 * n.nz * (2 * n.nr + 1) * n.nez * n.ne +
                                   3 * n.nz * n.nez * n.ne + 8 * n.c * n.c * n.nez * n.ne + n.nz * n.nz +
                                   2 * n.nez * n.ne + work_matrices * n.nz * n.nz + (3 * n.nr + 1) * n.nz;
-    const double real_values = 2 * n.nz * n.ne + n.nz * n.nez + n.nez * n.ne + 17 * n.nz + 4 * n.ne + 2 * n.nez;
+    const double real_values =
+        2 * n.nz * n.ne + n.nz * n.nez + n.nez * n.ne + 17 * n.nz + 4 * n.ne + 2 * n.nez;
     return 16.0 * complex_values + 8.0 * real_values + 2.0 * n.ne * n.ne;
 }
 
@@ -99,13 +100,13 @@ void check_grid_memory(const section& s, const std::array<int, 3>& lines) {
         return negf_bytes(sizes_for(n[0], n[1], n[2]));
     });
     out::print({"Error input_start: the NEGF grid is too large."});
-    mm::too_large_lines(names[named], values[named],
-                        "the Green's functions, self-energies and contact arrays of the NEGF mode, among them "
-                        "the retarded and lesser Green's functions and the copy of one on a new energy grid, "
-                        "3 x 16 bytes x grid_points_in_z^2 x grid_points_in_Ez x grid_points_in_E = 48 x " +
-                            std::to_string(nc::nz) + "^2 x " + std::to_string(nc::nez) + " x " +
-                            std::to_string(nc::ne),
-                        bytes, low);
+    mm::too_large_lines(
+        names[named], values[named],
+        "the Green's functions, self-energies and contact arrays of the NEGF mode, among them "
+        "the retarded and lesser Green's functions and the copy of one on a new energy grid, "
+        "3 x 16 bytes x grid_points_in_z^2 x grid_points_in_Ez x grid_points_in_E = 48 x " +
+            std::to_string(nc::nz) + "^2 x " + std::to_string(nc::nez) + " x " + std::to_string(nc::ne),
+        bytes, low);
     block_entries::place_lines(lines[named], s.keyword(), names[named], block_entries::labels::compact);
     stop();
 }

@@ -85,7 +85,8 @@ class group {
         if (ok_) return;
         out::print({failure_});
         if (grid_) {
-            out::print({"These arrays are sized by grid_points_in_z, grid_points_in_Ez and grid_points_in_E"});
+            out::print(
+                {"These arrays are sized by grid_points_in_z, grid_points_in_Ez and grid_points_in_E"});
             out::print({"of $global-parameters-NEGF: ", nc::nz, " x ", nc::nz, " x ", nc::nez, " x ", nc::ne,
                         " complex values each."});
             memorymanagement::bound_line();
@@ -325,7 +326,8 @@ void allocate_arrays() {
     report(2 * i64{nz} * (2 * i64{nr} + 1) * nez * ne, "COMPLEX",
            "Allocate array for scattering self-energies (selfRT4,selfLT4).");
     group self("Error: Allocation failed. - ee-self2");
-    self.sized_by_grid().add(gv::selfrt4, b4{1, -nr, 1, 1}, b4{nz, nr, nez, ne})
+    self.sized_by_grid()
+        .add(gv::selfrt4, b4{1, -nr, 1, 1}, b4{nz, nr, nez, ne})
         .add(gv::selflt4, b4{1, -nr, 1, 1}, b4{nz, nr, nez, ne});
     out::line(" Information: Too big self-energies for the RAM wasting storage method!");
     self.finish();
