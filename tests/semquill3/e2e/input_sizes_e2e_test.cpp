@@ -308,6 +308,15 @@ TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
          {" grid_points_in_z = 1414 is too large for the memory of this run:", " Line:           53",
           " Keyword:  $global-parameters-NEGF", " Specifier: grid_points_in_z"},
          true},
+        // The dense Hamiltonian of the FEAST solver on 99,402 points: 147 GiB.
+        {"qw_gaas_algaas_feast_1d.in",
+         " x-nodes        = 199  99  199",
+         " x-nodes        = 199  99000  199",
+         {" Error sg_1D: the dense Hamiltonian of the FEAST solver does not fit in the memory of this run.",
+          " the number of quantum grid points = 99402 is too large for the memory of this run:",
+          " Line:           33", " Keyword:  $grid-specification", " Specifier: x-nodes"},
+         true,
+         200 * 1024},
         // The wave functions of 930 eigenvalues on a grid of 250,000 points:
         // before, an allocation failure that named nothing.
         {"cbr_example_3d.in",
