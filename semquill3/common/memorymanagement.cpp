@@ -105,6 +105,10 @@ std::string bytes_text(double bytes) {
     char text[64];
     if (!std::isfinite(bytes)) return "more bytes than a number holds";
     const double gib = bytes / 1073741824.0;
+    if (gib >= 1e9) {
+        std::snprintf(text, sizeof text, "%.3E bytes", bytes);
+        return text;
+    }
     if (gib >= 0.1)
         std::snprintf(text, sizeof text, "%.3E bytes (%.1f GiB)", bytes, gib);
     else

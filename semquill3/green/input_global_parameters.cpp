@@ -86,6 +86,9 @@ negf_sizes sizes_for(double nz, double nez, double ne) {
 // largest value of it that fits with the others as they are.
 void check_grid_memory(const section& s, const std::array<int, 3>& lines) {
     namespace mm = memorymanagement;
+    // Contact blocks longer than the device stop the run once the contacts
+    // are read, with their own report.
+    if (nc::c_nz > nc::nz) return;
     const double bytes = negf_bytes(sizes_for(nc::nz, nc::nez, nc::ne));
     if (mm::can_hold(bytes)) return;
     const std::array<const char*, 3> names = {"grid_points_in_z", "grid_points_in_Ez", "grid_points_in_E"};
