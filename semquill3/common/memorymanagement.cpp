@@ -84,9 +84,14 @@ bool fits(double bytes) {
     return bytes <= available_bytes();
 }
 
+// An eighth of the bound stays free for what the libraries take once the
+// solves start: the buffers and stacks of the BLAS threads, the solvers'
+// workspaces, and the gaps of a 32-bit address space.
+constexpr double reserve_share = 0.125;
+
 bool can_hold(double bytes) {
     const available_memory a = available();
-    return bytes <= a.bytes - in_use(a);
+    return bytes <= a.bytes * (1.0 - reserve_share) - in_use(a);
 }
 
 long long largest_held(long long upto, const std::function<double(long long)>& bytes_of) {
@@ -126,9 +131,11 @@ void too_large_lines(std::string_view name, long long value, std::string_view ar
         out::print(
             {bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
     } else {
-        // Checked against what the run holds already (can_hold).
-        out::print({bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes - in_use(a)) +
-                    " that the run has left of the " + bytes_text(a.bytes) + " of " + a.source + "."});
+        // Checked against what the run holds already and the reserve (can_hold).
+        out::print({bytes_text(bytes) + " in all, more than the " +
+                    bytes_text(a.bytes * (1.0 - reserve_share) - in_use(a)) +
+                    " that the run has left of the " + bytes_text(a.bytes) + " of " + a.source +
+                    " (an eighth is kept for the libraries)."});
     }
     if (largest >= 0) out::print({"The largest value that fits is " + std::to_string(largest) + "."});
 }

@@ -31,8 +31,9 @@ double available_bytes();
 int largest_count(double bytes_per_unit);
 // Whether arrays of `bytes` fit in available_bytes().
 bool fits(double bytes);
-// Whether `bytes` more fit beside what the process holds already: its
-// address space under an address-space bound, else its resident memory.
+// Whether `bytes` more fit beside what the process holds already (its
+// address space under an address-space bound, else its resident memory)
+// and an eighth of the bound kept free for the libraries' own memory.
 // The check of a count whose arrays are allocated later in the run.
 bool can_hold(double bytes);
 // The largest count n in 0 .. upto for which can_hold(bytes_of(n)); the

@@ -66,7 +66,14 @@ double negf_bytes(const negf_sizes& n) {
                                   2 * n.nez * n.ne + work_matrices * n.nz * n.nz + (3 * n.nr + 1) * n.nz;
     const double real_values =
         2 * n.nz * n.ne + n.nz * n.nez + n.nez * n.ne + 17 * n.nz + 4 * n.ne + 2 * n.nez;
-    return 16.0 * complex_values + 8.0 * real_values + 2.0 * n.ne * n.ne;
+    // The integrals of the scattering mechanisms the input switches on,
+    // (nr + 1) x nez x nez x ne real values each, ten times that for the
+    // optical phonons and the plasmons, ne times for electron-electron.
+    const double theta = (n.nr + 1) * n.nez * n.nez * n.ne;
+    const double scattering = (gv::charged_impl ? theta : 0.0) + (gv::pop_phononl ? 10 * theta : 0.0) +
+                              (gv::plasmonl ? 10 * theta : 0.0) +
+                              (gv::electron_electronl ? theta * n.ne : 0.0);
+    return 16.0 * complex_values + 8.0 * (real_values + scattering) + 2.0 * n.ne * n.ne;
 }
 
 // The bands of the self-energies for nz points: the "non_diagonal_range"
@@ -77,14 +84,18 @@ int contact_points_given = 0;
 
 negf_sizes sizes_for(double nz, double nez, double ne) {
     const double nr = range_per_point > 0.0 ? std::max(std::round(range_per_point * nz), 1.0) : nc::nr_dself;
-    const double c = std::max({nr + 1.0, 1.0, static_cast<double>(contact_points_given)});
+    const double held = nz == nc::nz ? nc::c_nz : 0; // the contact blocks as the sections left them
+    const double c = std::max({nr + 1.0, 1.0, static_cast<double>(contact_points_given), held});
     return {nz, nez, ne, nr, c};
 }
+
+// The lines of the three grid counts of the last entry (0: not given).
+std::array<int, 3> grid_lines{};
 
 // Counts whose arrays the run cannot hold stop before anything is
 // allocated; the message names the largest count the entry gives and the
 // largest value of it that fits with the others as they are.
-void check_grid_memory(const section& s, const std::array<int, 3>& lines) {
+void check_grid_memory(const std::array<int, 3>& lines) {
     namespace mm = memorymanagement;
     // Contact blocks longer than the device stop the run once the contacts
     // are read, with their own report.
@@ -110,7 +121,7 @@ void check_grid_memory(const section& s, const std::array<int, 3>& lines) {
         "3 x 16 bytes x grid_points_in_z^2 x grid_points_in_Ez x grid_points_in_E = 48 x " +
             std::to_string(nc::nz) + "^2 x " + std::to_string(nc::nez) + " x " + std::to_string(nc::ne),
         bytes, low);
-    block_entries::place_lines(lines[named], s.keyword(), names[named], block_entries::labels::compact);
+    block_entries::place_lines(lines[named], keyword, names[named], block_entries::labels::compact);
     stop();
 }
 
@@ -698,9 +709,9 @@ void global_parameters(int& line) {
             grid_count(s, "grid_points_in_E", nc::ne, 2, "setting grid_points_in_E to the default")};
         range_per_point = 0.0;
         contact_points_given = 0;
+        grid_lines = lines;
         non_diagonal_range(s);
         contact_points(s);
-        check_grid_memory(s, lines);
         max_energy_factor(s);
         ez_grid_power(s);
         e_grid_power(s);
@@ -729,6 +740,10 @@ void global_parameters(int& line) {
         save_every_nth_iteration(s);
         threads(s);
     }
+}
+
+void check_memory() {
+    check_grid_memory(grid_lines);
 }
 
 void global_parameters_again(int& line) {

@@ -222,13 +222,14 @@ TEST_F(Build32, RefusesAGridBeyondItsAddressSpace) {
                    "address space of this 32-bit program."))
             << r.out;
         // Three Green's functions of 48 x 40 x 100 bytes per grid_points_in_z^2
-        // and the other arrays, beside what the run holds already (136 in the
-        // GCC build): sqrt(2^32 / (48 x 40 x 100)) = 149.6 bounds it.
+        // and the other arrays, beside what the run holds already and an
+        // eighth of the address space kept for the libraries (127 in the GCC
+        // build): sqrt(2^32 x 7/8 / (48 x 40 x 100)) = 140 bounds it.
         const auto at = r.out.find(" The largest value that fits is ");
         ASSERT_NE(at, std::string::npos) << r.out;
         const int largest = std::stoi(r.out.substr(at + 32));
-        EXPECT_GE(largest, 125) << r.out;
-        EXPECT_LT(largest, 150) << r.out;
+        EXPECT_GE(largest, 115) << r.out;
+        EXPECT_LT(largest, 140) << r.out;
     }
 }
 
