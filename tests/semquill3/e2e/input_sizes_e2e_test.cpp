@@ -317,6 +317,16 @@ TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
           " Line:           33", " Keyword:  $grid-specification", " Specifier: x-nodes"},
          true,
          200 * 1024},
+        // The full matrix that the one-dimensional Poisson solve falls back
+        // to when the band solve fails: 64 GiB on 65,537 points.
+        {"negf_ballistic_flat_4nm.in",
+         " x-nodes        = 19\n",
+         " x-nodes        = 65536\n",
+         {" Error LAPACK_solver: the full matrix of the Poisson equation does not fit in the memory of this "
+          "run.",
+          " Line:           31", " Keyword:  $grid-specification", " Specifier: x-nodes"},
+         true,
+         100 * 1024},
         // The wave functions of 930 eigenvalues on a grid of 250,000 points:
         // before, an allocation failure that named nothing.
         {"cbr_example_3d.in",
