@@ -164,6 +164,13 @@ TEST_F(InputSizes, CountsAndSettingsWithoutAResultAreRefused) {
          " number-of-electric-field-steps           = 1000000000\n",
          {" Line:          102", " Specifier: number-of-electric-field-steps",
           " Expected integer number must not be above      1000000 .", " I found:   1000000000"}},
+        // Each energy step is a point of every spectrum: 1e9 of them ended in
+        // an allocation failure that named nothing.
+        {"qw_absorption_kp_1d.in",
+         " num-energy-steps        = 200",
+         " num-energy-steps        = 1000000000",
+         {" 'num-energy-steps' must lie in 1 .. 1000000.", " line:               115",
+          " specifier: num-energy-steps"}},
         {"mc_simple_gaas_qw_1d.in",
          " start-averaging-after-timesteps          = 500",
          " start-averaging-after-timesteps          = 1001",
