@@ -179,6 +179,13 @@ void read_energy_grid(entries& e) {
             out::print({"E-max = ", cc::e_max});
         });
     const int steps = required_int(e, "num-energy-steps", place_b, "Please specify:");
+    // Each energy step is a solve and a line of every result file (a count
+    // below 1 is refused with the energy grid).
+    if (steps > 1000000)
+        fail(e, place_b, [steps] {
+            out::print({"'num-energy-steps' must not be above 1000000."});
+            out::print({"num-energy-steps = ", steps});
+        });
     cc::num_energy_gridpoints = steps + 1;
     out::write("(A,I6)", {" Number of energy steps for CBR: num-energy-steps = ", steps});
 

@@ -193,6 +193,9 @@ void integer_row(entries& e, std::string_view specifier, int lower, int& target)
 // line to each result file: more steps than a bias sweep may have would run
 // for days.
 constexpr int most_field_steps = 1000000;
+// The time steps of one field step are bounded alike: each moves every
+// carrier and logs a line.
+constexpr int most_time_steps = 1000000;
 
 // A count above its upper bound: the located report and a stop.
 [[noreturn]] void above_limit(const entries& e, int value, int limit, std::string_view why) {
@@ -320,8 +323,12 @@ void read_entry(entries& e, std::size_t transport) {
         stop();
     }
     integer_row(e, "number-of-timesteps", 1, cm::mcnumberoftimesteps);
+    if (cm::mcnumberoftimesteps > most_time_steps)
+        above_limit(e, cm::mcnumberoftimesteps, most_time_steps,
+                    "Each time step moves the whole ensemble and adds a line to the log.");
     required_double(e, "timestep", true, cm::mctimestep);
-    integer_row(e, "number-of-electric-field-steps", 0, cm::mcnumberofelectricfieldsteps);
+    // Without a field step there is no mobility to write.
+    integer_row(e, "number-of-electric-field-steps", 1, cm::mcnumberofelectricfieldsteps);
     if (cm::mcnumberofelectricfieldsteps > most_field_steps)
         above_limit(e, cm::mcnumberofelectricfieldsteps, most_field_steps,
                     "Each field step runs the whole ensemble over every time step.");

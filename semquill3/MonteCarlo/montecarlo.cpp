@@ -5,6 +5,7 @@
 #include "MonteCarlo/mod_random.hpp"
 #include "MonteCarlo/montecarlotables.hpp"
 #include "MonteCarlo/store_velocity.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -14,6 +15,7 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "interface_to_input_parser/material_point.hpp"
@@ -60,6 +62,45 @@ template <class F> void allocate_or_stop(std::string_view message, F&& f) {
     } catch (const std::bad_alloc&) {
         fail(message);
     }
+}
+
+// The tables that the points of quantum cluster 1 size: the Hamiltonian of
+// the six-band subbands, (6 points)^2 complex values, with its eigenvalues,
+// the spinors of every subband and the profiles; beside them the tables of
+// fixed size that the run makes next: the energies and velocities on the
+// k grid, the densities of states and the scattering tables. A grid whose
+// tables the run cannot hold stops before they are made, naming the nodes
+// of the grid that give the points.
+double quantum_grid_bytes(double points) {
+    const double n = 6.0 * points;
+    const double by_points = 16.0 * n * n + 8.0 * n + 16.0 * max_subbands * n * 6.0 +
+                             8.0 * (points + 2.0) * (8.0 + mod_montecarlo::num_bands);
+    const double k_grid = 8.0 * 3.0 * max_subbands * max_k_nodes * static_cast<double>(max_k_nodes);
+    const double dos = 8.0 * (max_subbands + 2.0) * control_output::dos_points;
+    const double scattering = 8.0 * 4.0 * num_bands * num_energy_rows * static_cast<double>(num_mechanisms);
+    return by_points + k_grid + dos + scattering;
+}
+
+void check_quantum_grid(int points) {
+    namespace mm = memorymanagement;
+    const double bytes = quantum_grid_bytes(points);
+    if (mm::can_hold(bytes)) return;
+    const long long low =
+        mm::largest_held(points, [](long long n) { return quantum_grid_bytes(static_cast<double>(n)); });
+    out::print({"Error MonteCarlo: the quantum grid is too large for the Monte Carlo tables."});
+    mm::too_large_lines(
+        "the number of grid points of quantum cluster 1", points,
+        "the Hamiltonian of the six-band subbands, 16 bytes x (6 x points)^2, and the spinors "
+        "of every subband",
+        bytes, low);
+    // The points come from the nodes of the grid specification.
+    const std::vector<int>* nodes = nullptr;
+    int line = -1;
+    block_entries::count_given("$grid-specification", block_entries::source::input_file, "x-nodes", nodes,
+                               line);
+    block_entries::place_lines(line, "$grid-specification", "x-nodes", block_entries::labels::compact);
+    if (nodes) block_entries::values_line("x-nodes = ", *nodes);
+    stop();
 }
 
 const quantum_solutions::kp_solution& kp_states(int carrier) {
@@ -242,6 +283,7 @@ void montecarlo() {
     mv::nzpointmax = gitter::dim_qrv(1);
     mv::nmax = 6 * mv::nzpointmax;
     out::print({"idimz = NZPOINTMAX = ", mv::nzpointmax});
+    check_quantum_grid(mv::nzpointmax);
 
     const auto profile = static_cast<std::size_t>(mv::nzpointmax + 2);
     std::vector<double> deltaz_sumv, deltazv, dens_ev, dens_dopv, potentialv;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace sq3::memorymanagement {
 
@@ -54,6 +55,20 @@ available_memory available() {
     return a;
 }
 
+// What the process holds already, in bytes: its address space when the
+// bound is one of addresses, else its resident memory. 0 when unknown.
+double in_use(const available_memory& a) {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0.0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    if (read != 2) return 0.0;
+    const double page = static_cast<double>(sysconf(_SC_PAGE_SIZE));
+    const bool addresses = std::string_view(a.source).find("address") != std::string_view::npos;
+    return (addresses ? static_cast<double>(size) : static_cast<double>(resident)) * page;
+}
+
 } // namespace
 
 double available_bytes() {
@@ -69,10 +84,36 @@ bool fits(double bytes) {
     return bytes <= available_bytes();
 }
 
+// An eighth of the bound stays free for what the libraries take once the
+// solves start: the buffers and stacks of the BLAS threads, the solvers'
+// workspaces, and the gaps of a 32-bit address space.
+constexpr double reserve_share = 0.125;
+
+bool can_hold(double bytes) {
+    const available_memory a = available();
+    return bytes <= a.bytes * (1.0 - reserve_share) - in_use(a);
+}
+
+long long largest_held(long long upto, const std::function<double(long long)>& bytes_of) {
+    long long low = 0, high = upto;
+    while (low < high) {
+        const long long mid = low + (high - low + 1) / 2;
+        if (can_hold(bytes_of(mid)))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
 std::string bytes_text(double bytes) {
     char text[64];
     if (!std::isfinite(bytes)) return "more bytes than a number holds";
     const double gib = bytes / 1073741824.0;
+    if (gib >= 1e9) {
+        std::snprintf(text, sizeof text, "%.3E bytes", bytes);
+        return text;
+    }
     if (gib >= 0.1)
         std::snprintf(text, sizeof text, "%.3E bytes (%.1f GiB)", bytes, gib);
     else
@@ -86,8 +127,16 @@ void too_large_lines(std::string_view name, long long value, std::string_view ar
     out::print(
         {std::string(name) + " = " + std::to_string(value) + " is too large for the memory of this run:"});
     out::print({"it sizes " + std::string(arrays) + ","});
-    out::print(
-        {bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
+    if (bytes > a.bytes) {
+        out::print(
+            {bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
+    } else {
+        // Checked against what the run holds already and the reserve (can_hold).
+        out::print({bytes_text(bytes) + " in all, more than the " +
+                    bytes_text(a.bytes * (1.0 - reserve_share) - in_use(a)) +
+                    " that the run has left of the " + bytes_text(a.bytes) + " of " + a.source +
+                    " (an eighth is kept for the libraries)."});
+    }
     if (largest >= 0) out::print({"The largest value that fits is " + std::to_string(largest) + "."});
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,14 @@ double available_bytes();
 int largest_count(double bytes_per_unit);
 // Whether arrays of `bytes` fit in available_bytes().
 bool fits(double bytes);
+// Whether `bytes` more fit beside what the process holds already (its
+// address space under an address-space bound, else its resident memory)
+// and an eighth of the bound kept free for the libraries' own memory.
+// The check of a count whose arrays are allocated later in the run.
+bool can_hold(double bytes);
+// The largest count n in 0 .. upto for which can_hold(bytes_of(n)); the
+// bytes grow with the count.
+long long largest_held(long long upto, const std::function<double(long long)>& bytes_of);
 // After an allocation failed: "The memory of this run is bounded by
 // <available> of <source>.", when a bound is known.
 void bound_line();

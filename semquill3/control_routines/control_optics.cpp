@@ -308,9 +308,14 @@ void read_entry(entries& e) {
         stop1(e, "'smoothing-damping-parameter' must be positive.");
     }
     int steps = 0;
-    if (e.get("num-energy-steps", steps))
+    if (e.get("num-energy-steps", steps)) {
+        // Each energy step is a point of every spectrum and of its tables.
+        if (steps < 1 || steps > 1000000) {
+            out::print({star_line});
+            stop1(e, "'num-energy-steps' must lie in 1 .. 1000000.");
+        }
         co::num_energy_gridpoints = steps + 1;
-    else if (needed)
+    } else if (needed)
         stop3(e, {star_line}, "PLEASE SPECIFY:");
     polarization(e, needed, "polarization-vector-1", co::pol_vec_1v);
     polarization(e, needed, "polarization-vector-2", co::pol_vec_2v);

@@ -4,9 +4,11 @@
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/numeric_control_handlers.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace sq3::get_control_numeric {
 
@@ -202,6 +204,7 @@ void run(const handler& h, entry& e, block_entries::entries& walk) {
 
 void get_numeric_control() {
     control_numeric::set_defaults();
+    detail::solver_line = 0;
 
     block_entries::entries walk(keyword);
     while (walk.next()) {
@@ -218,6 +221,23 @@ void get_numeric_control() {
         for (const handler& h : handlers())
             run(h, e, walk);
     }
+}
+
+void check_coupled_current_solver(int number_of_current_clusters) {
+    namespace cn = control_numeric;
+    const int dim = module_common_masks::domain_dimension;
+    if (number_of_current_clusters < 1 || dim < 2 || detail::solver_line == 0) return;
+    const std::string& method = dim == 2 ? cn::currentpoissonmethod2d : cn::currentpoissonmethod3d;
+    const std::string& solver = dim == 2 ? cn::currentpoissonlineqsolv2d : cn::currentpoissonlineqsolv3d;
+    if (method == "blockit" || !cn::currentpoissonmethodcouplealll || solver != "PCG_DREM") return;
+    out::print({"Error get_numeric_control: current-poisson-lin-eq-solv = PCG_Drem solves one current "
+                "equation alone,"});
+    out::print({"but the current-Poisson method of this run (couple-all-true) couples the Poisson equation"});
+    out::print({"to the current equations."});
+    out::print({"Input for this flag should be 'BiCGSTAB' with this method."});
+    block_entries::place_lines(detail::solver_line, detail::keyword, "current-poisson-lin-eq-solv",
+                               block_entries::labels::padded(block_entries::labels::narrow));
+    stop();
 }
 
 } // namespace sq3::get_control_numeric

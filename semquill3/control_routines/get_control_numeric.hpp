@@ -12,4 +12,10 @@ namespace sq3::get_control_numeric {
 // input ends the run with a located report.
 void get_numeric_control();
 
+// After the current clusters are read: a run with current clusters whose
+// coupled method solves the Poisson equation together with the current
+// equations (couple-all-true) cannot take the PCG_Drem solver, which solves
+// one current equation alone. Stops at the solver's line.
+void check_coupled_current_solver(int number_of_current_clusters);
+
 } // namespace sq3::get_control_numeric

@@ -139,6 +139,10 @@ void choose(entry& e, const std::vector<choice>& rows, const std::function<void(
 std::vector<std::pair<std::string_view, std::string_view>> reading_order();
 
 // The handlers of each topic, in the reader's order.
+// Input line of "current-poisson-lin-eq-solv" for the simulation's own
+// dimension; 0 when no entry gives it.
+extern int solver_line;
+
 void add_solver_handlers(std::vector<handler>& h);       // debug, strain, Newton, current, current problem
 void add_schroedinger_handlers(std::vector<handler>& h); // single-band and k.p
 void add_potential_and_switch_handlers(std::vector<handler>& h); // potential, boundaries, scaling, switches

@@ -283,17 +283,27 @@ void add_current_poisson(std::vector<handler>& h) {
                              store("QMRducpl",
                                    "to quasi-minimal residual method (coupled two-term look-ahead Lanczos): ",
                                    one_d ? "" : "QMR not yet implemented.")});
-             choose(e, rows, [](const entry& r) {
+             choose(e, rows, [one_d](const entry& r) {
                  report(r, style::narrow,
-                        {r.dim_text("Input for this flag should be 'BiCGSTAB' or 'QMRducpl' (%D).")});
+                        {r.dim_text(one_d ? "Input for this flag should be 'BiCGSTAB', 'lapack' or "
+                                            "'QMRducpl' (%D)."
+                                          : "Input for this flag should be 'BiCGSTAB', 'lapack', 'PCG_Drem' "
+                                            "or 'QMRducpl' (%D).")});
              });
+             if (e.match) solver_line = e.line;
          }});
-    h.push_back(int_setting("current-poisson-lin-eq-solv-iterations",
-                            per_dim(cn::currentpoissonlineqsolviter1d, cn::currentpoissonlineqsolviter2d,
-                                    cn::currentpoissonlineqsolviter3d),
-                            when::on_match,
-                            {"No. of iterations of linear equation solver for",
-                             "Current-Poisson equation in %D set via input file:"}));
+    // Each solve takes at least one iteration: fewer fail every bias step.
+    h.push_back({"current-poisson-lin-eq-solv-iterations", kind::integer, [](entry& e) {
+                     if (e.i < 1)
+                         report(e, style::narrow,
+                                {"Input for this flag should be a positive number of iterations."});
+                     per_dim(cn::currentpoissonlineqsolviter1d, cn::currentpoissonlineqsolviter2d,
+                             cn::currentpoissonlineqsolviter3d)(e) = e.i;
+                     if (e.match) {
+                         out::print({e.dim_text("No. of iterations of linear equation solver for")});
+                         out::print({e.dim_text("Current-Poisson equation in %D set via input file:"), e.i});
+                     }
+                 }});
     h.push_back({"current-poisson-lin-eq-solv-residual", kind::real, [](entry& e) {
                      per_dim(cn::currentpoissonlineqsolvresid1d, cn::currentpoissonlineqsolvresid2d,
                              cn::currentpoissonlineqsolvresid3d)(e) = e.x;
@@ -424,6 +434,8 @@ void add_current_problem(std::vector<handler>& h) {
 }
 
 } // namespace
+
+int solver_line = 0;
 
 void add_solver_handlers(std::vector<handler>& h) {
     // Obsolete: the debug level comes from the global settings. Whatever the

@@ -48,6 +48,7 @@ void input_start(const std::string& input_filename, bool filename_given, int def
         sections::scattering_mechanisms(line);
         sections::contact_type(line);
         check_contact_blocks();
+        sections::check_memory();
         return;
     }
     out::print({"Read in input file for NEGF algorithm."});

@@ -44,35 +44,84 @@ int grid_count(section& s, const char* specifier, int& target, int minimum, cons
     return 0;
 }
 
-// The three grid counts size the retarded and lesser Green's functions of
-// nz x nz x nez x ne complex values each, the largest arrays of the mode.
-// Counts whose functions the run cannot hold stop before anything is
-// allocated; the message names the largest count the entry gives.
-void check_grid_memory(const section& s, const std::array<int, 3>& lines) {
+// The counts that size the arrays of the mode: the grid points in z, Ez and
+// E, the bands of the self-energies and the contact points.
+struct negf_sizes {
+    double nz, nez, ne, nr, c;
+};
+
+// The bytes of the arrays that every NEGF run allocates (allocate_arrays of
+// the scattered Green's functions): the retarded and lesser Green's
+// functions of nz x nz x nez x ne complex values each are the largest, then
+// the banded self-energies, the bands of the inverse retarded function, the
+// contact functions and self-energies, the unit matrix and the profiles;
+// the copy of a Green's function that the move to a new energy grid takes;
+// and the work matrices of the solves: eight of nz x nz and a band of the
+// block solve, with as many again for the passes over the correlations and
+// the self-energies that run beside it.
+double negf_bytes(const negf_sizes& n) {
+    constexpr double work_matrices = 16;
+    const double complex_values = 3 * n.nz * n.nz * n.nez * n.ne + 2 * n.nz * (2 * n.nr + 1) * n.nez * n.ne +
+                                  3 * n.nz * n.nez * n.ne + 8 * n.c * n.c * n.nez * n.ne + n.nz * n.nz +
+                                  2 * n.nez * n.ne + work_matrices * n.nz * n.nz + (3 * n.nr + 1) * n.nz;
+    const double real_values =
+        2 * n.nz * n.ne + n.nz * n.nez + n.nez * n.ne + 17 * n.nz + 4 * n.ne + 2 * n.nez;
+    // The integrals of the scattering mechanisms the input switches on,
+    // (nr + 1) x nez x nez x ne real values each, ten times that for the
+    // optical phonons and the plasmons, ne times for electron-electron.
+    const double theta = (n.nr + 1) * n.nez * n.nez * n.ne;
+    const double scattering = (gv::charged_impl ? theta : 0.0) + (gv::pop_phononl ? 10 * theta : 0.0) +
+                              (gv::plasmonl ? 10 * theta : 0.0) +
+                              (gv::electron_electronl ? theta * n.ne : 0.0);
+    return 16.0 * complex_values + 8.0 * (real_values + scattering) + 2.0 * n.ne * n.ne;
+}
+
+// The bands of the self-energies for nz points: the "non_diagonal_range"
+// given in grid points per point of z, or the fixed default; and the
+// contact points, at least one more than the bands.
+double range_per_point = 0.0; // 0: the default bands
+int contact_points_given = 0;
+
+negf_sizes sizes_for(double nz, double nez, double ne) {
+    const double nr = range_per_point > 0.0 ? std::max(std::round(range_per_point * nz), 1.0) : nc::nr_dself;
+    const double held = nz == nc::nz ? nc::c_nz : 0; // the contact blocks as the sections left them
+    const double c = std::max({nr + 1.0, 1.0, static_cast<double>(contact_points_given), held});
+    return {nz, nez, ne, nr, c};
+}
+
+// The lines of the three grid counts of the last entry (0: not given).
+std::array<int, 3> grid_lines{};
+
+// Counts whose arrays the run cannot hold stop before anything is
+// allocated; the message names the largest count the entry gives and the
+// largest value of it that fits with the others as they are.
+void check_grid_memory(const std::array<int, 3>& lines) {
     namespace mm = memorymanagement;
-    const double per_value = 2.0 * 16.0;
-    const double bytes = per_value * nc::nz * static_cast<double>(nc::nz) * nc::nez * nc::ne;
-    if (mm::fits(bytes)) return;
+    // Contact blocks longer than the device stop the run once the contacts
+    // are read, with their own report.
+    if (nc::c_nz > nc::nz) return;
+    const double bytes = negf_bytes(sizes_for(nc::nz, nc::nez, nc::ne));
+    if (mm::can_hold(bytes)) return;
     const std::array<const char*, 3> names = {"grid_points_in_z", "grid_points_in_Ez", "grid_points_in_E"};
     const std::array<int, 3> values = {nc::nz, nc::nez, nc::ne};
     std::size_t named = 0;
     for (std::size_t i = 0; i < 3; ++i)
         if (lines[i] > 0 && (lines[named] <= 0 || values[i] > values[named])) named = i;
-    // The largest value of the named count with the other two as they are.
-    const double others =
-        named == 0 ? per_value * nc::nez * static_cast<double>(nc::ne)
-                   : per_value * nc::nz * static_cast<double>(nc::nz) * (named == 1 ? nc::ne : nc::nez);
-    const long long largest =
-        named == 0 ? static_cast<long long>(std::floor(std::sqrt(mm::available_bytes() / others)))
-                   : mm::largest_count(others);
+    const long long low = mm::largest_held(values[named], [&](long long v) {
+        std::array<double, 3> n = {static_cast<double>(nc::nz), static_cast<double>(nc::nez),
+                                   static_cast<double>(nc::ne)};
+        n[named] = static_cast<double>(v);
+        return negf_bytes(sizes_for(n[0], n[1], n[2]));
+    });
     out::print({"Error input_start: the NEGF grid is too large."});
-    mm::too_large_lines(names[named], values[named],
-                        "the retarded and lesser Green's functions, 2 x 16 bytes x grid_points_in_z^2 x "
-                        "grid_points_in_Ez x grid_points_in_E = 32 x " +
-                            std::to_string(nc::nz) + "^2 x " + std::to_string(nc::nez) + " x " +
-                            std::to_string(nc::ne),
-                        bytes, largest);
-    block_entries::place_lines(lines[named], s.keyword(), names[named], block_entries::labels::compact);
+    mm::too_large_lines(
+        names[named], values[named],
+        "the Green's functions, self-energies and contact arrays of the NEGF mode, among them "
+        "the retarded and lesser Green's functions and the copy of one on a new energy grid, "
+        "3 x 16 bytes x grid_points_in_z^2 x grid_points_in_Ez x grid_points_in_E = 48 x " +
+            std::to_string(nc::nz) + "^2 x " + std::to_string(nc::nez) + " x " + std::to_string(nc::ne),
+        bytes, low);
+    block_entries::place_lines(lines[named], keyword, names[named], block_entries::labels::compact);
     stop();
 }
 
@@ -116,6 +165,7 @@ void non_diagonal_range(section& s) {
     out::print({"NINT(non_diagonal_range / L *      Nz)  = ", nearest(q)});
     out::print({"NINT(non_diagonal_range / L * DBLE(Nz)) = ", nearest(q)});
     nc::nr_dself = std::max(nearest(q), 1);
+    range_per_point = 10.0 * r / length;
     out::write("(A,I10)",
                {" number of nondiagonal (z,z')-bands of the self-energies: Nr_dself = ", nc::nr_dself});
     out::print({"c_Nz     = ", nc::c_nz});
@@ -136,6 +186,7 @@ void contact_points(section& s) {
     }
     if (n > std::max(nc::nr_dself + 1, 1)) {
         nc::c_nz = n;
+        contact_points_given = n;
         out::print({"using", n, "grid points in contacts"});
         return;
     }
@@ -165,9 +216,25 @@ void e_grid_power_default() {
     out::print({"using dynamical inhomogeneous grid in E"});
 }
 
+// A grid power is -1d10 (the adaptive grid) or the positive exponent of
+// the static grid; Ez_grid_power may also be 0 (fixed hot spots). Another
+// value gives a grid of equal or infinite energies that never converges.
+constexpr double adaptive_grid_power = -1e10;
+
+void check_grid_power(const section& s, double v, bool zero_allowed) {
+    if (v == adaptive_grid_power || (zero_allowed && v == 0.0) || (std::isfinite(v) && v > 0.0)) return;
+    out::print({"Error input_start: " + s.specifier() +
+                (zero_allowed ? " must be positive, 0 or -1d10 (adaptive grid)."
+                              : " must be positive or -1d10 (adaptive grid).")});
+    out::print({"Your value was: ", v});
+    keys::place(s);
+    stop();
+}
+
 void ez_grid_power(section& s) {
     double v = 0.0;
     if (!s.get("Ez_grid_power", v)) return ez_grid_power_default();
+    check_grid_power(s, v, true);
     if (v == 0.0) {
         out::print({"attention: the number of hot spots is fixed"});
         out::print({"do not expect resonances beyond the two contacts!"});
@@ -180,6 +247,7 @@ void ez_grid_power(section& s) {
 
 void e_grid_power(section& s) {
     if (!s.get("E_grid_power", gv::e_grid_power)) return e_grid_power_default();
+    check_grid_power(s, gv::e_grid_power, false);
     out::print({"attention: E_grid_power is set"});
     out::print({"if grid_power/=-1d10, a static grid in E will be used!"});
 }
@@ -639,7 +707,9 @@ void global_parameters(int& line) {
             grid_count(s, "grid_points_in_z", nc::nz, 3, "setting grid_points_in_z to the default"),
             grid_count(s, "grid_points_in_Ez", nc::nez, 2, "setting grid_points_in_Ez to the default"),
             grid_count(s, "grid_points_in_E", nc::ne, 2, "setting grid_points_in_E to the default")};
-        check_grid_memory(s, lines);
+        range_per_point = 0.0;
+        contact_points_given = 0;
+        grid_lines = lines;
         non_diagonal_range(s);
         contact_points(s);
         max_energy_factor(s);
@@ -672,6 +742,10 @@ void global_parameters(int& line) {
     }
 }
 
+void check_memory() {
+    check_grid_memory(grid_lines);
+}
+
 void global_parameters_again(int& line) {
     section s(keyword, line);
     while (s.next()) {
@@ -680,14 +754,18 @@ void global_parameters_again(int& line) {
         poisson_damping_threshold(s);
         scatter_limit(s);
         grid_critical(s, false);
-        if (s.get("Ez_grid_power", gv::grid_power))
+        if (s.get("Ez_grid_power", gv::grid_power)) {
+            check_grid_power(s, gv::grid_power, true);
             out::print({"using Ez_grid_power:", gv::grid_power});
-        else
+        } else {
             ez_grid_power_default();
-        if (s.get("E_grid_power", gv::e_grid_power))
+        }
+        if (s.get("E_grid_power", gv::e_grid_power)) {
+            check_grid_power(s, gv::e_grid_power, false);
             out::print({"using E_grid_power:", gv::e_grid_power});
-        else
+        } else {
             e_grid_power_default();
+        }
         grid_exponent(s);
         drift_vector_maximum(s);
         std::string value;

@@ -76,15 +76,28 @@ class group {
         return *this;
     }
     bool ok() const { return ok_; }
+    // Arrays sized by the grid counts of the input: a failure names them.
+    group& sized_by_grid() {
+        grid_ = true;
+        return *this;
+    }
     void finish() const {
         if (ok_) return;
         out::print({failure_});
+        if (grid_) {
+            out::print(
+                {"These arrays are sized by grid_points_in_z, grid_points_in_Ez and grid_points_in_E"});
+            out::print({"of $global-parameters-NEGF: ", nc::nz, " x ", nc::nz, " x ", nc::nez, " x ", nc::ne,
+                        " complex values each."});
+            memorymanagement::bound_line();
+        }
         stop();
     }
 
   private:
     const char* failure_;
     bool ok_ = true;
+    bool grid_ = false;
 };
 
 void report(i64 count, const char* kind, const char* message) {
@@ -260,10 +273,12 @@ void allocate_arrays() {
     out::print({std::string(18, ' '), nez, " x ", ne, " = ", green_size});
     report(green_size, "COMPLEX", "Allocate retarded Green's function (greenRT4).");
     group("Error: Allocation failed, not enough memory - green (1)")
+        .sized_by_grid()
         .add(gv::greenrt4, b4{nz, nz, nez, ne})
         .finish();
     report(green_size, "COMPLEX", "Allocate lesser Green's function (greenLT4).");
     group("Error: Allocation failed, not enough memory - green (2)")
+        .sized_by_grid()
         .add(gv::greenlt4, b4{nz, nz, nez, ne})
         .finish();
 
@@ -311,7 +326,8 @@ void allocate_arrays() {
     report(2 * i64{nz} * (2 * i64{nr} + 1) * nez * ne, "COMPLEX",
            "Allocate array for scattering self-energies (selfRT4,selfLT4).");
     group self("Error: Allocation failed. - ee-self2");
-    self.add(gv::selfrt4, b4{1, -nr, 1, 1}, b4{nz, nr, nez, ne})
+    self.sized_by_grid()
+        .add(gv::selfrt4, b4{1, -nr, 1, 1}, b4{nz, nr, nez, ne})
         .add(gv::selflt4, b4{1, -nr, 1, 1}, b4{nz, nr, nez, ne});
     out::line(" Information: Too big self-energies for the RAM wasting storage method!");
     self.finish();
@@ -328,6 +344,7 @@ void allocate_arrays() {
         .add(gv::selfblt5, b5{c, c, nez, ne, 2})
         .finish();
     group("Error: Allocation failed. - inverse retarded Green's function")
+        .sized_by_grid()
         .add(gv::g0_diagt3, b3{nz, nez, ne})
         .add(gv::g0_upt3, b3{nz - 1, nez, ne})
         .add(gv::g0_downt3, b3{nz - 1, nez, ne})

@@ -59,6 +59,9 @@ void map_blocks(std::span<const double> old_ez, std::span<const double> old_e, s
         out::print({"Error: Allocation failed (functionT4_temp). ==> initialisation"});
         size_lines(a, product);
         memorymanagement::printrequiredmemory(product, "COMPLEX", "Allocate array functionT4_temp:");
+        out::print({"The copy is sized by grid_points_in_z, grid_points_in_Ez and grid_points_in_E of "
+                    "$global-parameters-NEGF."});
+        memorymanagement::bound_line();
         stop();
     }
     const int ne = nc::ne, nez = nc::nez;

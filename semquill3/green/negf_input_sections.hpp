@@ -9,6 +9,10 @@ namespace sq3::input_driver_mod::sections {
 // "$global-parameters-NEGF": grids and numerics, switches, directories (which
 // are created), drift and slope at the contacts, checkpoints and threads.
 void global_parameters(int& line);
+// After the sections of a voltage are read (the scattering switches
+// included): the grid counts of "$global-parameters-NEGF" against the
+// memory of every array they size; too large, the run stops at their line.
+void check_memory();
 // The keys of "$global-parameters-NEGF" that the damping re-read takes again.
 void global_parameters_again(int& line);
 // "$damping-parameters"; the settings read reports the triples and warns.

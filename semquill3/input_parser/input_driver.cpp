@@ -160,8 +160,9 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
 
     // The current regions and clusters, then the current models; the
     // current models are read on every run.
-    mod_get_current_clusters::get_current_clusters(domain_boundaries);
+    const int current_clusters = mod_get_current_clusters::get_current_clusters(domain_boundaries);
     done("get_current_clusters");
+    get_control_numeric::check_coupled_current_solver(current_clusters);
     mod_get_current_models::get_current_models();
     done("get_current_models");
     // The quantum-state recombination rates refer to the quantum clusters.

@@ -48,9 +48,11 @@ void bounded(entries& e, std::string_view specifier, int& value, int lowest, std
 // bulk dispersion logs every k point it solves and writes it into each of
 // its files, the density of states writes every energy point into each of
 // its files and keeps a column of each state's table for it. Beyond these
-// limits the output alone would take gigabytes.
+// limits the output alone would take gigabytes. The density of states of
+// the six-band k.p well writes about 385 bytes per energy point over all its
+// files: the bound keeps that near 100 MB.
 constexpr int most_dispersion_points = 100000;
-constexpr int most_dos_points = 1000000;
+constexpr int most_dos_points = 259739;
 
 void below_output_limit(entries& e, int value, int limit, std::string_view what) {
     if (value <= limit) return;

@@ -1,11 +1,13 @@
 #include "setup_structure/light_generation.hpp"
 
+#include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_optics.hpp"
 #include "electronic_structure/TightBinding/tight_binding/solar.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
@@ -50,6 +52,29 @@ void write_one(std::span<const double> x, std::span<const double> v, double fact
                                control_optics::opticsdirectoryc);
 }
 
+// The generation rates of every depth and wavelength, two tables of
+// depths x spectral points: a grid whose tables the run cannot hold stops
+// before they are made, naming the nodes along the light that give the depths.
+void check_tables(int axis, int depths, int spectral) {
+    namespace mm = memorymanagement;
+    const auto bytes_of = [spectral](long long m) { return 2.0 * 8.0 * static_cast<double>(m) * spectral; };
+    if (mm::can_hold(bytes_of(depths))) return;
+    out::print(
+        {"Error read_import_data: the generation rates of every depth and wavelength do not fit in the "
+         "memory of this run."});
+    mm::too_large_lines("the number of grid points along the incident light", depths,
+                        "two tables of the depths x " + std::to_string(spectral) + " points of the spectrum",
+                        bytes_of(depths), mm::largest_held(depths, bytes_of));
+    const std::string specifier = axis == 1 ? "x-nodes" : axis == 2 ? "y-nodes" : "z-nodes";
+    const std::vector<int>* nodes = nullptr;
+    int line = -1;
+    block_entries::count_given("$grid-specification", block_entries::source::input_file, specifier, nodes,
+                               line);
+    block_entries::place_lines(line, "$grid-specification", specifier, block_entries::labels::compact);
+    if (nodes) block_entries::values_line(specifier + " = ", *nodes);
+    stop();
+}
+
 } // namespace
 
 void calculate_light_generation() {
@@ -69,6 +94,7 @@ void calculate_light_generation() {
     const auto lambda = ms::spectrumwavelengthv.flat();
     const auto energy = ms::spectrumenergyv.flat();
 
+    check_tables(axis, m, n);
     ms::generationratelightmatgridv.allocate({define_geometry::n_material_points}, 0.0);
     std::vector<double> distancev(static_cast<std::size_t>(m));
     table light(static_cast<std::size_t>(m) * n), light_ev(light.size());

@@ -195,11 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A problem whose arrays exceed 4 GiB, but not this machine's memory, is
 // refused by the 32-bit program before anything is allocated, naming the
-// count, its line and the address space: the NEGF Green's functions of
-// 32 bytes x 230^2 x 40 x 100 = 6.8e9 bytes.
+// count, its line and the address space: the NEGF Green's functions, the
+// copy of one and the other arrays of the mode, 1.2e10 bytes.
 TEST_F(Build32, RefusesAGridBeyondItsAddressSpace) {
     REQUIRE_32BIT_BUILD();
-    if (static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGE_SIZE)) < 6.771e9)
+    if (static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGE_SIZE)) < 1.189e10)
         GTEST_SKIP() << "this machine's memory, not the address space, is the bound";
     const fs::path d = dir("negf");
     fs::create_directories(d);
@@ -218,11 +218,18 @@ TEST_F(Build32, RefusesAGridBeyondItsAddressSpace) {
         EXPECT_TRUE(has_line(r.out, " grid_points_in_z = 230 is too large for the memory of this run:"))
             << r.out;
         EXPECT_TRUE(has_line(
-            r.out, " 6.771E+09 bytes (6.3 GiB) in all, more than the 4.295E+09 bytes (4.0 GiB) of the "
+            r.out, " 1.189E+10 bytes (11.1 GiB) in all, more than the 4.295E+09 bytes (4.0 GiB) of the "
                    "address space of this 32-bit program."))
             << r.out;
-        // sqrt(2^32 / (32 x 40 x 100)) = 183.2
-        EXPECT_TRUE(has_line(r.out, " The largest value that fits is 183.")) << r.out;
+        // Three Green's functions of 48 x 40 x 100 bytes per grid_points_in_z^2
+        // and the other arrays, beside what the run holds already and an
+        // eighth of the address space kept for the libraries (127 in the GCC
+        // build): sqrt(2^32 x 7/8 / (48 x 40 x 100)) = 140 bounds it.
+        const auto at = r.out.find(" The largest value that fits is ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const int largest = std::stoi(r.out.substr(at + 32));
+        EXPECT_GE(largest, 115) << r.out;
+        EXPECT_LT(largest, 140) << r.out;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/stop.hpp"
 #include "electronic_structure/schroedinger_equation/eigenvalue_range_report.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/lapack_interface.hpp"
@@ -333,6 +334,34 @@ void tridiagonal_states(int N, int num_ev, bool electrons, const operator_1d& a,
                 std::swap_ranges(z + at(N) * at(j - 1), z + at(N) * at(j), z + at(N) * at(num_ev - j));
 }
 
+// The dense solve holds the Hamiltonian and its eigenvectors, N x N complex
+// values each, a real copy of the Hamiltonian for the real drivers and the
+// LU factors of the shifted matrix, N x N complex values again: a grid whose
+// matrices the run cannot hold stops before they are made, naming the
+// nodes of the grid that give the points.
+void check_dense_matrices(int N, std::string_view solver) {
+    namespace mm = memorymanagement;
+    const auto bytes_of = [](long long n) {
+        return (3.0 * 16.0 + 8.0) * static_cast<double>(n) * static_cast<double>(n);
+    };
+    if (mm::can_hold(bytes_of(N))) return;
+    out::print({"Error sg_1D: the dense Hamiltonian of the " +
+                std::string(solver == "FEASTd" ? "FEAST solver" : "periodic boundaries") +
+                " does not fit in the memory of this run."});
+    mm::too_large_lines(
+        "the number of quantum grid points", N,
+        "the Hamiltonian, its eigenvectors, a real copy and the solver's LU factors, 56 bytes x "
+        "points^2",
+        bytes_of(N), mm::largest_held(N, bytes_of));
+    const std::vector<int>* nodes = nullptr;
+    int line = -1;
+    block_entries::count_given("$grid-specification", block_entries::source::input_file, "x-nodes", nodes,
+                               line);
+    block_entries::place_lines(line, "$grid-specification", "x-nodes", block_entries::labels::compact);
+    if (nodes) block_entries::values_line("x-nodes = ", *nodes);
+    stop();
+}
+
 // Steps 9-11 with periodic boundaries, whose couplings lie in the corners,
 // or with FEAST: the dense solve of the scaled matrix.
 void dense_states(int matrix_id, int N, int num_ev, const carrier_kind& carrier, std::string_view solver,
@@ -341,6 +370,7 @@ void dense_states(int matrix_id, int N, int num_ev, const carrier_kind& carrier,
                   state_normaliser<cplx>& normaliser, std::span<double> eigenvaluesV) {
     memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
                                           "Allocate N x N HamiltonianMatrixM:");
+    check_dense_matrices(N, solver);
     farray<cplx, 2> hamiltonianmatrixm({N, N}, cplx(0));
     for (int i = 1; i <= N; ++i) {
         const auto u = at(i - 1);

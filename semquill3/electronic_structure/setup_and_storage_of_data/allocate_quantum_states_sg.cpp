@@ -3,6 +3,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -11,6 +12,7 @@
 #include "electronic_structure/setup_and_storage_of_data/superlattice_k_points.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
@@ -147,6 +149,49 @@ void occupation_summary(int num_qc, int c, int s, const quantum_solutions::sg_so
     out::print({" -------------------------------------------"});
 }
 
+// The line of the entry of the carrier's quantum models whose largest count
+// of eigenvalues per band is `n` (or else the largest); -1 when none gives one.
+int eigenvalue_line(int c, int n) {
+    block_entries::entries e(c == 1 ? "$quantum-model-electrons" : "$quantum-model-holes");
+    int line = -1, largest = 0;
+    while (e.next()) {
+        const std::vector<int>* given = nullptr;
+        if (!e.get("number-of-eigenvalues-per-band", given) || !given || given->empty()) continue;
+        const int v = *std::max_element(given->begin(), given->end());
+        if (v == n) return e.line();
+        if (v > largest) {
+            largest = v;
+            line = e.line();
+        }
+    }
+    return line;
+}
+
+// The wave functions and the occupations of an equation take G x N x nd x K
+// values (K the k points kept) and nd x N x G: eigenvalues whose tables the
+// run cannot hold stop before they are made, naming the count and the grid.
+void check_state_tables(int num_qc, int c, int points, int eigenvalues, int degeneracies, double kept_k,
+                        bool complex_psi) {
+    namespace mm = memorymanagement;
+    const double per_eigenvalue =
+        static_cast<double>(points) * degeneracies * ((complex_psi ? 16.0 : 8.0) * kept_k + 8.0);
+    const double bytes = per_eigenvalue * eigenvalues;
+    if (mm::can_hold(bytes)) return;
+    const long long largest =
+        mm::largest_held(eigenvalues, [per_eigenvalue](long long n) { return per_eigenvalue * n; });
+    out::print({"Error allocate_quantum_states_sg: the states of quantum cluster " + std::to_string(num_qc) +
+                " (" + std::string(word_of(c)) + ") do not fit in the memory of this run."});
+    mm::too_large_lines("number-of-eigenvalues-per-band", eigenvalues,
+                        "the wave functions and occupations of each eigenvalue on the " +
+                            std::to_string(points) +
+                            " points of the quantum cluster (the nodes of $grid-specification give them)",
+                        bytes, largest);
+    block_entries::place_lines(eigenvalue_line(c, eigenvalues),
+                               c == 1 ? "$quantum-model-electrons" : "$quantum-model-holes",
+                               "number-of-eigenvalues-per-band", block_entries::labels::compact);
+    stop();
+}
+
 void build_carrier(int num_qc, int c, const std::vector<int>& matv, quantum_models::quantum_reg_info& rec) {
     namespace qm = quantum_models;
     namespace qs = quantum_solutions;
@@ -215,6 +260,9 @@ void build_carrier(int num_qc, int c, const std::vector<int>& matv, quantum_mode
         st.qm_occupancy_max = d.occupancy_max;
         st.qm_occupancy_min = d.occupancy_min;
         if (st.qm_occupancy_max >= 0) occupation_summary(num_qc, c, s, st);
+        const bool complex_psi = qm::psi_complexl();
+        check_state_tables(num_qc, c, G, N, nd,
+                           complex_psi && !control_numeric::sl_savewavefunctionsl ? 1.0 : numK, complex_psi);
         st.eigenvaluesv.allocate({N, nd, numK}, 0.0);
         if (qm::psi_complexl()) // after the K sampling, which may clear a superlattice flag
             st.psi_complexm.allocate({G, N, nd, control_numeric::sl_savewavefunctionsl ? numK : 1},

@@ -98,7 +98,7 @@ void check_current_clusters(const std::vector<int>& current_region_priorities,
 
 namespace sq3::mod_get_current_clusters {
 
-void get_current_clusters(const domain_boundaries_type& domain_coordinates) {
+int get_current_clusters(const domain_boundaries_type& domain_coordinates) {
     std::vector<int> current_region_priorities, current_region_to_cluster;
     int number_of_current_clusters = 0;
     mod_check_current_regions::check_current_regions(domain_coordinates, current_region_priorities);
@@ -107,6 +107,7 @@ void get_current_clusters(const domain_boundaries_type& domain_coordinates) {
     mod_cluster_current_regions::cluster_current_regions(domain_coordinates, current_region_priorities,
                                                          number_of_current_clusters,
                                                          current_region_to_cluster, mod_labels::warningflagl);
+    return number_of_current_clusters;
 }
 
 } // namespace sq3::mod_get_current_clusters

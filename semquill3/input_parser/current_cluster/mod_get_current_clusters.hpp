@@ -50,7 +50,8 @@ void cluster_current_regions(const domain_boundaries_type& domain_coordinates,
 namespace sq3::mod_get_current_clusters {
 
 // The whole current-cluster input, in its fixed order: regions, clusters,
-// grid points (with the run-wide warnings switch).
-void get_current_clusters(const domain_boundaries_type& domain_coordinates);
+// grid points (with the run-wide warnings switch). Returns the number of
+// current clusters.
+int get_current_clusters(const domain_boundaries_type& domain_coordinates);
 
 } // namespace sq3::mod_get_current_clusters

@@ -68,6 +68,15 @@ void profile_entry::unphysical(std::string_view specifier, std::string_view rule
     msg::end();
 }
 
+void profile_entry::check_contents(std::string_view specifier, std::span<const double> v,
+                                   double tolerance) const {
+    for (const double x : v)
+        if (!(x >= -tolerance)) unphysical(specifier, " Alloy concentration must be positive! I`ve found", v);
+    for (const double x : v)
+        if (x > 1.0 + tolerance)
+            unphysical(specifier, " Alloy concentration must be less than >one< ! I`ve found", v);
+}
+
 const std::vector<double>& profile_entry::doubles(std::string_view specifier, int n) {
     return doubles(specifier, n, count_line(n));
 }

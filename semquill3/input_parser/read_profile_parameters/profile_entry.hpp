@@ -44,6 +44,10 @@ class profile_entry {
     // "Unphysical input for" with the rule broken and the value line.
     [[noreturn]] void unphysical(std::string_view specifier, std::string_view rule,
                                  std::span<const double> v) const;
+    // Alloy contents outside [0, 1], widened by `tolerance` on both sides:
+    // "Unphysical input for" with the rule broken (a negative value is
+    // reported first).
+    void check_contents(std::string_view specifier, std::span<const double> v, double tolerance = 0.0) const;
     // " <specifier> = <values> in line no. <line>".
     std::string value_line(std::string_view specifier, std::span<const double> v) const;
 

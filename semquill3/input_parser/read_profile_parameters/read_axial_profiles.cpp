@@ -41,17 +41,12 @@ void read_axial(std::vector<ar::type_axial>& records, std::string_view parameter
     }
 
     const auto& v = e.doubles(parameters, count);
-    for (const double x : v) {
-        if (count == 2) {
-            if (x < 0.0) e.unphysical(parameters, " Alloy concentration must be positive! I`ve found", v);
-        } else if (x < 0.0 || x > 1.0) {
-            e.unphysical(parameters, " parameters must be between 0d0 and 1d0", v);
-        }
-    }
-    if (count == 2)
+    if (count == 2) {
+        e.check_contents(parameters, v);
+    } else {
         for (const double x : v)
-            if (x > 1.0)
-                e.unphysical(parameters, " Alloy concentration must be less than >one< ! I`ve found", v);
+            if (x < 0.0 || x > 1.0) e.unphysical(parameters, " parameters must be between 0d0 and 1d0", v);
+    }
     p.parameters = v;
 
     const auto& origin = e.doubles("origin", 3);

@@ -37,6 +37,8 @@ void read_para_constant(int instance, int function_number, std::string_view func
     profile_entry e("read_para_constant.", function_name, material_number);
 
     if (!e.get("xalloy", p.xalloy)) e.missing("xalloy", true);
+    const double content[] = {p.xalloy};
+    e.check_contents("xalloy", content, static_cast<double>(sweep_tolerance));
 
     std::string active;
     const bool given = e.get("alloy-sweep-active", active);

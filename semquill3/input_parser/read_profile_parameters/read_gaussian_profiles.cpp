@@ -76,6 +76,10 @@ void read_gaussian(std::vector<ar::type_gaussian<N>>& records, std::string_view 
         line_number(e);
         msg::end();
     }
+    if (!xy) {
+        const double maximum[] = {p.xalloy_maximum};
+        e.check_contents("xalloy-maximum", maximum);
+    }
 
     // The plain 1D kinds read the angles and keep none; the plain 2D kinds
     // take one, the 3D and every xy kind three.

@@ -33,13 +33,7 @@ void position_lines(const profile_entry& e, std::string_view first) {
 
 void read_graded(ar::type_linear& p, graded kind, profile_entry& e, ar::type_fermifunction* f = nullptr) {
     const auto& from_to = e.doubles("xalloy-from-to", 2);
-    if (kind != graded::xy) {
-        if (from_to[0] < 0.0 || from_to[1] < 0.0)
-            e.unphysical("xalloy-from-to", " Alloy concentration must be positive! I`ve found", from_to);
-        if (from_to[0] > 1.0 || from_to[1] > 1.0)
-            e.unphysical("xalloy-from-to", " Alloy concentration must be less than >one< ! I`ve found",
-                         from_to);
-    }
+    if (kind != graded::xy) e.check_contents("xalloy-from-to", from_to);
     p.xalloy_from_to = {from_to[0], from_to[1]};
 
     const auto& positions = e.doubles("vary-from-pos-to-pos", 2);

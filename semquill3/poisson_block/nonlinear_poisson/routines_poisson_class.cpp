@@ -1,6 +1,7 @@
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 
 #include "common/fortran_text.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -13,6 +14,7 @@
 #include "densities/deriv_densities.hpp"
 #include "densities/dopant_density.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/LinEquPCG/pcg.hpp"
@@ -251,6 +253,33 @@ void pcg_drem(int n, std::span<double> x, std::span<const double> b, int symmetr
     kept.setup_id = branch.setup_id;
 }
 
+namespace {
+
+// The full matrix of the Jacobian, n x n values and the solver's
+// workspace of as many again: a grid whose matrix the run cannot hold stops
+// before it is made, naming the nodes of the grid that give the points.
+void check_full_matrix(int n) {
+    namespace mm = memorymanagement;
+    const auto bytes_of = [](long long k) {
+        return 2.0 * 8.0 * static_cast<double>(k) * static_cast<double>(k);
+    };
+    if (mm::can_hold(bytes_of(n))) return;
+    out::line(" Error LAPACK_solver: the full matrix of the Poisson equation does not fit in the memory of "
+              "this run.");
+    mm::too_large_lines("the number of grid points", n,
+                        "the full matrix of the Jacobian and the solver's workspace, 16 bytes x points^2",
+                        bytes_of(n), mm::largest_held(n, bytes_of));
+    const std::vector<int>* nodes = nullptr;
+    int line = -1;
+    block_entries::count_given("$grid-specification", block_entries::source::input_file, "x-nodes", nodes,
+                               line);
+    block_entries::place_lines(line, "$grid-specification", "x-nodes", block_entries::labels::compact);
+    if (nodes) block_entries::values_line("x-nodes = ", *nodes);
+    stop();
+}
+
+} // namespace
+
 void lapack_solver(int n, std::span<const double> b, std::string_view solver, std::span<double> x,
                    int& info) {
     if (dimension() != 1) {
@@ -283,6 +312,7 @@ void lapack_solver(int n, std::span<const double> b, std::string_view solver, st
     const int ne = p::nummaelemente;
     info = 0;
     if (kind == "FullMatrix") {
+        check_full_matrix(n);
         // Column-major n x n, upper triangle.
         std::vector<double> a(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
         const auto at = [&](int r, int c) -> double& {

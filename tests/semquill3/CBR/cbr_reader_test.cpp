@@ -335,6 +335,10 @@ TEST_F(CbrReader, EnergyRangeErrorsStop) {
         {"num-energy-steps = 100",
          "num-energy-steps = 0",
          {" ERROR in CBR control: num-energy-steps must be greater than 0."}},
+        // Each step is a solve: 1e9 of them would run for days.
+        {"num-energy-steps = 100",
+         "num-energy-steps = 1000000000",
+         {" 'num-energy-steps' must not be above 1000000.", " num-energy-steps =   1000000000"}},
     };
     for (const auto& c : cases) {
         line(grid_test::even_planes(10, 0.5), 8);

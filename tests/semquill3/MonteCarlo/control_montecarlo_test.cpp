@@ -28,7 +28,7 @@ const std::string full_on = " destination-directory = MC/\n"
                             " charge-carrier-type = Electrons\n"
                             " number-of-simulated-carriers = 200\n"
                             " number-of-timesteps = 30\n"
-                            " number-of-electric-field-steps = 0\n"
+                            " number-of-electric-field-steps = 1\n"
                             " start-averaging-after-timesteps = 10\n"
                             " execute-averaging-after-timesteps = 2\n";
 
@@ -115,7 +115,7 @@ TEST_F(MonteCarloInputTest, SwitchedOnStoresConvertsAndEchoes) {
     EXPECT_EQ(cm::mcenergydispersionc, "parabolicDisp");
     EXPECT_EQ(cm::mcchargec, "el");
     EXPECT_EQ(cm::mcsimulatedcarriers, 200);
-    EXPECT_EQ(cm::mcnumberofelectricfieldsteps, 0);
+    EXPECT_EQ(cm::mcnumberofelectricfieldsteps, 1);
     EXPECT_EQ(cm::mcexeaveragaftertimesteps, 2);
     EXPECT_FALSE(cm::lophononscatteringl);
     EXPECT_TRUE(cm::laphononscatteringl);
@@ -195,6 +195,18 @@ TEST_F(MonteCarloInputTest, WrongOrMissingValuesStopNamingThePlace) {
          block(on + replaced(full_on, "number-of-timesteps = 30", "number-of-timesteps = 0") + always),
          "number-of-timesteps",
          {"Expected integer number must be positive.", "I found: "}},
+        // Without a field step there is no mobility; more time steps than
+        // field steps may have would run for days.
+        {"zero field steps",
+         block(on +
+               replaced(full_on, "number-of-electric-field-steps = 1", "number-of-electric-field-steps = 0") +
+               always),
+         "number-of-electric-field-steps",
+         {"Expected integer number must be positive.", "I found: "}},
+        {"too many time steps",
+         block(on + replaced(full_on, "number-of-timesteps = 30", "number-of-timesteps = 1000001") + always),
+         "number-of-timesteps",
+         {"Expected integer number must not be above ", "I found: "}},
         {"unknown dispersion",
          block(on + replaced(full_on, "dispersion = parabolic", "dispersion = Kp-full") + always),
          "energy-dispersion",

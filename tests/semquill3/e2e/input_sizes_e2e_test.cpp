@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -28,6 +29,8 @@ struct row {
     // cap, which the sanitized build cannot set, brings it below what a machine
     // with that much memory holds.
     bool needs_memory_cap = false;
+    // A stop after the grid is set up holds the grid's arrays.
+    long max_rss_kib = 50 * 1024;
 };
 
 class InputSizes : public sq3_run_fixture {
@@ -54,7 +57,7 @@ class InputSizes : public sq3_run_fixture {
             EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
             if (!test_support::sanitized_build) {
                 EXPECT_LT(r.seconds, 1.0) << c.example;
-                EXPECT_LT(r.max_rss_kib, 50 * 1024) << c.example;
+                EXPECT_LT(r.max_rss_kib, c.max_rss_kib) << c.example;
             }
             EXPECT_LT(r.out.size(), 100u << 10) << c.example;
             const auto last = tail(r.out, 12);
@@ -99,9 +102,9 @@ TEST_F(InputSizes, NumbersThatSizeTablesAreCheckedFirst) {
           " At most      1000000  points are taken: each is a solve of the Hamiltonian."}},
         {"qw_gaas_algaas_kp6_dos_1d.in",
          " DOS-points            = 251",
-         " DOS-points            = 100000000",
-         {" DOS-points = 100000000 is above 1000000:", " Line:               104",
-          " Keyword:   $output-kp-data", " Specifier: DOS-points"}},
+         " DOS-points            = 1000000",
+         {" DOS-points = 1000000 is above 259739:", " Line:               104", " Keyword:   $output-kp-data",
+          " Specifier: DOS-points"}},
         {"superlattice_gaas_algaas_1d.in",
          " num-ks-100                     = 5\n",
          " num-ks-100                     = 2147483647\n",
@@ -161,6 +164,13 @@ TEST_F(InputSizes, CountsAndSettingsWithoutAResultAreRefused) {
          " number-of-electric-field-steps           = 1000000000\n",
          {" Line:          102", " Specifier: number-of-electric-field-steps",
           " Expected integer number must not be above      1000000 .", " I found:   1000000000"}},
+        // Each energy step is a point of every spectrum: 1e9 of them ended in
+        // an allocation failure that named nothing.
+        {"qw_absorption_kp_1d.in",
+         " num-energy-steps        = 200",
+         " num-energy-steps        = 1000000000",
+         {" 'num-energy-steps' must lie in 1 .. 1000000.", " line:               115",
+          " specifier: num-energy-steps"}},
         {"mc_simple_gaas_qw_1d.in",
          " start-averaging-after-timesteps          = 500",
          " start-averaging-after-timesteps          = 1001",
@@ -203,6 +213,160 @@ TEST_F(InputSizes, MisspeltFirstSpecifierIsReportedAtItsLine) {
           " Actual specifier in line number = 55"}},
     };
     expect_located_stops(rows);
+}
+
+// Values outside their physical range, each refused at its line: alloy
+// contents outside [0, 1], band masses that are not positive and finite,
+// grid powers that give a grid of equal or infinite energies, a linear
+// solver without iterations, and a solver that the coupled method cannot
+// take. Before, each ran on: to an eigenvalue of -217 eV, to an energy grid
+// of infinities for minutes, or to a failure at every bias step.
+TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
+    const std::string method = " current-poisson-method     = couple-all-true\n";
+    const std::string no_iterations = method + " current-poisson-lin-eq-solv-iterations = 0\n";
+    const std::string pcg = method + " current-poisson-lin-eq-solv = PCG_Drem\n";
+    const std::string unknown_solver = method + " current-poisson-lin-eq-solv = CG\n";
+    const row rows[] = {
+        {"qw_exciton_1d.in",
+         "xalloy = 0.3d0",
+         "xalloy = -0.3d0",
+         {" Specifier: xalloy", " Alloy concentration must be positive! I`ve found",
+          " xalloy = -0.29999999999999999 in line no. 45"}},
+        {"gan_algan_2deg_1d.in",
+         "xalloy = 0.3d0",
+         "xalloy = 1.3d0",
+         {" Specifier: xalloy", " Alloy concentration must be less than >one< ! I`ve found",
+          " xalloy = 1.3000000000000000 in line no. 62"}},
+        {"gaas_mass_override_1d.in",
+         " conduction-band-masses = 0.07d0 0.07d0 0.07d0",
+         " conduction-band-masses = -0.07d0 -0.07d0 -0.07d0",
+         {" Error $binary-zb-default: every mass of 'conduction-band-masses' must be positive and at most "
+          "1e6 [m0].",
+          " Line:           47", " Specifier: conduction-band-masses"}},
+        {"gaas_mass_override_1d.in",
+         " conduction-band-masses = 0.07d0 0.07d0 0.07d0",
+         " conduction-band-masses = 1d308 0.07d0 0.07d0",
+         {" Error $binary-zb-default: every mass of 'conduction-band-masses' must be positive and at most "
+          "1e6 [m0].",
+          " Line:           47"}},
+        {"negf_ballistic_flat_4nm.in",
+         " E_grid_power           = 3d0",
+         " E_grid_power           = -3d0",
+         {" Error input_start: E_grid_power must be positive or -1d10 (adaptive grid).",
+          " Your value was:  -3.0000000000000000", " Line:          57", " Specifier:E_grid_power"}},
+        {"negf_ballistic_flat_4nm.in",
+         " Ez_grid_power          = 3d0",
+         " Ez_grid_power          = -2d0",
+         {" Error input_start: Ez_grid_power must be positive, 0 or -1d10 (adaptive grid).",
+          " Line:          58"}},
+        {"quantum_channel_gaas_current_2d.in",
+         method.c_str(),
+         no_iterations.c_str(),
+         {" Input for this flag should be a positive number of iterations.", " Line:               86",
+          " Your wrong entry was:           0"}},
+        {"quantum_channel_gaas_current_2d.in",
+         method.c_str(),
+         pcg.c_str(),
+         {" Error get_numeric_control: current-poisson-lin-eq-solv = PCG_Drem solves one current equation "
+          "alone,",
+          " Input for this flag should be 'BiCGSTAB' with this method.", " Line:               86"}},
+        // The list of the accepted solvers names all that the dimension takes.
+        {"quantum_channel_gaas_current_2d.in",
+         method.c_str(),
+         unknown_solver.c_str(),
+         {" Input for this flag should be 'BiCGSTAB', 'lapack', 'PCG_Drem' or 'QMRducpl' (2D).",
+          " Line:               86"}},
+        // Bounded as the field steps: 1e9 time steps ran for about 21 hours.
+        {"mc_holes_gaas_qw_1d.in",
+         " number-of-timesteps                      = 2000",
+         " number-of-timesteps                      = 1000000000",
+         {" Line:           94", " Specifier: number-of-timesteps",
+          " Expected integer number must not be above      1000000 .", " I found:   1000000000"}},
+        // No field step: no mobility file, and no message, before.
+        {"mc_simple_gaas_qw_1d.in",
+         " number-of-electric-field-steps           = 1\n",
+         " number-of-electric-field-steps           = 0\n",
+         {" Line:          102", " Specifier: number-of-electric-field-steps",
+          " Expected integer number must be positive.", " I found:            0"}},
+    };
+    expect_located_stops(rows);
+}
+
+// Grids whose tables the run cannot hold, with everything they size
+// counted: before, the Monte Carlo run asked for a table of 1.25 TB, the
+// NEGF run allocated its Green's functions and the quantum states their
+// wave functions, each then failing with a message that named no input.
+TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
+    const row rows[] = {
+        {"mc_simple_gaas_qw_1d.in",
+         " x-nodes        = 199  99  199",
+         " x-nodes        = 199  99  46341",
+         {" Error MonteCarlo: the quantum grid is too large for the Monte Carlo tables.",
+          " the number of grid points of quantum cluster 1 = 46643 is too large for the memory of this run:",
+          " Line:           33", " Keyword:  $grid-specification", " Specifier: x-nodes"},
+         true,
+         100 * 1024},
+        // The largest value that the check of a grid of 1e8 points called
+        // fitting: the copy of a Green's function on a new energy grid and
+        // the work matrices did not fit beside the functions.
+        {"negf_ballistic_flat_4nm.in",
+         " grid_points_in_z       = 20",
+         " grid_points_in_z       = 1414",
+         {" grid_points_in_z = 1414 is too large for the memory of this run:", " Line:           53",
+          " Keyword:  $global-parameters-NEGF", " Specifier: grid_points_in_z"},
+         true},
+        // The dense Hamiltonian of the FEAST solver on 99,402 points: 147 GiB.
+        {"qw_gaas_algaas_feast_1d.in",
+         " x-nodes        = 199  99  199",
+         " x-nodes        = 199  99000  199",
+         {" Error sg_1D: the dense Hamiltonian of the FEAST solver does not fit in the memory of this run.",
+          " the number of quantum grid points = 99402 is too large for the memory of this run:",
+          " Line:           33", " Keyword:  $grid-specification", " Specifier: x-nodes"},
+         true,
+         200 * 1024},
+        // The full matrix that the one-dimensional Poisson solve falls back
+        // to when the band solve fails: 64 GiB on 65,537 points.
+        {"negf_ballistic_flat_4nm.in",
+         " x-nodes        = 19\n",
+         " x-nodes        = 65536\n",
+         {" Error LAPACK_solver: the full matrix of the Poisson equation does not fit in the memory of this "
+          "run.",
+          " Line:           31", " Keyword:  $grid-specification", " Specifier: x-nodes"},
+         true,
+         100 * 1024},
+        // The wave functions of 930 eigenvalues on a grid of 250,000 points:
+        // before, an allocation failure that named nothing.
+        {"cbr_example_3d.in",
+         " x-nodes        = 35\n",
+         " x-nodes        = 10000\n",
+         {" number-of-eigenvalues-per-band = 930 is too large for the memory of this run:",
+          " Line:           83", " Keyword:  $quantum-model-electrons",
+          " Specifier: number-of-eigenvalues-per-band"},
+         true,
+         300 * 1024},
+    };
+    expect_located_stops(rows);
+}
+
+// The bound of the density-of-states points is the output they write: at
+// the bound the run ends normally with about 100 MB of files.
+TEST_F(InputSizes, DensityOfStatesAtItsBoundRuns) {
+    if (test_support::sanitized_build) GTEST_SKIP() << "100 MB of output in the sanitized build";
+    const std::string input = test_support::replaced(
+        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_dos_1d.in"),
+        " DOS-points            = 251", " DOS-points            = 259739");
+    test_support::write_file(dir / "run.in", input);
+    test_support::run_options opt;
+    opt.cwd = dir;
+    opt.timeout_seconds = 60;
+    opt.output_limit = 4 << 20;
+    const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+    ASSERT_EQ(r.status, 0) << tail(r.out, 12).back();
+    std::uintmax_t bytes = 0;
+    for (const auto& f : fs::recursive_directory_iterator(dir / "output"))
+        if (f.is_regular_file()) bytes += f.file_size();
+    EXPECT_GT(bytes, 90'000'000u);
+    EXPECT_LT(bytes, 105'000'000u);
 }
 
 // The ARPACK check of a request above a third of the states names the extra

@@ -924,7 +924,8 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     // One carrier at a time: the conjugate gradient of the row-indexed block
     // (the sum of the carrier's two blocks) carries the block iteration's
     // current; with the Poisson equation in the same Newton step the
-    // system is larger than the block and the run stops, naming both.
+    // system is larger than the block: the input is refused at the solver's
+    // line, before the first solve.
     const std::string blockwise = example("pn_junction_si_current_2d.in");
     const auto b = run_shared(blockwise);
     ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
@@ -953,10 +954,11 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     fs::remove_all(dir / "output");
     const auto all = run(with("couple-all-true"));
     EXPECT_EQ(all.status, 1);
-    EXPECT_TRUE(has_line(all.out, " Error newton_corr_coupled: CurrentPoissonLinEqSolv = PCG_DREM solves one "
-                                  "current equation alone, not the Poisson equation coupled to the electron "
-                                  "current equation."))
+    EXPECT_TRUE(has_line(all.out,
+                         " Error get_numeric_control: current-poisson-lin-eq-solv = PCG_Drem solves one "
+                         "current equation alone,"))
         << tail(all.out, 5)[0];
+    EXPECT_FALSE(contains(all.out, "Solving coupled current-Poisson equation")) << tail(all.out, 5)[0];
 }
 
 // The diode's J(0.5 V) from the fully coupled Newton on 8, 4 and 2 nm cells

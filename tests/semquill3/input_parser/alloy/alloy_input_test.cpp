@@ -272,11 +272,17 @@ TEST_F(AlloyInput, ConstantProfileSweeps) {
          0,
          {}},
         {"more than rounding",
-         "xalloy = 1.0000000000002 " + sweeping +
-             "alloy-sweep-step-size = 0.1 alloy-sweep-number-of-steps = 0",
+         "xalloy = 0.9 " + sweeping +
+             "alloy-sweep-step-size = 0.1000000000002 alloy-sweep-number-of-steps = 1",
          0,
          0,
          {" concentration larger than 1 which does not make sense."}},
+        {"content above one",
+         "xalloy = 1.5",
+         0,
+         0,
+         {" Alloy concentration must be less than >one< ! I`ve found",
+          " xalloy = 1.5000000000000000 in line no. 2"}},
         {"a form of no", "xalloy = 0.3 alloy-sweep-active = No", 0, 0, {}},
         {"neither yes nor no",
          "xalloy = 0.3 alloy-sweep-active = y",
@@ -320,7 +326,7 @@ TEST_F(AlloyInput, ConstantProfileSweeps) {
         EXPECT_EQ(pc::alloysweepnumberofsteps, k.steps) << k.what;
     }
     // A step size without the sweep stays in the record only.
-    ASSERT_FALSE(read_kind("constant", "xalloy = 1.5 alloy-sweep-step-size = 0.1").stopped());
+    ASSERT_FALSE(read_kind("constant", "xalloy = 0.5 alloy-sweep-step-size = 0.1").stopped());
     EXPECT_DOUBLE_EQ(pc::para_constant[0].sweep_step_size, 0.1);
     EXPECT_DOUBLE_EQ(pc::alloysweepconcstep, 0.0);
     // Two sweeping profiles: the second one stops.
