@@ -415,8 +415,8 @@ void Simulator::warnDensityFloor() const {
     const double floor = input.currents.minimum_density;
     if (smallest == 0 || !(floor > smallest / 10)) return;
     out::line("WARNING: The density floor exceeds a tenth of the smallest doping of the device, " +
-              formatG(smallest * Units::cm3) + " cm^-3: " +
-              input.currents.itemLocation("minimum_density", formatG(floor * Units::cm3)) +
+              formatG(smallest * Units::cm3) +
+              " cm^-3: " + input.currents.itemLocation("minimum_density", formatG(floor * Units::cm3)) +
               "; the carrier densities are raised to it, so that the minority carriers conduct "
               "(Simulator::warnDensityFloor)!");
 }

@@ -28,6 +28,9 @@ Available available() {
         if (getrlimit(resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY) continue;
         if (a.bytes <= 0 || double(l.rlim_cur) < a.bytes) a = {double(l.rlim_cur), source};
     }
+    // A 32-bit program addresses 4 GiB at most, whatever the machine has.
+    if (sizeof(void*) < 8 && !(a.bytes <= 4294967296.0))
+        a = {4294967296.0, "the address space of a 32-bit program"};
     // Neither is known: no count is refused for its memory.
     if (a.bytes <= 0) a = {HUGE_VAL, "this machine"};
     return a;

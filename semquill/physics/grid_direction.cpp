@@ -169,14 +169,15 @@ void setGridFromInput(Grid& grid, const GridIn& section, const GridMemory& memor
         }
         return;
     }
-    std::string text = "ERROR: The simulation grid of " + countText(points[0]) + " * " + countText(points[1]) +
-                       " * " + countText(points[2]) + " = " + countText(total) + " points ";
+    std::string text = "ERROR: The simulation grid of " + countText(points[0]) + " * " +
+                       countText(points[1]) + " * " + countText(points[2]) + " = " + countText(total) +
+                       " points ";
     if (tooMany) {
         text += "is larger than the limit of " + std::to_string(maxGridPoints) + " points";
     } else {
         const double fits = std::floor(available / memory.bytesPerPoint);
-        text += "needs " + formatString("%.0f", memory.bytesPerPoint) + " bytes a point" + memory.what + ": " +
-                memoryExcess(bytes) + "; at most " + countText(fits) + " points fit";
+        text += "needs " + formatString("%.0f", memory.bytesPerPoint) + " bytes a point" + memory.what +
+                ": " + memoryExcess(bytes) + "; at most " + countText(fits) + " points fit";
     }
     // The direction with the most lines and its widest interval are what to change.
     int d = 0;
