@@ -46,7 +46,9 @@ std::string byteText(double bytes) {
     if (!std::isfinite(bytes)) return "more bytes than a number holds";
     char text[64];
     const double gib = bytes / 1073741824.0;
-    if (gib >= 0.1)
+    if (gib >= 1e6)
+        std::snprintf(text, sizeof text, "%.3E bytes (%.3E GiB)", bytes, gib);
+    else if (gib >= 0.1)
         std::snprintf(text, sizeof text, "%.3E bytes (%.1f GiB)", bytes, gib);
     else
         std::snprintf(text, sizeof text, "%.3E bytes (%.1f MiB)", bytes, bytes / 1048576.0);

@@ -72,6 +72,12 @@ QuantumSolver::QuantumSolver(Global* g, Subgrid* s, Strain* st, BandEdges* edges
     } else {
         numStates = numElectronStates + numHoleStates;
     }
+    electronCountLocation = group.itemLocation(carrierKind == 0  ? "num_ev"
+                                               : fullBandDensity ? "full_band_density"
+                                                                 : "num_electrons",
+                                               std::to_string(numElectronStates));
+    holeCountLocation =
+        group.itemLocation(carrierKind == 1 ? "num_ev" : "num_holes", std::to_string(numHoleStates));
 
     if (spinDegenerate && (global->magneticFieldGiven || spinResolved)) {
         componentCount *= 2;
