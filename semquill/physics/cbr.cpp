@@ -376,6 +376,27 @@ void CbrSolver::project() {
     }
 }
 
+namespace {
+
+// The energies of a window from L to U in steps of dE: a window narrower than one step is the single energy
+// L. The count is taken in floating point: a wide window or a tiny step would overflow an int.
+double energyCount(double L, double U, double dE) {
+    return U - L < dE ? 1 : std::trunc((U - L) / dE) + 1;
+}
+
+// The energies and the transmissions of every pair of leads must fit an int and the memory.
+void checkEnergyCount(double count, int pairs, const std::string& what, double L, double U, double dE,
+                      const std::string& where, const char* routine) {
+    const double bytes = 8 * count * (1 + std::max(pairs, 1));
+    if (count <= double(INT_MAX) && bytes <= availableMemory()) return;
+    fatalError(formatString("ERROR: The energy window of %s from %g to %g eV in steps of %g eV has %.3E "
+                            "energies, whose transmissions take ",
+                            what.c_str(), L / Units::eV, U / Units::eV, dE / Units::eV, count) +
+               memoryExcess(bytes) + ": " + where + " (" + routine + ")!");
+}
+
+} // namespace
+
 void CbrSolver::setEnergyGrid(double minE, bool minRel, double maxE, bool maxRel, double dE,
                               const std::string& where) {
     energies.undefine();
@@ -386,17 +407,9 @@ void CbrSolver::setEnergyGrid(double minE, bool minRel, double maxE, bool maxRel
     double U = maxRel ? lo + maxE * span : maxE;
     double L = minRel ? lo + minE * span : minE;
     if (L > U) std::swap(L, U);
-    // A window narrower than one step is the single energy L. The count is taken in floating point: a wide
-    // window or a tiny step would overflow an int.
-    const double count = U - L < dE ? 1 : std::trunc((U - L) / dE) + 1;
-    const double bytes = 8 * count * (1 + std::max(pairCount, 1));
-    if (!(count <= double(INT_MAX) && bytes <= availableMemory()))
-        fatalError(
-            formatString("ERROR: The energy window of CBR solver '%s' from %g to %g eV in steps of %g eV "
-                         "has %.3E energies, whose transmissions take ",
-                         solver ? solver->name.c_str() : "", L / Units::eV, U / Units::eV, dE / Units::eV,
-                         count) +
-            memoryExcess(bytes) + ": " + where + " (CbrSolver::setEnergyGrid)!");
+    const double count = energyCount(L, U, dE);
+    checkEnergyCount(count, pairCount, "CBR solver '" + (solver ? solver->name : std::string()) + "'", L, U,
+                     dE, where, "CbrSolver::setEnergyGrid");
     const int nE = int(count);
     const double step = nE > 1 ? (U - L) / (nE - 1) : 0;
     energies.allocate(1, nE);
@@ -552,6 +565,12 @@ void Cbr::setup(const CbrIn& group, const Quantum& quantum) {
                      group.itemLocation(maxRelative ? "rel_max_energy" : "abs_max_energy",
                                         formatG(maxRelative ? maxEnergy : maxEnergy / Units::eV)) +
                      " and " + step;
+    // An absolute window is counted now, with one pair of leads, before anything is solved.
+    if (!minRelative && !maxRelative)
+        checkEnergyCount(
+            energyCount(std::min(minEnergy, maxEnergy), std::max(minEnergy, maxEnergy), deltaEnergy), 1,
+            "CBR '" + group.getName() + "'", std::min(minEnergy, maxEnergy), std::max(minEnergy, maxEnergy),
+            deltaEnergy, windowLocation, "Cbr::setup");
     ildos = group.ildos;
     options = group.options;
     name = group.getName();

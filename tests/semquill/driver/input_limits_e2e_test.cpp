@@ -134,6 +134,37 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
           "= 1e-05) (setGridFromInput)!\n"},
          false,
          true},
+        {"a CBR energy window of 5.6e8 energies",
+         replaced(example("cbr_barrier_1d.in"), "abs_min_energy = 0.63", "abs_min_energy = 1e6"),
+         {"ERROR: The energy window of CBR 'dev' from 1 to 1e+06 eV in steps of 0.0018 eV has "
+          "5.556E+08 energies, whose transmissions take ",
+          "item 'abs_min_energy' = 1e+06 of group 'cbr' in device.in, line 68, item 'abs_max_energy' = 1 of "
+          "group 'cbr' in device.in, line 69 and item 'delta_energy' = 0.0018 of group 'cbr' in device.in, "
+          "line "
+          "70 (Cbr::setup)!\n"},
+         false,
+         true},
+        {"a CBR energy step of 0",
+         replaced(example("cbr_barrier_1d.in"), "delta_energy = 0.0018", "delta_energy = 0"),
+         {"ERROR: The energy step must be positive: item 'delta_energy' = 0 of group 'cbr' in device.in, "
+          "line "
+          "70 (Cbr::setup)!\n"},
+         false},
+        {"optical spectra of 1e9 energies",
+         replaced(example("optics_qw_kp8_1d.in"), "energy_max = 1.7", "energy_max = 1e6"),
+         {"ERROR: The optical spectra of 1.000E+09 energies take 6.400E+10 bytes (59.6 GiB), more than the ",
+          "item 'energy_min' = 1.4 of group 'optics' in device.in, line 81, item 'energy_max' = 1e+06 of "
+          "group "
+          "'optics' in device.in, line 82 and item 'energy_resolution' = 0.001 of group 'optics' in "
+          "device.in, line 79 (Optics::checkSpectrumSize)!\n"},
+         false},
+        // The 8-band states come in spin pairs, which the optics merge: a third hole state has no partner.
+        {"an odd count of 8-band hole states with optics",
+         replaced(example("optics_qw_kp8_1d.in"), "num_holes = 6", "num_holes = 3"),
+         {"ERROR: The optics combine spin pairs of states, so the state counts of quantum solver 'well_kp8' "
+          "must be even: item 'num_holes' = 3 of group 'quantum/region/kp_8band' in device.in, line 75 "
+          "(Optics::setup)!\n"},
+         false},
         {"a mixing factor above 1",
          replaced(example("diode.in"), "alpha_classical = 0.5", "alpha_classical = 46341"),
          {"ERROR: The mixing factor must lie in (0, 1]: item 'alpha_classical' = 46341 of group "
