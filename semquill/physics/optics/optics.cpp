@@ -120,6 +120,29 @@ void Optics::checkSpectrumSize(const OpticsIn& s) const {
                  ": " + where + " (Optics::checkSpectrumSize)!");
 }
 
+// The k grid of a 1D region has (2 num_points + 3)^2 points, of a 2D region 2 num_points + 3, each with the
+// energies and occupations of every state; the sampling of the spectra takes (2 subpoints + 1)^2 values in
+// a few arrays. A grid that does not fit an int or the memory stops before the quantum solves.
+void Optics::checkKGridSize(const OpticsIn& s, const QuantumSolver& solver) const {
+    const int dim = global->nDim;
+    const double D = 2 * (double(kNumPoints) + 1) + 1;
+    const double points = dim == 1 ? D * D : dim == 2 ? D : 1;
+    const OpticsKIntegrationIn& k = s.k_integration;
+    const double sub = k.num_subpoints != 0 ? double(k.num_subpoints) * k.num_points : k.num_totalsubpoints;
+    const double samples = dim == 3 ? 0 : dim == 2 ? 2 * sub + 1 : (2 * sub + 1) * (2 * sub + 1);
+    const double states = double(solver.numElectronStates) + solver.numHoleStates;
+    const double bytes = points * (16 * states + 80) + 8 * 6 * samples;
+    if (points <= INT_MAX && samples <= INT_MAX && std::fabs(sub) <= INT_MAX && bytes <= availableMemory())
+        return;
+    fatalMessage(formatString("ERROR: The k grid of the optics has %.3E k points of %.0f states and %.3E "
+                              "samples",
+                              points, states, samples) +
+                 (points <= INT_MAX && samples <= INT_MAX && std::fabs(sub) <= INT_MAX
+                      ? ", which take " + memoryExcess(bytes)
+                      : std::string(", more than an int counts")) +
+                 ": " + k.itemLocation("num_points", std::to_string(k.num_points)) + " (Optics::setup)!");
+}
+
 void Optics::setup(const OpticsIn& s) {
     debugLevel = s.debuglevel;
     regionName = s.getName();
@@ -189,8 +212,8 @@ void Optics::setup(const OpticsIn& s) {
     }
     // The spin pairs are the states 2p - 1 and 2p of each carrier kind (in a solver of more than one band):
     // an odd count leaves a state without its partner, and a pair would join an electron and a hole state
-    // or reach past the states.
-    if (spinDegeneracy)
+    // or reach past the states. Synthesized test states are checked against the counts when they are made.
+    if (spinDegeneracy && quantum && !synthesize)
         for (const auto& region : quantum->regions)
             if (region->name == regionName && region->solvers.size() == 1 &&
                 region->solvers[0]->bandCount > 1) {
@@ -203,6 +226,10 @@ void Optics::setup(const OpticsIn& s) {
                                      "quantum solver '" +
                                      solver.name + "' must be even: " + *where + " (Optics::setup)!");
             }
+    if (quantum)
+        for (const auto& region : quantum->regions)
+            if (region->name == regionName && region->solvers.size() == 1)
+                checkKGridSize(s, *region->solvers[0]);
     setupPolarizations(s.polarizations);
 }
 

@@ -158,6 +158,14 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
           "'optics' in device.in, line 82 and item 'energy_resolution' = 0.001 of group 'optics' in "
           "device.in, line 79 (Optics::checkSpectrumSize)!\n"},
          false},
+        {"an optics k grid of 1e6 points a direction",
+         replaced(example("optics_qw_kp8_1d.in"), "k_integration { num_points = 4",
+                  "k_integration { num_points = 1000000"),
+         {"ERROR: The k grid of the optics has 4.000E+12 k points of 8 states and 6.605E+04 samples, more "
+          "than "
+          "an int counts: item 'num_points' = 1000000 of group 'optics/k_integration' in device.in, line 84 "
+          "(Optics::setup)!\n"},
+         false},
         // The 8-band states come in spin pairs, which the optics merge: a third hole state has no partner.
         {"an odd count of 8-band hole states with optics",
          replaced(example("optics_qw_kp8_1d.in"), "num_holes = 6", "num_holes = 3"),
