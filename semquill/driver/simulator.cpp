@@ -89,7 +89,9 @@ namespace {
 // The bytes a grid point costs, from the peak memory of runs on grids of 1e5 to 6e5 points, rounded up: the
 // structure, band-edge and density tables of every run 800; the Poisson matrix, its factor and Krylov
 // vectors 700 more; the current solver's two matrices and levels 900 more; the strain solver's 3 x 3
-// block matrix, its factor and vectors of 3 components 1200 more (1D, 2D and 3D alike within a tenth).
+// block matrix, its factor and vectors of 3 components 1200 more (1D, 2D and 3D alike within a tenth); the
+// quantum solvers of a region over the whole grid 400 more for two single-band solvers, which is only a
+// floor for the k.p solvers with their several components a point.
 GridMemory gridMemory(const ExecuteIn& run) {
     GridMemory m{800, " for the device tables"};
     if (run.solve_poisson.isLinked() || run.solve_current_poisson.isLinked()) {
@@ -99,6 +101,10 @@ GridMemory gridMemory(const ExecuteIn& run) {
     if (run.solve_current_poisson.isLinked()) {
         m.bytesPerPoint += 900;
         m.what += ", the current solver";
+    }
+    if (run.solve_quantum.isLinked()) {
+        m.bytesPerPoint += 400;
+        m.what += ", the quantum solvers";
     }
     if (run.solve_strain.isLinked()) {
         m.bytesPerPoint += 1200;

@@ -173,6 +173,15 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
           "must be even: item 'num_holes' = 3 of group 'quantum/region/kp_8band' in device.in, line 75 "
           "(Optics::setup)!\n"},
          false},
+        {"a quantum grid of 5000001 points",
+         replaced(example("quantum_well_flat_1d.in"), "$spacing = 0.1 ", "$spacing = 0.00001 "),
+         {"ERROR: The simulation grid of 5000001 * 1 * 1 = 5000001 points needs 1200 bytes a point for the "
+          "device tables, the quantum solvers: 6.000E+09 bytes (5.6 GiB), more than the 4.295E+09 bytes (4.0 "
+          "GiB) of the address-space limit of this process; at most 3579139 points fit; most of them come "
+          "from "
+          "the interval between item 'pos' = 0 of group 'grid/xgrid/line' in device.in, line "},
+         false,
+         true},
         {"a mixing factor above 1",
          replaced(example("diode.in"), "alpha_classical = 0.5", "alpha_classical = 46341"),
          {"ERROR: The mixing factor must lie in (0, 1]: item 'alpha_classical' = 46341 of group "
