@@ -182,6 +182,12 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
           "the interval between item 'pos' = 0 of group 'grid/xgrid/line' in device.in, line "},
          false,
          true},
+        // The electron and hole counts are summed in 64 bits: the int sum wraps to a negative count.
+        {"electron states at the integer limit with holes",
+         replaced(example("optics_qw_kp8_1d.in"), "num_electrons = 2 ", "num_electrons = 2147483647 "),
+         {"ERROR: Too many states: item 'num_electrons' = 2147483647 of group 'quantum/region/kp_8band' in "
+          "device.in, line 75 sizes the eigenvectors of quantum solver 'well_kp8', 2147483647 states of "},
+         false},
         {"a mixing factor above 1",
          replaced(example("diode.in"), "alpha_classical = 0.5", "alpha_classical = 46341"),
          {"ERROR: The mixing factor must lie in (0, 1]: item 'alpha_classical' = 46341 of group "
