@@ -8,6 +8,8 @@
 #include "driver/output.hpp"
 #include "driver/resume_files.hpp"
 #include "driver/self_consistent_loops.hpp"
+#include "input/trim_and_split.hpp"
+#include "numerics/units.hpp"
 
 namespace semquill {
 
@@ -84,10 +86,41 @@ void Simulator::run(int mode) {
         if (a->hasData()) a->undefine();
 }
 
+namespace {
+
+// The bytes a grid point costs, from the peak memory of runs on grids of 1e5 to 6e5 points, rounded up: the
+// structure, band-edge and density tables of every run 800; the Poisson matrix, its factor and Krylov
+// vectors 700 more; the current solver's two matrices and levels 900 more; the strain solver's 3 x 3
+// block matrix, its factor and vectors of 3 components 1200 more (1D, 2D and 3D alike within a tenth); the
+// quantum solvers of a region over the whole grid 400 more for two single-band solvers, which is only a
+// floor for the k.p solvers with their several components a point.
+GridMemory gridMemory(const ExecuteIn& run) {
+    GridMemory m{800, " for the device tables"};
+    if (run.solve_poisson.isLinked() || run.solve_current_poisson.isLinked()) {
+        m.bytesPerPoint += 700;
+        m.what += ", the Poisson solver";
+    }
+    if (run.solve_current_poisson.isLinked()) {
+        m.bytesPerPoint += 900;
+        m.what += ", the current solver";
+    }
+    if (run.solve_quantum.isLinked()) {
+        m.bytesPerPoint += 400;
+        m.what += ", the quantum solvers";
+    }
+    if (run.solve_strain.isLinked()) {
+        m.bytesPerPoint += 1200;
+        m.what += ", the strain solver";
+    }
+    return m;
+}
+
+} // namespace
+
 void Simulator::setup() {
     input.structure.setup(database.materials, input.impurities, input.contacts);
     input.global.setupSubstrate(database.materials);
-    setGridFromInput(grid, input.grid);
+    setGridFromInput(grid, input.grid, gridMemory(input.run));
     out::text("\n***** Simulation Grid ******     Gridsize: ");
     printGrid(grid, false);
     global.setup(input.global, database, grid);
@@ -383,6 +416,25 @@ void printUnconvergedSteps(const std::vector<UnconvergedStep>& steps) {
 
 void Simulator::setupCurrents() {
     currents.setup(input.currents);
+    if (switches.currentPoisson) warnDensityFloor();
+}
+
+// Every carrier density below minimum_density is raised to it. A floor near the doping lifts the minority
+// carriers to a conducting density, and the device conducts where it should not; the run goes on, since a
+// user may want that.
+void Simulator::warnDensityFloor() const {
+    double smallest = 0;
+    for (const Array<double>* a : {&structure.donors, &structure.acceptors})
+        if (a->hasData())
+            for (int i = 0; i < a->size(); ++i)
+                if ((*a)[i] > 0 && (smallest == 0 || (*a)[i] < smallest)) smallest = (*a)[i];
+    const double floor = input.currents.minimum_density;
+    if (smallest == 0 || !(floor > smallest / 10)) return;
+    out::line("WARNING: The density floor exceeds a tenth of the smallest doping of the device, " +
+              formatG(smallest * Units::cm3) +
+              " cm^-3: " + input.currents.itemLocation("minimum_density", formatG(floor * Units::cm3)) +
+              "; the carrier densities are raised to it, so that the minority carriers conduct "
+              "(Simulator::warnDensityFloor)!");
 }
 
 Array<int>& Simulator::fermiDirichletGrid() {

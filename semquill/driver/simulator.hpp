@@ -88,6 +88,8 @@ class Simulator {
     // fermiDirichletGrid, fermiDirichletValues, fermiElectrons and fermiHoles, Currents::initFermiLevels
     // (the band edges) and Currents::output (the grid). Tests replace them.
     virtual void setupCurrents();
+    // A warning naming minimum_density when it exceeds a tenth of the smallest doping of the device.
+    void warnDensityFloor() const;
     virtual Array<int>& fermiDirichletGrid();
     virtual Array<double>& fermiDirichletValues();
     virtual Array<double>& electronFermi();

@@ -2,7 +2,9 @@
 
 #include <ostream>
 
+#include "driver/fatal.hpp"
 #include "driver/output.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {
@@ -16,6 +18,15 @@ CurrentPoissonIterationIn::CurrentPoissonIterationIn() {
     addReal("residual_electrons", residual_electrons, eV).setDefault(1e-5 * eV);
     addReal("residual_holes", residual_holes, eV).setDefault(1e-5 * eV);
     addReal("alpha_classical", alpha_classical).setDefault(1.0);
+}
+
+// Each new quasi-Fermi level is the old one moved by alpha_classical towards the solution: 0 never moves,
+// a negative factor moves away and one above 1 overshoots, so that the loop diverges into NaN steps.
+void CurrentPoissonIterationIn::doPrepare() {
+    if (!(alpha_classical > 0 && alpha_classical <= 1))
+        fatalError("ERROR: The mixing factor must lie in (0, 1]: " +
+                   itemLocation("alpha_classical", formatG(alpha_classical)) +
+                   " (CurrentPoissonIterationIn::doPrepare)!");
 }
 
 OuterIterationIn::OuterIterationIn() {

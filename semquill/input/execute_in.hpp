@@ -14,6 +14,10 @@ class CurrentPoissonIterationIn : public Group {
     double residual_electrons = 0; // eV
     double residual_holes = 0;     // eV
     double alpha_classical = 0;
+
+  protected:
+    // The mixing factor of the quasi-Fermi levels lies in (0, 1].
+    void doPrepare() override;
 };
 
 // The residual is a carrier-density residual stored per simulation dimension: a sheet density (1D), a line

@@ -28,6 +28,9 @@ Available available() {
         if (getrlimit(resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY) continue;
         if (a.bytes <= 0 || double(l.rlim_cur) < a.bytes) a = {double(l.rlim_cur), source};
     }
+    // A 32-bit program addresses 4 GiB at most, whatever the machine has.
+    if (sizeof(void*) < 8 && !(a.bytes <= 4294967296.0))
+        a = {4294967296.0, "the address space of a 32-bit program"};
     // Neither is known: no count is refused for its memory.
     if (a.bytes <= 0) a = {HUGE_VAL, "this machine"};
     return a;
@@ -43,7 +46,9 @@ std::string byteText(double bytes) {
     if (!std::isfinite(bytes)) return "more bytes than a number holds";
     char text[64];
     const double gib = bytes / 1073741824.0;
-    if (gib >= 0.1)
+    if (gib >= 1e6)
+        std::snprintf(text, sizeof text, "%.3E bytes (%.3E GiB)", bytes, gib);
+    else if (gib >= 0.1)
         std::snprintf(text, sizeof text, "%.3E bytes (%.1f GiB)", bytes, gib);
     else
         std::snprintf(text, sizeof text, "%.3E bytes (%.1f MiB)", bytes, bytes / 1048576.0);

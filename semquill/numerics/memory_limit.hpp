@@ -8,7 +8,7 @@
 namespace semquill {
 
 // The bytes a run can hold at most: the machine's physical memory, or the address-space or data-segment
-// limit of the process when one is lower.
+// limit of the process when one is lower, and 4 GiB at most in a 32-bit program.
 double availableMemory();
 
 // "1.600E+11 bytes (149.0 GiB)".

@@ -3,6 +3,7 @@
 #include "numerics/lapacke_cpp.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -11,8 +12,11 @@
 #include "driver/output.hpp"
 #include "driver/timer.hpp"
 #include "input/cbr_in.hpp"
+#include "input/trim_and_split.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/dense_blas.hpp"
 #include "numerics/matrix3.hpp"
+#include "numerics/memory_limit.hpp"
 #include "numerics/units.hpp"
 #include "physics/band_edges.hpp"
 #include "physics/global.hpp"
@@ -372,7 +376,29 @@ void CbrSolver::project() {
     }
 }
 
-void CbrSolver::setEnergyGrid(double minE, bool minRel, double maxE, bool maxRel, double dE) {
+namespace {
+
+// The energies of a window from L to U in steps of dE: a window narrower than one step is the single energy
+// L. The count is taken in floating point: a wide window or a tiny step would overflow an int.
+double energyCount(double L, double U, double dE) {
+    return U - L < dE ? 1 : std::trunc((U - L) / dE) + 1;
+}
+
+// The energies and the transmissions of every pair of leads must fit an int and the memory.
+void checkEnergyCount(double count, int pairs, const std::string& what, double L, double U, double dE,
+                      const std::string& where, const char* routine) {
+    const double bytes = 8 * count * (1 + std::max(pairs, 1));
+    if (count <= double(INT_MAX) && bytes <= availableMemory()) return;
+    fatalError(formatString("ERROR: The energy window of %s from %g to %g eV in steps of %g eV has %.3E "
+                            "energies, whose transmissions take ",
+                            what.c_str(), L / Units::eV, U / Units::eV, dE / Units::eV, count) +
+               memoryExcess(bytes) + ": " + where + " (" + routine + ")!");
+}
+
+} // namespace
+
+void CbrSolver::setEnergyGrid(double minE, bool minRel, double maxE, bool maxRel, double dE,
+                              const std::string& where) {
     energies.undefine();
     transmission.undefine();
     double lo = stateCount > 0 ? eigenvalues(1) : 0, hi = stateCount > 0 ? eigenvalues(stateCount) : 0;
@@ -381,8 +407,10 @@ void CbrSolver::setEnergyGrid(double minE, bool minRel, double maxE, bool maxRel
     double U = maxRel ? lo + maxE * span : maxE;
     double L = minRel ? lo + minE * span : minE;
     if (L > U) std::swap(L, U);
-    // A window narrower than one step is the single energy L.
-    const int nE = U - L < dE ? 1 : int(std::trunc((U - L) / dE)) + 1;
+    const double count = energyCount(L, U, dE);
+    checkEnergyCount(count, pairCount, "CBR solver '" + (solver ? solver->name : std::string()) + "'", L, U,
+                     dE, where, "CbrSolver::setEnergyGrid");
+    const int nE = int(count);
     const double step = nE > 1 ? (U - L) / (nE - 1) : 0;
     energies.allocate(1, nE);
     for (int i = 1; i <= nE; ++i)
@@ -528,6 +556,21 @@ void Cbr::setup(const CbrIn& group, const Quantum& quantum) {
     maxRelative = group.absMaxGiven == 0;
     maxEnergy = maxRelative ? group.rel_max_energy : group.abs_max_energy;
     deltaEnergy = group.delta_energy;
+    const std::string step = group.itemLocation("delta_energy", formatG(deltaEnergy / Units::eV));
+    if (!(deltaEnergy > 0 && std::isfinite(deltaEnergy)))
+        fatalError("ERROR: The energy step must be positive: " + step + " (Cbr::setup)!");
+    windowLocation = group.itemLocation(minRelative ? "rel_min_energy" : "abs_min_energy",
+                                        formatG(minRelative ? minEnergy : minEnergy / Units::eV)) +
+                     ", " +
+                     group.itemLocation(maxRelative ? "rel_max_energy" : "abs_max_energy",
+                                        formatG(maxRelative ? maxEnergy : maxEnergy / Units::eV)) +
+                     " and " + step;
+    // An absolute window is counted now, with one pair of leads, before anything is solved.
+    if (!minRelative && !maxRelative)
+        checkEnergyCount(
+            energyCount(std::min(minEnergy, maxEnergy), std::max(minEnergy, maxEnergy), deltaEnergy), 1,
+            "CBR '" + group.getName() + "'", std::min(minEnergy, maxEnergy), std::max(minEnergy, maxEnergy),
+            deltaEnergy, windowLocation, "Cbr::setup");
     ildos = group.ildos;
     options = group.options;
     name = group.getName();
@@ -573,7 +616,7 @@ void Cbr::run(const Array<double>& potential) {
     for (const std::unique_ptr<CbrSolver>& s : solvers) {
         s->init(potential);
         s->project();
-        s->setEnergyGrid(minEnergy, minRelative, maxEnergy, maxRelative, deltaEnergy);
+        s->setEnergyGrid(minEnergy, minRelative, maxEnergy, maxRelative, deltaEnergy, windowLocation);
         s->calculate();
     }
 }

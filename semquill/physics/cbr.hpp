@@ -93,8 +93,10 @@ class CbrSolver {
     // The projections of the device states on the lead modes at the contacts (and the device states for the
     // ILDOS).
     void project();
+    // The energies of the window in steps of deltaEnergy. A window whose energies and transmissions do not
+    // fit the memory stops before they are allocated, naming `where` (the locations of the window's items).
     void setEnergyGrid(double minEnergy, bool minRelative, double maxEnergy, bool maxRelative,
-                       double deltaEnergy);
+                       double deltaEnergy, const std::string& where = "");
     // The two-level two-particle model from options: the carrier states times the two levels of the second
     // charge, coupled by its Coulomb potential; doubles the contact space, the channels and the ILDOS points.
     void initTwoParticleModel();
@@ -156,6 +158,7 @@ class Cbr {
     double minEnergy = 0, maxEnergy = 0;
     bool minRelative = true, maxRelative = true;
     double deltaEnergy = 0;
+    std::string windowLocation; // of the window and step items, for the messages
     bool ildos = false;
     std::vector<double> options;
     // Declared after the leads so that the solvers, which point into the leads' channels, go first.

@@ -8,6 +8,9 @@
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "input/grid_in.hpp"
+#include "input/trim_and_split.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
+#include "numerics/memory_limit.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {
@@ -89,61 +92,107 @@ namespace {
 
 // The lines an interval of length L between spacings a and b adds (its intermediate lines and its end), in
 // floating point, so that a huge count cannot overflow on the way; 1 when the interval is shorter than a
-// spacing.
+// spacing. When L dwarfs the spacings, (L - a) / (L - b) rounds to 1 and its logarithm is taken from the
+// difference instead.
 double intervalLines(double L, double a, double b) {
     if (L <= a || L <= b) return 1;
-    const double c =
-        std::fabs(b - a) < Units::pm ? L / ((a + b) / 2) : std::log(b / a) / std::log((L - a) / (L - b));
+    double c = 0;
+    if (std::fabs(b - a) < Units::pm) {
+        c = L / ((a + b) / 2);
+    } else {
+        const double q = std::log((L - a) / (L - b));
+        c = std::log(b / a) / (q != 0 ? q : std::log1p((b - a) / (L - b)));
+    }
     return std::floor(c + 0.5);
 }
 
-// The number of lines of one direction, stopping with the direction's name when it does not fit an int.
-long long directionLineCount(const GridLinesIn& group, const char* name) {
+// "1000001", or "3.500E+46" for a count past the 64-bit integers.
+std::string countText(double n) {
+    if (n < 1e18) return std::to_string((long long)n);
+    return std::isfinite(n) ? formatString("%.3E", n) : std::string("more than a number holds");
+}
+
+struct DirectionCount {
+    double lines = 1;
+    std::size_t widest = 0; // the interval (from 0) that adds the most lines
+    double widestLines = 0;
+};
+
+DirectionCount directionLineCount(const GridLinesIn& group) {
     const std::vector<double>& p = group.positions;
     const std::vector<double>& s = group.spacings;
-    long long count = p.empty() ? 0 : 1;
+    DirectionCount count;
+    count.lines = p.empty() ? 0 : 1;
     for (std::size_t j = 0; j + 1 < p.size(); ++j) {
-        const double n = intervalLines(p[j + 1] - p[j], s[j], s[j + 1]);
-        if (!(n < double(INT_MAX)) || count + (long long)n > INT_MAX)
-            fatalMessage(std::string("ExponentialGridder ERROR: Too many grid lines in the ") + name +
-                         " direction!");
-        count += (long long)std::max(0.0, n);
+        const double n = std::max(0.0, intervalLines(p[j + 1] - p[j], s[j], s[j + 1]));
+        count.lines += n;
+        if (n > count.widestLines) {
+            count.widest = j;
+            count.widestLines = n;
+        }
     }
     return count;
 }
 
+// The two grid lines of an interval, as the input gives them.
+std::string intervalText(const GridLinesIn& group, std::size_t j) {
+    auto end = [&](std::size_t k) {
+        const GridLineIn& line = *group.lines[k];
+        return line.itemLocation("pos", formatG(line.pos / Units::nm)) +
+               " (spacing = " + formatG(line.spacing / Units::nm) + ")";
+    };
+    return "the interval between " + end(j) + " and " + end(j + 1);
+}
+
 } // namespace
 
-void setGridFromInput(Grid& grid, const GridIn& section) {
+void setGridFromInput(Grid& grid, const GridIn& section, const GridMemory& memory) {
     const GridLinesIn* groups[3] = {&section.xgrid, &section.ygrid, &section.zgrid};
     const bool periodic[3] = {section.periodic.x, section.periodic.y, section.periodic.z};
-    const char* names[3] = {"x", "y", "z"};
-    // The points of the whole grid are counted before any line is made.
-    long long points[3] = {1, 1, 1};
+    // The points of the whole grid are counted in floating point before any line is made.
+    double points[3] = {1, 1, 1};
+    DirectionCount counts[3];
     int given = 0;
     for (; given < 3 && groups[given]->isLinked(); ++given) {
-        const long long lines = directionLineCount(*groups[given], names[given]);
+        counts[given] = directionLineCount(*groups[given]);
+        const double lines = counts[given].lines;
         points[given] = lines > 1 && periodic[given] ? lines - 1 : lines;
     }
-    long long total = 0;
-    const bool overflow = __builtin_mul_overflow(points[0] * points[1], points[2], &total);
-    if (overflow || total > maxGridPoints) {
-        std::string count =
-            std::to_string(points[0]) + " * " + std::to_string(points[1]) + " * " + std::to_string(points[2]);
-        if (!overflow) count += " = " + std::to_string(total);
-        fatalMessage("ERROR: The simulation grid of " + count + " points is larger than the limit of " +
-                     std::to_string(maxGridPoints) + " points (setGridFromInput)!");
+    const double total = points[0] * points[1] * points[2];
+    const double bytes = total * memory.bytesPerPoint;
+    const double available = availableMemory();
+    const bool tooMany = !(total <= double(maxGridPoints));
+    if (!tooMany && !(bytes > available)) {
+        for (int d = 0; d < given; ++d) {
+            grid[d].setLines(ExponentialGridder::generate(groups[d]->positions, groups[d]->spacings));
+            grid[d].periodic = periodic[d] ? 1 : 0;
+        }
+        return;
     }
-    for (int d = 0; d < given; ++d) {
-        grid[d].setLines(ExponentialGridder::generate(groups[d]->positions, groups[d]->spacings));
-        grid[d].periodic = periodic[d] ? 1 : 0;
+    std::string text = "ERROR: The simulation grid of " + countText(points[0]) + " * " +
+                       countText(points[1]) + " * " + countText(points[2]) + " = " + countText(total) +
+                       " points ";
+    if (tooMany) {
+        text += "is larger than the limit of " + std::to_string(maxGridPoints) + " points";
+    } else {
+        const double fits = std::floor(available / memory.bytesPerPoint);
+        text += "needs " + formatString("%.0f", memory.bytesPerPoint) + " bytes a point" + memory.what +
+                ": " + memoryExcess(bytes) + "; at most " + countText(fits) + " points fit";
     }
+    // The direction with the most lines and its widest interval are what to change.
+    int d = 0;
+    for (int k = 1; k < given; ++k)
+        if (points[k] > points[d]) d = k;
+    if (given > 0 && counts[d].widestLines > 0)
+        text += "; most of them come from " + intervalText(*groups[d], counts[d].widest);
+    fatalMessage(text + " (setGridFromInput)!");
 }
 
 int ExponentialGridder::nodeCount(double L, double a, double b) {
     if (L <= a || L <= b) return 0;
     const double lines = intervalLines(L, a, b);
-    const int n = lines < double(INT_MAX) ? int(lines) - 1 : INT_MAX;
+    // setGridFromInput has bounded the count; a direct caller gets INT_MAX for a count past the ints.
+    const int n = !(lines < double(INT_MAX)) ? INT_MAX : int(lines) - 1;
     if (n < 0) fatalMessage("ExponentialGridder ERROR: Number of intermediate nodes is negative!");
     return n;
 }

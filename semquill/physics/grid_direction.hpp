@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "numerics/array.hpp"
@@ -49,10 +50,17 @@ std::array<int, 3> gridOffsets(const Grid& grid);
 // sparse matrix.
 inline constexpr long long maxGridPoints = 20000000;
 
+// The memory a grid point costs the run: the tables of every point and the solvers' matrices and vectors.
+struct GridMemory {
+    double bytesPerPoint = 0;
+    std::string what; // " for ..." in the message of a grid that does not fit
+};
+
 // Fills the simulation grid from the "grid" section: directions x, y, z in turn as long as their group is
-// given. The points are counted in 64 bits first; a grid of more than maxGridPoints stops with its count
-// before a line is made.
-void setGridFromInput(Grid& grid, const GridIn& section);
+// given. The points are counted in floating point first; a grid of more than maxGridPoints, or whose points
+// need more memory than the run can hold, stops with its count, the bound and the interval of grid lines
+// that gives most of the points, before a line is made.
+void setGridFromInput(Grid& grid, const GridIn& section, const GridMemory& memory = {});
 
 // Grid lines through the ascending positions with the wanted spacings there: every position is a line, and
 // between two positions the steps grow (or shrink) geometrically from the smaller spacing.

@@ -70,8 +70,15 @@ QuantumSolver::QuantumSolver(Global* g, Subgrid* s, Strain* st, BandEdges* edges
         numHoleStates = 0;
         numElectronStates = numStates;
     } else {
-        numStates = numElectronStates + numHoleStates;
+        // Summed in 64 bits: a count past the ints is refused below with the item that gives it.
+        numStates = int(std::min<long long>((long long)numElectronStates + numHoleStates, INT_MAX));
     }
+    electronCountLocation = group.itemLocation(carrierKind == 0  ? "num_ev"
+                                               : fullBandDensity ? "full_band_density"
+                                                                 : "num_electrons",
+                                               std::to_string(numElectronStates));
+    holeCountLocation =
+        group.itemLocation(carrierKind == 1 ? "num_ev" : "num_holes", std::to_string(numHoleStates));
 
     if (spinDegenerate && (global->magneticFieldGiven || spinResolved)) {
         componentCount *= 2;

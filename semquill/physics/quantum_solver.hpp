@@ -194,6 +194,9 @@ class QuantumSolver {
     Array<double> conductionEdge;
     Array<double> valenceEdge;
     int numStates = 0, numElectronStates = 0, numHoleStates = 0;
+    // Where the electron and the hole state counts are given ("num_ev" for a solver of one carrier kind),
+    // for the messages of the solver's users.
+    std::string electronCountLocation, holeCountLocation;
     std::vector<int> nConverged;
     int valleyIndex = 1;
     double rotation[3][3] = {};

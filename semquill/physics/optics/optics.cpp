@@ -1,12 +1,17 @@
 #include "physics/optics/optics.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "input/optics_in.hpp"
+#include "input/trim_and_split.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
+#include "numerics/memory_limit.hpp"
 #include "numerics/units.hpp"
 #include "physics/global.hpp"
 #include "physics/quantum.hpp"
@@ -91,6 +96,53 @@ void synthesizedCounts(int total, int up, int down, int& synthUp, int& synthDown
 
 } // namespace
 
+// The spectra hold one value per energy step from energy_min to energy_max, a few arrays for each
+// polarization: a step that is not positive, or a range whose steps do not fit an int or the memory, stops
+// before the quantum solves, naming the three items.
+void Optics::checkSpectrumSize(const OpticsIn& s) const {
+    const double emin = energyAllowedOnly ? std::max(energyMin, 0.0) : energyMin;
+    const double dE = energyResolution;
+    const double first = std::trunc(emin / dE), last = std::trunc(energyMax / dE);
+    const double count = std::max(last - first + 1, 1.0);
+    const double bytes = 8 * count * (4 + 2 * double(s.polarizations.size()));
+    const bool fits = dE > 0 && std::fabs(first) <= INT_MAX && std::fabs(last) <= INT_MAX &&
+                      count <= INT_MAX && bytes <= availableMemory();
+    if (fits) return;
+    const std::string where = s.itemLocation("energy_min", formatG(energyMin / Units::eV)) + ", " +
+                              s.itemLocation("energy_max", formatG(energyMax / Units::eV)) + " and " +
+                              s.itemLocation("energy_resolution", formatG(dE / Units::eV));
+    if (!(dE > 0 && std::isfinite(dE)))
+        fatalMessage("ERROR: The energy resolution of the optics must be positive: " + where +
+                     " (Optics::checkSpectrumSize)!");
+    const bool counted = std::fabs(first) <= INT_MAX && std::fabs(last) <= INT_MAX && count <= INT_MAX;
+    fatalMessage(formatString("ERROR: The optical spectra of %.3E energies ", count) +
+                 (counted ? "take " + memoryExcess(bytes) : std::string("are more than an int counts")) +
+                 ": " + where + " (Optics::checkSpectrumSize)!");
+}
+
+// The k grid of a 1D region has (2 num_points + 3)^2 points, of a 2D region 2 num_points + 3, each with the
+// energies and occupations of every state; the sampling of the spectra takes (2 subpoints + 1)^2 values in
+// a few arrays. A grid that does not fit an int or the memory stops before the quantum solves.
+void Optics::checkKGridSize(const OpticsIn& s, const QuantumSolver& solver) const {
+    const int dim = global->nDim;
+    const double D = 2 * (double(kNumPoints) + 1) + 1;
+    const double points = dim == 1 ? D * D : dim == 2 ? D : 1;
+    const OpticsKIntegrationIn& k = s.k_integration;
+    const double sub = k.num_subpoints != 0 ? double(k.num_subpoints) * k.num_points : k.num_totalsubpoints;
+    const double samples = dim == 3 ? 0 : dim == 2 ? 2 * sub + 1 : (2 * sub + 1) * (2 * sub + 1);
+    const double states = double(solver.numElectronStates) + solver.numHoleStates;
+    const double bytes = points * (16 * states + 80) + 8 * 6 * samples;
+    if (points <= INT_MAX && samples <= INT_MAX && std::fabs(sub) <= INT_MAX && bytes <= availableMemory())
+        return;
+    fatalMessage(formatString("ERROR: The k grid of the optics has %.3E k points of %.0f states and %.3E "
+                              "samples",
+                              points, states, samples) +
+                 (points <= INT_MAX && samples <= INT_MAX && std::fabs(sub) <= INT_MAX
+                      ? ", which take " + memoryExcess(bytes)
+                      : std::string(", more than an int counts")) +
+                 ": " + k.itemLocation("num_points", std::to_string(k.num_points)) + " (Optics::setup)!");
+}
+
 void Optics::setup(const OpticsIn& s) {
     debugLevel = s.debuglevel;
     regionName = s.getName();
@@ -113,6 +165,7 @@ void Optics::setup(const OpticsIn& s) {
     energyMax = s.energy_max;
     energyMin = s.energy_min;
     energyBroadening = s.energy_broadening;
+    checkSpectrumSize(s);
     const OpticsKIntegrationIn& k = s.k_integration;
     kNumPoints = k.num_points;
     kSubPoints = k.num_subpoints != 0 ? k.num_subpoints * k.num_points : k.num_totalsubpoints;
@@ -157,6 +210,26 @@ void Optics::setup(const OpticsIn& s) {
                 fatalMessage(std::string("Number of ") + KINDS[kind] +
                              " must be multiple of 2 to account for degenerate spin.");
     }
+    // The spin pairs are the states 2p - 1 and 2p of each carrier kind (in a solver of more than one band):
+    // an odd count leaves a state without its partner, and a pair would join an electron and a hole state
+    // or reach past the states. Synthesized test states are checked against the counts when they are made.
+    if (spinDegeneracy && quantum && !synthesize)
+        for (const auto& region : quantum->regions)
+            if (region->name == regionName && region->solvers.size() == 1 &&
+                region->solvers[0]->bandCount > 1) {
+                const QuantumSolver& solver = *region->solvers[0];
+                for (const auto& [count, where] :
+                     {std::pair{solver.numElectronStates, &solver.electronCountLocation},
+                      std::pair{solver.numHoleStates, &solver.holeCountLocation}})
+                    if (count % 2 != 0)
+                        fatalMessage("ERROR: The optics combine spin pairs of states, so the state counts of "
+                                     "quantum solver '" +
+                                     solver.name + "' must be even: " + *where + " (Optics::setup)!");
+            }
+    if (quantum)
+        for (const auto& region : quantum->regions)
+            if (region->name == regionName && region->solvers.size() == 1)
+                checkKGridSize(s, *region->solvers[0]);
     setupPolarizations(s.polarizations);
 }
 

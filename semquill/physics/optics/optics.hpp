@@ -116,6 +116,8 @@ class Optics {
     void constFermiOccupation(int s, Array<double>& out, const Array<double>& E) const;
     // The energy index range of the spectra: trunc(emin / dE) .. trunc(emax / dE).
     void spectrumRange(double dE, double emin, double emax, int& first, int& last) const;
+    void checkSpectrumSize(const OpticsIn& s) const;
+    void checkKGridSize(const OpticsIn& s, const QuantumSolver& solver) const;
     // The Im epsilon and absorption files of one transition of polarization p.
     void outputTransitionSpectrum(const OpticsPolarization& p, int from, int to, double dE,
                                   const Array<double>& e);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "sanitizer.hpp"
 #include "semquill_pn_example.hpp"
 #include "text_edit.hpp"
 
@@ -23,11 +24,14 @@ using test_support::write_file;
 
 namespace {
 
-test_support::run_result runIn(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+// addressSpace: the child's address-space cap in bytes (0: none).
+test_support::run_result runIn(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                               unsigned long addressSpace = 0) {
     run_options options;
     options.cwd = dir;
     options.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
     options.timeout_seconds = 60;
+    options.address_space_bytes = addressSpace;
     return run_program(SEMQUILL_EXE, args, options);
 }
 
@@ -55,6 +59,8 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
         std::string input;
         std::vector<std::string> message; // parts of the output, in this order
         bool writesResults;
+        // Run under a 4 GiB address space (not in a sanitized build, whose shadow memory needs more).
+        bool fourGiB = false;
     } cases[] = {
         {"a loop that may not iterate",
          replaced(replaced(example("diode.in"), "iterations = 200", "iterations = 0"), "steps = 20",
@@ -99,7 +105,117 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
         {"a grid of 1e8 cells",
          replaced(pn, "$length = 1000 ", "$length = 1e8 "),
          {"ERROR: The simulation grid of 100000001 * 1 * 1 = 100000001 points is larger than the limit of "
-          "20000000 points (setGridFromInput)!\n"},
+          "20000000 points; most of them come from the interval between item 'pos' = 0 of group "
+          "'grid/xgrid/line' in device.in, line 27 (spacing = 1) and item 'pos' = 1e+08 of group "
+          "'grid/xgrid/line' in device.in, line 28 (spacing = 1) (setGridFromInput)!\n"},
+         false},
+        // Between a line 1e47 nm away and its neighbours the ratio of the graded steps rounds to 1: the
+        // count must not become infinite, negative or wrap around as an int.
+        {"a grid line 1e47 nm away",
+         replaced(example("diode.in"), "pos = $junction + 600", "pos = $junction + 1e47"),
+         {"ERROR: The simulation grid of 7.251E+42 * 1 * 1 = 7.251E+42 points is larger than the limit of "
+          "20000000 points; most of them come from the interval between item 'pos' = 6.5e+06 of group "
+          "'grid/xgrid/line' in device.in, line 37 (spacing = 120000) and item 'pos' = 1e+47 of group "
+          "'grid/xgrid/line' in device.in, line 36 (spacing = 20) (setGridFromInput)!\n"},
+         false},
+        {"a grid line 1e22 nm away",
+         replaced(example("diode.in"), "pos = $junction + 600", "pos = $junction + 1e22"),
+         {"ERROR: The simulation grid of ", " points is larger than the limit of 20000000 points",
+          "item 'pos' = 1e+22 of group 'grid/xgrid/line' in device.in, line 36 (spacing = 20)"},
+         false},
+        {"a strain grid of 5000001 points",
+         replaced(replaced(example("ingaas_strain_1d.in"), "spacing = 0.5", "spacing = 0.00001"),
+                  "spacing = 0.5", "spacing = 0.00001"),
+         {"ERROR: The simulation grid of 5000001 * 1 * 1 = 5000001 points needs 2000 bytes a point for the "
+          "device tables, the strain solver: 1.000E+10 bytes (9.3 GiB), more than the 4.295E+09 bytes (4.0 "
+          "GiB) of the address-space limit of this process; at most 2147483 points fit; most of them come "
+          "from the interval between item 'pos' = 0 of group 'grid/xgrid/line' in device.in, line 31 "
+          "(spacing = 1e-05) and item 'pos' = 50 of group 'grid/xgrid/line' in device.in, line 32 (spacing "
+          "= 1e-05) (setGridFromInput)!\n"},
+         false,
+         true},
+        {"a CBR energy window of 5.6e8 energies",
+         replaced(example("cbr_barrier_1d.in"), "abs_min_energy = 0.63", "abs_min_energy = 1e6"),
+         {"ERROR: The energy window of CBR 'dev' from 1 to 1e+06 eV in steps of 0.0018 eV has "
+          "5.556E+08 energies, whose transmissions take ",
+          "item 'abs_min_energy' = 1e+06 of group 'cbr' in device.in, line 68, item 'abs_max_energy' = 1 of "
+          "group 'cbr' in device.in, line 69 and item 'delta_energy' = 0.0018 of group 'cbr' in device.in, "
+          "line "
+          "70 (Cbr::setup)!\n"},
+         false,
+         true},
+        {"a CBR energy step of 0",
+         replaced(example("cbr_barrier_1d.in"), "delta_energy = 0.0018", "delta_energy = 0"),
+         {"ERROR: The energy step must be positive: item 'delta_energy' = 0 of group 'cbr' in device.in, "
+          "line "
+          "70 (Cbr::setup)!\n"},
+         false},
+        {"optical spectra of 1e9 energies",
+         replaced(example("optics_qw_kp8_1d.in"), "energy_max = 1.7", "energy_max = 1e6"),
+         {"ERROR: The optical spectra of 1.000E+09 energies take 6.400E+10 bytes (59.6 GiB), more than the ",
+          "item 'energy_min' = 1.4 of group 'optics' in device.in, line 81, item 'energy_max' = 1e+06 of "
+          "group "
+          "'optics' in device.in, line 82 and item 'energy_resolution' = 0.001 of group 'optics' in "
+          "device.in, line 79 (Optics::checkSpectrumSize)!\n"},
+         false},
+        {"an optics k grid of 1e6 points a direction",
+         replaced(example("optics_qw_kp8_1d.in"), "k_integration { num_points = 4",
+                  "k_integration { num_points = 1000000"),
+         {"ERROR: The k grid of the optics has 4.000E+12 k points of 8 states and 6.605E+04 samples, more "
+          "than "
+          "an int counts: item 'num_points' = 1000000 of group 'optics/k_integration' in device.in, line 84 "
+          "(Optics::setup)!\n"},
+         false},
+        // The 8-band states come in spin pairs, which the optics merge: a third hole state has no partner.
+        {"an odd count of 8-band hole states with optics",
+         replaced(example("optics_qw_kp8_1d.in"), "num_holes = 6", "num_holes = 3"),
+         {"ERROR: The optics combine spin pairs of states, so the state counts of quantum solver 'well_kp8' "
+          "must be even: item 'num_holes' = 3 of group 'quantum/region/kp_8band' in device.in, line 75 "
+          "(Optics::setup)!\n"},
+         false},
+        {"a quantum grid of 5000001 points",
+         replaced(example("quantum_well_flat_1d.in"), "$spacing = 0.1 ", "$spacing = 0.00001 "),
+         {"ERROR: The simulation grid of 5000001 * 1 * 1 = 5000001 points needs 1200 bytes a point for the "
+          "device tables, the quantum solvers: 6.000E+09 bytes (5.6 GiB), more than the 4.295E+09 bytes (4.0 "
+          "GiB) of the address-space limit of this process; at most 3579139 points fit; most of them come "
+          "from "
+          "the interval between item 'pos' = 0 of group 'grid/xgrid/line' in device.in, line "},
+         false,
+         true},
+        // The electron and hole counts are summed in 64 bits: the int sum wraps to a negative count.
+        {"electron states at the integer limit with holes",
+         replaced(example("optics_qw_kp8_1d.in"), "num_electrons = 2 ", "num_electrons = 2147483647 "),
+         {"ERROR: Too many states: item 'num_electrons' = 2147483647 of group 'quantum/region/kp_8band' in "
+          "device.in, line 75 sizes the eigenvectors of quantum solver 'well_kp8', 2147483647 states of "},
+         false},
+        {"a mixing factor above 1",
+         replaced(example("diode.in"), "alpha_classical = 0.5", "alpha_classical = 46341"),
+         {"ERROR: The mixing factor must lie in (0, 1]: item 'alpha_classical' = 46341 of group "
+          "'run/solve_current_poisson' in device.in, line 24 (CurrentPoissonIterationIn::doPrepare)!\n"},
+         false},
+        {"a negative mixing factor",
+         replaced(example("diode.in"), "alpha_classical = 0.5", "alpha_classical = -0.5"),
+         {"item 'alpha_classical' = -0.5 of group 'run/solve_current_poisson' in device.in, line 24"},
+         false},
+        {"a negative doping",
+         replaced(pn, "conc = 1e17", "conc = -1e17"),
+         {"\nValidation error in line 46 at group:\n'structure/region/doping/constant'.\n\n"
+          "Item 'conc' is out of range (0,1e+100)\n"},
+         false},
+        {"a negative alloy content",
+         replaced(example("ingaas_strain_1d.in"), "alloy_x = 0.2", "alloy_x = -0.2"),
+         {"\nValidation error in line 49 at group:\n'structure/region/ternary_constant'.\n\n"
+          "Item 'alloy_x' is out of range (0,1)\n"},
+         false},
+        {"an alloy content above 1",
+         replaced(example("quantum_well_flat_1d.in"), "alloy_x = 0.3", "alloy_x = 1.3"),
+         {"\nValidation error in line 43 at group:\n'structure/region/ternary_constant'.\n\n"
+          "Item 'alloy_x' is out of range (0,1)\n"},
+         false},
+        {"a negative density floor",
+         replaced(example("diode.in"), "minimum_density = 1e-6", "minimum_density = -1"),
+         {"\nValidation error in line 83 at group:\n'currents'.\n\n"
+          "Item 'minimum_density' is out of range (0,1e+100)\n"},
          false},
         {"more states than the Hamiltonian has",
          replaced(example("quantum_well_1d.in"), "Gamma { num_ev = 4 }", "Gamma { num_ev = 100000000 }"),
@@ -143,9 +259,10 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
          false},
     };
     for (const auto& c : cases) {
+        if (c.fourGiB && test_support::sanitized_build) continue;
         const auto dir = fresh_dir("input_limits");
         write_file(dir / "device.in", c.input);
-        const auto r = runIn(dir, {"device.in"});
+        const auto r = runIn(dir, {"device.in"}, c.fourGiB ? 4ul << 30 : 0);
         EXPECT_EQ(r.status, 255) << c.what << "\n" << r.out;
         EXPECT_LT(r.seconds, 2.0) << c.what;
         EXPECT_FALSE(sanitizerReport(r)) << c.what << "\n" << r.err;
@@ -161,6 +278,26 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "output"))
                 wrote = wrote || entry.is_regular_file();
         EXPECT_EQ(wrote, c.writesResults) << c.what;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// A density floor above a tenth of the smallest doping lifts the minority carriers: the run goes on and
+// warns, naming the item; the example's own floor does not warn.
+TEST(InputLimits, DensityFloorNearTheDopingWarns) {
+    const std::string warning = "WARNING: The density floor exceeds a tenth of the smallest doping of the "
+                                "device, 1e+16 cm^-3: item 'minimum_density' = 1e+20 of group 'currents' in "
+                                "device.in, line 83; the carrier densities are raised to it";
+    for (const bool raised : {true, false}) {
+        const auto dir = fresh_dir("density_floor");
+        const std::string diode = example("diode.in");
+        write_file(dir / "device.in",
+                   raised ? replaced(diode, "minimum_density = 1e-6", "minimum_density = 1e20") : diode);
+        const auto r = runIn(dir, {"device.in"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(contains(r.out, warning), raised) << r.out;
+        EXPECT_EQ(contains(r.out, "WARNING: The density floor"), raised) << r.out;
+        EXPECT_TRUE(std::filesystem::exists(dir / "output" / "diode" / "iv_characteristics.dat"));
         std::filesystem::remove_all(dir);
     }
 }

@@ -98,12 +98,15 @@ TEST(GridLines, MidpointsAndSplitPoints) {
     EXPECT_EQ(split[2].values(), (std::vector<double>{0}));
 }
 
-TEST(GridLines, CountThatOverflowsStopsNamingTheDirection) {
+TEST(GridLines, CountThatOverflowsStopsNamingTheInterval) {
     const auto d = setupDevice(
         global1D + gridX("line { pos = 0 spacing = 1e-12 } line { pos = 1e3 spacing = 1e-12 }"), false);
     ASSERT_TRUE(d->result.stopped);
     EXPECT_EQ(d->result.code, FATAL_EXIT_CODE);
-    EXPECT_TRUE(has(d->result.out, "Too many grid lines in the x direction!")) << d->result.out;
+    EXPECT_TRUE(has(d->result.out,
+                    "points is larger than the limit of 20000000 points; most of them come from "
+                    "the interval between item 'pos' = 0 of group 'grid/xgrid/line'"))
+        << d->result.out;
 }
 
 TEST(GlobalGrid, GhostsBoxVolumesAndTables) {
