@@ -1,5 +1,6 @@
 #include "setup_structure/allocate_one.hpp"
 
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "current_block/current_fields.hpp"
@@ -12,6 +13,8 @@
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
+#include <new>
+#include <string>
 #include <string_view>
 
 namespace sq3::mod_allocate_one {
@@ -44,23 +47,28 @@ void allocate_one() {
     const int points = define_geometry::n_material_points;
     const int unknowns = gitter::lengvecv;
     using std::array;
-    if (one_dimensional()) {
-        create(current_1d::current_el1dv, "current_el1dv", array<int, 1>{points});
-        create(current_1d::current_hl1dv, "current_hl1dv", array<int, 1>{points});
-    }
-    create(current::generationmaterialgridv, "generationmaterialgridv", array<int, 1>{points});
-    create(physical_data::dens_intrinsicv, "dens_intrinsicv", array<int, 1>{unknowns});
-    create(physical_data::intrinsicdensityv, "intrinsicdensityv", array<int, 1>{unknowns});
-    create(current::gen_rec_elv, "gen_rec_elv", array<int, 1>{unknowns});
-    create(current::gen_rec_hlv, "gen_rec_hlv", array<int, 1>{unknowns});
     try {
+        if (one_dimensional()) {
+            create(current_1d::current_el1dv, "current_el1dv", array<int, 1>{points});
+            create(current_1d::current_hl1dv, "current_hl1dv", array<int, 1>{points});
+        }
+        create(current::generationmaterialgridv, "generationmaterialgridv", array<int, 1>{points});
+        create(physical_data::dens_intrinsicv, "dens_intrinsicv", array<int, 1>{unknowns});
+        create(physical_data::intrinsicdensityv, "intrinsicdensityv", array<int, 1>{unknowns});
+        create(current::gen_rec_elv, "gen_rec_elv", array<int, 1>{unknowns});
+        create(current::gen_rec_hlv, "gen_rec_hlv", array<int, 1>{unknowns});
         create(fermi_level::fermi_nv, "fermi_nv", array<int, 1>{unknowns});
         create(fermi_level::fermi_pv, "fermi_pv", array<int, 1>{unknowns});
         create(potentials::builtinpotential_clv, "builtinpotential_clv", array<int, 1>{unknowns});
         create(potentials::builtinpotentialv, "builtinpotentialv", array<int, 1>{unknowns});
         create(potentials::phiv, "phiv", array<int, 1>{unknowns});
     } catch (const std::bad_alloc&) {
-        out::print({"Error allocate_one: Allocation failed."});
+        // The grid passed its point limit but its fields do not fit: name the grid that sizes them.
+        out::print({"Error allocate_one: Allocation failed: the fields of the " + std::to_string(points) +
+                    " points of the grid (" + std::to_string(unknowns) +
+                    " unknowns) do not fit in the memory of this run."});
+        memorymanagement::bound_line();
+        out::print({" Reduce the nodes of $grid-specification ('x-nodes', 'y-nodes', 'z-nodes')."});
         stop();
     }
     pass_over_mod::potv_old.deallocate();
