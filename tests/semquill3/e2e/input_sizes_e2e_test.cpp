@@ -280,7 +280,7 @@ TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
         {"mc_holes_gaas_qw_1d.in",
          " number-of-timesteps                      = 2000",
          " number-of-timesteps                      = 1000000000",
-         {" Line:           94", " Specifier: number-of-timesteps",
+         {" Line:           98", " Specifier: number-of-timesteps",
           " Expected integer number must not be above      1000000 .", " I found:   1000000000"}},
         // No field step: no mobility file, and no message, before.
         {"mc_simple_gaas_qw_1d.in",
@@ -340,7 +340,7 @@ TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
          " x-nodes        = 35\n",
          " x-nodes        = 10000\n",
          {" number-of-eigenvalues-per-band = 930 is too large for the memory of this run:",
-          " Line:           83", " Keyword:  $quantum-model-electrons",
+          " Line:           86", " Keyword:  $quantum-model-electrons",
           " Specifier: number-of-eigenvalues-per-band"},
          true,
          300 * 1024},
