@@ -1,5 +1,7 @@
 #include "common/degenerate_levels.hpp"
 
+#include "common/one_based.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -44,7 +46,7 @@ std::vector<int> level_sizes(std::span<const int> level) {
     const int levels = level.empty() ? 0 : *std::max_element(level.begin(), level.end());
     std::vector<int> size(u(levels), 0);
     for (int l : level)
-        ++size[u(l - 1)];
+        ++at1(size, l);
     return size;
 }
 
@@ -58,7 +60,7 @@ std::vector<double> mean_intensities(std::span<const std::complex<double>> eleme
     // the difference of the two sums would lose the small rest to rounding).
     std::vector<std::complex<double>> mean_diagonal(levels);
     for (std::size_t i = 0; i < n; ++i)
-        mean_diagonal[u(level[i] - 1)] += elements[n * i + i] / double(sizes[u(level[i] - 1)]);
+        at1(mean_diagonal, level[i]) += elements[n * i + i] / double(at1(sizes, level[i]));
     std::vector<double> square(levels * levels, 0.0);
     std::vector<double> block(levels, 0.0); // sum of |M|^2 inside each level
     for (std::size_t i = 0; i < n; ++i)

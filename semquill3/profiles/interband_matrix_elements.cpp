@@ -377,7 +377,7 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
                                         for (std::size_t x = 0; x < 3; ++x)
                                             o2[x] = e != 0.0 ? i2[x] / e : 0.0;
                                     }
-                                    auto& v = values[u(s - 1)];
+                                    auto& v = at1(values, s);
                                     const std::size_t at = ne * a + b;
                                     v[0][at] = overlap_s;
                                     for (std::size_t x = 0; x < 3; ++x) {
@@ -394,7 +394,7 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
                             for (int s = 1; s <= num_spins; ++s) {
                                 const double e_el = e_el_of(j), e_hl = e_hl_of(i);
                                 const double e = e_el - e_hl;
-                                const auto& v = values[u(s - 1)];
+                                const auto& v = at1(values, s);
                                 const std::size_t at = ne * u(i - lo_h) + u(j - lo_e);
                                 const double overlap_s = v[0][at];
                                 std::array<double, 3> m2{}, i2{}, o2{};

@@ -1,6 +1,7 @@
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
 
 #include "common/memorymanagement.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "numerical_library/eigensolver_driver/arpack_entries.hpp"
@@ -235,7 +236,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         if (rvec && nconv == nev) {
             std::vector<double> values(u(nev));
             for (int i = 1; i <= nev; ++i)
-                values[u(i - 1)] = d[u(i - 1)].real();
+                at1(values, i) = at1(d, i).real();
             std::vector<T> vectors(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(u(n) * u(nev)));
             // The selection's ranking, smaller wanted: in shift-invert mode
             // that of the inverse's values 1 / (lambda - sigma).
@@ -268,12 +269,12 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
                     const int got = iparam[4];
                     dv.resize(u(got));
                     for (int j = 1; j <= got; ++j)
-                        dv[u(j - 1)] = dd[u(j - 1)].real();
+                        at1(dv, j) = at1(dd, j).real();
                     zv.assign(zz.begin(), zz.begin() + static_cast<std::ptrdiff_t>(u(n) * u(got)));
                     return got;
                 });
             for (int i = 1; i <= nev; ++i)
-                d[u(i - 1)] = values[u(i - 1)];
+                at1(d, i) = at1(values, i);
             std::copy(vectors.begin(), vectors.end(), z.begin());
         }
     }
