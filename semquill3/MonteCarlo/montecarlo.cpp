@@ -94,12 +94,7 @@ void check_quantum_grid(int points) {
         "of every subband",
         bytes, low);
     // The points come from the nodes of the grid specification.
-    const std::vector<int>* nodes = nullptr;
-    int line = -1;
-    block_entries::count_given("$grid-specification", block_entries::source::input_file, "x-nodes", nodes,
-                               line);
-    block_entries::place_lines(line, "$grid-specification", "x-nodes", block_entries::labels::compact);
-    if (nodes) block_entries::values_line("x-nodes = ", *nodes);
+    block_entries::place_grid_nodes("x-nodes");
     stop();
 }
 

@@ -168,4 +168,12 @@ void values_line(std::string_view label, const std::vector<double>& values) {
     values_of(label, values);
 }
 
+void place_grid_nodes(std::string_view specifier) {
+    const std::vector<int>* nodes = nullptr;
+    int line = -1;
+    count_given("$grid-specification", source::input_file, specifier, nodes, line);
+    place_lines(line, "$grid-specification", specifier, labels::compact);
+    if (nodes) values_line(std::string(specifier) + " = ", *nodes);
+}
+
 } // namespace sq3::block_entries

@@ -157,4 +157,9 @@ void place_lines(int line, std::string_view keyword, std::string_view specifier,
 void values_line(std::string_view label, const std::vector<int>& values);
 void values_line(std::string_view label, const std::vector<double>& values);
 
+// Writes where the input file gives the nodes of the grid along one axis
+// ("x-nodes", "y-nodes" or "z-nodes" of $grid-specification) and their
+// values: the place named by a stop whose count those nodes give.
+void place_grid_nodes(std::string_view specifier);
+
 } // namespace sq3::block_entries

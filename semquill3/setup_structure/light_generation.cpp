@@ -65,13 +65,7 @@ void check_tables(int axis, int depths, int spectral) {
     mm::too_large_lines("the number of grid points along the incident light", depths,
                         "two tables of the depths x " + std::to_string(spectral) + " points of the spectrum",
                         bytes_of(depths), mm::largest_held(depths, bytes_of));
-    const std::string specifier = axis == 1 ? "x-nodes" : axis == 2 ? "y-nodes" : "z-nodes";
-    const std::vector<int>* nodes = nullptr;
-    int line = -1;
-    block_entries::count_given("$grid-specification", block_entries::source::input_file, specifier, nodes,
-                               line);
-    block_entries::place_lines(line, "$grid-specification", specifier, block_entries::labels::compact);
-    if (nodes) block_entries::values_line(specifier + " = ", *nodes);
+    block_entries::place_grid_nodes(axis == 1 ? "x-nodes" : axis == 2 ? "y-nodes" : "z-nodes");
     stop();
 }
 

@@ -353,12 +353,7 @@ void check_dense_matrices(int N, std::string_view solver) {
         "the Hamiltonian, its eigenvectors, a real copy and the solver's LU factors, 56 bytes x "
         "points^2",
         bytes_of(N), mm::largest_held(N, bytes_of));
-    const std::vector<int>* nodes = nullptr;
-    int line = -1;
-    block_entries::count_given("$grid-specification", block_entries::source::input_file, "x-nodes", nodes,
-                               line);
-    block_entries::place_lines(line, "$grid-specification", "x-nodes", block_entries::labels::compact);
-    if (nodes) block_entries::values_line("x-nodes = ", *nodes);
+    block_entries::place_grid_nodes("x-nodes");
     stop();
 }
 

@@ -269,12 +269,7 @@ void check_full_matrix(int n) {
     mm::too_large_lines("the number of grid points", n,
                         "the full matrix of the Jacobian and the solver's workspace, 16 bytes x points^2",
                         bytes_of(n), mm::largest_held(n, bytes_of));
-    const std::vector<int>* nodes = nullptr;
-    int line = -1;
-    block_entries::count_given("$grid-specification", block_entries::source::input_file, "x-nodes", nodes,
-                               line);
-    block_entries::place_lines(line, "$grid-specification", "x-nodes", block_entries::labels::compact);
-    if (nodes) block_entries::values_line("x-nodes = ", *nodes);
+    block_entries::place_grid_nodes("x-nodes");
     stop();
 }
 
