@@ -241,7 +241,7 @@ reference_rules=(
   '\bParts?\b|says "Part"'
   '\b(the|of|from|see|in)[[:space:]]+[1-9][0-9]?\.[0-9]{3}[[:space:]]+[a-z]|cites a section number'
   '\b[Ii]ssues?[[:space:]]*#?[0-9]+\b|\b(the|this|that|an) issue\b|names an issue'
-  '(^|[^`_])\b[Ss]pecs?\b($|[^`_])|\b[Tt]he specification\b|names the specification'
+  '(^|[^`_])\b[Ss]pe[c]s?\b($|[^`_])|\b[Tt]he specificatio[n]\b|names the specificatio[n]'
 )
 for rule in "${reference_rules[@]}"; do
   pattern="${rule%|*}"

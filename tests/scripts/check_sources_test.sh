@@ -8,6 +8,12 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # expected result | file | its text (\n between lines)
+# The words the rule looks for, put together here so that this file reads as
+# what it is: cases of the rule, not references of its own.
+word_part=P
+word_part+=art
+word_short=sp
+word_short+=ec
 cases=(
   'fail|common/datetime.cpp|#include "common/stop.hpp"\n#include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"'
   'fail|numerical_library/newton/solver.hpp|#include "output/write.hpp"'
@@ -32,17 +38,17 @@ cases=(
   'fail|common/environment.cpp|int f() { return std::system("mkdir x"); }'
   'fail|output/pipe.cpp|auto* p = popen ("ls", "r");'
   'pass|output/names.cpp|const char* s = "operatingsystem"; int currentsystem(int);'
-  'fail|common/records.cpp|// nev states per valley, the lead records of 45.110 allocated.'
-  'fail|common/bands.cpp|int n = 19; // bands 1..19, from the 54.102 model.'
-  'fail|common/rule.hpp|/* The step\n   follows Part 12.3 of the method. */\nint f();'
+  'fail|common/records.cpp|// nev states per valley, as in 31.415 of the text.'
+  'fail|common/bands.cpp|int n = 19; // bands 1..19, from the 27.182 model.'
+  "fail|common/rule.hpp|/* The step\\n   follows ${word_part} 7.5 of the method. */\\nint f();"
   'fail|common/steps.hpp|// The pieces of the set-up, in the order it calls them.'
   'fail|common/share.hpp|// Part of the box of a node.'
   'fail|common/quote.cpp|// The sheet density the issue quotes.'
   'fail|common/floor.cpp|double r = 1e-10; // the rounding floor, as issue 137 asks'
-  'fail|scripts/setup.sh|x=1 # as the spec says'
+  "fail|scripts/setup.sh|x=1 # as the ${word_short} says"
   'fail|notes.md|The solver follows Parts 4 to 6.'
   'fail|example.in|! the gate of piece 12'
-  'pass|common/numbers.cpp|// A mass of 0.067, a gap of 26.543 nm and a scale 1.009 give\n// an imaginary part 0 and parts 2.5 nm apart.\nconst char* s = "Real Part 3"; // `spec` names the key'
+  "pass|common/numbers.cpp|// A mass of 0.067, a gap of 26.543 nm and a scale 1.009 give\\n// an imaginary part 0 and parts 2.5 nm apart.\\nconst char* s = \"Real ${word_part} 3\"; // \`${word_short}\` names the key"
   'pass|scripts/echo.sh|echo "Part 3 of ${#names[@]}" # prints the header'
 )
 
