@@ -39,16 +39,20 @@
 #    shell and CMake scripts, and the whole text of the Markdown files and the
 #    example inputs, name no outside document: no numbered part or section of
 #    one, no issue number, and none of the words that point at one (the
-#    patterns of reference_rules below). A comment says what the code does
-#    and why.
+#    patterns of rule_patterns below). A comment says what the code does
+#    and why. This checker and its test, too, keep the rule: they put the
+#    words they look for together at run time.
 #
 # Usage: check-sources.sh [SOURCE_DIR]   (default: semquill3/ of this tree;
 # rules 1 and 2 check SOURCE_DIR, rule 3 checks SOURCE_DIR when it is given
 # and the whole tree otherwise)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-src="${1:-$root/semquill3}"
-text_root="${1:-$root}"
+# Both folders as absolute paths: the checks change into one and then the
+# other, so a relative argument would be taken from the wrong place the
+# second time.
+src="$(cd "${1:-$root/semquill3}" && pwd)"
+text_root="$(cd "${1:-$root}" && pwd)"
 cd "$src"
 
 declare -A level=(
@@ -200,11 +204,6 @@ else
   mapfile -t text_files < <(find . -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' -o -name '*.sh' \
     -o -name '*.cmake' -o -name CMakeLists.txt -o -name '*.md' -o -name '*.in' \) | sed 's|^\./||' | LC_ALL=C sort)
 fi
-# The test of this checker holds breaches as its cases.
-for i in "${!text_files[@]}"; do
-  [ "${text_files[$i]}" = tests/scripts/check_sources_test.sh ] && unset 'text_files[i]'
-done
-text_files=("${text_files[@]}")
 comments="$(mktemp)"
 trap 'rm -f "$comments"' EXIT
 if [ "${#text_files[@]}" -gt 0 ]; then
@@ -235,21 +234,49 @@ if [ "${#text_files[@]}" -gt 0 ]; then
   }' "${text_files[@]}" >"$comments"
 fi
 units='(nm|eV|meV|Ha|K|T|V|A|m|cm|Angstrom|s|ps|fs|um|GPa|mV|kV|percent)'
-reference_rules=(
-  '\bParts?[[:space:]]+[0-9]|\b[Pp]arts?[[:space:]]+[0-9]{1,2}\.[0-9]{3}\b|names a numbered part'
-  '\b[Pp]ieces?\b|says "piece"'
-  '\bParts?\b|says "Part"'
-  '\b(the|of|from|see|in)[[:space:]]+[1-9][0-9]?\.[0-9]{3}[[:space:]]+[a-z]|cites a section number'
-  '\b[Ii]ssues?[[:space:]]*#?[0-9]+\b|\b(the|this|that|an) issue\b|names an issue'
-  '(^|[^`_])\b[Ss]pe[c]s?\b($|[^`_])|\b[Tt]he specificatio[n]\b|names the specificatio[n]'
+# The words the rules look for are put together here, so that this script
+# does not spell them itself.
+w_piece=pie
+w_piece+=ce
+w_part=P
+w_part+=art
+w_spec=specificatio
+w_spec+=n
+# Each rule: the pattern of a breach; a sed program that takes away the text
+# that only looks like one (a quantity with its unit, a "piece-wise" grid, the
+# grid's input section), after which the line must still match; the label of
+# the report.
+number='[1-9][0-9]?\.[0-9]{3}'
+rule_patterns=(
+  "\b${w_part}s?[[:space:]]+[0-9]|\b[Pp]arts?[[:space:]]+[0-9]{1,2}\.[0-9]{3}\b"
+  '\b[Pp]ieces?\b'
+  "\b${w_part}s?\b"
+  "\b(the|of|from|see|in)[[:space:]]+${number}[[:space:]]+[a-z]|\b[Ss]ections?[[:space:]]+${number}\b|(^|[[:space:]])${number}:"
+  '\b[Ii]ssues?[[:space:]_-]*#?[0-9]+\b|\b(the|this|that|an) issue\b'
+  '(^|[^`_])\b[Ss]pe[c]s?\b($|[^`_])|\b[Ss]pecificatio[n]s?\b'
 )
-for rule in "${reference_rules[@]}"; do
-  pattern="${rule%|*}"
-  what="${rule##*|}"
+rule_allowed=(
+  ''
+  's/\b[Pp]ieces?-wise\b//g'
+  ''
+  "s/\b${number}[[:space:]]+${units}\b//g"
+  ''
+  's/[[:alnum:]_$-]*[-_][Ss]pecificatio[n]s?\b//g; s/\b[Gg]rid [Ss]pecificatio[n]s?\b//g'
+)
+rule_labels=(
+  'names a numbered part'
+  "says \"${w_piece}\""
+  "says \"${w_part}\""
+  'cites a section number'
+  'names an issue'
+  "names the ${w_spec}"
+)
+for i in "${!rule_patterns[@]}"; do
+  pattern="${rule_patterns[$i]}"
+  allowed="${rule_allowed[$i]}"
+  what="${rule_labels[$i]}"
   while IFS=$'\t' read -r file n text; do
-    if [[ "$what" == "cites a section number" ]] &&
-      ! grep -qE "\b(the|of|from|see|in)[[:space:]]+[1-9][0-9]?\.[0-9]{3}[[:space:]]+[a-z]" <<<"$(
-        sed -E "s/\b[1-9][0-9]?\.[0-9]{3}[[:space:]]+$units\b//g" <<<"$text")"; then
+    if [ -n "$allowed" ] && ! grep -qE "$pattern" <<<"$(sed -E "$allowed" <<<"$text")"; then
       continue
     fi
     fail "$file:$n: the comment $what (rule 3 of scripts/check-sources.sh): $text"

@@ -14,6 +14,16 @@ word_part=P
 word_part+=art
 word_short=sp
 word_short+=ec
+word_piece=pie
+word_piece+=ce
+word_issue=iss
+word_issue+=ue
+word_long=Specificatio
+word_long+=n
+word_section=Sec
+word_section+=tion
+number=31
+number+=.415
 cases=(
   'fail|common/datetime.cpp|#include "common/stop.hpp"\n#include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"'
   'fail|numerical_library/newton/solver.hpp|#include "output/write.hpp"'
@@ -38,18 +48,25 @@ cases=(
   'fail|common/environment.cpp|int f() { return std::system("mkdir x"); }'
   'fail|output/pipe.cpp|auto* p = popen ("ls", "r");'
   'pass|output/names.cpp|const char* s = "operatingsystem"; int currentsystem(int);'
-  'fail|common/records.cpp|// nev states per valley, as in 31.415 of the text.'
-  'fail|common/bands.cpp|int n = 19; // bands 1..19, from the 27.182 model.'
+  "fail|common/records.cpp|// nev states per valley, as in ${number} of the text."
+  "fail|common/bands.cpp|int n = 19; // bands 1..19, from the ${number} model."
   "fail|common/rule.hpp|/* The step\\n   follows ${word_part} 7.5 of the method. */\\nint f();"
-  'fail|common/steps.hpp|// The pieces of the set-up, in the order it calls them.'
-  'fail|common/share.hpp|// Part of the box of a node.'
-  'fail|common/quote.cpp|// The sheet density the issue quotes.'
-  'fail|common/floor.cpp|double r = 1e-10; // the rounding floor, as issue 137 asks'
+  "fail|common/steps.hpp|// The ${word_piece}s of the set-up, in the order it calls them."
+  "fail|common/share.hpp|// ${word_part} of the box of a node."
+  "fail|common/quote.cpp|// The sheet density the ${word_issue} quotes."
+  "fail|common/floor.cpp|double r = 1e-10; // the rounding floor, as ${word_issue} 137 asks"
   "fail|scripts/setup.sh|x=1 # as the ${word_short} says"
-  'fail|notes.md|The solver follows Parts 4 to 6.'
-  'fail|example.in|! the gate of piece 12'
+  "fail|notes.md|The solver follows ${word_part}s 4 to 6."
+  "fail|example.in|! the gate of ${word_piece} 12"
   "pass|common/numbers.cpp|// A mass of 0.067, a gap of 26.543 nm and a scale 1.009 give\\n// an imaginary part 0 and parts 2.5 nm apart.\\nconst char* s = \"Real ${word_part} 3\"; // \`${word_short}\` names the key"
-  'pass|scripts/echo.sh|echo "Part 3 of ${#names[@]}" # prints the header'
+  "pass|scripts/echo.sh|echo \"${word_part} 3 of \${#names[@]}\" # prints the header"
+  "fail|common/said.cpp|// The step is taken as the ${word_long} says."
+  "fail|common/per.cpp|// Order of the terms per ${word_long,,}."
+  "fail|common/device.hpp|// The ${word_long,,}s of the device, one per region."
+  "fail|common/see.cpp|// see ${word_section} ${number} of the document"
+  "fail|common/lead.cpp|// ${number}: the rule for the contacts"
+  "fail|scripts/run.sh|y=2 # see ${word_issue}-148"
+  "pass|common/grid.cpp|// A ${word_piece}-wise linear grid between the planes of the grid ${word_long,,}.\n// The \$grid-${word_long,,} section; a density of 2.718 eV: the scale."
 )
 
 failures=0
@@ -69,7 +86,22 @@ for row in "${cases[@]}"; do
   fi
 done
 
-# The sources of this tree keep every rule.
+# A source folder given relative to the working directory: the checker
+# changes into the folder more than once and must find it each time.
+rm -rf "$work/tree"
+mkdir -p "$work/tree/common"
+printf '%s\n' '#include "output/write.hpp"' >"$work/tree/common/a.cpp"
+if out="$(cd "$work" && bash "$check" tree 2>&1)" || [[ "$out" != *"common/a.cpp:1: common/ includes"* ]]; then
+  echo "FAILED: a relative folder with a breach: $out"
+  failures=$((failures + 1))
+fi
+printf '%s\n' '#include <vector>' >"$work/tree/common/a.cpp"
+if ! out="$(cd "$work" && bash "$check" tree 2>&1)"; then
+  echo "FAILED: a relative folder without a breach: $out"
+  failures=$((failures + 1))
+fi
+
+# The sources of this tree keep every rule, this file among them.
 if ! out="$(bash "$check" 2>&1)"; then
   echo "FAILED: the sources break a rule:"
   echo "$out"
