@@ -242,6 +242,8 @@ w_part=P
 w_part+=art
 w_spec=specificatio
 w_spec+=n
+w_issue=iss
+w_issue+=ue
 # Each rule: the pattern of a breach; a sed program that takes away the text
 # that only looks like one (a quantity with its unit, a "piece-wise" grid, the
 # grid's input section), after which the line must still match; the label of
@@ -252,7 +254,7 @@ rule_patterns=(
   '\b[Pp]ieces?\b'
   "\b${w_part}s?\b"
   "\b(the|of|from|see|in)[[:space:]]+${number}[[:space:]]+[a-z]|\b[Ss]ections?[[:space:]]+${number}\b|(^|[[:space:]])${number}:"
-  '\b[Ii]ssues?[[:space:]_-]*#?[0-9]+\b|\b(the|this|that|an) issue\b'
+  "\b[Ii]ssues?[[:space:]_-]*#?[0-9]+\b|\b(the|this|that|an) ${w_issue}\b"
   '(^|[^`_])\b[Ss]pe[c]s?\b($|[^`_])|\b[Ss]pecificatio[n]s?\b'
 )
 rule_allowed=(
@@ -268,7 +270,7 @@ rule_labels=(
   "says \"${w_piece}\""
   "says \"${w_part}\""
   'cites a section number'
-  'names an issue'
+  "names an ${w_issue}"
   "names the ${w_spec}"
 )
 for i in "${!rule_patterns[@]}"; do
