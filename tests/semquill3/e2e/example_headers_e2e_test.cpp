@@ -1,4 +1,4 @@
-// The figures that shipped examples state in their headers, checked against
+// The figures that shipped examples of both programs state in their headers, checked against
 // their own runs: each row names the statement as the header words it and
 // where the run prints the figure. Before, these headers described runs that
 // the examples did not do: a solar cell without a junction or a current, a
@@ -23,14 +23,34 @@ using test_support::numbers_of;
 namespace {
 
 struct stated {
-    const char* example; // below examples/semquill3/, without ".in"
+    const char* example; // below examples/semquill3/ (or examples/semquill/), without ".in"
     const char* header;  // the statement, its lines joined by single blanks
-    const char* file;    // below output/; empty: the run's log
+    const char* file;    // below output/ (semquill: below the run's folder); empty: the run's log
     const char* prefix;  // the figure is on the first line that begins with it ...
     bool next_line;      // ... or on the line after that one
     int column;          // the figure: the number at this place after the prefix; -1: their count
     double value;
     double tolerance; // the last digit the header gives
+    // A figure stated from a reference, such as a level above a band edge: the number of the first line
+    // of ref_file that begins with ref_prefix, at ref_column after it, is subtracted, and the difference
+    // is multiplied by scale.
+    const char* ref_file = nullptr;
+    const char* ref_prefix = nullptr;
+    int ref_column = 0;
+    double scale = 1;
+};
+
+// The rows of semquill's examples: their inputs comment with "#", and their files lie below the run's folder.
+const stated semquill_rows[] = {
+    {"quantum_well_flat_1d", "on this grid the run gives 30.8535, 121.3365 and 7.7905 meV",
+     "output/quantum_well_flat_1d/wf_spectrum_well_gamma.dat", "1 ", false, 0, 30.8535, 5e-5,
+     "output/quantum_well_flat_1d/bandedge_gamma.dat", "25.001", 0, 1e3},
+    {"quantum_well_flat_1d", "on this grid the run gives 30.8535, 121.3365 and 7.7905 meV",
+     "output/quantum_well_flat_1d/wf_spectrum_well_gamma.dat", "2 ", false, 0, 121.3365, 5e-5,
+     "output/quantum_well_flat_1d/bandedge_gamma.dat", "25.001", 0, 1e3},
+    {"quantum_well_flat_1d", "on this grid the run gives 30.8535, 121.3365 and 7.7905 meV",
+     "output/quantum_well_flat_1d/wf_spectrum_well_hh.dat", "1 ", false, 0, 7.7905, 5e-5,
+     "output/quantum_well_flat_1d/bandedge_hh.dat", "25.001", 0, -1e3},
 };
 
 const stated rows[] = {
@@ -65,18 +85,32 @@ const stated rows[] = {
      "electrolyte/DebyeScreeningLength1D.dat", "  Debye screening length: 1/kappa = ", false, 0, 0.965, 5e-4},
 };
 
-// The leading comment lines of an input, without their "!" and joined by
-// single blanks.
-std::string header_of(const std::string& input) {
+// The leading comment lines of an input, without their comment mark and
+// joined by single blanks.
+std::string header_of(const std::string& input, char mark) {
     std::string joined;
     for (const auto& line : test_support::lines(input)) {
         if (line.empty()) continue;
-        if (line[0] != '!') break;
+        if (line[0] != mark) break;
         std::istringstream words(line.substr(1));
         for (std::string w; words >> w;)
             joined += (joined.empty() ? "" : " ") + w;
     }
     return joined;
+}
+
+// The numbers of the first line of a file that begins with prefix (or of the
+// line after it), after the prefix; empty when there is no such line.
+std::vector<double> numbers_at(const std::string& text, const std::string& prefix, bool next_line,
+                               std::string& line) {
+    const auto lines = test_support::lines(text);
+    std::size_t at = 0;
+    while (at < lines.size() && !lines[at].starts_with(prefix))
+        ++at;
+    if (next_line) ++at;
+    if (at >= lines.size()) return {};
+    line = lines[at];
+    return numbers_of(next_line ? lines[at] : lines[at].substr(prefix.size()));
 }
 
 class ExampleHeaders : public sq3_run_fixture {
@@ -104,39 +138,74 @@ class ExampleHeaders : public sq3_run_fixture {
         return folder;
     }
 
+    // The same for an example of semquill, with its installation's validator and databases.
+    fs::path run_semquill_once(const std::string& example) {
+        const std::string key = "semquill/" + example;
+        if (const auto at = ran.find(key); at != ran.end()) return at->second;
+        const fs::path folder = dir / "semquill" / example;
+        fs::create_directories(folder);
+        fs::copy_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill" / (example + ".in"), folder / "run.in");
+        test_support::run_options opt;
+        opt.cwd = folder;
+        opt.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+        opt.timeout_seconds = 300;
+        const auto r = run_program(SEMQUILL_EXE, {"run.in"}, opt);
+        EXPECT_EQ(r.status, 0) << example << "\n" << r.out;
+        test_support::write_file(folder / "run.log", r.out);
+        ran[key] = folder;
+        return folder;
+    }
+
+    // Checks one row against the header of its input and the files of its run in folder (whose files lie
+    // below files_below).
+    void check(const stated& c, const std::string& header, const fs::path& folder, const fs::path& files_below) {
+        const std::string what = std::string(c.example) + ": " + c.header;
+        EXPECT_TRUE(contains(header, c.header)) << what;
+        const auto text_of = [&](const char* file) {
+            return read_file(*file ? files_below / file : folder / "run.log");
+        };
+        std::string line;
+        const auto numbers = numbers_at(text_of(c.file), c.prefix, c.next_line, line);
+        if (line.empty()) {
+            ADD_FAILURE() << what << ": no line [" << c.prefix << "]";
+            return;
+        }
+        if (c.column < 0) {
+            EXPECT_EQ(static_cast<double>(numbers.size()), c.value) << what << "\n" << line;
+            return;
+        }
+        if (static_cast<std::size_t>(c.column) >= numbers.size()) {
+            ADD_FAILURE() << what << ": no number " << c.column << "\n" << line;
+            return;
+        }
+        double figure = numbers[static_cast<std::size_t>(c.column)];
+        if (c.ref_file) {
+            std::string ref_line;
+            const auto ref = numbers_at(text_of(c.ref_file), c.ref_prefix, false, ref_line);
+            if (static_cast<std::size_t>(c.ref_column) >= ref.size()) {
+                ADD_FAILURE() << what << ": no reference [" << c.ref_prefix << "] in " << c.ref_file;
+                return;
+            }
+            figure = c.scale * (figure - ref[static_cast<std::size_t>(c.ref_column)]);
+        }
+        EXPECT_NEAR(figure, c.value, c.tolerance) << what << "\n" << line;
+    }
+
   private:
     std::map<std::string, fs::path> ran;
 };
 
 TEST_F(ExampleHeaders, StatedFiguresAreThoseOfTheRun) {
-    const fs::path examples = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3";
+    const fs::path examples = fs::path(SEMQUILL_EXAMPLES_DIR);
     for (const stated& c : rows) {
-        const std::string what = std::string(c.example) + ": " + c.header;
-        EXPECT_TRUE(contains(header_of(read_file(examples / (std::string(c.example) + ".in"))), c.header))
-            << what;
         const fs::path folder = run_once(c.example);
-        const std::string text = read_file(*c.file ? folder / "output" / c.file : folder / "run.log");
-        const auto lines = test_support::lines(text);
-        const std::string prefix = c.prefix;
-        std::size_t at = 0;
-        while (at < lines.size() && !lines[at].starts_with(prefix))
-            ++at;
-        if (c.next_line) ++at;
-        if (at >= lines.size()) {
-            ADD_FAILURE() << what << ": no line [" << prefix << "]";
-            continue;
-        }
-        const auto numbers = numbers_of(c.next_line ? lines[at] : lines[at].substr(prefix.size()));
-        if (c.column < 0) {
-            EXPECT_EQ(static_cast<double>(numbers.size()), c.value) << what << "\n" << lines[at];
-            continue;
-        }
-        if (static_cast<std::size_t>(c.column) >= numbers.size()) {
-            ADD_FAILURE() << what << ": no number " << c.column << "\n" << lines[at];
-            continue;
-        }
-        EXPECT_NEAR(numbers[static_cast<std::size_t>(c.column)], c.value, c.tolerance) << what << "\n"
-                                                                                       << lines[at];
+        check(c, header_of(read_file(examples / "semquill3" / (std::string(c.example) + ".in")), '!'), folder,
+              folder / "output");
+    }
+    for (const stated& c : semquill_rows) {
+        const fs::path folder = run_semquill_once(c.example);
+        check(c, header_of(read_file(examples / "semquill" / (std::string(c.example) + ".in")), '#'), folder,
+              folder);
     }
 }
 
