@@ -158,7 +158,8 @@ class ExampleHeaders : public sq3_run_fixture {
 
     // Checks one row against the header of its input and the files of its run in folder (whose files lie
     // below files_below).
-    void check(const stated& c, const std::string& header, const fs::path& folder, const fs::path& files_below) {
+    void check(const stated& c, const std::string& header, const fs::path& folder,
+               const fs::path& files_below) {
         const std::string what = std::string(c.example) + ": " + c.header;
         EXPECT_TRUE(contains(header, c.header)) << what;
         const auto text_of = [&](const char* file) {
