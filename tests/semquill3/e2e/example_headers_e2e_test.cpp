@@ -38,7 +38,37 @@ struct stated {
     const char* ref_prefix = nullptr;
     int ref_column = 0;
     double scale = 1;
+    // A figure derived from the number found (and the run's files below files): for example its ratio to
+    // a law.
+    double (*derive)(const stated& row, double figure, const fs::path& files) = nullptr;
 };
+
+// The number of the line nearest to x of a two-column table.
+double value_near(const fs::path& table, double x) {
+    double best = NAN, distance = INFINITY;
+    for (const auto& line : test_support::lines(read_file(table))) {
+        const auto v = numbers_of(line);
+        if (v.size() >= 2 && std::abs(v[0] - x) < distance) {
+            distance = std::abs(v[0] - x);
+            best = v[1];
+        }
+    }
+    return best;
+}
+
+// semquill's diode: the current (A/cm^2) of the step whose voltage begins the row's prefix, over the
+// long-diode law J_S (exp(V / V_T) - 1), J_S = q ni^2 (D_n / (L_n N_A) + D_p / (L_p N_D)), L = sqrt(D tau),
+// with the database's silicon record (mu_n 1400, mu_p 450 cm^2/Vs, tau 3.95e-4 s, nref 7.1e15 cm^-3) and
+// the run's intrinsic density in the p region.
+double over_long_diode_law(const stated& row, double J, const fs::path& files) {
+    const double q = 1.60217653e-19, kT = 1.3806505e-23 * 300 / q; // V
+    const double N = 1e16, tau = 3.95e-4 / (1 + N / 7.1e15);
+    const double Dn = 1400 * kT, Dp = 450 * kT;
+    const double ni = value_near(files / "output/diode/density_intrinsic.dat", 2.0e6);
+    const double V = std::stod(row.prefix);
+    const double JS = q * ni * ni * (Dn / (std::sqrt(Dn * tau) * N) + Dp / (std::sqrt(Dp * tau) * N));
+    return std::abs(J) / (JS * (std::exp(V / kT) - 1));
+}
 
 // The rows of semquill's examples: their inputs comment with "#", and their files lie below the run's folder.
 const stated semquill_rows[] = {
@@ -51,6 +81,14 @@ const stated semquill_rows[] = {
     {"quantum_well_flat_1d", "on this grid the run gives 30.8535, 121.3365 and 7.7905 meV",
      "output/quantum_well_flat_1d/wf_spectrum_well_hh.dat", "1 ", false, 0, 7.7905, 5e-5,
      "output/quantum_well_flat_1d/bandedge_hh.dat", "25.001", 0, -1e3},
+    {"diode", "the run's current is 6.0 times the law at 25 mV", "output/diode/iv_characteristics.dat",
+     "0.025 0 ", false, 0, 6.0, 0.05, nullptr, nullptr, 0, 1, over_long_diode_law},
+    {"diode", "and 2.6 times at 0.1 V", "output/diode/iv_characteristics.dat", "0.1 0 ", false, 0, 2.6, 0.05,
+     nullptr, nullptr, 0, 1, over_long_diode_law},
+    {"diode", "within 2 % from 0.375 V on", "output/diode/iv_characteristics.dat", "0.375 0 ", false, 0, 1.0,
+     0.02, nullptr, nullptr, 0, 1, over_long_diode_law},
+    {"diode", "within 2 % from 0.375 V on", "output/diode/iv_characteristics.dat", "0.5 0 ", false, 0, 1.0,
+     0.02, nullptr, nullptr, 0, 1, over_long_diode_law},
 };
 
 const stated rows[] = {
@@ -189,6 +227,7 @@ class ExampleHeaders : public sq3_run_fixture {
             }
             figure = c.scale * (figure - ref[static_cast<std::size_t>(c.ref_column)]);
         }
+        if (c.derive) figure = c.derive(c, figure, files_below);
         EXPECT_NEAR(figure, c.value, c.tolerance) << what << "\n" << line;
     }
 
