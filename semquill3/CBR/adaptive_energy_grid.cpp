@@ -10,7 +10,6 @@
 #include "numerical_library/integration/generalmath.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <queue>
 #include <vector>
 
@@ -99,11 +98,12 @@ void setupadaptiveenergygrid(int kind, int n, std::span<double> energies, std::s
     array2<double> dgfet_modes;
     if (dgfet) dgfet_modes = dgfet_thresholds();
 
+    // Every lead adds the clusters of its own thresholds: a threshold that
+    // several leads share (both leads of a symmetric device) gives each of
+    // its points once per lead. The widths of the equal points add up to the
+    // width that one point there would have, so the integrals over the grid
+    // stay those of the distinct energies.
     std::vector<double> candidates;
-    // The thresholds clustered so far: a lead whose threshold another lead
-    // shares (both leads of a symmetric device) adds no second cluster, so
-    // that no energy of the grid is solved twice.
-    std::vector<double> clustered;
     double emin = 0.0;
     bool first = true;
     for (int l = 1; l <= cc::num_leads; ++l) {
@@ -126,10 +126,6 @@ void setupadaptiveenergygrid(int kind, int n, std::span<double> energies, std::s
                 for (int copies = 0; copies < 5 && j < modes.size() && modes[j] - e < 1e-12; ++copies)
                     ++j;
             if (e - modes.front() > 0.4) break;
-            if (std::any_of(clustered.begin(), clustered.end(),
-                            [e](double t) { return std::abs(e - t) < 1e-12; }))
-                continue;
-            clustered.push_back(e);
             append_cluster(kind, e, candidates);
         }
     }
