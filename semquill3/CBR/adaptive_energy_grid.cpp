@@ -129,6 +129,10 @@ void setupadaptiveenergygrid(int kind, int n, std::span<double> energies, std::s
             append_cluster(kind, e, candidates);
         }
     }
+    // A two-dimensional grid resolves only the lowest modes of each lead: the
+    // line that says so follows the leads' modes, as the double-gate device
+    // prints it after each valley's.
+    if (dim == 2 && !dgfet) out::print({"Error SetupAdaptiveEnergyGrid: 2D not implemented yet."});
     std::stable_sort(candidates.begin(), candidates.end());
     const double emax = (candidates.empty() ? emin : candidates.back()) + 0.3;
     out::write("(A,en18.8,A)", {" Adaptive energy grid: Emin = ", emin, " [eV]"});

@@ -338,7 +338,8 @@ TEST_F(AdaptiveGrid, LinearClusterSpan) {
 
 // In 2D the modes of each lead record are resolved: a mode exactly 0.4 eV
 // above the lowest gets a cluster, one further up none; copies within
-// 1e-12 eV give one cluster; a 3D domain stops.
+// 1e-12 eV give one cluster; the "not implemented" line follows the modes
+// once, before the grid's range; a 3D domain stops.
 TEST_F(AdaptiveGrid, TwoDimensionalThresholds) {
     sq3::module_common_masks::domain_dimension = 2;
     struct row {
@@ -353,6 +354,13 @@ TEST_F(AdaptiveGrid, TwoDimensionalThresholds) {
         ASSERT_FALSE(g.out.stopped()) << g.out.out;
         EXPECT_NEAR(g.energies.back(), r.modes[r.clusters - 1] + 1.85e-3 + 0.3, 1e-9) << r.modes.size();
         EXPECT_TRUE(std::is_sorted(g.energies.begin(), g.energies.end()));
+        const auto l = test_support::lines(g.out.out);
+        ASSERT_GE(l.size(), 3u) << g.out.out;
+        EXPECT_EQ(std::count(l.begin(), l.end(), " Error SetupAdaptiveEnergyGrid: 2D not implemented yet."),
+                  1)
+            << g.out.out;
+        EXPECT_EQ(l[0], " Error SetupAdaptiveEnergyGrid: 2D not implemented yet.") << g.out.out;
+        EXPECT_TRUE(l[1].starts_with(" Adaptive energy grid: Emin = ")) << g.out.out;
     }
     sq3::module_common_masks::domain_dimension = 3;
     const auto g = adaptive(1, 200);
