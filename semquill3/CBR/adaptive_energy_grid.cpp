@@ -10,7 +10,6 @@
 #include "numerical_library/integration/generalmath.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <queue>
 #include <vector>
 
@@ -99,11 +98,12 @@ void setupadaptiveenergygrid(int kind, int n, std::span<double> energies, std::s
     array2<double> dgfet_modes;
     if (dgfet) dgfet_modes = dgfet_thresholds();
 
+    // Every lead adds the clusters of its own thresholds: a threshold that
+    // several leads share (both leads of a symmetric device) gives each of
+    // its points once per lead. The widths of the equal points add up to the
+    // width that one point there would have, so the integrals over the grid
+    // stay those of the distinct energies.
     std::vector<double> candidates;
-    // The thresholds clustered so far: a lead whose threshold another lead
-    // shares (both leads of a symmetric device) adds no second cluster, so
-    // that no energy of the grid is solved twice.
-    std::vector<double> clustered;
     double emin = 0.0;
     bool first = true;
     for (int l = 1; l <= cc::num_leads; ++l) {
@@ -126,13 +126,13 @@ void setupadaptiveenergygrid(int kind, int n, std::span<double> energies, std::s
                 for (int copies = 0; copies < 5 && j < modes.size() && modes[j] - e < 1e-12; ++copies)
                     ++j;
             if (e - modes.front() > 0.4) break;
-            if (std::any_of(clustered.begin(), clustered.end(),
-                            [e](double t) { return std::abs(e - t) < 1e-12; }))
-                continue;
-            clustered.push_back(e);
             append_cluster(kind, e, candidates);
         }
     }
+    // A two-dimensional grid resolves only the lowest modes of each lead: the
+    // line that says so follows the leads' modes, as the double-gate device
+    // prints it after each valley's.
+    if (dim == 2 && !dgfet) out::print({"Error SetupAdaptiveEnergyGrid: 2D not implemented yet."});
     std::stable_sort(candidates.begin(), candidates.end());
     const double emax = (candidates.empty() ? emin : candidates.back()) + 0.3;
     out::write("(A,en18.8,A)", {" Adaptive energy grid: Emin = ", emin, " [eV]"});

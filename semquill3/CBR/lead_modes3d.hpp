@@ -17,12 +17,10 @@
 namespace sq3::lead_modes3d {
 
 // Hopping energy of the lead Hamiltonians (erg) and the energy points of the
-// example's grid (0 to 0.2475 eV in steps of 2.5 meV: the 100 closed-device
-// states of the example reach 0.417 eV, which resolves the transmission up to
-// about 0.28 eV).
+// example's grid (0 to 0.495 eV in steps of 5 meV).
 inline constexpr double t0 = 9.110980114018972e-13;
 inline constexpr int num_energies = 100;
-inline constexpr double energy_step = 4.005475e-15;
+inline constexpr double energy_step = 8.01095e-15;
 
 // 2 t (2 - cos(a k1) - cos(a k2)): the square-lattice tight-binding band.
 double energy_of_k(double a, double t, double k1, double k2);

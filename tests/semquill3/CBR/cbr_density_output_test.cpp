@@ -224,15 +224,14 @@ class AdaptiveGrid : public ::testing::Test {
 
 } // namespace
 
-// Both band edges at E = 0.5 eV in 1D: one cluster of 20 points for the
-// threshold the two leads share (before, a cluster per lead: each of its
-// energies was solved twice), Emax = E + 15.424 meV + 0.3 eV. With 121
-// points the 21 points leave exactly 100 for bisection, which splits only
-// the wide interval up to Emax; with 120 the run stops after the five-line
-// report.
+// Both band edges at E = 0.5 eV in 1D: each lead adds its cluster of 20
+// points, so every cluster energy appears twice, and Emax = E + 15.424 meV +
+// 0.3 eV. With 141 points the 41 points leave exactly 100 for bisection,
+// which splits only the wide interval up to Emax; with 140 the run stops
+// after the five-line report.
 TEST_F(AdaptiveGrid, ExponentialClustersAndTheBisectionBudget) {
     leads_with_modes({{0.5}, {0.5}});
-    const auto g = adaptive(1, 121);
+    const auto g = adaptive(1, 141);
     ASSERT_FALSE(g.out.stopped()) << g.out.out;
     EXPECT_TRUE(has_line(g.out.out, " lead  1:   500.00000000E-03 [eV] (eigenvalue = band edge [in 1D])"))
         << g.out.out;
@@ -244,13 +243,15 @@ TEST_F(AdaptiveGrid, ExponentialClustersAndTheBisectionBudget) {
     EXPECT_TRUE(contains(g.out.out, "                       Emax =   815.42")) << g.out.out;
     EXPECT_NEAR(g.energies.front(), 0.5 - 5e-5, 1e-15);
     EXPECT_NEAR(g.energies.back(), last_cluster + 0.3, 1e-12);
-    // Every energy once: the cluster's 20 points, then 100 equal steps of
-    // 0.3 eV / 101 up to Emax.
-    for (std::size_t k = 1; k < g.energies.size(); ++k)
-        EXPECT_GT(g.energies[k] - g.energies[k - 1], 0.0) << k;
-    EXPECT_NEAR(g.energies[1] - g.energies[0], 1e-4, 1e-15);
-    const std::size_t top = 19;
+    // Each cluster point twice, then 100 bisection points up to Emax.
+    for (std::size_t k = 0; k < 40; k += 2) {
+        EXPECT_NEAR(g.energies[k + 1], g.energies[k], 1e-15) << k;
+        if (k > 0) EXPECT_GT(g.energies[k] - g.energies[k - 1], 5e-5) << k;
+    }
+    const std::size_t top = 39;
     EXPECT_NEAR(g.energies[top], last_cluster, 1e-15);
+    for (std::size_t k = top + 1; k < g.energies.size(); ++k)
+        EXPECT_GT(g.energies[k] - g.energies[k - 1], 0.0) << k;
     // 100 bisections of the 0.3 eV interval: 63 make 64 intervals of
     // 0.3/64 eV (wider than every cluster step), the other 37 halve the
     // lowest 37 of them, first on ties.
@@ -258,14 +259,54 @@ TEST_F(AdaptiveGrid, ExponentialClustersAndTheBisectionBudget) {
     EXPECT_NEAR(g.energies[top + 74] - g.energies[top + 73], 0.3 / 128, 1e-12);
     EXPECT_NEAR(g.energies[top + 75] - g.energies[top + 74], 0.3 / 64, 1e-12);
     EXPECT_NEAR(g.energies.back() - g.energies[g.energies.size() - 2], 0.3 / 64, 1e-12);
+    EXPECT_NEAR(g.widths.front(), 0.0, 1e-15); // the duplicate first point
     EXPECT_NEAR(g.widths.back(), 0.3 / 128, 1e-12);
 
-    const auto short_run = adaptive(1, 120);
+    const auto short_run = adaptive(1, 140);
     ASSERT_TRUE(short_run.out.stopped());
     const auto l = test_support::lines(short_run.out.out);
     ASSERT_GE(l.size(), 5u);
-    EXPECT_EQ(l[l.size() - 5], " NumE_homo = NUM_ENERGY_GridPoints - point");
-    EXPECT_EQ(l.back(), " Error SetupAdaptiveEnergyGrid: Not enough energy grid points to resolve density.");
+    EXPECT_EQ(std::vector<std::string>(l.end() - 5, l.end()),
+              (std::vector<std::string>{
+                  " NumE_homo = NUM_ENERGY_GridPoints - point", " NumE_homo =           99",
+                  " NUM_ENERGY_GridPoints =          140", " point                 =           41",
+                  " Error SetupAdaptiveEnergyGrid: Not enough energy grid points to resolve density."}));
+}
+
+// The doubled points of a shared threshold leave the integrals over the grid
+// those of its distinct energies: the grid of two leads at one band edge is
+// the grid of one lead with each cluster point twice, the widths of each
+// pair add up to the width of the single point, and a Boltzmann tail
+// integrated with the widths is the same on both grids and matches its
+// closed form kT (exp(-(E1 - Ec)/kT) - exp(-(EN - Ec)/kT)) to the
+// resolution of the grid.
+TEST_F(AdaptiveGrid, ThresholdOfTwoLeadsKeepsTheIntegrals) {
+    leads_with_modes({{0.5}});
+    const auto one = adaptive(1, 121);
+    leads_with_modes({{0.5}, {0.5}});
+    const auto two = adaptive(1, 141);
+    ASSERT_FALSE(one.out.stopped()) << one.out.out;
+    ASSERT_FALSE(two.out.stopped()) << two.out.out;
+    for (std::size_t k = 0; k < 20; ++k) {
+        EXPECT_NEAR(two.energies[2 * k], one.energies[k], 1e-15) << k;
+        EXPECT_NEAR(two.energies[2 * k + 1], one.energies[k], 1e-15) << k;
+        EXPECT_NEAR(two.widths[2 * k] + two.widths[2 * k + 1], one.widths[k], 1e-15) << k;
+    }
+    for (std::size_t k = 20; k < one.energies.size(); ++k) {
+        EXPECT_NEAR(two.energies[k + 20], one.energies[k], 1e-15) << k;
+        EXPECT_NEAR(two.widths[k + 20], one.widths[k], 1e-15) << k;
+    }
+    const double kt = kb * temperature / q;
+    const auto integral = [&](const grid_run& g) {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < g.energies.size(); ++k)
+            sum += std::exp(-(g.energies[k] - 0.5) / kt) * g.widths[k];
+        return sum;
+    };
+    const double closed =
+        kt * (std::exp(-(one.energies.front() - 0.5) / kt) - std::exp(-(one.energies.back() - 0.5) / kt));
+    EXPECT_NEAR(integral(two), integral(one), 1e-12 * closed);
+    EXPECT_NEAR(integral(two), closed, 5e-3 * closed);
 }
 
 // Leads of different band edges keep a cluster each.
@@ -297,7 +338,8 @@ TEST_F(AdaptiveGrid, LinearClusterSpan) {
 
 // In 2D the modes of each lead record are resolved: a mode exactly 0.4 eV
 // above the lowest gets a cluster, one further up none; copies within
-// 1e-12 eV give one cluster; a 3D domain stops.
+// 1e-12 eV give one cluster; the "not implemented" line follows the modes
+// once, before the grid's range; a 3D domain stops.
 TEST_F(AdaptiveGrid, TwoDimensionalThresholds) {
     sq3::module_common_masks::domain_dimension = 2;
     struct row {
@@ -312,6 +354,13 @@ TEST_F(AdaptiveGrid, TwoDimensionalThresholds) {
         ASSERT_FALSE(g.out.stopped()) << g.out.out;
         EXPECT_NEAR(g.energies.back(), r.modes[r.clusters - 1] + 1.85e-3 + 0.3, 1e-9) << r.modes.size();
         EXPECT_TRUE(std::is_sorted(g.energies.begin(), g.energies.end()));
+        const auto l = test_support::lines(g.out.out);
+        ASSERT_GE(l.size(), 3u) << g.out.out;
+        EXPECT_EQ(std::count(l.begin(), l.end(), " Error SetupAdaptiveEnergyGrid: 2D not implemented yet."),
+                  1)
+            << g.out.out;
+        EXPECT_EQ(l[0], " Error SetupAdaptiveEnergyGrid: 2D not implemented yet.") << g.out.out;
+        EXPECT_TRUE(l[1].starts_with(" Adaptive energy grid: Emin = ")) << g.out.out;
     }
     sq3::module_common_masks::domain_dimension = 3;
     const auto g = adaptive(1, 200);

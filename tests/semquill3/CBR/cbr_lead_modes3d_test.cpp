@@ -76,6 +76,24 @@ TEST_F(LeadModes3d, WireModesFollowTheSquareLatticeAndTheChain) {
     EXPECT_FALSE(std::filesystem::exists(work.dir / "2Dmodes_lead_001_ev045.dat"));
 }
 
+// Both lead models set the energy grid of the transmission: 100 energies
+// from 0 to 0.495 eV in steps of 5 meV (1 eV = 1.60219e-12 erg), real.
+TEST_F(LeadModes3d, BothModelsSetTheGridOfFiveMeVSteps) {
+    for (const bool wire : {true, false}) {
+        sq3::common_arrays3d::energy.deallocate();
+        if (wire)
+            lm::calc_lead_modes3d(1, modes, kvec, eps, 0);
+        else
+            lm::bulk_lead_modes3d(1, modes, kvec, eps);
+        const auto& energy = sq3::common_arrays3d::energy;
+        ASSERT_EQ(energy.extent(1), 100) << wire;
+        for (int e = 1; e <= 100; ++e) {
+            EXPECT_NEAR(energy(e).real() / 1.60219e-12, 0.005 * (e - 1), 1e-12) << wire << " " << e;
+            EXPECT_EQ(energy(e).imag(), 0.0) << wire << " " << e;
+        }
+    }
+}
+
 TEST_F(LeadModes3d, LeadModeFileHasItsFourRecordsAndRefusesAForeignSize) {
     lm::calc_lead_modes3d(1, modes, kvec, eps, 0);
     EXPECT_EQ(cbr_test::record_lengths(work.dir / "save_lead_modes_l001_ind000.raw"),

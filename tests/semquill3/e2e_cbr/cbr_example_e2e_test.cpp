@@ -144,14 +144,14 @@ TEST_F(CbrExampleRun, UnsuitableGridsStop) {
     }
 }
 
-// Flow scheme 19 runs the built-in 3D device: 100 closed-device states, 44
-// wire modes per lead. Below the lowest cross-section energy (23.15 meV) all
-// modes are evanescent; above each threshold of the hard-wall 21 x 21 wire
-// one more (or a degenerate set of) mode(s) opens: 1, 3, 4, 6, 8, 10, 11, 13
-// modes above 23.15, 57.65, 92.14, 114.35, 148.85, 192.12, 205.55 and 226.61
-// meV. Over the whole grid, 0 to 0.2475 eV (the range the 100 states
-// resolve: before, the grid reached 0.495 eV and T fell to 2.4 there), T
-// stays within 3.5 % of the open-mode count, and up to 0.15 eV within 2 %.
+// Flow scheme 19 runs the built-in 3D device: 100 closed-device states (up
+// to 0.417 eV), 44 wire modes per lead, and the transmission at 100 energies
+// from 0 to 0.495 eV in steps of 5 meV. The modes of the hard-wall 21 x 21
+// wire lie at 2 t0 (2 - cos(pi m1 / 22) - cos(pi m2 / 22)), the lowest at
+// 23.15 meV: below it T = 0, above it T steps up by one unit per open mode,
+// within 2 % of their count up to 0.15 eV and within 3.5 % up to 0.29 eV (17
+// modes). Above that the states do not reach: T falls behind the count, to
+// 2.41 at 0.495 eV with 28 modes open.
 TEST_F(CbrExampleRun, ThreeDimensionalExampleConductsByOpenModes) {
     const auto r = run(example("cbr_example_3d.in"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -177,28 +177,36 @@ TEST_F(CbrExampleRun, ThreeDimensionalExampleConductsByOpenModes) {
     const auto t = test_support::lines(read_file(dir / "output" / "CBR" / "Transmission_CBR001.dat"));
     ASSERT_EQ(t.size(), 101u);
     EXPECT_EQ(t.front(), " E[eV] lead12 lead21");
-    const std::vector<std::pair<double, int>> thresholds{{23.15e-3, 1},   {57.65e-3, 3},  {92.14e-3, 4},
-                                                         {114.35e-3, 6},  {148.85e-3, 8}, {192.12e-3, 10},
-                                                         {205.55e-3, 11}, {226.61e-3, 13}};
-    int compared = 0;
+    constexpr double t0_ev = 9.110980114018972e-13 / 1.60219e-12, pi = 3.141592653589793;
+    std::vector<double> modes;
+    for (int m1 = 1; m1 <= 21; ++m1)
+        for (int m2 = 1; m2 <= 21; ++m2)
+            modes.push_back(2 * t0_ev * (2 - std::cos(pi * m1 / 22) - std::cos(pi * m2 / 22)));
+    std::sort(modes.begin(), modes.end());
+    modes.resize(44);
+    int followed = 0, behind = 0;
     for (std::size_t i = 1; i < t.size(); ++i) {
         const auto v = test_support::numbers_of(t[i]);
         ASSERT_EQ(v.size(), 3u);
         const double e = v[0];
-        EXPECT_NEAR(e, 0.0025 * static_cast<double>(i - 1), 1e-12);
+        EXPECT_NEAR(e, 0.005 * static_cast<double>(i - 1), 1e-12);
         EXPECT_EQ(v[1], v[2]) << e;
-        if (e <= 0.0225 + 1e-12) {
+        const auto open =
+            static_cast<double>(std::count_if(modes.begin(), modes.end(), [e](double m) { return m < e; }));
+        if (open == 0) {
             EXPECT_EQ(v[1], 0.0) << e;
+        } else if (e < 0.2925) {
+            EXPECT_NEAR(v[1], open, (e > 0.150 + 1e-12 ? 0.035 : 0.02) * open) << e;
+            ++followed;
+        } else {
+            EXPECT_LT(v[1], (1 - 0.035) * open) << e;
+            ++behind;
         }
-        int open = 0;
-        for (const auto& [edge, count] : thresholds)
-            if (e > edge) open = count;
-        if (open == 0) continue;
-        EXPECT_NEAR(v[1], open, (e > 0.150 + 1e-12 ? 0.035 : 0.02) * open) << e;
-        ++compared;
     }
-    EXPECT_EQ(t.back().substr(0, 17), " 0.2475000000E+00");
-    EXPECT_EQ(compared, 90);
+    EXPECT_EQ(followed, 54);
+    EXPECT_EQ(behind, 41);
+    EXPECT_EQ(t.back().substr(0, 17), " 0.4950000000E+00");
+    EXPECT_NEAR(test_support::numbers_of(t.back()).at(1), 2.41, 0.005);
 }
 
 } // namespace
