@@ -224,9 +224,10 @@ void diagonalize_h0_2d(int size_of_hamiltonian, const array2<double>& pot_xym) {
     int converged = 0;
     {
         array2<cplx> vectors({dim, dim});
-        mod_sg_1d::geteigenvectorsstandard(dim, asked, "top", solver, discretization, true,
-                                           control_numeric::debugl, cc::e_min, cc::e_max, 1, dim, interval,
-                                           hamiltonianmatrixm, residuals, 1, converged, eigenvalues, vectors);
+        mod_sg_1d::geteigenvectorsstandard(
+            dim, asked, "top", solver, discretization, true, control_numeric::debugl, cc::e_min, cc::e_max, 1,
+            dim, interval, hamiltonianmatrixm, residuals, 1, converged, eigenvalues, vectors, nullptr,
+            {"'E-min' / 'E-max' of $CBR-current", "'schroedinger-kp-ev-solv'"});
         hamiltonianmatrixm.deallocate();
         cm::main_eigenvectors_cm.allocate({dim, dim, 1});
         std::copy(vectors.begin(), vectors.end(), cm::main_eigenvectors_cm.begin());

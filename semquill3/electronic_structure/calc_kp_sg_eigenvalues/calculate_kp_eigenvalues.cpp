@@ -190,10 +190,10 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
         stop("Error: Allocation of hambandM failed.");
     }
     int nfound = 0;
-    mod_sg_1d::geteigenvectorsstandard(N, s.num_ev, s.location, s.solver, s.discretization, true,
-                                       system_specific_module::debuglevel > 1, s.Emin, s.Emax, s.window.i_min,
-                                       s.window.i_max, s.interval, hamiltonianmatrixm, s.normv, s.id, nfound,
-                                       eigvalv, hambandm, whole_spectrum ? &beside : nullptr);
+    mod_sg_1d::geteigenvectorsstandard(
+        N, s.num_ev, s.location, s.solver, s.discretization, true, system_specific_module::debuglevel > 1,
+        s.Emin, s.Emax, s.window.i_min, s.window.i_max, s.interval, hamiltonianmatrixm, s.normv, s.id, nfound,
+        eigvalv, hambandm, whole_spectrum ? &beside : nullptr, mod_sg_1d::kp_controls);
 
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));

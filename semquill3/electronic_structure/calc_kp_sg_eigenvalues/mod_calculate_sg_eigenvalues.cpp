@@ -488,7 +488,8 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             const double low = electrons ? Emin : -Emax, high = electrons ? Emax : -Emin;
             mod_sg_1d::geteigenvectorsstandard(dim_qc, num_ev, "bottom", solver, "not-needed-for-sin", true,
                                                system_specific_module::debuglevel > 1, low, high, 1, dim_qc,
-                                               IntervalC, H, norm_sg_newv, id, nconv, eigvalv, vectors);
+                                               IntervalC, H, norm_sg_newv, id, nconv, eigvalv, vectors,
+                                               nullptr, mod_sg_1d::single_band_controls);
             if (!electrons)
                 for (double& e : eigvalv)
                     e = -e;

@@ -10,10 +10,8 @@
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "numerical_library/FEAST/feast_interface.hpp"
 #include "numerical_library/FEAST/feast_solver.hpp"
-#include "numerical_library/FEAST/interval_count.hpp"
 #include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/routines_for_eigensolver/hermitian_window.hpp"
-#include "numerical_library/routines_for_eigensolver/tridiagonal_window.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -399,6 +397,7 @@ struct request {
     int x_columns = 1; // the vector columns of an X driver
     int values = 0;    // the value slots of the caller
     bool box_shift = false;
+    feast_controls controls; // named by a stop of the contour solver
 };
 
 // Step 1: clear the outputs.
@@ -693,101 +692,69 @@ void dstevd_solve(const request& q, const farray<cplx, 2>& H, const std::vector<
     }
 }
 
-// The share of the matrix's states an interval may hold for the contour
-// solver: beyond it the subspace and its factorisations cost more than the
-// dense window solve of the same states.
-constexpr int contour_share = 10;
+// The line a stop of the contour solver adds after the lines of its return
+// code: what the input changes to get past it.
+std::string feast_advice(int info, const feast_controls& c) {
+    const std::string window(c.window), solver(c.solver);
+    switch (info) {
+    case 1:
+        return "FEASTd: no state lies in the window [Emin,Emax]; widen it with " + window +
+               ", or choose another eigensolver with " + solver + ".";
+    case 3:
+        return "FEASTd: the window [Emin,Emax] holds more states than the subspace M0; narrow it with " +
+               window + ", or choose another eigensolver with " + solver + ".";
+    case 200:
+        return "FEASTd: the window [Emin,Emax] is empty; give it a positive width with " + window +
+               ", or choose another eigensolver with " + solver + ".";
+    default:
+        return "FEASTd: choose another eigensolver with " + solver + ", or change the window with " + window +
+               ".";
+    }
+}
 
-// Contour integration over [Emin, Emax]. The states in the interval are
-// counted first (a Sturm count of the matrix reduced to tridiagonal form),
-// and the subspace is sized from that count: 1.5 times it, at least four
-// more. An interval that holds more than a tenth of the states (a cutoff
-// that reaches across the spectrum) is solved by the dense window solver
-// instead, with a message that says so; the contour solver would need a
-// subspace of nearly the whole matrix.
+// Contour integration over [Emin, Emax] with a subspace of three times the
+// states delivered (half the order when that is more than the order).
+// Every return code other than 0 stops the run.
 void feast_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>& hamband_real,
                  driver_result& r) {
     const int N = q.N;
-    double Emin = q.Emin, Emax = q.Emax;
     check_shape(H, N, N, q.solver);
-    const feast::interval_count counted = q.complexL ? feast::eigenvalues_in(N, H.flat(), N, Emin, Emax)
-                                                     : feast::eigenvalues_in(N, hamband_real, N, Emin, Emax);
-    const int count = counted.inside();
-    if (count > N / contour_share) {
-        out::print({"FEASTd: the interval [", Emin, ",", Emax, "] holds ", count, " of the ", N,
-                    " states (more than a tenth); the dense window solver solves it instead."});
-        out::print({"        A smaller 'schroedinger-chearn-el-cutoff' (electrons) or "
-                    "'schroedinger-chearn-hl-cutoff' (holes) keeps FEASTd."});
-        // The contour solver's selection, every state of the energy window,
-        // as the index window of the count.
-        const int il = counted.below + 1, iu = counted.up_to;
-        if (q.complexL) {
-            // The band path costs N kd^2 per pair, the dense reduction N^3
-            // for all of them.
-            const int kd = hermitian_window::half_bandwidth(N, H.data());
-            if (double(count) * kd * kd <= double(N) * N) {
-                r.info = zheevx_window(N, H.flat(), il, iu, q.abstol, std::nullopt, r);
-                return;
-            }
-            request dense = q;
-            dense.solver = "LAPACK-ZHEEVX";
-            dense.range = 'V';
-            dense.x_columns = N;
-            zheevx_solve(dense, H, r);
-            return;
-        }
-        r.columns = count;
-        r.m = count;
-        r.z_real.assign(at(N) * at(count), 0.0);
-        if (tridiagonal(hamband_real, N)) {
-            static thread_local tridiagonal_window::workspace ws;
-            std::vector<double> d(at(N)), e(at(N));
-            for (int i = 1; i <= N; ++i) {
-                at1(d, i) = hamband_real[at(i - 1) + at(N) * at(i - 1)];
-                if (i < N) at1(e, i) = hamband_real[at(i - 1) + at(N) * at(i)];
-            }
-            int found = 0;
-            r.info = tridiagonal_window::solve(d, e, il, iu, r.w, r.z_real.data(), N, ws, found);
-            r.m = found;
-            return;
-        }
-        auto& t = thread_reduction<double>();
-        t.matrix().assign(hamband_real.begin(), hamband_real.end());
-        r.info = t.reduce(N);
-        if (r.info == 0) r.info = t.pairs(il, iu, q.abstol, r.w, r.z_real.data(), N);
-        return;
-    }
-    int M0 = std::min(N, std::max((3 * count + 1) / 2, count + 4));
+    const int M0 = 3 * q.num_ev_eff > N ? N / 2 : 3 * q.num_ev_eff;
     feast::fpm_array fpm{};
     feast::feastinit(fpm);
     at1(fpm, 1) = 1; // run-time comments
-    std::vector<double> residualv;
+    std::vector<double> residualv(at(std::max(M0, 1)), 0.0);
+    r.columns = std::max(M0, 1);
     double epsout = 0;
     int loop = 0, M = 0, info = 0;
     memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * M0, q.complexL ? "COMPLEX" : "REAL",
                                           "Allocate N x subspace matrix for FEAST:");
-    // The driver writes up to M0 values; the rest of W stays zero.
-    std::vector<double> e;
+    // The engine writes up to M0 values; the rest of W stays zero.
+    std::vector<double> e(at(std::max(M0, N)), 0.0);
     try {
         if (q.complexL)
-            feast::zfeast_dst_growing('U', N, H.flat(), N, fpm, epsout, loop, Emin, Emax, M0, e, r.z_complex,
-                                      M, residualv, info);
+            r.z_complex.assign(at(N) * at(r.columns), cplx(0));
         else
-            feast::dfeast_dst_growing('U', N, hamband_real, N, fpm, epsout, loop, Emin, Emax, M0, e, r.z_real,
-                                      M, residualv, info);
+            r.z_real.assign(at(N) * at(r.columns), 0.0);
     } catch (const std::bad_alloc&) {
         out::print({"Error GetEigenvectorsStandard: Allocation failed."});
         stop();
     }
-    r.columns = std::max(M0, 1);
-    e.resize(std::max(e.size(), at(N)), 0.0);
-    std::copy(e.begin(), e.begin() + N, r.w.begin());
-    if (info != 0) feast_solver::feast_errormessage(info, N, Emin, Emax, loop, M0, M, fpm);
     if (q.complexL)
-        feast_solver::feast_printresults_c(info, q.feast_detailsL, loop, M0, M, Emin, Emax, epsout, e,
+        feast::zfeast_dst('U', N, H.flat(), N, fpm, epsout, loop, q.Emin, q.Emax, M0, e, r.z_complex, M,
+                          residualv, info);
+    else
+        feast::dfeast_dst('U', N, hamband_real, N, fpm, epsout, loop, q.Emin, q.Emax, M0, e, r.z_real, M,
+                          residualv, info);
+    std::copy(e.begin(), e.begin() + N, r.w.begin());
+    if (info != 0)
+        feast_solver::feast_errormessage(info, N, q.Emin, q.Emax, loop, M0, M, fpm,
+                                         feast_advice(info, q.controls));
+    if (q.complexL)
+        feast_solver::feast_printresults_c(info, q.feast_detailsL, loop, M0, M, q.Emin, q.Emax, epsout, e,
                                            r.z_complex, residualv);
     else
-        feast_solver::feast_printresults_r(info, q.feast_detailsL, loop, M0, M, Emin, Emax, epsout, e,
+        feast_solver::feast_printresults_r(info, q.feast_detailsL, loop, M0, M, q.Emin, q.Emax, epsout, e,
                                            r.z_real, residualv);
     r.m = M;
     r.info = info;
@@ -907,7 +874,8 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                              int i_max_ev, std::string_view IntervalC,
                              const farray<cplx, 2>& HamiltonianMatrixM, std::span<const double> normV,
                              int matrix_id, int& num_ev_found, std::span<double> eigenvaluesV,
-                             farray<cplx, 2>& eigenvectorsM, const states_beside* beside) {
+                             farray<cplx, 2>& eigenvectorsM, const states_beside* beside,
+                             const feast_controls& controls) {
     (void)matrix_id; // the band width is read from the band storage itself
     const int debug = system_specific_module::debuglevel;
     // A companion window named for this solve serves this solve only.
@@ -919,6 +887,7 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     q.feast_detailsL = feast_detailsL;
     q.Emin = Emin;
     q.Emax = Emax;
+    q.controls = controls;
     select_states(num_ev, ev_location_in_spectrumC, i_min_ev, i_max_ev, IntervalC, debug, q);
     select_solver(SchroedingerEvSolvC, debug, q);
     // 4. Range and tolerance of the X drivers.

@@ -53,6 +53,19 @@ struct states_beside {
     int count = 0;
 };
 
+// The input controls that a stop of the contour solver ("FEASTd") names in
+// the line it adds after the return code's lines: those that set its energy
+// window and the one that chooses the eigensolver, as the caller's input
+// names them (quoted).
+struct feast_controls {
+    std::string_view window, solver;
+};
+// The windows of the quantum models, anchored at the band edge.
+inline constexpr std::string_view cutoff_controls =
+    "'schroedinger-chearn-el-cutoff' (electrons) / 'schroedinger-chearn-hl-cutoff' (holes)";
+inline constexpr feast_controls single_band_controls{cutoff_controls, "'schroedinger-1band-ev-solv'"};
+inline constexpr feast_controls kp_controls{cutoff_controls, "'schroedinger-kp-ev-solv'"};
+
 void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_spectrumC,
                              std::string_view SchroedingerEvSolvC, std::string_view SchroedingerkpDiscrC,
                              bool complexL, bool feast_detailsL, double Emin, double Emax, int i_min_ev,
@@ -60,7 +73,10 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                              const farray<std::complex<double>, 2>& HamiltonianMatrixM,
                              std::span<const double> normV, int matrix_id, int& num_ev_found,
                              std::span<double> eigenvaluesV, farray<std::complex<double>, 2>& eigenvectorsM,
-                             const states_beside* beside = nullptr);
+                             const states_beside* beside = nullptr,
+                             const feast_controls& controls = {cutoff_controls,
+                                                               "'schroedinger-1band-ev-solv' / "
+                                                               "'schroedinger-kp-ev-solv'"});
 
 // One reduction for two index windows of one matrix. A caller that will
 // solve the same matrix again for another index window (the second carrier

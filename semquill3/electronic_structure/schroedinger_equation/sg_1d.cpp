@@ -382,7 +382,7 @@ void dense_states(int matrix_id, int N, int num_ev, const carrier_kind& carrier,
     int found = 0;
     geteigenvectorsstandard(N, num_ev, carrier.location, solver, "no_box_discr_kp", complexL, feast_detailsL,
                             Emin, Emax, 1, N, "default", hamiltonianmatrixm, normv, matrix_id, found, eigvalv,
-                            vectors);
+                            vectors, nullptr, single_band_controls);
     for (int j = 1; j <= num_ev; ++j) {
         const int from = carrier.electrons ? j : found - j + 1;
         eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];

@@ -397,8 +397,8 @@ void rci(int& ijob, int N, cplx& Ze, std::span<T> work, std::span<cplx> workc, s
 }
 
 // The LU factors of Ze I - A of a dense matrix, one slot per contour point
-// while all fit in a memory budget of 512 MB, so the refinement loops (and
-// the solves of an enlarged subspace) only solve.
+// while all fit in a memory budget of 512 MB, so the refinement loops only
+// solve.
 template <class T> class shifted_factors {
   public:
     shifted_factors(char uplo, int N, std::span<const T> A, int LDA, int nodes)
@@ -522,27 +522,6 @@ void dense_driver(char UPLO, int N, std::span<const T> A, int LDA, fpm_array& fp
     dense_solve<T>(lu, UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
 }
 
-template <class T>
-void growing_driver(char UPLO, int N, std::span<const T> A, int LDA, fpm_array& fpm, double& epsout,
-                    int& loop, double Emin, double Emax, int& M0, std::vector<double>& E, std::vector<T>& X,
-                    int& M, std::vector<double>& res, int& info) {
-    M = 0;
-    if (!dense_arguments(UPLO, N, A, LDA, M0, info)) return;
-    shifted_factors<T> lu(UPLO, N, A, LDA, at1(fpm, 2));
-    for (;;) {
-        E.assign(sz(std::max(M0, N)), 0.0);
-        res.assign(sz(M0), 0.0);
-        X.assign(sz(N) * sz(M0), T{});
-        dense_solve<T>(lu, UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
-        if (info != 3 || M0 >= N) return;
-        const int larger = std::min(N, 2 * M0);
-        if (at1(fpm, 1) == 1)
-            out::write("(A,I6,A,I6)", {" FEAST: the subspace is too small, solving again with M0 =", larger,
-                                       " in place of", M0});
-        M0 = larger;
-    }
-}
-
 } // namespace
 
 void feastinit(fpm_array& fpm) {
@@ -570,18 +549,6 @@ void zfeast_dst(char UPLO, int N, std::span<const cplx> A, int LDA, fpm_array& f
                 double Emin, double Emax, int M0, std::span<double> E, std::span<cplx> X, int& M,
                 std::span<double> res, int& info) {
     dense_driver<cplx>(UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
-}
-
-void dfeast_dst_growing(char UPLO, int N, std::span<const double> A, int LDA, fpm_array& fpm, double& epsout,
-                        int& loop, double Emin, double Emax, int& M0, std::vector<double>& E,
-                        std::vector<double>& X, int& M, std::vector<double>& res, int& info) {
-    growing_driver<double>(UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
-}
-
-void zfeast_dst_growing(char UPLO, int N, std::span<const cplx> A, int LDA, fpm_array& fpm, double& epsout,
-                        int& loop, double Emin, double Emax, int& M0, std::vector<double>& E,
-                        std::vector<cplx>& X, int& M, std::vector<double>& res, int& info) {
-    growing_driver<cplx>(UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
 }
 
 } // namespace sq3::feast

@@ -41,7 +41,6 @@
 #include <array>
 #include <complex>
 #include <span>
-#include <vector>
 
 namespace sq3::feast {
 
@@ -71,19 +70,5 @@ void dfeast_dst(char UPLO, int N, std::span<const double> A, int LDA, fpm_array&
 void zfeast_dst(char UPLO, int N, std::span<const cplx> A, int LDA, fpm_array& fpm, double& epsout, int& loop,
                 double Emin, double Emax, int M0, std::span<double> E, std::span<cplx> X, int& M,
                 std::span<double> res, int& info);
-
-// The dense drivers that do what return code 3 asks for: while the
-// subspace is too small for the eigenvalues in the interval and M0 < N, M0
-// is doubled (at most to N) and the interval solved again, each solve
-// reusing the factors of the contour points. So at most about log2(N / M0)
-// further solves are made. On return M0 is the size of the last solve; E
-// (max(M0, N) values), X (N x M0) and res (M0) are sized by the drivers.
-// With fpm(1) = 1 each enlargement is reported.
-void dfeast_dst_growing(char UPLO, int N, std::span<const double> A, int LDA, fpm_array& fpm, double& epsout,
-                        int& loop, double Emin, double Emax, int& M0, std::vector<double>& E,
-                        std::vector<double>& X, int& M, std::vector<double>& res, int& info);
-void zfeast_dst_growing(char UPLO, int N, std::span<const cplx> A, int LDA, fpm_array& fpm, double& epsout,
-                        int& loop, double Emin, double Emax, int& M0, std::vector<double>& E,
-                        std::vector<cplx>& X, int& M, std::vector<double>& res, int& info);
 
 } // namespace sq3::feast

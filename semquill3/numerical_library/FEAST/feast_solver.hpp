@@ -7,13 +7,16 @@
 
 #include <complex>
 #include <span>
+#include <string_view>
 
 namespace sq3::feast_solver {
 
 // Prints nothing for info = 0. Otherwise prints " FEAST OUTPUT: info = ",
-// the lines of the code and stops the run, the warnings included.
+// the lines of the code and stops the run, the warnings included. A
+// non-empty `advice` is printed as one more line before the stop: what the
+// caller's input changes to get past the code.
 void feast_errormessage(int info, int N, double Emin, double Emax, int loop, int M0, int M,
-                        const feast::fpm_array& feastparam);
+                        const feast::fpm_array& feastparam, std::string_view advice = {});
 
 // For info = 0: the search interval and the count found / subspace size;
 // with details also the loops, the trace of all M eigenvalues, its relative

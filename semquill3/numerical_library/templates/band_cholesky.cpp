@@ -2,7 +2,6 @@
 
 #include "common/one_based.hpp"
 #include "numerical_library/lapack_interface.hpp"
-#include "numerical_library/templates/cuthill_mckee.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,35 @@ namespace {
 // solve 4 n w, against some 20 n per step with the diagonal preconditioner,
 // of which a junction takes hundreds or thousands.
 constexpr int widest_band = 32;
+
+// Breadth-first sweep from `start` over the nodes not yet placed, the
+// neighbours of a node in order of rising degree; appends them to `order`
+// and returns the first node of the last level.
+int sweep(int start, const std::vector<int>& first, const std::vector<int>& next,
+          const std::vector<int>& degree, std::vector<char>& placed, std::vector<int>& order) {
+    const std::size_t begin = order.size();
+    order.push_back(start);
+    at1(placed, start) = 1;
+    int last_level = start;
+    std::size_t level_end = order.size();
+    for (std::size_t k = begin; k < order.size(); ++k) {
+        if (k == level_end) {
+            last_level = order[k];
+            level_end = order.size();
+        }
+        const int node = order[k];
+        const std::size_t added = order.size();
+        for (int p = at1(first, node); p < at1(first, node + 1); ++p) {
+            const int m = at1(next, p);
+            if (at1(placed, m)) continue;
+            at1(placed, m) = 1;
+            order.push_back(m);
+        }
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(added), order.end(),
+                  [&](int a, int b) { return at1(degree, a) < at1(degree, b); });
+    }
+    return last_level;
+}
 
 } // namespace
 
@@ -76,7 +104,21 @@ bool band_cholesky::factor(std::span<const double> diag, std::span<const double>
             at1(next, at1(fill, j)++) = i;
         }
 
-    order_ = reverse_cuthill_mckee(n_, first, next);
+    // Reverse Cuthill-McKee: each connected part swept from a far node (the
+    // last level of a sweep from its first node), then reversed.
+    std::vector<char> placed(static_cast<std::size_t>(n_), 0);
+    order_.clear();
+    order_.reserve(static_cast<std::size_t>(n_));
+    for (int s = 1; s <= n_; ++s) {
+        if (at1(placed, s)) continue;
+        const std::size_t begin = order_.size();
+        const int far = sweep(s, first, next, degree, placed, order_);
+        for (std::size_t k = begin; k < order_.size(); ++k)
+            placed[static_cast<std::size_t>(order_[k]) - 1] = 0;
+        order_.resize(begin);
+        sweep(far, first, next, degree, placed, order_);
+    }
+    std::reverse(order_.begin(), order_.end());
     position_.assign(static_cast<std::size_t>(n_), 0);
     for (int k = 1; k <= n_; ++k)
         at1(position_, at1(order_, k)) = k;

@@ -450,13 +450,14 @@ TEST_F(IntrabandRun, KpFilesAgreeBetweenSolversOfDifferentPairBases) {
         std::map<std::string, std::vector<std::string>> runs[2];
         for (int k = 0; k < 2; ++k) {
             std::string in = input;
-            // The contour solver with a window of 0.3 eV below the holes'
-            // top (the 8-band example sets its windows itself).
+            // The contour solver with a window of 0.15 eV below the holes'
+            // E_separate, which its subspace of 3 x 6 holds (the 8-band
+            // example sets its windows itself).
             if (k == 1)
                 replace_once(
                     in, "schroedinger-kp-ev-solv   = LAPACK-ZHEEVX",
                     in.find("schroedinger-chearn-hl-cutoff") == std::string::npos
-                        ? "schroedinger-kp-ev-solv   = FEASTd\n schroedinger-chearn-hl-cutoff = 0.3d0"
+                        ? "schroedinger-kp-ev-solv   = FEASTd\n schroedinger-chearn-hl-cutoff = 0.15d0"
                         : "schroedinger-kp-ev-solv   = FEASTd");
             fs::remove_all(dir / "output");
             const auto r = run(in);

@@ -111,10 +111,10 @@ TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
 }
 
 // 8x8 electrons and holes by contour integration in the example's energy
-// windows, on the well of half the cells at the zone centre only: the hole
-// window holds 48 states, which are counted before the solve, so that the
-// subspace is 1.5 times that (72) at once, where one of 3 x 6 used to grow
-// (18, 36, 72) until it held them; the states equal the dense solve's.
+// windows, on the well of half the cells at the zone centre only: the
+// subspaces are three times the states asked for, and the hole window
+// holds 8 states (the electron window 4); the states equal the dense
+// solve's.
 TEST_F(KpIterative, EightBandStatesByContourIntegration) {
     std::string coarse = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in");
     coarse = test_support::replaced(coarse, "x-nodes        = 79  39  79", "x-nodes        = 39  19  39");
@@ -127,9 +127,9 @@ TEST_F(KpIterative, EightBandStatesByContourIntegration) {
     const auto feast = run(test_support::replaced(coarse, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
                                                   " schroedinger-kp-ev-solv   = FEASTd\n"));
     ASSERT_EQ(feast.status, 0) << feast.out;
-    EXPECT_TRUE(has_line(feast.out, " # eigenvalues found / subspace dimension:       48 /       72"))
-        << feast.out;
-    EXPECT_FALSE(contains(feast.out, "the subspace is too small")) << feast.out;
+    for (const char* l : {" # eigenvalues found / subspace dimension:        4 /       12",
+                          " # eigenvalues found / subspace dimension:        8 /       18"})
+        EXPECT_TRUE(has_line(feast.out, l)) << l << "\n" << feast.out;
     const auto want = test_support::eigenvalue_listings(dense.out),
                got = test_support::eigenvalue_listings(feast.out);
     ASSERT_EQ(want.size(), 2u); // electrons, then holes

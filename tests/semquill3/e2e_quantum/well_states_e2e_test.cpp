@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -199,39 +198,45 @@ TEST_F(WellStates, FeastWindowHoldsTheTwoBoundLevels) {
     EXPECT_NEAR(ev[1], reference[1], 1e-9);
 }
 
-// The contour solver on the same well on 5001 nodes with an electron cutoff
-// of 1000 eV: the window [edge, edge + 1000 eV] holds 766 of the 5001
-// states, for which the contour solver used to double its subspace towards
-// the whole matrix and ran for many minutes. The states are counted first
-// and the window goes to the window solver, with a message naming the count
-// and the cutoffs; the run ends within seconds, with the two states of the
-// default solver on the same grid.
-TEST_F(WellStates, FeastWindowOfNearlyEveryStateGoesToTheWindowSolver) {
+// The contour solver on the same well stops the run on every return code
+// other than 0, and the line after the code's lines names the cutoff of the
+// window and the solver setting. A cutoff of 1000 eV puts nearly every state
+// of the grid in the window, more than the subspace of 3 x 2 vectors holds
+// (no larger subspace is tried); one of 20 meV holds no state (the ground
+// state lies 31 meV above the well's edge).
+TEST_F(WellStates, FeastStopsNameTheCutoffAndTheSolver) {
     const std::string example =
         read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_feast_1d.in");
-    const std::string fine =
-        replaced(example, " x-nodes        = 199  99  199", " x-nodes        = 1999  999  1999");
-    const std::string wide =
-        replaced(fine, " schroedinger-chearn-el-cutoff = 0.2d0", " schroedinger-chearn-el-cutoff = 1000d0");
-    const auto lapack = run(
-        replaced(wide, " schroedinger-1band-ev-solv    = FEASTd", " schroedinger-1band-ev-solv    = lapack"));
-    expect_finished(lapack);
-    const auto reference = last_listing(lapack.out);
-    ASSERT_EQ(reference.size(), 2u) << lapack.out;
-    const auto start = std::chrono::steady_clock::now();
-    const auto r = run(wide);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    expect_finished(r);
-    EXPECT_LT(seconds, 60.0);
-    EXPECT_TRUE(contains(r.out, "] holds          766  of the         5001  states (more than a tenth); the "
-                                "dense window solver solves it instead."))
-        << r.out;
-    EXPECT_TRUE(contains(r.out, "'schroedinger-chearn-el-cutoff' (electrons)")) << r.out;
-    EXPECT_FALSE(contains(r.out, "subspace is too small")) << r.out;
-    const auto ev = last_listing(r.out);
-    ASSERT_EQ(ev.size(), 2u) << r.out;
-    EXPECT_NEAR(ev[0], reference[0], 1e-9);
-    EXPECT_NEAR(ev[1], reference[1], 1e-9);
+    const std::string controls =
+        "'schroedinger-chearn-el-cutoff' (electrons) / 'schroedinger-chearn-hl-cutoff' "
+        "(holes), or choose another eigensolver with 'schroedinger-1band-ev-solv'.";
+    const struct {
+        const char* cutoff;
+        std::vector<std::string> lines;
+        std::string added;
+    } cases[] = {
+        {"1000d0",
+         {"  FEAST OUTPUT: info =            3", " Warning: Size of subspace M0 is too small (M0 < M).",
+          "          M0 =            6"},
+         " FEASTd: the window [Emin,Emax] holds more states than the subspace M0; narrow it with " +
+             controls},
+        {"0.02d0",
+         {"  FEAST OUTPUT: info =            1", " Warning: No eigenvalue found in the search interval."},
+         " FEASTd: no state lies in the window [Emin,Emax]; widen it with " + controls},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(replaced(example, " schroedinger-chearn-el-cutoff = 0.2d0",
+                                    std::string(" schroedinger-chearn-el-cutoff = ") + c.cutoff));
+        EXPECT_EQ(r.status, 1) << c.cutoff << "\n" << r.out;
+        for (const auto& l : c.lines)
+            EXPECT_TRUE(has_line(r.out, l)) << c.cutoff << ": " << l << "\n" << r.out;
+        // The added line, then only the program's word on its files.
+        const auto lines = lines_of(r.out);
+        ASSERT_GE(lines.size(), 2u) << c.cutoff;
+        EXPECT_EQ(lines[lines.size() - 2], c.added) << c.cutoff << "\n" << r.out;
+        EXPECT_EQ(lines.back().rfind(" The run did not finish:", 0), 0u) << c.cutoff << "\n" << r.out;
+        EXPECT_FALSE(contains(r.out, "subspace dimension")) << c.cutoff << "\n" << r.out;
+    }
 }
 
 TEST_F(WellStates, SelfConsistentWellIsNeutral) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 #include <sstream>
@@ -98,26 +99,43 @@ TEST_F(WireFields, StateFieldsOfBothCarriers) {
     }
 }
 
-// The wire with the contour solver for the holes in place of LAPACK: the
-// hole window of 5 eV below the edge holds 720 of the 726 states, and the
-// contour solver used to double its subspace up to the whole matrix (half a
-// minute and more against a fraction of a second). The states are counted
-// first and the window goes to the window solver, which says so; the hole
-// levels are LAPACK's.
-TEST_F(WireFields, ContourSolverHandsAWindowOfNearlyEveryStateToTheWindowSolver) {
+// The wire with the contour solver for the holes in place of LAPACK. Its
+// subspace is three times the 4 states asked for: the default hole window
+// of 5 eV below the edge holds nearly all 726 states, so the run stops at
+// once, with the return code's lines and one more naming the hole cutoff and
+// the solver setting; a window of 0.15 eV holds 8 states and gives LAPACK's
+// hole levels.
+TEST_F(WireFields, ContourSolverNeedsAHoleWindowThatItsSubspaceHolds) {
     const std::string example =
         read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "wire_gaas_algaas_kp6_2d.in");
     const auto lapack = run(example);
     ASSERT_EQ(lapack.status, 0) << lapack.out;
     const auto reference = listing(lapack.out, 2);
     ASSERT_EQ(reference.size(), 4u) << lapack.out;
-    const auto r = run(test_support::replaced(example, " schroedinger-kp-ev-solv   = lapack",
-                                              " schroedinger-kp-ev-solv   = FEASTd"));
+    const std::string feast = test_support::replaced(example, " schroedinger-kp-ev-solv   = lapack",
+                                                     " schroedinger-kp-ev-solv   = FEASTd");
+    const auto wide = run(feast);
+    EXPECT_EQ(wide.status, 1) << wide.out;
+    const auto lines = lines_of(wide.out);
+    // The return code's lines, the added line, then only the program's word
+    // on its files.
+    const auto code = static_cast<std::size_t>(
+        std::find(lines.begin(), lines.end(), "  FEAST OUTPUT: info =            3") - lines.begin());
+    ASSERT_LT(code + 5, lines.size()) << wide.out;
+    EXPECT_EQ(lines[code + 1], " Warning: Size of subspace M0 is too small (M0 < M).");
+    EXPECT_EQ(lines[code + 2], "          M0 =           12");
+    EXPECT_EQ(lines[code + 4],
+              " FEASTd: the window [Emin,Emax] holds more states than the subspace M0; narrow it with "
+              "'schroedinger-chearn-el-cutoff' (electrons) / 'schroedinger-chearn-hl-cutoff' (holes), "
+              "or choose another eigensolver with 'schroedinger-kp-ev-solv'.")
+        << wide.out;
+    EXPECT_EQ(lines[code + 5].rfind(" The run did not finish:", 0), 0u) << wide.out;
+
+    const auto r = run(test_support::replaced(feast, " schroedinger-kp-ev-solv   = FEASTd",
+                                              " schroedinger-kp-ev-solv   = FEASTd\n"
+                                              " schroedinger-chearn-hl-cutoff = 0.15d0"));
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "] holds          720  of the          726  states (more than a tenth); the "
-                                "dense window solver solves it instead."))
-        << r.out;
-    EXPECT_TRUE(contains(r.out, "'schroedinger-chearn-hl-cutoff' (holes)")) << r.out;
+    EXPECT_TRUE(contains(r.out, " # eigenvalues found / subspace dimension:        8 /       12")) << r.out;
     const auto hl = listing(r.out, 2);
     ASSERT_EQ(hl.size(), 4u) << r.out;
     for (std::size_t i = 0; i < 4; ++i)

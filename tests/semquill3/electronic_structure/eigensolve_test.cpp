@@ -10,7 +10,6 @@
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
-#include "numerical_library/FEAST/interval_count.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 
 #include <gtest/gtest.h>
@@ -437,19 +436,18 @@ TEST_F(Eigensolve, InputFaultsStopWithTheirMessages) {
 }
 
 TEST_F(Eigensolve, FeastGivesTheStatesOfItsWindow) {
-    // N = 60, a window around the eigenvalues 3 to 6 of the LAPACK spectrum:
-    // its four states are counted, the subspace is four more (M0 = 8), and
-    // the solve gives those four with their vectors, real and complex; a
-    // window with only three of them stops, as the request of four is not
-    // met.
+    // N = 10, num_ev = 4: M0 = 5 (3 x 4 > 10 gives N / 2). A window around
+    // the eigenvalues 3 to 6 of the LAPACK spectrum gives those four with
+    // their vectors, real and complex; a window with only three of them
+    // stops, as the request of four is not met.
     for (bool complexL : {true, false}) {
-        const auto h = hermitian(60, !complexL);
+        const auto h = hermitian(10, !complexL);
         const auto exact = all_values(h);
         const double Emin = (exact[1] + exact[2]) / 2, Emax = (exact[5] + exact[6]) / 2;
         const auto s = run(h, 4, "bottom", "FEASTd", complexL, "default", 4, Emin, Emax);
         ASSERT_FALSE(s.run.stopped()) << s.run.out;
         EXPECT_EQ(s.found, 4);
-        EXPECT_TRUE(has_line(s.run.out, " # eigenvalues found / subspace dimension:        4 /        8"))
+        EXPECT_TRUE(has_line(s.run.out, " # eigenvalues found / subspace dimension:        4 /        5"))
             << s.run.out;
         for (int j = 1; j <= 4; ++j) {
             EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)], exact[static_cast<std::size_t>(j + 1)],
@@ -465,125 +463,90 @@ TEST_F(Eigensolve, FeastGivesTheStatesOfItsWindow) {
     }
 }
 
-// The subspace is sized from the count of the window's states, not from the
-// states asked for: 12 states in the window of a request for two give
-// M0 = 18 at once, where three times the request (6) used to be enlarged
-// twice; the states equal LAPACK's.
-TEST_F(Eigensolve, FeastSizesItsSubspaceFromTheCountOfItsWindow) {
+// Every return code other than 0 stops the run after its lines and one more
+// that names the input controls the caller gave for the window and the
+// solver: a window that holds more states than the subspace of three times
+// those asked for (12 of 200 for 2 asked, M0 = 6: no larger subspace is
+// tried), a window between two states, a window of no width and a matrix of
+// order 1 (M0 = 1 / 2 = 0). The added line is the last of the run.
+TEST_F(Eigensolve, FeastStopsNameTheControlsOfTheWindowAndTheSolver) {
+    const std::string cutoffs = "'schroedinger-chearn-el-cutoff' (electrons) / "
+                                "'schroedinger-chearn-hl-cutoff' (holes)";
     for (bool complexL : {true, false}) {
         const auto h = hermitian(200, !complexL);
         const auto exact = all_values(h);
-        const double Emin = (exact[4] + exact[5]) / 2, Emax = (exact[16] + exact[17]) / 2;
-        const auto s = run(h, 2, "bottom", "FEASTd", complexL, "default", 12, Emin, Emax, 1, 0, {},
-                           "no_box_discr_kp", 12);
-        ASSERT_FALSE(s.run.stopped()) << s.run.out;
-        EXPECT_EQ(s.found, 12);
-        EXPECT_TRUE(has_line(s.run.out, " # eigenvalues found / subspace dimension:       12 /       18"))
-            << s.run.out;
-        EXPECT_EQ(s.run.out.find("the subspace is too small"), std::string::npos) << s.run.out;
-        for (int j = 1; j <= 12; ++j) {
-            const double e = s.values[static_cast<std::size_t>(j - 1)];
-            EXPECT_NEAR(e, exact[static_cast<std::size_t>(j + 4)], 1e-10) << complexL << " " << j;
-            EXPECT_LT(residual(h, s.vectors, j, e), 1e-8) << complexL << " " << j;
-        }
-    }
-}
-
-// A window that holds more than a tenth of the states (12 of 40) goes to
-// the dense window solver: the run says so with the count and the cutoffs
-// that narrow the window, and gives LAPACK's states, with no contour solve.
-TEST_F(Eigensolve, FeastHandsAWideWindowToTheDenseSolver) {
-    for (bool complexL : {true, false}) {
-        const auto h = hermitian(40, !complexL);
-        const auto exact = all_values(h);
-        const double Emin = (exact[4] + exact[5]) / 2, Emax = (exact[16] + exact[17]) / 2;
-        const auto s = run(h, 2, "bottom", "FEASTd", complexL, "default", 12, Emin, Emax, 1, 0, {},
-                           "no_box_discr_kp", 12);
-        ASSERT_FALSE(s.run.stopped()) << s.run.out;
-        EXPECT_EQ(s.found, 12);
-        EXPECT_EQ(listed(s.run.out, "] holds "), 12) << s.run.out;
-        EXPECT_EQ(listed(s.run.out, "of the "), 40) << s.run.out;
-        EXPECT_NE(s.run.out.find(" states (more than a tenth); the dense window solver solves it instead."),
-                  std::string::npos)
-            << s.run.out;
-        EXPECT_NE(s.run.out.find("'schroedinger-chearn-el-cutoff' (electrons) or "
-                                 "'schroedinger-chearn-hl-cutoff' (holes)"),
-                  std::string::npos)
-            << s.run.out;
-        EXPECT_EQ(s.run.out.find("subspace dimension"), std::string::npos) << s.run.out;
-        for (int j = 1; j <= 12; ++j) {
-            const double e = s.values[static_cast<std::size_t>(j - 1)];
-            EXPECT_NEAR(e, exact[static_cast<std::size_t>(j + 4)], 1e-10) << complexL << " " << j;
-            EXPECT_LT(residual(h, s.vectors, j, e), 1e-8) << complexL << " " << j;
-        }
-    }
-}
-
-// The Sturm count of the states in an interval against the count of the
-// LAPACK spectrum: a five-point operator on a 13 x 9 grid with a magnetic
-// phase on its x couplings (every level of the clean square grid split) and
-// its nodes numbered in a scrambled order, so that only the reordering
-// gives it a narrow band; and tridiag(-1, 2, -1), whose eigenvalues are
-// known, for the pivot count itself. Interval ends fall between
-// neighbouring eigenvalues and next to them.
-TEST_F(Eigensolve, FeastCountsTheStatesOfAnIntervalBySturmCounts) {
-    const int nx = 13, ny = 9, n = nx * ny;
-    std::vector<int> label(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k)
-        label[static_cast<std::size_t>(k)] = (k * 37) % n + 1; // 37 and 117 share no factor
-    for (bool complexL : {true, false}) {
-        farray<cplx, 2> h({n, n}, cplx(0));
-        const auto node = [&](int x, int y) { return label[static_cast<std::size_t>(x + nx * y)]; };
-        for (int y = 0; y < ny; ++y)
-            for (int x = 0; x < nx; ++x) {
-                const int i = node(x, y);
-                h(i, i) = 4.0 + 0.01 * x;
-                if (x + 1 < nx) {
-                    const cplx t = complexL ? -std::polar(1.0, 0.21 * y) : cplx(-1.0 - 0.05 * y);
-                    h(i, node(x + 1, y)) = t;
-                    h(node(x + 1, y), i) = std::conj(t);
-                }
-                if (y + 1 < ny) h(i, node(x, y + 1)) = h(node(x, y + 1), i) = -1.0;
-            }
-        const auto exact = all_values(h);
-        std::vector<double> real_h;
-        for (const cplx v : h)
-            real_h.push_back(v.real());
-        const auto count = [&](double lo, double hi) {
-            const auto c = complexL ? sq3::feast::eigenvalues_in(n, h.flat(), n, lo, hi)
-                                    : sq3::feast::eigenvalues_in(n, real_h, n, lo, hi);
-            EXPECT_EQ(c.below, std::count_if(exact.begin(), exact.end(), [&](double e) { return e < lo; }))
-                << complexL << " " << lo;
-            return c.inside();
+        const auto between = [&](int k) {
+            return (exact[static_cast<std::size_t>(k - 1)] + exact[static_cast<std::size_t>(k)]) / 2;
         };
-        const auto dense = [&](double lo, double hi) {
-            return static_cast<int>(
-                std::count_if(exact.begin(), exact.end(), [&](double e) { return e >= lo && e <= hi; }));
+        const struct {
+            const char* what;
+            int n, num_ev;
+            double Emin, Emax;
+            sg::feast_controls controls;
+            std::vector<std::string> lines;
+            std::string added;
+        } cases[] = {
+            {"window of 12 states",
+             200,
+             2,
+             between(5),
+             between(17),
+             sg::kp_controls,
+             {"  FEAST OUTPUT: info =            3", " Warning: Size of subspace M0 is too small (M0 < M).",
+              "          M0 =            6"},
+             " FEASTd: the window [Emin,Emax] holds more states than the subspace M0; narrow it with " +
+                 cutoffs + ", or choose another eigensolver with 'schroedinger-kp-ev-solv'."},
+            {"window between two states",
+             200,
+             2,
+             exact[7] + 0.3 * (exact[8] - exact[7]),
+             exact[7] + 0.6 * (exact[8] - exact[7]),
+             sg::single_band_controls,
+             {"  FEAST OUTPUT: info =            1", " Warning: No eigenvalue found in the search interval."},
+             " FEASTd: no state lies in the window [Emin,Emax]; widen it with " + cutoffs +
+                 ", or choose another eigensolver with 'schroedinger-1band-ev-solv'."},
+            {"window of no width",
+             200,
+             2,
+             exact[3],
+             exact[3],
+             {"'E-min' / 'E-max'", "'solver'"},
+             {"  FEAST OUTPUT: info =          200", " Error: Problem with Emin, Emax (Emin >= Emax)."},
+             " FEASTd: the window [Emin,Emax] is empty; give it a positive width with 'E-min' / 'E-max', or "
+             "choose another eigensolver with 'solver'."},
+            {"order 1",
+             1,
+             1,
+             0.5,
+             1.5,
+             sg::kp_controls,
+             {"  FEAST OUTPUT: info =          201", "          M0 =            0"},
+             " FEASTd: choose another eigensolver with 'schroedinger-kp-ev-solv', or change the window "
+             "with " +
+                 cutoffs + "."},
         };
-        for (const auto& [lo, hi] :
-             std::vector<std::pair<int, int>>{{0, 10}, {3, 4}, {40, 100}, {0, n - 1}}) {
-            const double below =
-                lo == 0 ? exact.front() - 1
-                        : (exact[static_cast<std::size_t>(lo - 1)] + exact[static_cast<std::size_t>(lo)]) / 2;
-            const double above =
-                hi == n - 1
-                    ? exact.back() + 1
-                    : (exact[static_cast<std::size_t>(hi)] + exact[static_cast<std::size_t>(hi + 1)]) / 2;
-            EXPECT_EQ(count(below, above), hi - lo + 1) << complexL << " " << lo << " " << hi;
-            EXPECT_EQ(count(below, above), dense(below, above)) << complexL << " " << lo << " " << hi;
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (complexL ? ", complex" : ", real");
+            farray<cplx, 2> m({c.n, c.n});
+            for (int j = 1; j <= c.n; ++j)
+                for (int i = 1; i <= c.n; ++i)
+                    m(i, j) = h(i, j);
+            std::vector<double> values(static_cast<std::size_t>(c.num_ev)),
+                normV(static_cast<std::size_t>(c.n), 1.0);
+            farray<cplx, 2> vectors({c.n, c.num_ev});
+            int found = 0;
+            const auto r = run_captured([&] {
+                sg::geteigenvectorsstandard(c.n, c.num_ev, "bottom", "FEASTd", "no_box_discr_kp", complexL,
+                                            false, c.Emin, c.Emax, 1, c.n, "default", m, normV, 1, found,
+                                            values, vectors, nullptr, c.controls);
+            });
+            EXPECT_EQ(r.status, 1) << what << "\n" << r.out;
+            for (const auto& l : c.lines)
+                EXPECT_TRUE(has_line(r.out, l)) << what << ": " << l << "\n" << r.out;
+            const auto last = r.out.rfind('\n', r.out.size() - 2);
+            EXPECT_EQ(r.out.substr(last + 1), c.added + "\n") << what << "\n" << r.out;
+            EXPECT_EQ(r.out.find("subspace dimension"), std::string::npos) << what << "\n" << r.out;
         }
-        // Ends a rounding width inside the eigenvalues they sit next to.
-        const double e5 = exact[5], e9 = exact[9];
-        EXPECT_EQ(count(e5 - 1e-9, e9 + 1e-9), 5) << complexL;
-        EXPECT_EQ(count(e5 + 1e-9, e9 - 1e-9), 3) << complexL;
-    }
-    const int m = 50;
-    std::vector<double> d(m, 2.0), e(m - 1, -1.0);
-    for (const double x : {-1.0, 0.001, 0.5, 1.01, 2.0, 3.9, 4.5}) {
-        int below = 0;
-        for (int k = 1; k <= m; ++k)
-            below += 2 - 2 * std::cos(k * std::acos(-1.0) / (m + 1)) < x ? 1 : 0;
-        EXPECT_EQ(sq3::feast::eigenvalues_below(d, e, x), below) << x;
     }
 }
 

@@ -357,10 +357,10 @@ TEST_F(SgEigenvalues, BoxIntegratedBandSolveGivesTheLowestStatesAscending) {
 TEST_F(SgEigenvalues, IsotropicComplexAssemblyIsSolvedDensely) {
     // A magnetic field of strength 0 makes the isotropic assembly complex;
     // the dense solvers build their matrix from the sparse one. The discrete
-    // states of the 10 x 4 box are products of the line modes.
-    device2d({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4});
+    // states of the 5 x 3 box are products of the line modes.
+    device2d({1, 2, 3, 4, 5}, {1, 2, 3});
     sq3::magnetic_field::magneticl = true;
-    const int nx = 10, ny = 4;
+    const int nx = 5, ny = 3;
     ASSERT_EQ(g::dim_qrv(1), nx * ny);
     std::vector<double> exact;
     for (int a = 1; a <= nx; ++a)
@@ -368,8 +368,8 @@ TEST_F(SgEigenvalues, IsotropicComplexAssemblyIsSolvedDensely) {
             exact.push_back(mode(a, nx, 10, 1) + mode(b, ny, 10, 1));
     std::sort(exact.begin(), exact.end());
     // FEASTd searches the window from the band edge up by the cutoff (holes
-    // down): half-way between the third and the fourth state, whose count
-    // sizes the subspace (four more).
+    // down): half-way between the third and the fourth state; its subspace
+    // is three times the states asked for.
     cn::schroedingerchearnelcutoff = (exact[2] + exact[3]) / 2 / 0.067;
     cn::schroedingerchearnhlcutoff = (exact[2] + exact[3]) / 2 / 0.1;
     for (const std::string solver : {"lapack", "laband", "LAPACK-ZHEEVX", "FEASTd"}) {
@@ -378,7 +378,7 @@ TEST_F(SgEigenvalues, IsotropicComplexAssemblyIsSolvedDensely) {
         const auto r = solve("el", 3, {"dir", "dir"});
         if (solver == "FEASTd") {
             EXPECT_TRUE(has_line(r.run.out, " Emax =        Emin + 'schroedinger-chearn-el-cutoff' ="));
-            EXPECT_TRUE(has_line(r.run.out, " # eigenvalues found / subspace dimension:        3 /        7"))
+            EXPECT_TRUE(has_line(r.run.out, " # eigenvalues found / subspace dimension:        3 /        9"))
                 << r.run.out;
         }
         ASSERT_FALSE(r.run.did_stop) << solver << r.run.out << r.run.message;

@@ -185,47 +185,36 @@ TEST_F(Feast, LaplacianEigenvaluesMatchTheClosedForm) {
 }
 
 // Return code 3 comes from the first pass whose Ritz values all lie inside
-// (not after the refinement loops). The enlarging drivers double M0 until
-// the subspace holds the interval, at most to N, and give its eigenpairs.
-// The windows are not centred between eigenvalues outside them: two equal
-// filter values would leave a spurious Ritz value inside a small subspace.
-TEST_F(Feast, TooSmallSubspaceIsToldAtOnceAndEnlarged) {
+// (not after the refinement loops), so a window that holds more states than
+// the subspace stops at once; a subspace with room for them gives the
+// eigenpairs. The windows are not centred between eigenvalues outside them:
+// two equal filter values would leave a spurious Ritz value inside a small
+// subspace.
+TEST_F(Feast, TooSmallSubspaceIsToldAfterTheFirstPass) {
     const auto a = diagonal(30);
-    const auto small = dense(a, 30, 3.5, 20.5, 4);
-    EXPECT_EQ(small.info, 3);
-    EXPECT_EQ(small.loop, 0);
-
+    const std::vector<cplx> ac(a.begin(), a.end());
     const struct {
         double Emin, Emax;
-        int M0, M, M0_final;
+        int M0, info, M;
     } cases[] = {
-        {3.5, 20.5, 4, 17, 30}, // 4, 8, 16, then N
-        {3.5, 7.8, 1, 4, 8},    // 1, 2, 4, 8
-        {3.5, 7.8, 6, 4, 6},    // large enough at once
-        {0.5, 30.5, 3, 30, 30}, // the whole spectrum: M0 = N
+        {3.5, 20.5, 4, 3, 4},   // 17 inside a subspace of 4
+        {3.5, 7.8, 1, 3, 1},    // 4 inside a subspace of 1
+        {3.5, 7.8, 4, 3, 4},    // as many inside as the subspace holds
+        {3.5, 7.8, 6, 0, 4},    // room for them
+        {0.5, 30.5, 30, 0, 30}, // the whole spectrum with M0 = N
     };
     for (const auto& c : cases) {
-        fpm_array fpm{};
-        feast::feastinit(fpm);
-        std::vector<double> E, X, res;
-        double epsout = 0;
-        int loop = 0, M = 0, info = -9, M0 = c.M0;
-        feast::dfeast_dst_growing('U', 30, a, 30, fpm, epsout, loop, c.Emin, c.Emax, M0, E, X, M, res, info);
-        const std::string what = std::to_string(c.Emin) + " .. " + std::to_string(c.Emax);
-        ASSERT_EQ(info, 0) << what;
-        EXPECT_EQ(M, c.M) << what;
-        EXPECT_EQ(M0, c.M0_final) << what;
-        ASSERT_EQ(X.size(), 30u * u(M0)) << what;
-        for (int j = 1; j <= M; ++j)
-            EXPECT_NEAR(E[u(j - 1)], std::ceil(c.Emin) + j - 1, 1e-11) << what << " " << j;
-
-        std::vector<cplx> ac(a.begin(), a.end()), Xc;
-        M0 = c.M0;
-        feast::zfeast_dst_growing('L', 30, ac, 30, fpm, epsout, loop, c.Emin, c.Emax, M0, E, Xc, M, res,
-                                  info);
-        ASSERT_EQ(info, 0) << "complex " << what;
-        EXPECT_EQ(M, c.M) << "complex " << what;
-        EXPECT_EQ(M0, c.M0_final) << "complex " << what;
+        const std::string what =
+            std::to_string(c.Emin) + " .. " + std::to_string(c.Emax) + " M0 " + std::to_string(c.M0);
+        for (const result& r :
+             {dense(a, 30, c.Emin, c.Emax, c.M0), dense(ac, 30, c.Emin, c.Emax, c.M0, 'L')}) {
+            EXPECT_EQ(r.info, c.info) << what;
+            EXPECT_EQ(r.M, c.M) << what;
+            if (c.info == 3) EXPECT_EQ(r.loop, 0) << what;
+            if (c.info != 0) continue;
+            for (int j = 1; j <= c.M; ++j)
+                EXPECT_NEAR(r.E[u(j - 1)], std::ceil(c.Emin) + j - 1, 1e-11) << what << " " << j;
+        }
     }
 }
 
@@ -329,6 +318,11 @@ TEST_F(Feast, ErrorMessagesEndTheRun) {
             << r.out;
         for (const auto& w : c.words)
             EXPECT_TRUE(test_support::has_words(r.out, w)) << c.info << ": " << w << "\n" << r.out;
+        // The caller's advice is one more line, the last before the stop.
+        const auto advised =
+            run_captured([&] { fs::feast_errormessage(c.info, 10, 1, 2, 3, 6, 2, fpm, "Change this."); });
+        EXPECT_EQ(advised.status, 1) << c.info;
+        EXPECT_EQ(advised.out, r.out + " Change this.\n") << c.info;
     }
 }
 
