@@ -125,6 +125,12 @@ const stated rows[] = {
      "electrolyte/DebyeScreeningLength1D.dat", "  pH value:                    pH = ", false, 0, 7.0, 5e-7},
     {"electrolyte_gouy_chapman_1d", "the Debye length lambda = 0.965 nm",
      "electrolyte/DebyeScreeningLength1D.dat", "  Debye screening length: 1/kappa = ", false, 0, 0.965, 5e-4},
+    {"qw_gaas_algaas_feast_1d", "holds the lower two: they are listed", "", " Eigenvalues (dir):", true, -1,
+     2, 0},
+    {"qw_gaas_algaas_feast_1d", "three single-band electron states (0.6533, 0.7438 and 0.8718 eV", "",
+     " Eigenvalues (dir):", true, 0, 0.6533, 5e-5},
+    {"qw_gaas_algaas_feast_1d", "three single-band electron states (0.6533, 0.7438 and 0.8718 eV", "",
+     " Eigenvalues (dir):", true, 1, 0.7438, 5e-5},
 };
 
 // The leading comment lines of an input, without their comment mark and

@@ -178,9 +178,11 @@ TEST_F(WellStates, LevelsOfTheFiniteWell) {
 }
 
 // The contour-integration solver on the same well, in the window from the
-// well's edge up by 0.2 eV: it holds the two bound states, found in a
-// subspace of 3 x 2 vectors, equal to the default solver's.
-TEST_F(WellStates, FeastWindowHoldsTheTwoBoundLevels) {
+// well's edge up by 0.2 eV: it holds the lower two of the well's three bound
+// states, found in a subspace of 3 x 2 vectors, equal to the default
+// solver's; the default solver asked for four finds the third bound state
+// under the barrier's edge and the fourth above it.
+TEST_F(WellStates, FeastWindowHoldsTheLowerTwoOfTheThreeBoundLevels) {
     const auto lapack = run_example("qw_gaas_algaas_1d.in");
     expect_finished(lapack);
     const auto reference = last_listing(lapack.out);
@@ -196,6 +198,26 @@ TEST_F(WellStates, FeastWindowHoldsTheTwoBoundLevels) {
     EXPECT_NEAR(ev[1], 0.743810, 5e-7);
     EXPECT_NEAR(ev[0], reference[0], 1e-9);
     EXPECT_NEAR(ev[1], reference[1], 1e-9);
+
+    const std::string example =
+        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_feast_1d.in");
+    const auto four =
+        run(replaced(replaced(example, " schroedinger-1band-ev-solv    = FEASTd",
+                              " schroedinger-1band-ev-solv    = LAPACK"),
+                     " number-of-eigenvalues-per-band = 2", " number-of-eigenvalues-per-band = 4"));
+    expect_finished(four);
+    double barrier = std::nan("");
+    for (const auto& f : fs::directory_iterator(dir / "output" / "material_parameters"))
+        if (f.path().filename().string().rfind("MaterialParameters_Material001_", 0) == 0)
+            barrier = gamma_edge(f.path());
+    EXPECT_NEAR(barrier, 0.8818, 5e-5);
+    const auto all = last_listing(four.out);
+    ASSERT_EQ(all.size(), 4u) << four.out;
+    EXPECT_NEAR(all[0], ev[0], 1e-9);
+    EXPECT_NEAR(all[1], ev[1], 1e-9);
+    EXPECT_NEAR(all[2], 0.8718, 5e-5);
+    EXPECT_LT(all[2], barrier);
+    EXPECT_GT(all[3], barrier);
 }
 
 // The contour solver on the same well stops the run on every return code
