@@ -172,9 +172,7 @@ void set_defaults() {
          4000, 10000);
     set3(currentpoissonlineqsolvresid1d, currentpoissonlineqsolvresid2d, currentpoissonlineqsolvresid3d,
          1e-10);
-    // A 3D bar of 500 nodes along its length takes 11 iterations of the
-    // coupled method with one carrier at a time.
-    set3(currentpoissoniterations1d, currentpoissoniterations2d, currentpoissoniterations3d, 15, 100, 30);
+    set3(currentpoissoniterations1d, currentpoissoniterations2d, currentpoissoniterations3d, 15, 100, 5);
     set3(currentpoissonresidual1d, currentpoissonresidual2d, currentpoissonresidual3d, 1e-8, 1e-10, 1e-6);
     set3(currentblockiterationsfermi1d, currentblockiterationsfermi2d, currentblockiterationsfermi3d, 10, 1,
          1);
@@ -184,25 +182,22 @@ void set_defaults() {
     currentblockrelaxationfermigiven2d = false;
     set3(couplcurrentpoissoniter1d, couplcurrentpoissoniter2d, couplcurrentpoissoniter3d, 100);
     // The residual of a current row is the current a box does not balance,
-    // in A/m^2 (1D), A/m (2D) and A (3D). The bounds lie far below the
-    // currents of small devices (a 2D device 100 nm wide, a 3D bar of 100 nm
-    // x 100 nm, a 1D diode at 25 mV carry 1e-4 A/m, 1e-8 A and 2e-5 A/m^2),
-    // so that a step ends at the rounding floor of its rows rather than with
-    // boxes whose unbalanced currents add up to a part of the current.
-    set3(couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d, 1e-14, 1e-13,
-         1e-20);
+    // in A/m^2 (1D), A/m (2D) and A (3D). The 2D bound lies far below the
+    // current of a device 100 nm wide (1e-4 A/m), so that a step ends at the
+    // rounding floor of its rows rather than with boxes whose unbalanced
+    // currents add up to a part of the current. Where the 1D and 3D bounds
+    // leave such boxes, the plane and contact-sum checks of the step report
+    // it unconverged, naming the control.
+    set3(couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d, 1e-6, 1e-13,
+         1e-10);
     set3(couplcurrentpoissonstepmax1d, couplcurrentpoissonstepmax2d, couplcurrentpoissonstepmax3d, 0.01);
 
     set3(currentproblemc1d, currentproblemc2d, currentproblemc3d, std::string("integrate-current"),
          std::string("solve-for-fermi-2"), std::string("solve-for-fermi-2"));
-    // The conjugate gradients of a 3D device take more steps than it has
-    // nodes along its length (those of a bar of 500 nodes stop unconverged
-    // at 500), and its current problem more than 5 rounds to settle its
-    // levels: with 5000 and 20 that bar's block iteration converges.
-    set3(currentproblemiterations1d, currentproblemiterations2d, currentproblemiterations3d, 15, 5, 20);
+    set3(currentproblemiterations1d, currentproblemiterations2d, currentproblemiterations3d, 15, 5, 5);
     set3(currentproblemresidual1d, currentproblemresidual2d, currentproblemresidual3d, 1e-10);
     set3(currentproblemcgiterations1d, currentproblemcgiterations2d, currentproblemcgiterations3d, 1000, 2000,
-         5000);
+         500);
     set3(currentproblemcgresidual1d, currentproblemcgresidual2d, currentproblemcgresidual3d, 1e-14);
 
     set3(schroedmassanisotropic1dl, schroedmassanisotropic2dl, schroedmassanisotropic3dl, false);

@@ -14,7 +14,6 @@
 #include "current_block/setup_current/box_geometry.hpp"
 #include "current_block/setup_current/current_setup1d.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
-#include "current_block/setup_current/scharfetter_gummel.hpp"
 #include "current_poisson/current_poisson_coupled/setup/current_stencil_aniso3d.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -111,12 +110,14 @@ std::vector<double> extract_current(int i, int j, int k, int oct, std::string_vi
                            {" density(adr1 = ", a, "): ", std::abs(rho) / q / mod_input_scaling::n3d0,
                             " [10^18/cm^-3]"});
         }
-        const double floor = minimum_densityl ? mod_transport_models::getminimumdensity(chargec) * q : 0.0;
-        const double n = scharfetter_gummel::carrier_face_density(rho1, rho2, levels(adr1), levels(adr2),
-                                                                  chargec == "el", floor)
-                             .density;
-        if (dim == 1 && debug_100() && minimum_densityl && n == floor)
-            out::print({"minimum density is used for current calculation."});
+        double n = (std::abs(rho1) + std::abs(rho2)) * 0.5;
+        if (minimum_densityl) {
+            const double floor = mod_transport_models::getminimumdensity(chargec) * q;
+            if (std::isnan(n) || floor > n) {
+                if (dim == 1 && debug_100()) out::print({"minimum density is used for current calculation."});
+                n = floor;
+            }
+        }
         if (dim == 1 && debug_100())
             out::write("(A,EN22.9,A)", {" dens = ", n / q / mod_input_scaling::n3d0, " [10^18/cm^-3]"});
         const double f1 = levels(adr1) / q, f2 = levels(adr2) / q;

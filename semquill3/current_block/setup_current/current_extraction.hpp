@@ -4,8 +4,8 @@
 // the net recombination of a node in one octant, and in 1D the box-face
 // current density of every cell.
 //
-// A component is n mu (F2 - F1) / h times the face area: n the
-// Scharfetter-Gummel face density of the two ends (C/m^3), mu the edge mobility (m^2/Vs), F the
+// A component is n mu (F2 - F1) / h times the face area: n the mean of the
+// two end densities (C/m^3), mu the edge mobility (m^2/Vs), F the
 // quasi-Fermi potentials (V); a current in A (3D), A/m (2D), A/m^2 (1D),
 // signed so that it leaves the node's box. Octant o = 1 + x + 2y + 4z, with
 // x, y, z set for the cell on the upper side along that axis.

@@ -10,7 +10,6 @@
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/box_geometry.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
-#include "current_block/setup_current/scharfetter_gummel.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -194,9 +193,6 @@ struct face_inputs {
     std::string_view chargec;
     bool el = false, matrix = false, memo_serves = false;
     const array1<double>* cached = nullptr;
-    // The cache of the densities while it holds the carrier (both modes:
-    // the face density of mode "diffEF" weights the end derivatives).
-    const array1<double>* densities = nullptr;
     std::optional<double> floor;
 };
 
@@ -211,7 +207,6 @@ face_inputs inputs_of(std::string_view chargec, bool matrix) {
         in.cached = &sc::short_densityv;
     else if (!matrix && sc::use_deriv_densityl && same(sc::short_deriv_density_carrier(), chargec))
         in.cached = &sc::short_deriv_densityv;
-    if (sc::use_densityl && same(sc::short_density_carrier(), chargec)) in.densities = &sc::short_densityv;
     return in;
 }
 
@@ -230,10 +225,6 @@ double end_value(const face_inputs& in, int adr) {
                      : present_densities::deriv_density_at(adr, in.chargec);
 }
 
-double end_density(const face_inputs& in, int adr) {
-    return in.densities ? (*in.densities)(adr) : present_densities::density_at(adr, in.chargec);
-}
-
 // One face's coupling: mode "matrix" gives g_neighbour = G and g_node = G
 // (the floored conductance), mode "diffEF" the two derivative terms.
 struct face_terms {
@@ -245,24 +236,20 @@ face_terms face(const face_geometry& f, int dim, double mu, face_inputs& in) {
     const double q1 = end_value(in, adr1);
     const double q2 = end_value(in, adr2);
     const double q = e_charge();
-    const auto& levels = in.el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
-    const bool have_levels = levels.allocated();
-    const double e1 = have_levels ? levels(adr1) : 0.0, e2 = have_levels ? levels(adr2) : 0.0;
-    // The derivatives are those of the unfloored face density.
-    if (!in.floor) in.floor = in.matrix ? density_floor(in) : 0.0;
-    const double rho1 = in.matrix ? q1 : end_density(in, adr1), rho2 = in.matrix ? q2 : end_density(in, adr2);
-    const scharfetter_gummel::face_value n =
-        scharfetter_gummel::carrier_face_density(rho1, rho2, e1, e2, in.el, *in.floor);
     if (in.matrix) {
-        const double conductance = scharfetter_gummel::conducting_density(n) * mu * f.area / f.h;
+        double n = (std::abs(q1) + std::abs(q2)) * 0.5;
+        if (!in.floor) in.floor = density_floor(in);
+        if (std::isnan(n) || n < *in.floor) n = *in.floor;
+        const double conductance = n * mu * f.area / f.h;
         return {conductance, conductance};
     }
+    const auto& levels = in.el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
     const double sign = in.el ? 1.0 : -1.0;
-    const double f1 = e1 / q, f2 = e2 / q;
-    const double d1 = sign * std::abs(q1) * n.d_n1, d2 = sign * std::abs(q2) * n.d_n2;
+    const double f1 = levels(adr1) / q, f2 = levels(adr2) / q;
+    const double d1 = sign * std::abs(q1), d2 = sign * std::abs(q2);
     const double fs = f.node_is_lower ? f1 : f2, fn = f.node_is_lower ? f2 : f1;
     const double ds = f.node_is_lower ? d1 : d2, dn = f.node_is_lower ? d2 : d1;
-    const double m = mu * f.area / f.h;
+    const double m = 0.5 * mu * f.area / f.h;
     return {(fs - fn) * dn * m, (fs - fn) * ds * m};
 }
 

@@ -14,21 +14,17 @@
 // product of its other two spacings (3D); face distance: the cell's spacing
 // along the axis.
 //
-// Mode "matrix": face conductance G = N mu A / h with N the
-// Scharfetter-Gummel face density of the magnitudes of the two end
-// densities (C/m^3) and their levels (scharfetter_gummel.hpp), raised to the
-// carrier's minimum density times |q| (also when not a number); while a
-// scharfetter_gummel::jacobian_scope lives N is the face's flux slope; the
+// Mode "matrix": face conductance G = N mu A / h with N the mean of the
+// magnitudes of the two end densities (C/m^3), raised to the carrier's
+// minimum density times |q| (also when the mean is not a number); the
 // neighbour's slot gets -G and the node's slot +G. In 2D the magnetic field
 // strength B couples the two faces (Hall terms): with fx = 1/(1 + (mux B)^2)
 // and fy likewise, X = (Gx - mux B Gy) fx and Y = (Gy + muy B Gx) fy take
 // the places of Gx and Gy.
 // Mode "diffEF": derivatives of the face currents with respect to the
-// potential at the two ends, (Fs - Fn) w dq mu A / h, with dq the
-// magnitude of the density derivative (negated for holes) and w the end's
-// weight in the unfloored face density (dN/dn of that end, 1/2 for equal
-// ends), at the neighbour for the neighbour's slot and at the node for the
-// node's slot, Fs and Fn
+// potential at the two ends, (Fs - Fn) dq 0.5 mu A / h, with dq the
+// magnitude of the density derivative (negated for holes) at the neighbour
+// for the neighbour's slot and at the node for the node's slot, Fs and Fn
 // the quasi-Fermi potentials (V) of node and neighbour; no floor; in 2D the
 // x terms times fx, the y terms times fy.
 // While the density cache of the coupled method holds the carrier, both

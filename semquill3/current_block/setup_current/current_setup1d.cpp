@@ -2,14 +2,12 @@
 
 #include "common/memorymanagement.hpp"
 #include "common/output.hpp"
-#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "current_block/current_matrix.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
-#include "current_block/setup_current/scharfetter_gummel.hpp"
 #include "densities/densities.hpp"
 #include "densities/deriv_densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -20,13 +18,10 @@
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/poisson_functions.hpp"
 #include "store_data/fermi_level.hpp"
-#include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -43,36 +38,6 @@ double e_charge() {
 
 using present_densities::density_at;
 using present_densities::deriv_density_at;
-
-// The face value of each cell and carrier with the inputs it was computed
-// for: the residual and the two Jacobian records of a Newton step ask for
-// the same faces at the same densities and levels.
-struct kept_face {
-    std::array<std::uint64_t, 5> inputs{};
-    bool valid = false;
-    scharfetter_gummel::face_value value;
-};
-std::array<std::vector<kept_face>, 2> kept_faces;
-
-void reset() {
-    for (auto& v : kept_faces)
-        v.clear();
-}
-const run_state::registrar registered{reset};
-
-scharfetter_gummel::face_value cell_face(int cell, bool el, double rho1, double rho2, double e1, double e2) {
-    auto& kept = at1(kept_faces, el ? 1 : 2);
-    if (static_cast<int>(kept.size()) < g::n_1)
-        kept.assign(static_cast<std::size_t>(std::max(g::n_1, 1)), {});
-    const std::array<std::uint64_t, 5> inputs = {
-        std::bit_cast<std::uint64_t>(rho1), std::bit_cast<std::uint64_t>(rho2),
-        std::bit_cast<std::uint64_t>(e1), std::bit_cast<std::uint64_t>(e2),
-        std::bit_cast<std::uint64_t>(physical_data::betav)};
-    kept_face& k = at1(kept, cell);
-    if (!k.valid || k.inputs != inputs)
-        k = {inputs, true, scharfetter_gummel::unfloored_face_density(rho1, rho2, e1, e2, el)};
-    return k.value;
-}
 
 } // namespace
 
@@ -117,17 +82,12 @@ void set_cur_differential1d(int i, int /*j*/, int /*k*/, int oct, std::string_vi
         stop();
     }
     const double h = g::h_1v(cell);
-    const double q = e_charge();
-    const bool el = chargec == "el";
-    const auto& levels = el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
-    // The derivatives are those of the unfloored face density.
-    const double floor = matrix ? mod_transport_models::getminimumdensity(chargec) * q : 0.0;
-    const bool have_levels = levels.allocated();
-    const double e1 = have_levels ? levels(adr1) : 0.0, e2 = have_levels ? levels(adr2) : 0.0;
-    const scharfetter_gummel::face_value face = scharfetter_gummel::raised(
-        cell_face(cell, el, density_at(adr1, chargec), density_at(adr2, chargec), e1, e2), floor);
     if (matrix) {
-        const double sigma = scharfetter_gummel::conducting_density(face) * mobility;
+        const double q = e_charge();
+        double n = (std::abs(density_at(adr1, chargec)) + std::abs(density_at(adr2, chargec))) * 0.5;
+        const double floor = mod_transport_models::getminimumdensity(chargec) * q;
+        if (std::isnan(n) || n < floor) n = floor;
+        const double sigma = n * mobility;
         if (conductivity) {
             *conductivity = sigma;
             return;
@@ -141,16 +101,20 @@ void set_cur_differential1d(int i, int /*j*/, int /*k*/, int oct, std::string_vi
         }
         return;
     }
-    const double f1 = e1 / q, f2 = e2 / q;
+    const double q = e_charge();
+    const bool el = chargec == "el";
+    const auto& levels = el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+    const double f1 = levels(adr1) / q, f2 = levels(adr2) / q;
     const double sign = el ? 1.0 : -1.0;
-    const double der_a = sign * std::abs(deriv_density_at(adr1, chargec)) * face.d_n1;
-    const double der_b = sign * std::abs(deriv_density_at(adr2, chargec)) * face.d_n2;
+    const double der_a = sign * std::abs(deriv_density_at(adr1, chargec));
+    const double der_b = sign * std::abs(deriv_density_at(adr2, chargec));
+    const double m = 0.5 * mobility;
     if (oct == 1) {
-        koeffv[0] = (f2 - f1) * mobility * der_a / h;
-        koeffv[1] = (f2 - f1) * mobility * der_b / h;
+        koeffv[0] = (f2 - f1) * m * der_a / h;
+        koeffv[1] = (f2 - f1) * m * der_b / h;
     } else {
-        koeffv[2] = (f1 - f2) * mobility * der_a / h;
-        koeffv[3] = (f1 - f2) * mobility * der_b / h;
+        koeffv[2] = (f1 - f2) * m * der_a / h;
+        koeffv[3] = (f1 - f2) * m * der_b / h;
     }
 }
 

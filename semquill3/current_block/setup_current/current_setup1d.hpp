@@ -5,12 +5,9 @@
 //
 // The current through a face is the face conductivity times the difference
 // of the two potentials over the cell length; the face conductivity is the
-// Scharfetter-Gummel face density of the magnitudes of the two end
-// densities (charge densities, C/m^3) and their levels
-// (scharfetter_gummel.hpp), raised to the transport model's minimum density
-// times |q|, times the cell mobility (m^2/Vs); while a
-// scharfetter_gummel::jacobian_scope lives the face's flux slope takes the
-// place of the face density. Row a of the matrix balances the current
+// mean of the magnitudes of the two end densities (charge densities,
+// C/m^3), raised to the transport model's minimum density times |q|, times
+// the cell mobility (m^2/Vs). Row a of the matrix balances the current
 // leaving the box of address a against the recombination integrated over
 // the box (-R for electrons, +R for holes), or at the two domain ends the
 // prescribed boundary current. Contact rows are set afterwards
@@ -29,8 +26,7 @@ namespace sq3::current_functions1d {
 // -sigma/h (oct 2), the coefficients of the left and right end addresses;
 // with `conductivity` given only sigma is returned and koeffv stays zero.
 // Mode "diffEF": the derivatives of the face current with respect to the
-// potential at the two ends, (F2 - F1) mu w dn/dphi / h, w the end's weight
-// in the unfloored face density (1/2 for equal ends).
+// potential at the two ends, (F2 - F1) mu/2 dn/dphi / h, without floor.
 // koeffv(5) is always 0. j and k are not used.
 void set_cur_differential1d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
                             std::array<double, 5>& koeffv, double* conductivity = nullptr);

@@ -6,7 +6,6 @@
 #include "current_block/mobility_services.hpp"
 #include "current_block/setup_current/box_geometry.hpp"
 #include "current_block/setup_current/current_functions2d3d.hpp"
-#include "current_block/setup_current/scharfetter_gummel.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "densities/deriv_densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -55,16 +54,9 @@ class CurrentFaces : public CurrentDevice {
         c3::set_cur_differential3d(i, j, k, oct, carrier, mode, v);
         return v;
     }
-    // The face density of an edge from its end densities and levels.
-    static sq3::scharfetter_gummel::face_value face_density(int adr1, int adr2, const char* carrier) {
-        const bool el = std::string(carrier) == "el";
-        const auto& level = el ? sq3::fermi_level::fermi_nv : sq3::fermi_level::fermi_pv;
-        return sq3::scharfetter_gummel::carrier_face_density(density(adr1, carrier), density(adr2, carrier),
-                                                             level(adr1), level(adr2), el, 0.0);
-    }
-    // The face conductance N mu A / h of an edge (m = 5 nm cells).
+    // The floored face conductance N mu A / h of an edge (m = 5 nm cells).
     static double conductance(int adr1, int adr2, double mu_cm2, double area, double h, const char* carrier) {
-        return face_density(adr1, adr2, carrier).density * mu_cm2 * 1e-4 * area / h;
+        return (density(adr1, carrier) + density(adr2, carrier)) * 0.5 * mu_cm2 * 1e-4 * area / h;
     }
 };
 
@@ -127,9 +119,8 @@ TEST_F(CurrentFaces, SharedFacesAreSymmetricOnlyWithoutAField) {
     }
 }
 
-// Derivative mode: (Fs - Fn) w dq mu A / h per face, w the end's weight in
-// the face density, the hole terms of opposite sign, equal levels giving
-// nothing, and no density floor.
+// Derivative mode: (Fs - Fn) dq 0.5 mu A / h per face, the hole terms of
+// opposite sign, equal levels giving nothing, and no density floor.
 TEST_F(CurrentFaces, DerivativeModeTakesTheLevelDifferenceAndTheEndDerivatives) {
     graded(2);
     const double q = density_test::q;
@@ -145,12 +136,10 @@ TEST_F(CurrentFaces, DerivativeModeTakesTheLevelDifferenceAndTheEndDerivatives) 
     for (const char* carrier : {"el", "hl"}) {
         const double sign = std::string(carrier) == "el" ? 1.0 : -1.0;
         const double mux = cf::get_mobility2d(1, 1, 1, 4, 2, 1, 1, 3, carrier) * 1e-4;
-        const double m = mux * 0.5 * cell / cell;
+        const double m = 0.5 * mux * 0.5 * cell / cell;
         const auto k = koeff2(1, 1, 4, carrier, "diffEF");
-        const auto w = face_density(a, ax, carrier);
-        ASSERT_GT(std::abs(w.d_n1 - w.d_n2), 1e-3) << "the two ends weigh differently";
-        const double neighbour = -0.01 * sign * der(ax, carrier) * w.d_n2 * m,
-                     node = -0.01 * sign * der(a, carrier) * w.d_n1 * m;
+        const double neighbour = -0.01 * sign * der(ax, carrier) * m,
+                     node = -0.01 * sign * der(a, carrier) * m;
         EXPECT_NEAR(k[11], neighbour, 1e-9 * std::abs(neighbour)) << carrier;
         EXPECT_NEAR(k[10], node, 1e-9 * std::abs(node)) << carrier;
         EXPECT_EQ(k[9], 0.0) << carrier; // equal levels across the y face

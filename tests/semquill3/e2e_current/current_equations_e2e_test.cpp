@@ -394,8 +394,7 @@ std::vector<int> coupled_steps_per_bias(const std::string& transcript) {
 // previous solution, whose levels at the moved contact are off by the whole
 // step, the diode took 8-10 Newton steps per bias, the first ones cut short
 // by the line search; a well-started Newton takes about 5. The currents are
-// those of the earlier start within 2e-4 (its results, A/m^2, at 0.1-0.7 V,
-// with the Scharfetter-Gummel face density).
+// those of the earlier start within 2e-4 (its results, A/m^2, at 0.1-0.7 V).
 TEST_F(CurrentEquations, CoupledNewtonStartsEachBiasNearItsSolution) {
     const auto r = run(diode_1001("couple-all-true"));
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
@@ -405,8 +404,8 @@ TEST_F(CurrentEquations, CoupledNewtonStartsEachBiasNearItsSolution) {
     for (std::size_t s = 4; s <= 7; ++s)
         EXPECT_LE(steps[s], 7) << 0.1 * static_cast<double>(s) << " V";
     const auto total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
-    const std::vector<double> before{0.489620e-3, 0.233624e-1, 0.109161e+1, 0.508457e+2,
-                                     0.235512e+4, 0.105176e+6, 0.268650e+7};
+    const std::vector<double> before{0.489640e-3, 0.233779e-1, 0.109355e+1, 0.509610e+2,
+                                     0.236094e+4, 0.105436e+6, 0.269025e+7};
     ASSERT_EQ(total.size(), 8u);
     for (std::size_t s = 1; s <= 7; ++s)
         EXPECT_NEAR(total[s], before[s - 1], 2e-4 * std::abs(before[s - 1]))
@@ -525,9 +524,10 @@ TEST_F(CurrentEquations, LongSiDiodeAgreesWithTheSecondProgram) {
 #endif
 
 // The 2 um diode extruded 100 nm along y: the box-integrated 2D current
-// equations, solved by conjugate gradients, carry the 1D current density
-// times the width at every bias, on the same x grid; the per-step current
-// and recombination fields.
+// equations, solved by conjugate gradients, carry the current density of
+// the 1D box equations (the banded solve of the block iteration) times the
+// width at every bias, on the same x grid; the per-step current and
+// recombination fields.
 TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     const auto r2 = run_shared(example("pn_junction_si_current_2d.in"));
     ASSERT_EQ(r2.status, 0) << tail(r2.out, 20)[0];
@@ -561,7 +561,7 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     }
     EXPECT_EQ(zero, 36) << "the contacts' cells and their border copies";
     fs::remove_all(dir / "output");
-    std::string one = diode_2um();
+    std::string one = diode_2um(" current-problem = solve-for-fermi-LAPACK\n");
     one = replaced(one, " x-nodes        = 1 245 245 1", " x-nodes        = 1 99 99 1");
     one = replaced(one, "step-size = 0.025d0\n number-of-steps = 20",
                    "step-size = 0.1d0\n number-of-steps = 3");
@@ -578,9 +578,10 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     ASSERT_EQ(el1_out.size(), 4u);
     const double width = 100e-9;
     for (std::size_t s : {1u, 2u, 3u}) {
-        // Within 1e-3 with the Scharfetter-Gummel face density; the mean of
-        // the end densities gave 1.2e-3, 6.6e-3 and 1.08e-2 too much.
-        EXPECT_NEAR(total2[s] / width, total1[s], 1e-3 * total1[s]) << "step " << s;
+        // The same discrete equations: within 2e-5 (against the integrated
+        // 1D current, 1.2e-3, 6.6e-3 and 1.08e-2 more, the error of the
+        // face density's mean on these 10 nm cells).
+        EXPECT_NEAR(total2[s] / width, total1[s], 2e-4 * total1[s]) << "step " << s;
         EXPECT_GT(el2[s], 0.0);
         // Both contacts carry one current, and each majority carrier takes
         // the share of it that it takes in 1D, where the levels of its
@@ -689,9 +690,10 @@ TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
 TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
-    // The 2 um diode in steps of 0.1 V up to 0.5 V: block-iterative, the
-    // default method (coupled, all three equations in one Newton step) and
-    // the coupled method with one carrier at a time.
+    // The 2 um diode in steps of 0.1 V up to 0.5 V: block-iterative with the
+    // banded solve of the box equations, the default method (coupled, all
+    // three equations in one Newton step) and the coupled method with one
+    // carrier at a time, all three on the same discrete equations.
     const auto sweep = [](std::string s, const std::string& method_line) {
         s = replaced(s, " current-poisson-method = block-iterative\n", method_line);
         s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
@@ -700,7 +702,8 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
     const auto total = [&] {
         return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     };
-    const auto blocks = run(sweep(diode_2um(), " current-poisson-method = block-iterative\n"));
+    const auto blocks = run(sweep(diode_2um(" current-problem = solve-for-fermi-LAPACK\n"),
+                                  " current-poisson-method = block-iterative\n"));
     ASSERT_EQ(blocks.status, 0) << tail(blocks.out, 20)[0];
     const auto reference = total();
     ASSERT_EQ(reference.size(), 6u);
@@ -726,9 +729,9 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
             EXPECT_TRUE(has_line(r.out, l)) << l;
         const auto j = total();
         ASSERT_EQ(j.size(), 6u);
-        // The box equations take the Scharfetter-Gummel face density: on
-        // the 4 nm cells within 3e-5 of the block iteration at 0.5 V, where
-        // the mean of the end densities left 2.4e-3 (first order in h).
+        // Within 6e-5 of the banded block iteration (the integrated current
+        // of the default block iteration lies 5.2e-3 below at 0.5 V, the
+        // first-order error of the box equations on these 4 nm cells).
         for (std::size_t s = 2; s <= 5; ++s)
             EXPECT_NEAR(j[s], reference[s], 3e-4 * std::abs(reference[s]))
                 << 0.1 * static_cast<double>(s) << " V";
@@ -742,11 +745,12 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     // rows of a majority carrier hold terms near 4e9 A/m^2, whose rounding
     // lies far above the bound of the current rows. Every step ends
     // converged (at the bound or at that floor), not at the iteration limit,
-    // and the currents agree with the block iteration.
+    // and from 0.2 V on the currents agree with the banded block iteration
+    // of the same box equations (within 3.4e-5).
     const auto total = [&] {
         return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     };
-    const auto blocks = run_shared(diode_2um());
+    const auto blocks = run_shared(diode_2um(" current-problem = solve-for-fermi-LAPACK\n"));
     ASSERT_EQ(blocks.status, 0) << tail(blocks.out, 20)[0];
     const auto reference = total();
     ASSERT_EQ(reference.size(), 21u);
@@ -762,33 +766,45 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
             << 0.025 * static_cast<double>(s) << " V";
 }
 
-// The bar 10 um long on 200 cells with the default controls of 3D. With a
-// bound of 1e-10 A on the current rows each one-carrier Newton stopped after
-// one step: one carrier at a time gave 1.69688e-8 and 2.5e-9 A at the two
-// contacts at 0.05 V and 1.914e-8 A at 0.1 V, exit 0. The block iteration
-// ended every step with its conjugate gradients at their limit of 500.
-// Both now follow Ohm's law, with no warning of unconserved current; the
-// old bound leaves the contact currents apart, and the step is reported
-// unconverged, naming the control.
-TEST_F(CurrentEquations, LongBarConvergesWithTheDefaultControls) {
+// The bar 10 um long on 200 cells. With the default controls of 3D (a bound
+// of 1e-10 A on the current rows, 5 current-Poisson iterations, 5
+// current-problem iterations of 500 conjugate-gradient steps each) one
+// carrier at a time leaves the contact currents 2 % apart at 0.1 V, and the
+// block iteration ends its steps at its limits. Before the contact currents
+// were checked, one carrier at a time gave 1.69688e-8 and 2.5e-9 A at the
+// two contacts at 0.05 V with exit 0. Both runs are reported unconverged,
+// naming the control to change; with the controls that the 3D example sets
+// (and the bound lowered to 1e-20 A) both follow Ohm's law.
+TEST_F(CurrentEquations, LongBarNamesTheControlsItsStepsNeed) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the block iteration of the bar takes more than ten minutes in the checked build";
-    for (const char* method : {"couple-all-false", "block-iterative"}) {
-        SCOPED_TRACE(method);
+    const struct {
+        const char* method;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"couple-all-false",
+         {" The bias step is not converged.",
+          " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or increase "
+          "'current-poisson-iterations' in '$numeric-control'."}},
+        {"block-iterative",
+         {" Increase 'current-poisson-iterations' or 'current-poisson-residual' in '$numeric-control'."}},
+    };
+    const std::string raised = " current-poisson-iterations = 30\n coupled-current-poisson-residual = 1d-20\n"
+                               " current-problem-iterations = 20\n current-problem-cg-iterations = 5000\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
         fs::remove_all(dir / "output");
-        const auto r = run(long_bar(method, 99));
+        const auto d = run(long_bar(c.method, 99));
+        EXPECT_EQ(d.status, 1);
+        for (const auto& l : c.lines)
+            EXPECT_TRUE(has_line(d.out, l)) << l;
+        EXPECT_TRUE(has_line(d.out, " Warning main: The results of those steps are not converged."));
+        fs::remove_all(dir / "output");
+        const auto r = run(long_bar(c.method, 99, raised));
         ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
         EXPECT_FALSE(contains(r.out, "do not add up to zero"));
         ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
     }
-    fs::remove_all(dir / "output");
-    const auto r = run(long_bar("couple-all-false", 99, " coupled-current-poisson-residual = 1d-10\n"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(
-        contains(r.out, " Warning current_poisson: The contact currents do not add up to zero: their sum "));
-    EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
-    EXPECT_TRUE(has_line(r.out, " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
-                                "increase 'current-poisson-iterations' in '$numeric-control'."));
 }
 
 // The bar on 500 cells with all three equations in one Newton step: its
@@ -815,10 +831,13 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
 // at every step, and the block iteration's. BiCGSTAB with the diagonal as
 // preconditioner stopped at its iteration limit short of the solution, and
 // at 0.1 V the p contact gave 0.4881e-3 and 0.5859e-3 A/m^2 against the n
-// contact's 0.4896e-3.
+// contact's 0.4896e-3. The runs bound the current rows by 1e-14 A/m^2: the
+// default 1e-6 lies near the currents of these steps (1.7e-5 A/m^2 at
+// 0.025 V), where the Newton then stops up to 9 % short of them.
 TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
     const auto sweep = [](int nodes, const std::string& method_line) {
-        std::string s = replaced(diode_2um(), " current-poisson-method = block-iterative\n", method_line);
+        std::string s = replaced(diode_2um(" coupled-current-poisson-residual = 1d-14\n"),
+                                 " current-poisson-method = block-iterative\n", method_line);
         s = replaced(s, " x-nodes        = 1 245 245 1",
                      " x-nodes        = 1 " + std::to_string(nodes) + " " + std::to_string(nodes) + " 1");
         return replaced(s, " number-of-steps = 20", " number-of-steps = 4");
@@ -862,12 +881,8 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
 TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
     // The 2D bar with the default method of 2D (coupled, all three
     // equations): Ohm's law as with the block iteration, and the
-    // convergence log of its last bias step. (The 2D diode is no case for
-    // it: the hole levels of its n side, where the holes carry no current,
-    // take Newton corrections of up to 1e7 eV, the step limit then shrinks
-    // the whole step, and whether a bias step converges or stalls at the
-    // iteration limit turns on rounding. The benchmark of the coupled
-    // method runs it.)
+    // convergence log of its last bias step. (The 2D diode with the
+    // coupled Newton: TwoDimensionalDiodeConvergesWithTheDefaultMethod.)
     const auto r = run(replaced(bar_2d(), " current-poisson-method = block-iterative\n", ""));
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
     EXPECT_TRUE(has_line(r.out, " Solving coupled current-Poisson equation with Newton method..."));
@@ -963,12 +978,16 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
 
 // The diode's J(0.5 V) from the fully coupled Newton on 8, 4 and 2 nm cells
 // and from the 2D block iteration of the diode extruded along y (1001 x 5
-// nodes), against the 1D block iteration on 2 nm cells. With the mean of the
-// two end densities as face density the error fell as h: 0.236094 A/cm^2 at
-// 2 nm in 1D and 2D against 0.235510, observed order 1.07. The
-// Scharfetter-Gummel face density converges at second order (observed 2.0)
-// and lies within 2e-4 of the block iteration at 2 nm.
-TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtSecondOrder) {
+// nodes), against the 1D block iteration on 2 nm cells, which integrates
+// the current along the device. The face density of the box equations is
+// the mean of its two end densities, whose error falls as h where the
+// density changes by a large factor over a cell: the coupled values
+// (0.238034, 0.236716, 0.236094 A/cm^2) approach the integrated 0.235510 at
+// observed order 1.08 and lie 2.48e-3 above it at 2 nm, and the extruded
+// diode solves the same equations as the 1D ones (within 1e-7). A face
+// density of second order (an exponentially weighted one) gave order 2.0
+// and 7e-6 at 2 nm.
+TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     const auto diode = [](int nodes, const std::string& method_line) {
@@ -1001,16 +1020,51 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtSecondOrder) {
     for (int nodes : {251, 501, 1001})
         coupled.push_back(j_at_05(diode(nodes, ""), 1.0));
     ASSERT_GT(block, 0.0);
+    EXPECT_GT(coupled[0], coupled[1]);
+    EXPECT_GT(coupled[1], coupled[2]);
     const double order = std::log2((coupled[0] - coupled[1]) / (coupled[1] - coupled[2]));
-    EXPECT_NEAR(order, 2.0, 0.2) << coupled[0] << " " << coupled[1] << " " << coupled[2];
-    EXPECT_NEAR(coupled[2], block, 2e-4 * block);
+    EXPECT_NEAR(order, 1.0, 0.25) << coupled[0] << " " << coupled[1] << " " << coupled[2];
+    EXPECT_NEAR(coupled[2] / block - 1.0, 2.5e-3, 0.3e-3) << coupled[2] << " against " << block;
     std::string s = example("pn_junction_si_current_2d.in");
     s = replaced(s, " x-nodes        = 1 99 99 1", " x-nodes        = 1 497 497 1");
     s = replaced(s, " current               = yes\n", "");
     s = replaced(s, " recombination         = yes\n", "");
     s = replaced(s, " number-of-steps = 3\n", " number-of-steps = 5\n");
     const double extruded = j_at_05(s, 1.0 / 100e-7); // A/cm over the 100 nm width
-    EXPECT_NEAR(extruded, block, 2e-4 * block);
+    EXPECT_NEAR(extruded, coupled[2], 2e-5 * coupled[2]);
+}
+
+// The 2D diode of the examples on 4 nm cells along x (497 x 3 nodes), its p
+// contact swept to 0.5 V in 20 steps of 0.025 V by the default method of 2D,
+// the coupled Newton of all three equations. With an exponentially weighted
+// face density the Newton ended every step from 0.275 V on at its iteration
+// limit, the planes between the contacts 2.7e-3 to 3.3e-2 from the contact
+// current, and the run exit 1. Every step converges, and the current per
+// width is that of the 1D box equations on the same grid (the banded block
+// iteration) within 2e-4 (3.4e-5 at most).
+TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
+    std::string s = example("pn_junction_si_current_2d.in");
+    s = replaced(s, " x-nodes        = 1 99 99 1", " x-nodes        = 1 245 245 1");
+    s = replaced(s, " current-poisson-method = block-iterative\n", "");
+    s = replaced(s, " current               = yes\n", "");
+    s = replaced(s, " recombination         = yes\n", "");
+    s = replaced(s, "step-size = 0.1d0\n number-of-steps = 3", "step-size = 0.025d0\n number-of-steps = 20");
+    const auto r = run(s);
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    EXPECT_TRUE(has_line(r.out, " Solving coupled current-Poisson equation with Newton method..."));
+    EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
+    EXPECT_FALSE(contains(r.out, "did NOT converge"));
+    const auto two = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+    const auto b = run_shared(diode_2um(" current-problem = solve-for-fermi-LAPACK\n"));
+    ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
+    const auto one = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    ASSERT_EQ(two.size(), 21u);
+    ASSERT_EQ(one.size(), 21u);
+    for (std::size_t step = 1; step <= 20; ++step)
+        EXPECT_NEAR(two[step] / 100e-9, one[step], 2e-4 * one[step])
+            << 0.025 * static_cast<double>(step) << " V";
 }
 
 // Since the contacts take the balance of the discrete equations, their

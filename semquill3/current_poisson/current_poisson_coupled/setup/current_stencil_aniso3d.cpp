@@ -7,7 +7,6 @@
 #include "current_block/get_mobility_tensor.hpp"
 #include "current_block/present_densities.hpp"
 #include "current_block/setup_current/box_geometry.hpp"
-#include "current_block/setup_current/scharfetter_gummel.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "densities/dopant_density.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -61,28 +60,24 @@ octant_stencil stencil_of(int i, int j, int k, int oct, std::string_view chargec
 }
 
 // The density of face d from its two end addresses (mode "matrix" and the
-// face currents) with its derivatives by the two end densities.
-scharfetter_gummel::face_value face_density(const octant_stencil& st, int d, int s, std::string_view chargec,
-                                            bool floored = true) {
+// face currents).
+double face_density(const octant_stencil& st, int d, int s, std::string_view chargec) {
     namespace sc = shortcut_current;
     const int a1 = st.neighbour(d, s), a2 = st.self(d, s);
     const bool cached = sc::use_densityl && sc::short_density_carrier() == chargec;
     const double n1 = cached ? sc::short_densityv(a1) : present_densities::density_at(a1, chargec);
     const double n2 = cached ? sc::short_densityv(a2) : present_densities::density_at(a2, chargec);
-    const bool el = chargec == "el";
-    const auto& levels = el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
-    const bool have_levels = levels.allocated();
-    const double floor = floored ? mod_transport_models::getminimumdensity(chargec) * e_charge() : 0.0;
-    return scharfetter_gummel::carrier_face_density(n1, n2, have_levels ? levels(a1) : 0.0,
-                                                    have_levels ? levels(a2) : 0.0, el, floor);
+    const double mean = std::abs(0.5 * (n1 + n2));
+    const double floor = mod_transport_models::getminimumdensity(chargec) * e_charge();
+    return std::isnan(mean) || mean < floor ? floor : mean;
 }
 
-// The density derivative at an address, signed by the carrier.
-double signed_derivative(int a, std::string_view chargec) {
+// Half the density derivative at an address, signed by the carrier.
+double half_derivative(int a, std::string_view chargec) {
     namespace sc = shortcut_current;
     const bool cached = sc::use_deriv_densityl && sc::short_deriv_density_carrier() == chargec;
-    const double q =
-        std::abs(cached ? sc::short_deriv_densityv(a) : present_densities::deriv_density_at(a, chargec));
+    const double q = 0.5 * std::abs(cached ? sc::short_deriv_densityv(a)
+                                           : present_densities::deriv_density_at(a, chargec));
     return chargec == "el" ? q : -q;
 }
 
@@ -229,7 +224,7 @@ void set_cur_differential_aniso3d(int i, int j, int k, int oct, std::string_view
             int first = 0; // a star point of face d, for its density pair
             for (int s = 1; s <= star_points && first == 0; ++s)
                 if (st.neighbour(d, s) != 0) first = s;
-            const double n = face_density(st, d, first, chargec).density;
+            const double n = face_density(st, d, first, chargec);
             for (int s = 1; s <= star_points; ++s)
                 if (st.coef(d, s) != 0.0) at1(star.starv, s) += st.coef(d, s) * n;
         }
@@ -238,23 +233,13 @@ void set_cur_differential_aniso3d(int i, int j, int k, int oct, std::string_view
     if (modec != "diffEF") fail("error set_cur_differential_aniso3D: modeC ill-defined");
     star.diff_adrv.fill(0);
     star.diffv.fill(0.0);
-    // Face d's end densities enter with their weights in its unfloored face density.
-    std::array<scharfetter_gummel::face_value, 3> faces{};
-    for (int d = 1; d <= 3; ++d)
-        for (int s = 1; s <= star_points; ++s)
-            if (st.neighbour(d, s) != 0) {
-                at1(faces, d) = face_density(st, d, s, chargec, false);
-                break;
-            }
     for (int s = 1; s <= star_points; ++s) {
         for (int d = 1; d <= 3; ++d) {
             if (st.coef(d, s) == 0.0) continue;
             const double phi = level(i, j, k, s, chargec);
-            const auto& w = at1(faces, d);
             add_to_list(star, st.neighbour(d, s),
-                        st.coef(d, s) * w.d_n1 * signed_derivative(st.neighbour(d, s), chargec) * phi);
-            add_to_list(star, st.self(d, s),
-                        st.coef(d, s) * w.d_n2 * signed_derivative(st.self(d, s), chargec) * phi);
+                        st.coef(d, s) * half_derivative(st.neighbour(d, s), chargec) * phi);
+            add_to_list(star, st.self(d, s), st.coef(d, s) * half_derivative(st.self(d, s), chargec) * phi);
         }
     }
 }
@@ -270,7 +255,7 @@ std::vector<double> extract_current_aniso(int i, int j, int k, int oct, std::str
         double n = 0.0;
         for (int s = 1; s <= star_points; ++s) {
             if (st.coef(d, s) == 0.0) continue;
-            if (n == 0.0) n = face_density(st, d, s, chargec).density;
+            if (n == 0.0) n = face_density(st, d, s, chargec);
             at1(current, d) -= st.coef(d, s) * n * level(i, j, k, s, chargec);
         }
     }

@@ -33,8 +33,8 @@ int get_matrix_pos(int i, int j, int k, int ind);
 // of the inward normal: summed over all faces of all octants, the
 // coefficients times the potentials give minus the outward flux of M times
 // the gradient out of the node's box. 0 where the face does not reach.
-// neighbour(d, s) and self(d, s): the addresses whose densities make the
-// density of face d, the neighbour across the face and the node, both as
+// neighbour(d, s) and self(d, s): the addresses whose densities are
+// averaged on face d, the neighbour across the face and the node, both as
 // the copies of the octant's cell; the same at all six star points face d
 // touches, 0 elsewhere.
 struct octant_stencil {
@@ -65,14 +65,13 @@ matrix3 get_mobilitym(int cell, std::string_view chargec);
 
 // One octant's part of its node's equation. Mode "matrix": starv(s) is the
 // coefficient of the quasi-Fermi potential (V) of star point s, each face
-// conductance taken at the face's density (the Scharfetter-Gummel face
-// density of its two end densities and levels, raised to the carrier's
-// minimum density times |q|, also when not a number); num_diff is 0. Mode "diffEF": the derivative of
+// conductance taken at the face's density (the magnitude of the mean of its
+// two end densities, raised to the carrier's minimum density times |q|,
+// also when not a number); num_diff is 0. Mode "diffEF": the derivative of
 // the octant's part with respect to the potential at each face address,
 // diffv(n) at address diff_adrv(n), n = 1 .. num_diff, listed once each in
-// order of first appearance; each end density enters with its derivative
-// times its weight in the unfloored face density (1/2 for equal ends),
-// positive for electrons and negative for holes.
+// order of first appearance; each end density enters with half its
+// derivative, positive for electrons and negative for holes, unfloored.
 // Slot 20 of starv is always 0.
 struct octant_star {
     std::array<double, 20> starv{};

@@ -10,7 +10,6 @@
 #include "current_block/present_densities.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
 #include "current_block/setup_current/scale_current.hpp"
-#include "current_block/setup_current/scharfetter_gummel.hpp"
 #include "current_block/setup_current/set_dirichlet_current.hpp"
 #include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
@@ -26,7 +25,6 @@
 #include <array>
 #include <cmath>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,9 +139,6 @@ void current_block(int kind) {
                                           : k == 2 ? "density_n"
                                           : k == 3 ? "deriv_d_p"
                                                    : "density_p");
-    // The blocks by the levels take the faces' flux slopes (isotropic faces).
-    std::optional<scharfetter_gummel::jacobian_scope> slopes;
-    if (mode == "matrix") slopes.emplace();
     if (d == 1)
         setup_currentmatrix1d::currentmatrix_for_coupled1d(k, carrier, mode);
     else if (d == 3 && anisotropic())
