@@ -20,7 +20,6 @@
 #include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
-#include "physics/degenerate_levels.hpp"
 #include "physics/global.hpp"
 #include "physics/grid_neighbors.hpp"
 #include "physics/quantum_solver.hpp"
@@ -119,21 +118,14 @@ void QuantumSolver::outputSpectrum(bool spin) {
     const double unit = std::pow(Units::cm, global->nDim - 3);
     os << "no. " << std::left << std::setw(15) << " energy(eV)"
        << " occupation";
-    if (spin) os << " spin(mean over the states of each degenerate level)";
     file.end();
     const int c = nConverged.empty() ? 0 : nConverged[0];
-    std::vector<double> energies, spins;
     for (int n = 1; n <= c; ++n) {
-        energies.push_back(getEigenvalue(stateInOrder(n, c), 0) / Units::eV);
-        if (spin) spins.push_back(stateSpin(stateInOrder(n, c)) / unit);
-    }
-    // The spin of one state of a degenerate level depends on the basis the eigensolver picked inside it.
-    if (spin) spins = levelMeans(energies, spins);
-    for (int n = 1; n <= c; ++n) {
+        const int s = stateInOrder(n, c);
         os << std::left << std::setw(3) << n << ' ' << std::right << std::fixed << std::setprecision(12)
-           << std::setw(15) << energies[std::size_t(n - 1)] << ' ' << std::scientific
-           << stateCharge(stateInOrder(n, c)) / unit;
-        if (spin) os << ' ' << spins[std::size_t(n - 1)];
+           << std::setw(15) << getEigenvalue(s, 0) / Units::eV << ' ' << std::scientific
+           << stateCharge(s) / unit;
+        if (spin) os << ' ' << stateSpin(s) / unit;
         file.end();
     }
 }
@@ -517,18 +509,10 @@ void QuantumSolver::outputComponents(const OutputOptions& options) {
     std::vector<double> W(std::size_t(R) * std::size_t(std::max(N, 1)), 0.0);
     const std::string band = bandTypeName(bandType);
     const double A = Units::Angstrom;
-    std::vector<double> energies;
-    for (int n = 1; n <= N; ++n)
-        energies.push_back(getEigenvalue(stateInOrder(n, N), 0) / Units::eV);
-    // The weights of one state of a degenerate level depend on the basis the eigensolver picked inside it;
-    // each state prints the mean over its level, so the weights are found for every state of the last level.
-    int last = M;
-    while (last >= 1 && last < N && sameLevel(energies[std::size_t(last - 1)], energies[std::size_t(last)]))
-        ++last;
-    for (int n = 1; n <= last; ++n)
+    for (int n = 1; n <= M; ++n)
         forComponents(stateInOrder(n, N), [&](int l, const Array<double>& rho, double weight) {
             W[std::size_t((n - 1) * R + l - 1)] = weight;
-            if (options.amplitudes && n <= M)
+            if (options.amplitudes)
                 writeProbability(rho, formatString("%s_%i_%04i_%04i", name.c_str(), l, 0, n),
                                  formatString("%i, %s Band, Valley %i, Component %i, k = (%f,%f,%f)", n,
                                               band.c_str(), valleyIndex, l, kPoints[0][0] * A,
@@ -545,16 +529,7 @@ void QuantumSolver::outputComponents(const OutputOptions& options) {
             labels.push_back(l);
     for (const char* l : labels)
         os << std::left << std::setw(15) << l;
-    os << "(mean over the states of each degenerate level)";
     file.end();
-    for (int l = 1; l <= R; ++l) {
-        std::vector<double> column;
-        for (int n = 1; n <= last; ++n)
-            column.push_back(W[std::size_t((n - 1) * R + l - 1)]);
-        column = levelMeans({energies.begin(), energies.begin() + last}, column);
-        for (int n = 1; n <= last; ++n)
-            W[std::size_t((n - 1) * R + l - 1)] = column[std::size_t(n - 1)];
-    }
     for (int n = 1; n <= N; ++n) {
         os << std::left << std::setw(3) << n << ' ' << std::fixed << std::setprecision(12);
         for (int l = 1; l <= R; ++l)

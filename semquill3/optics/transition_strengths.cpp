@@ -1,6 +1,5 @@
 #include "optics/transition_strengths.hpp"
 
-#include "common/degenerate_levels.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
@@ -14,7 +13,6 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/rotations.hpp"
 #include "input_parser/constants_and_scaling.hpp"
-#include "model_solid_theory/small_eigen.hpp"
 #include "numerical_library/fermi_functions/exponent_function.hpp"
 #include "numerical_library/matrix_view.hpp"
 #include "optics/mod_generate_optics1d.hpp"
@@ -26,7 +24,6 @@
 #include "store_data/physical_data.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -270,60 +267,6 @@ void outputwavefunctions(quadrant_state& q) {
 
 // The subband energies over the whole k-parallel plane (AVS fields at debug
 // levels above 1) and the spin vector of the lowest electron state.
-
-// The conduction-band spin vector of the lowest electron state at point k
-// (its n cluster points); when that state belongs to a degenerate level,
-// of the level's state of the largest S_z in the basis that diagonalises
-// S_z inside the level, whatever basis the solver returned (the mean of
-// the level's states when their S_z values coincide).
-std::array<double, 3> ground_spin(int k, int n) {
-    int size = 1;
-    const int count = states(1).num_ev_kparv(k);
-    while (size < std::min(count, 6) &&
-           degenerate_levels::same_level(states(1).eigenvaluesv(1, 1, 1, k),
-                                         states(1).eigenvaluesv(size + 1, 1, 1, k)))
-        ++size;
-    const std::size_t m = static_cast<std::size_t>(size);
-    // sigma_alpha(a, b) inside the level (column-major), with the sign
-    // convention of the files: S_y = i (conj(u) d - conj(d) u).
-    std::array<std::array<cplx, 36>, 3> sigma{};
-    for (std::size_t a = 0; a < m; ++a)
-        for (std::size_t b = 0; b < m; ++b)
-            for (int i = 1; i <= n; ++i) {
-                const int sa = static_cast<int>(a + 1), sb = static_cast<int>(b + 1);
-                const cplx ua = psi(1, 1, i, sa), da = psi(1, 2, i, sa), ub = psi(1, 1, i, sb),
-                           db = psi(1, 2, i, sb);
-                sigma[0][m * b + a] += std::conj(ua) * db + std::conj(da) * ub;
-                sigma[1][m * b + a] += cplx(0, 1) * (std::conj(ua) * db - std::conj(da) * ub);
-                sigma[2][m * b + a] += std::conj(ua) * ub - std::conj(da) * db;
-            }
-    std::array<double, 3> spin{};
-    if (m == 1) {
-        for (std::size_t c = 0; c < 3; ++c)
-            spin[c] = sigma[c][0].real();
-        return spin;
-    }
-    std::array<cplx, 36> v = sigma[2];
-    std::array<double, 6> value{};
-    const bool solved = small_eigen::zheev(size, v.data(), value.data()) == 0;
-    if (!solved || value[m - 1] - value[m - 2] < 1e-8) {
-        // No S_z fixes a state: the level's mean spin vector.
-        for (std::size_t c = 0; c < 3; ++c)
-            for (std::size_t a = 0; a < m; ++a)
-                spin[c] += sigma[c][m * a + a].real() / double(m);
-        return spin;
-    }
-    const std::size_t e = m - 1; // the largest S_z
-    for (std::size_t c = 0; c < 3; ++c) {
-        cplx x{};
-        for (std::size_t a = 0; a < m; ++a)
-            for (std::size_t b = 0; b < m; ++b)
-                x += std::conj(v[m * e + a]) * sigma[c][m * b + a] * v[m * e + b];
-        spin[c] = x.real();
-    }
-    return spin;
-}
-
 void outputenergydispersion2dplot(quadrant_state& q) {
     const int nx = o1::num_kx1d, ny = o1::num_ky1d;
     std::vector<double> x_coordv(static_cast<std::size_t>(2 * nx + 1)),
@@ -354,12 +297,21 @@ void outputenergydispersion2dplot(quadrant_state& q) {
                 if (carrier == 1) {
                     read_and_save_optics::read_spinor1d(unit_el, unit_hl, k);
                     load_cell_images(ix, iy, k);
-                    const auto [sx, sy, sz] = ground_spin(k, n);
-                    composition(1, ix + nx + 1, iy + ny + 1, 1) = sx;
-                    composition(2, ix + nx + 1, iy + ny + 1, 1) = sy;
+                    cplx p{};
+                    double up = 0.0, down = 0.0;
+                    for (int i = 1; i <= n; ++i) {
+                        const cplx u = psi(1, 1, i, 1), d = psi(1, 2, i, 1);
+                        p += std::conj(u) * d;
+                        up += std::norm(u);
+                        down += std::norm(d);
+                    }
+                    const cplx sx = p + std::conj(p), sy = cplx(0, 1) * (p - std::conj(p));
+                    const double sz = up - down;
+                    composition(1, ix + nx + 1, iy + ny + 1, 1) = sx.real();
+                    composition(2, ix + nx + 1, iy + ny + 1, 1) = sy.real();
                     composition(3, ix + nx + 1, iy + ny + 1, 1) = sz;
-                    composition2(1, ix + nx + 1, iy + ny + 1, 1) = sx * sx;
-                    composition2(2, ix + nx + 1, iy + ny + 1, 1) = sy * sy;
+                    composition2(1, ix + nx + 1, iy + ny + 1, 1) = (sx * sx).real();
+                    composition2(2, ix + nx + 1, iy + ny + 1, 1) = (sy * sy).real();
                     composition2(3, ix + nx + 1, iy + ny + 1, 1) = sz * sz;
                 }
                 const int count = states(carrier).num_ev_kparv(k);
@@ -455,20 +407,9 @@ void inter_band_transition(quadrant_state& q) {
     f->line(
         "n       m       energy[eV]    <n|m>^2_xx    <n|m>^2_yy    <n|m>^2_zz    <n|m>^2_xy    <n|m>^2_xz    "
         "<n|m>^2_yz    <n|m>^2_yx    <n|m>^2_zx    <n|m>^2_zy");
-    f->line(" Degenerate levels (energies within 1e-9 max(1 eV, |E|)): each product is the mean over the "
-            "partners of the electron's and the hole's level.");
     const double q_abs = std::abs(mod_physical_constants::electron_charge);
     const double beta = physical_data::betav;
     std::vector<double> w_up(static_cast<std::size_t>(q.max_hl)), w_down(w_up.size());
-    // The zone-centre rows of the table: electron, hole, energy and the nine
-    // products of the momentum elements.
-    struct centre_row {
-        int e, h;
-        double energy;
-        std::array<double, 9> t;
-    };
-    std::vector<centre_row> zone_centre;
-    std::vector<double> centre_el, centre_hl;
     q.for_each_cell(1, [&](int ikx, int iky, int k) {
         const int ix = std::abs(ikx) + 1, iy = std::abs(iky) + 1;
         const int N_el = states(1).num_ev_kparv(k), N_hl = states(2).num_ev_kparv(k);
@@ -478,14 +419,6 @@ void inter_band_transition(quadrant_state& q) {
             q.energy_hlm(m, ix, iy) = states(2).eigenvaluesv(m, 1, 1, k);
         for (int m = 1; m <= N_el; ++m)
             q.energy_elm(m, ix, iy) = states(1).eigenvaluesv(m, 1, 1, k);
-        if (ikx == 0 && iky == 0) {
-            centre_el.assign(static_cast<std::size_t>(N_el), 0.0);
-            centre_hl.assign(static_cast<std::size_t>(N_hl), 0.0);
-            for (int m = 1; m <= N_el; ++m)
-                at1(centre_el, m) = q.energy_elm(m, ix, iy);
-            for (int m = 1; m <= N_hl; ++m)
-                at1(centre_hl, m) = q.energy_hlm(m, ix, iy);
-        }
         // Heavy-hole weights of every hole state of the cell; both
         // projections vanishing give the weights 0.
         for (int m = 1; m <= N_hl; ++m) {
@@ -510,8 +443,10 @@ void inter_band_transition(quadrant_state& q) {
                 }
                 if (ikx == 0 && iky == 0) {
                     const auto T = [&](int i, int j) { return (std::conj(at1(P, i)) * at1(P, j)).real(); };
-                    zone_centre.push_back({e, h, E_el - E_hl, T(1, 1), T(2, 2), T(3, 3), T(1, 2), T(1, 3),
-                                           T(2, 3), T(2, 1), T(3, 1), T(3, 2)});
+                    f->line(
+                        out::sformat("(I8,I8,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6)",
+                                     {e, h, E_el - E_hl, T(1, 1), T(2, 2), T(3, 3), T(1, 2), T(1, 3), T(2, 3),
+                                      T(2, 1), T(3, 1), T(3, 2)}));
                 }
                 const auto occ = fermi2(q_abs * (E_el - o1::fermilevel_el) * beta,
                                         q_abs * (o1::fermilevel_hl - E_hl) * beta);
@@ -550,24 +485,6 @@ void inter_band_transition(quadrant_state& q) {
             }
         }
     });
-    // Each product printed as its mean over the partners of the electron's
-    // and the hole's level, free of the basis inside a degenerate level.
-    if (zone_centre.size() == centre_el.size() * centre_hl.size() && !zone_centre.empty()) {
-        const auto lev_el = degenerate_levels::level_numbers(centre_el);
-        const auto lev_hl = degenerate_levels::level_numbers(centre_hl);
-        std::vector<double> column(zone_centre.size());
-        for (std::size_t c = 0; c < 9; ++c) {
-            for (std::size_t r = 0; r < zone_centre.size(); ++r)
-                column[r] = zone_centre[r].t[c];
-            const auto mean = degenerate_levels::level_means(column, lev_el, lev_hl);
-            for (std::size_t r = 0; r < zone_centre.size(); ++r)
-                zone_centre[r].t[c] = mean[r];
-        }
-    }
-    for (const auto& r : zone_centre)
-        f->line(out::sformat(
-            "(I8,I8,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6)",
-            {r.e, r.h, r.energy, r.t[0], r.t[1], r.t[2], r.t[3], r.t[4], r.t[5], r.t[6], r.t[7], r.t[8]}));
     f.reset();
     quadrant_output(q);
 }
@@ -595,39 +512,18 @@ void intra_band_transition(quadrant_state& q, std::string_view chargeC) {
         field_text::text_file fp(in_directory("matrix_elements_" + word + "_p.dat"), "intra_band_transition");
         fz.line(" n      m      <n|z|m>^2      energy[eV]");
         fp.line(" n      m      <n|p|m>^2      energy[eV]");
-        for (auto* f : {&fz, &fp})
-            f->line(
-                " Degenerate levels (energies within 1e-9 max(1 eV, |E|)): mean over the partners of both "
-                "levels (inside one level: the mean expectation value on the diagonal).");
         const int k0 = k_of_cell(carrier, 0, 0);
         q.k_current = k0;
         const int N0 = states(carrier).num_ev_kparv(k0);
         read_and_save_optics::read_spinor1d(unit_el, unit_hl, k0);
-        // The squared elements are means over the partners of both levels,
-        // free of the basis the solver chose inside a degenerate level; the
-        // lower triangle follows from the upper, whose moduli it shares.
-        const std::size_t n0 = static_cast<std::size_t>(std::max(N0, 0));
-        std::vector<double> energy(n0);
         for (int n = 1; n <= N0; ++n)
-            at1(energy, n) = states(carrier).eigenvaluesv(n, 1, 1, k0);
-        const auto level = degenerate_levels::level_numbers(energy);
-        std::vector<cplx> Z(n0 * n0), P(n0 * n0);
-        for (std::size_t n = 0; n < n0; ++n)
-            for (std::size_t m = n; m < n0; ++m) {
-                const int n1 = static_cast<int>(n + 1), m1 = static_cast<int>(m + 1);
-                Z[n0 * n + m] = sum_over_components('z', n1, m1);
-                P[n0 * n + m] = sum_over_components('p', n1, m1);
-                Z[n0 * m + n] = std::conj(Z[n0 * n + m]);
-                P[n0 * m + n] = std::conj(P[n0 * n + m]);
-            }
-        const auto z2 = degenerate_levels::mean_intensities(Z, level);
-        const auto p2 = degenerate_levels::mean_intensities(P, level);
-        for (std::size_t n = 0; n < n0; ++n)
-            for (std::size_t m = n; m < n0; ++m) {
-                const double dE = level[n] == level[m] ? 0.0 : delta(energy[n], energy[m]);
-                const int n1 = static_cast<int>(n + 1), m1 = static_cast<int>(m + 1);
-                fz.line(fortran_format::free_format({m1, n1, z2[n0 * n + m], dE}));
-                fp.line(fortran_format::free_format({m1, n1, p2[n0 * n + m] * 1e-20, dE}));
+            for (int m = n; m <= N0; ++m) {
+                const double dE = delta(states(carrier).eigenvaluesv(n, 1, 1, k0),
+                                        states(carrier).eigenvaluesv(m, 1, 1, k0));
+                const cplx Z = sum_over_components('z', n, m);
+                const cplx P = sum_over_components('p', n, m);
+                fz.line(fortran_format::free_format({m, n, std::norm(Z), dE}));
+                fp.line(fortran_format::free_format({m, n, std::norm(P) * 1e-20, dE}));
             }
     }
     const double q_abs = std::abs(mod_physical_constants::electron_charge);

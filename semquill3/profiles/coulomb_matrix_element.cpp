@@ -3,7 +3,6 @@
 #include "profiles/coulomb_matrix_element.hpp"
 
 #include "DFT/mod_dft_linear_poisson3d.hpp"
-#include "common/degenerate_levels.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
 #include "common/memorymanagement.hpp"
@@ -58,8 +57,6 @@ struct pair_state {
     double mat_el = 0, mat_hl = 0, mat_elel = 0, mat_hlhl = 0;
     double field = 0;
     std::array<cplx, 4> inter{};
-    // The k.p pairs (m, m + 1) and (n, n + 1) are one degenerate level each.
-    bool el_level = false, hl_level = false;
 
     bool biexciton() const { return excitonc == "biexciton"; }
 };
@@ -287,22 +284,8 @@ void interband_elements(pair_state& s) {
         om::optical_matrix_element_kp(1, s.el2, s.hl1, pol, one),
         om::optical_matrix_element_kp(1, s.el2, s.hl2, pol, one),
     };
-    // The elements of a degenerate pair: each the mean over the partners of
-    // its level (order el1-hl1, el1-hl2, el2-hl1, el2-hl2), free of the
-    // basis the solver chose inside the level; their sum is unchanged.
-    std::array<double, 4> i2{};
     for (std::size_t t = 0; t < 4; ++t)
-        i2[t] = std::norm(mk[t]);
-    if (s.el_level && s.modec == "kp_8b") {
-        i2[0] = i2[2] = 0.5 * (i2[0] + i2[2]);
-        i2[1] = i2[3] = 0.5 * (i2[1] + i2[3]);
-    }
-    if (s.hl_level) {
-        i2[0] = i2[1] = 0.5 * (i2[0] + i2[1]);
-        i2[2] = i2[3] = 0.5 * (i2[2] + i2[3]);
-    }
-    for (std::size_t t = 0; t < 4; ++t)
-        s.inter[t] = {i2[t], 0.0};
+        s.inter[t] = {std::norm(mk[t]), 0.0};
 }
 
 void closing_records(const pair_state& s, std::ostream& file) {
@@ -331,7 +314,6 @@ void starting_states(pair_state& s) {
         ep::copy_kp_state(els, s.m, 1, s.el1, s.psi_sq_elv);
         ep::copy_kp_state(els, s.m + 1, 1, s.el2);
         s.e_el0 = els.eigenvaluesv(s.m, 1, 1, 1);
-        s.el_level = degenerate_levels::same_level(s.e_el0, els.eigenvaluesv(s.m + 1, 1, 1, 1));
     }
     if (s.modec == "sg_1b") {
         const auto& hls = ep::sg_store(routine, 2, s.j, s.n);
@@ -342,7 +324,6 @@ void starting_states(pair_state& s) {
         ep::copy_kp_state(hls, s.n, first_row, s.hl1, s.psi_sq_hlv);
         ep::copy_kp_state(hls, s.n + 1, first_row, s.hl2);
         s.e_hl0 = hls.eigenvaluesv(s.n, 1, 1, 1);
-        s.hl_level = degenerate_levels::same_level(s.e_hl0, hls.eigenvaluesv(s.n + 1, 1, 1, 1));
     }
 }
 

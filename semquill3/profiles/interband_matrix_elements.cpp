@@ -1,6 +1,5 @@
 #include "profiles/interband_matrix_elements.hpp"
 
-#include "common/degenerate_levels.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
@@ -21,7 +20,6 @@
 #include "profiles/sg_bands.hpp"
 #include "store_data/potentials/mod_default.hpp"
 
-#include <array>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -312,9 +310,6 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
                                                                                     : "    8x8 k.p holes ",
                                                                     " <-> ", band_el, " conduction band"}));
                         f.line(" " + std::string(95, '-'));
-                        f.line(" Degenerate levels (energies within 1e-9 max(1 eV, |E|)): every value is the "
-                               "mean over "
-                               "the partners of the hole's and the electron's level.");
                     }
 
                     const int hi_hl =
@@ -324,84 +319,32 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
                     const int rows = std::max(hi_hl - min_ev_hl + 1, 0),
                               cols = std::max(hi_el - min_ev_el + 1, 0);
                     std::vector<matrix<double>> table(u(num_spins), matrix<double>(rows, cols, 0.0));
-                    const auto e_el_of = [&](int j) {
-                        return mode == "kp_8b" ? els_kp->eigenvaluesv(j, 1, 1, 1)
-                                               : els_sg->eigenvaluesv(j, de, 1);
-                    };
-                    const auto e_hl_of = [&](int i) {
-                        return mode == "sg_1b" ? holes_sg->eigenvaluesv(i, 1, 1)
-                                               : holes_kp->eigenvaluesv(i, 1, 1, 1);
-                    };
-                    // Every pair of the levels the ranges touch: the overlap
-                    // and the nine per-axis values, then their means over the
-                    // partners of both levels (free of the basis the solver
-                    // chose inside a degenerate level).
-                    const auto [lo_h, hi_h] = degenerate_levels::whole_levels(
-                        min_ev_hl, hi_hl, mode == "sg_1b" ? count_of(holes_sg) : count_of(holes_kp), e_hl_of);
-                    const auto [lo_e, hi_e] = degenerate_levels::whole_levels(
-                        min_ev_el, hi_el, mode == "kp_8b" ? count_of(els_kp) : count_of(els_sg), e_el_of);
-                    const std::size_t nh = u(std::max(hi_h - lo_h + 1, 0)),
-                                      ne = u(std::max(hi_e - lo_e + 1, 0));
-                    std::vector<double> energies_h(nh), energies_e(ne);
-                    for (std::size_t a = 0; a < nh; ++a)
-                        energies_h[a] = e_hl_of(lo_h + static_cast<int>(a));
-                    for (std::size_t b = 0; b < ne; ++b)
-                        energies_e[b] = e_el_of(lo_e + static_cast<int>(b));
-                    const auto level_h = degenerate_levels::level_numbers(energies_h);
-                    const auto level_e = degenerate_levels::level_numbers(energies_e);
-                    // values[s - 1][c]: component c (overlap, m2, i2, o2) of pair (i, j).
-                    std::vector<std::array<std::vector<double>, 10>> values(u(num_spins));
-                    for (auto& v : values)
-                        for (auto& c : v)
-                            c.assign(nh * ne, 0.0);
-                    if (kind == "p")
-                        out::print({"P momentum matrix element not yet done."});
-                    else if (kind == "V")
-                        out::print({"Coulomb matrix element V way too complicated."});
-                    else if (mode != "kp_8b")
-                        for (std::size_t a = 0; a < nh; ++a)
-                            for (std::size_t b = 0; b < ne; ++b)
-                                for (int s = 1; s <= num_spins; ++s) {
-                                    const int i = lo_h + static_cast<int>(a), j = lo_e + static_cast<int>(b);
-                                    const double e = energies_e[b] - energies_h[a];
-                                    double overlap_s = 0.0;
-                                    std::array<double, 3> m2{}, i2{}, o2{};
-                                    if (mode == "sg_1b") {
-                                        copy_state(*holes_sg, i, 1, psi_hl);
-                                        copy_state(*els_sg, j, de, psi_el);
-                                        overlap_s = overlap(psi_hl, psi_el, weights);
-                                    } else {
-                                        copy_state(*els_sg, j, de, psi_el);
-                                        opticalmatrixelements::calculate6x6kpmatrixelement(
-                                            qc, i, 1, psi_el, s == 1 ? "up  " : "down", overlap_s, m2, i2);
-                                        for (std::size_t x = 0; x < 3; ++x)
-                                            o2[x] = e != 0.0 ? i2[x] / e : 0.0;
-                                    }
-                                    auto& v = at1(values, s);
-                                    const std::size_t at = ne * a + b;
-                                    v[0][at] = overlap_s;
-                                    for (std::size_t x = 0; x < 3; ++x) {
-                                        v[1 + x][at] = m2[x];
-                                        v[4 + x][at] = i2[x];
-                                        v[7 + x][at] = o2[x];
-                                    }
-                                }
-                    for (auto& v : values)
-                        for (auto& c : v)
-                            c = degenerate_levels::level_means(c, level_h, level_e);
                     for (int i = min_ev_hl; i <= hi_hl; ++i)
                         for (int j = min_ev_el; j <= hi_el; ++j)
                             for (int s = 1; s <= num_spins; ++s) {
-                                const double e_el = e_el_of(j), e_hl = e_hl_of(i);
+                                const double e_el = mode == "kp_8b" ? els_kp->eigenvaluesv(j, 1, 1, 1)
+                                                                    : els_sg->eigenvaluesv(j, de, 1);
+                                const double e_hl = mode == "sg_1b" ? holes_sg->eigenvaluesv(i, 1, 1)
+                                                                    : holes_kp->eigenvaluesv(i, 1, 1, 1);
                                 const double e = e_el - e_hl;
-                                const auto& v = at1(values, s);
-                                const std::size_t at = ne * u(i - lo_h) + u(j - lo_e);
-                                const double overlap_s = v[0][at];
+                                double overlap_s = 0.0;
+                                // Squared momentum elements, their Kane-energy
+                                // weights and oscillator strengths per axis.
                                 std::array<double, 3> m2{}, i2{}, o2{};
-                                for (std::size_t x = 0; x < 3; ++x) {
-                                    m2[x] = v[1 + x][at];
-                                    i2[x] = v[4 + x][at];
-                                    o2[x] = v[7 + x][at];
+                                if (kind == "p")
+                                    out::print({"P momentum matrix element not yet done."});
+                                else if (kind == "V")
+                                    out::print({"Coulomb matrix element V way too complicated."});
+                                else if (mode == "sg_1b") {
+                                    copy_state(*holes_sg, i, 1, psi_hl);
+                                    copy_state(*els_sg, j, de, psi_el);
+                                    overlap_s = overlap(psi_hl, psi_el, weights);
+                                } else if (mode == "kp_6b") {
+                                    copy_state(*els_sg, j, de, psi_el);
+                                    opticalmatrixelements::calculate6x6kpmatrixelement(
+                                        qc, i, 1, psi_el, s == 1 ? "up  " : "down", overlap_s, m2, i2);
+                                    for (std::size_t a = 0; a < 3; ++a)
+                                        o2[a] = e != 0.0 ? i2[a] / e : 0.0;
                                 }
                                 const std::string label = " |<psi_vb" + zp::int_to_char999(i) + "|psi_cb" +
                                                           zp::int_to_char999(j) + "_" + tag(s) + ">|^2";

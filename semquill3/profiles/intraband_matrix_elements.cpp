@@ -1,6 +1,5 @@
 #include "profiles/intraband_matrix_elements.hpp"
 
-#include "common/degenerate_levels.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fitted_field.hpp"
 #include "common/fortran_format.hpp"
@@ -252,10 +251,6 @@ void write_header(field_text::text_file& f, const pass_set& s, char kind, const 
         f.line("                                                               m* [m_0]      lifetime [ps]");
         f.line(" ------------------|--------------|-------------|-------------|-------------|-------------");
     }
-    f.line(" Degenerate levels (energies within 1e-9 max(1 eV, |E|)): mean over the partners of each level,");
-    f.line(" |element| = sqrt(mean |element|^2) (inside one level: the mean expectation value on the "
-           "diagonal),");
-    f.line(" oscillator strengths from the mean intensity, lifetimes from the mean rate.");
 }
 
 // Polar LO-phonon scattering between two subbands of a 1D cluster, from the
@@ -303,7 +298,7 @@ double lo_phonon_rate(const lo_phonon& l, double gain, double mass, const std::v
 // One matrix-element kind along one axis for the states of a set.
 void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_req, double field,
               bool lifetime, const std::string& directory, const std::string& head, std::vector<cplx>& psi_i,
-              std::vector<cplx>& dpsi) {
+              std::vector<cplx>& psi_j, std::vector<cplx>& dpsi) {
     const int dim = grid_sources::dim();
     const std::string label = label_of(kind, axis, dim);
     out::print({"Print out matrix element: ", trimmed(label)});
@@ -336,24 +331,13 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
     // The stored states are normalised over the cluster's boxes, which end
     // at its outer nodes, while the 1D weight counts whole cells there:
     // every element is taken between the states normalised under w, so a
-    // state's overlap with itself is 1. The elements are taken between every
-    // state of the levels that the printed range touches, so that the means
-    // over the partners of a level see the whole level.
-    const auto [lo_state, hi_state] =
-        degenerate_levels::whole_levels(first, last, s.stored(), [&](int k) { return s.energy(k); });
-    const int all = std::max(hi_state - lo_state + 1, 0);
-    std::vector<std::vector<cplx>> states(u(all), std::vector<cplx>(psi_i.size()));
-    std::vector<double> energies(u(all));
-    for (int i = lo_state; i <= hi_state; ++i) {
-        auto& psi = states[u(i - lo_state)];
-        copy_amplitudes(s, i, psi);
-        const double sq = weighted_product(psi, psi, w, nc).real();
-        const double scale = sq > 0.0 ? 1.0 / std::sqrt(sq) : 1.0;
-        for (auto& v : psi)
-            v *= scale;
-        energies[u(i - lo_state)] = s.energy(i);
+    // state's overlap with itself is 1.
+    std::vector<double> norm(u(rows), 1.0);
+    for (int i = first; i <= last; ++i) {
+        copy_amplitudes(s, i, psi_i);
+        const double sq = weighted_product(psi_i, psi_i, w, nc).real();
+        norm[u(i - first)] = sq > 0.0 ? std::sqrt(sq) : 1.0;
     }
-    const auto level = degenerate_levels::level_numbers(energies);
     const int mid = std::max(n / 2, 1);
     // LO-phonon times of the dipole and momentum passes of a 1D run.
     const bool times = lifetime && dim == 1 && kind != 'o';
@@ -365,60 +349,45 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
     const double h2b2m = derived_constants::h2b2m_evaa2;
     namespace pc = mod_physical_constants;
 
-    // The parallel mass of the transitions from state i.
-    std::vector<double> masses(u(all), m_ref);
+    // The parallel mass of the transitions from state i: it depends on i
+    // alone, so it is found once per state rather than once per pair.
+    std::vector<double> masses(u(rows), m_ref);
     if (dim == 1 && !s.kp)
-        for (int i = lo_state; i <= hi_state; ++i) {
+        for (int i = first; i <= last; ++i) {
             double mass = 0.0;
             if (control_numeric::discontinouschargedens1bandl) {
                 const auto g = structure_functions::getphysicalgridpoint_from_iqr(s.qc, mid);
                 mass = qm::getparallelmass(s.chargeC, s.qc, s.sg, s.deg, g[0], g[1], g[2]);
             } else
                 mass = sg_densities::get_mass_par_averaged(s.qc, s.charge, s.sg, s.deg, i, 1);
-            masses[u(i - lo_state)] = s.chargeC == "hl" ? -mass : mass;
+            masses[u(i - first)] = s.chargeC == "hl" ? -mass : mass;
         }
-    // Every element M(j, i) = <psi_j|O|psi_i> and, with lifetimes, every
-    // pair's scattering rate.
-    const std::size_t na = u(all);
-    std::vector<cplx> elements(na * na);
-    std::vector<double> rates(times ? na * na : 0, 0.0);
-    for (std::size_t i = 0; i < na; ++i) {
-        const auto& pi = states[i];
-        if (kind == 'p') derivative(s.qc, axis, nc, pi, dpsi);
+    const auto fitted = [](double v, int width) {
+        std::string t(1, ' ');
+        t += ff::format_f_or_es(v, width, 9);
+        return t;
+    };
+
+    for (int i = first; i <= last; ++i) {
+        copy_amplitudes(s, i, psi_i);
+        if (kind == 'p') derivative(s.qc, axis, nc, psi_i, dpsi);
         for (std::size_t p = 0; p < u(n); ++p)
             for (std::size_t c = 0; c < u(nc); ++c) {
                 const std::size_t k = u(nc) * p + c;
-                moment[k] = kind == 'o' ? pi[k] : kind == 'z' ? z[p] * pi[k] : dpsi[k];
+                moment[k] = kind == 'o' ? psi_i[k] : kind == 'z' ? z[p] * psi_i[k] : dpsi[k];
             }
-        for (std::size_t j = 0; j < na; ++j) {
-            const auto& pj = states[j];
-            elements[na * i + j] = weighted_product(pj, moment, w, nc);
-            if (!times) continue;
-            for (std::size_t p = 0; p < u(n); ++p) {
-                cplx a{};
-                for (std::size_t c = 0; c < u(nc); ++c)
-                    a += std::conj(pi[u(nc) * p + c]) * pj[u(nc) * p + c];
-                density[p] = a;
-            }
-            const double de = level[i] == level[j] ? 0.0 : energies[j] - energies[i];
-            rates[na * i + j] =
-                lo_phonon_rate(lo, s.chargeC == "el" ? de : -de, masses[i], density, w, x_m, run);
-        }
-    }
-    // The printed moduli and rates: means over the partners of both levels
-    // (see the file header), free of the basis the solver chose inside a
-    // degenerate level.
-    const auto intensity = degenerate_levels::mean_intensities(elements, level);
-    if (times) rates = degenerate_levels::level_means(rates, level);
-
-    for (int i = first; i <= last; ++i) {
-        const std::size_t ii = u(i - lo_state);
+        const double mass = masses[u(i - first)];
         double f_sum = 0.0, rate_sum = 0.0;
         for (int j = first; j <= last; ++j) {
-            const std::size_t jj = u(j - lo_state);
-            const double mass = masses[ii];
-            const double de = level[ii] == level[jj] ? 0.0 : energies[jj] - energies[ii];
-            const double m = std::sqrt(intensity[na * ii + jj]);
+            copy_amplitudes(s, j, psi_j);
+            const double de = s.energy(j) - s.energy(i);
+            const double scale = 1.0 / (norm[u(i - first)] * norm[u(j - first)]);
+            const cplx sum = weighted_product(psi_j, moment, w, nc) * scale;
+            // The modulus of the element: the phase of a k.p spinor, and the
+            // basis inside a Kramers pair, are arbitrary, and the real part
+            // alone would follow them (single-band states are real, where
+            // both agree).
+            const double m = std::abs(sum);
             double osc = 0.0;
             if (kind == 'z')
                 osc = m * m * de * mass / h2b2m;
@@ -429,7 +398,14 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
             if (kind == 'p') table(i - first + 1, j - first + 1) = m;
             double tau = 0.0;
             if (times) {
-                const double rate = rates[na * ii + jj];
+                for (std::size_t p = 0; p < u(n); ++p) {
+                    cplx a{};
+                    for (std::size_t c = 0; c < u(nc); ++c)
+                        a += std::conj(psi_i[u(nc) * p + c]) * psi_j[u(nc) * p + c];
+                    density[p] = a * scale;
+                }
+                const double rate =
+                    lo_phonon_rate(lo, s.chargeC == "el" ? de : -de, mass, density, w, x_m, run);
                 tau = rate > 0.0 ? 1.0 / rate : 0.0;
                 rate_sum += rate;
             }
@@ -440,17 +416,14 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
                                               std::string(15, ' '), static_cast<float>(de)})
                            : ff::free_format({"<psi" + j3 + "*|psi" + i3 + "> ", static_cast<float>(m)}));
             } else {
-                const auto field = [](double v, int width) {
-                    std::string t(1, ' ');
-                    t += ff::format_f_or_es(v, width, 9);
-                    return t;
-                };
-                std::string rec = " <psi" + j3 + "*|" + trimmed(label) + "|psi" + i3 + ">" + field(m, 15);
+                // The fields of the record: Fw.9 while the value fits, else
+                // the exponent form of the same width.
+                std::string rec = " <psi" + j3 + "*|" + trimmed(label) + "|psi" + i3 + ">" + fitted(m, 15);
                 if (m > 1e-10 && std::abs(de) > 1e-10) {
-                    rec += field(osc, 13) + field(de, 13) + field(mass, 13) + field(tau * 1e12, 13);
+                    rec += fitted(osc, 13) + fitted(de, 13) + fitted(mass, 13) + fitted(tau * 1e12, 13);
                     if (system_specific_module::debuglevel >= 4) qcl_info_mod::qcl_info(m, std::abs(de));
                 } else if (m > 1e-10)
-                    rec += std::string(28, ' ') + field(mass, 13) + field(tau * 1e12, 13);
+                    rec += std::string(28, ' ') + fitted(mass, 13) + fitted(tau * 1e12, 13);
                 f.line(rec);
             }
             f_sum += osc;
@@ -581,11 +554,11 @@ void intramatrixelementsout(std::string_view chargeC, std::string_view directory
         if (sets.empty()) continue;
         double field = 0.0;
         getelectricfield(qc, field);
-        std::vector<cplx> psi_i(u(n * sets.front().n_comp)), dpsi(psi_i.size());
+        std::vector<cplx> psi_i(u(n * sets.front().n_comp)), psi_j(psi_i.size()), dpsi(psi_i.size());
         for (const auto& s : sets)
             for (char k : kinds)
                 for (int axis = 1; axis <= (k == 'o' ? 1 : dim); ++axis)
-                    one_pass(s, k, axis, first, last, field, lifetime, directory, head, psi_i, dpsi);
+                    one_pass(s, k, axis, first, last, field, lifetime, directory, head, psi_i, psi_j, dpsi);
         if (cascade) {
             out::print({"Preliminary test feature: CALL QCL_Info_Write. (only if 'debug-level > 3')"});
             qcl_info_mod::qcl_info_write();

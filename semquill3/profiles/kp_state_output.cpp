@@ -1,7 +1,6 @@
 #include "profiles/kp_state_output.hpp"
 #include "profiles/dispersion_superlattice.hpp"
 
-#include "common/degenerate_levels.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
@@ -25,7 +24,6 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
 
 namespace sq3::out_routines {
 
@@ -116,22 +114,8 @@ void write_kp_eigenvalues(std::string_view chargeC, const kp_output_ranges& r, s
                 field_text::text_file f(directoryfileexist::join_path(trimmed(directory), name),
                                         "write_kp_eigenvalues");
                 f.line(std::string("num_ev      energy[eV]") + trimmed(wurtzite ? wz_labels : zb_labels));
-                // The characters of a degenerate level's states are those of
-                // the basis that diagonalises J_z inside the level, whatever
-                // basis the solver returned.
-                const auto energy = [&](int n) { return s.eigenvaluesv(n, 1, K, p); };
-                std::vector<mod_examine_kp_state::state_character> characters;
-                int level_first = 0;
                 for (int n = n_lo; n <= n_hi; ++n) {
-                    if (level_first == 0 || n - level_first >= static_cast<int>(characters.size())) {
-                        const auto [lo, hi] = degenerate_levels::whole_levels(n, n, s.num_max_ev, energy);
-                        std::vector<int> evs;
-                        for (int m = lo; m <= hi; ++m)
-                            evs.push_back(m);
-                        characters = mod_examine_kp_state::examine_kp_level(qc, c, evs, p, K, 1);
-                        level_first = lo;
-                    }
-                    const auto& w = characters[static_cast<std::size_t>(n - level_first)];
+                    const auto w = mod_examine_kp_state::examine_kp_state(qc, c, n, p, K, 1);
                     f.put(fortran_format::format_i(n, 8));
                     f.put(fortran_format::format_f(s.eigenvaluesv(n, 1, K, p), 16, 9));
                     const auto col = [&](double v) {

@@ -1,6 +1,5 @@
 #include "profiles/optical_matrix_elements.hpp"
 
-#include "common/degenerate_levels.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
@@ -22,7 +21,6 @@
 #include "output/out_avs.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
@@ -79,11 +77,6 @@ const char* const element_header_sb =
     "  kx                ky                kz                el_spin         Re(Mx)[sqrt(2eV/m0)] "
     "Im(Mx)[sqrt(2eV/m0)]   Re(My)            Im(My)            Re(Mz)            Im(Mz)          Re(Mxy)    "
     "       Im(Mxy)           Re(Mxz)           Im(Mxz)         Re(Myz)           Im(Myz)";
-
-const char* const degenerate_note =
-    " Degenerate levels (energies within 1e-9 max(1 eV, |E|)): a pair of states of which one belongs to a "
-    "degenerate level prints the mean intensity over the partners of both levels, and as its element the "
-    "square root of that mean as the real part with imaginary part 0.";
 
 // How the states of a pair are computed.
 enum class transition { skip, kp_kp, sb_to_kp, kp_to_sb };
@@ -189,45 +182,6 @@ void output_opticalmatrixelements(std::string_view directory, int initialbandmin
             kind.how == transition::kp_to_sb ? sg_electron_states(q) : kp_states(q, kind.final_c);
         const int i_max = std::min(initialbandmax, n_initial), f_max = std::min(finalbandmax, n_final);
         const int ni = std::max(0, i_max - initialbandmin + 1), nf = std::max(0, f_max - finalbandmin + 1);
-        // The energy of state ev of a set at point k (when none is stored,
-        // a placeholder 1 eV apart for each state: every state then is a
-        // level of its own), and the computed
-        // ranges widened to the whole levels they touch at any point, so
-        // that the means over the partners of a level see every partner.
-        const auto state_energy = [&](bool single_band, std::string_view charge, int ev, int k) {
-            if (single_band) {
-                const auto& qcv = at1(qs::sgchargev, 1).qcv;
-                if (static_cast<std::size_t>(q) > qcv.size() || at1(qcv, q).sgv.empty()) return double(ev);
-                const auto& e = at1(at1(qcv, q).sgv, 1).eigenvaluesv;
-                return e.allocated() && ev <= e.extent(1) ? e(ev, 1, 1) : double(ev);
-            }
-            const qs::kp_solution* r = kp_record(q, charge);
-            if (!r || !r->eigenvaluesv.allocated() || ev > r->eigenvaluesv.extent(1) ||
-                k > r->eigenvaluesv.extent(4))
-                return double(ev);
-            return r->eigenvaluesv(ev, 1, 1, k);
-        };
-        const bool sb_initial = kind.how == transition::sb_to_kp, sb_final = kind.how == transition::kp_to_sb;
-        const int nk_levels = dim == 3 ? 1
-                                       : std::max(kp_record(q, carrier == "el" ? "el" : "hl")
-                                                      ? kp_record(q, carrier == "el" ? "el" : "hl")->num_kpar
-                                                      : 0,
-                                                  1);
-        int i_lo = initialbandmin, i_hi = i_max, f_lo = finalbandmin, f_hi = f_max;
-        for (int k = 1; k <= nk_levels && ni > 0 && nf > 0; ++k) {
-            const auto wi = degenerate_levels::whole_levels(initialbandmin, i_max, n_initial, [&](int ev) {
-                return state_energy(sb_initial, kind.initial, ev, k);
-            });
-            const auto wf = degenerate_levels::whole_levels(finalbandmin, f_max, n_final, [&](int ev) {
-                return state_energy(sb_final, kind.final_c, ev, k);
-            });
-            i_lo = std::min(i_lo, wi.first);
-            i_hi = std::max(i_hi, wi.second);
-            f_lo = std::min(f_lo, wf.first);
-            f_hi = std::max(f_hi, wf.second);
-        }
-        const int ni_all = ni > 0 && nf > 0 ? i_hi - i_lo + 1 : 0,
-                  nf_all = ni > 0 && nf > 0 ? f_hi - f_lo + 1 : 0;
 
         // The k-parallel points and their vectors come from the electron
         // record of an electron cluster, else from the hole record.
@@ -236,7 +190,7 @@ void output_opticalmatrixelements(std::string_view directory, int initialbandmin
 
         // Holes to single-band electrons are computed as (single-band, k.p).
         const bool swapped = kind.how == transition::kp_to_sb;
-        const int na = swapped ? nf_all : ni_all, nb = swapped ? ni_all : nf_all;
+        const int na = swapped ? nf : ni, nb = swapped ? ni : nf;
         cluster_tables t;
         array2<cplx> el_kp;
         array3<cplx> el_sb;
@@ -268,18 +222,21 @@ void output_opticalmatrixelements(std::string_view directory, int initialbandmin
                             to_calc[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] *
                             at1(polarisations, p)[static_cast<std::size_t>(c)];
                 if (kind.how == transition::kp_kp) {
-                    optics_services::oscillator_strength_kp(q, kind.initial, i_lo, i_hi, kind.final_c, f_lo,
-                                                            f_hi, d, k, t.strengths, t.energies, el_kp);
+                    optics_services::oscillator_strength_kp(q, kind.initial, initialbandmin, i_max,
+                                                            kind.final_c, finalbandmin, f_max, d, k,
+                                                            t.strengths, t.energies, el_kp);
                     for (int b = 1; b <= nb; ++b)
                         for (int a = 1; a <= na; ++a)
                             t.m(k, p, a, b, 1) = el_kp(a, b);
                 } else {
                     if (swapped)
-                        optics_services::oscillator_strength_sb_kp(q, f_lo, f_hi, i_lo, i_hi, d, k,
-                                                                   t.strengths, t.energies, el_sb);
+                        optics_services::oscillator_strength_sb_kp(q, finalbandmin, f_max, initialbandmin,
+                                                                   i_max, d, k, t.strengths, t.energies,
+                                                                   el_sb);
                     else
-                        optics_services::oscillator_strength_sb_kp(q, i_lo, i_hi, f_lo, f_hi, d, k,
-                                                                   t.strengths, t.energies, el_sb);
+                        optics_services::oscillator_strength_sb_kp(q, initialbandmin, i_max, finalbandmin,
+                                                                   f_max, d, k, t.strengths, t.energies,
+                                                                   el_sb);
                     for (int s = 1; s <= 2; ++s)
                         for (int b = 1; b <= nb; ++b)
                             for (int a = 1; a <= na; ++a)
@@ -288,55 +245,6 @@ void output_opticalmatrixelements(std::string_view directory, int initialbandmin
             }
         }
         out::print({"Calculation of oscillator strength is done. Output..."});
-        // Pairs of degenerate levels: every element is replaced by the square
-        // root of its mean intensity over the partners of both levels (real,
-        // with imaginary part 0), the strengths by their means, free of the
-        // basis the solver chose inside a level.
-        const auto levels_at = [&](bool single_band, std::string_view charge, int lo, int count, int k) {
-            std::vector<double> e(static_cast<std::size_t>(count));
-            for (int n = 1; n <= count; ++n)
-                at1(e, n) = state_energy(single_band, charge, lo + n - 1, k);
-            return degenerate_levels::level_numbers(e);
-        };
-        const auto degenerate = [](const std::vector<int>& level) {
-            return degenerate_levels::level_sizes(level).size() < level.size();
-        };
-        bool any_degenerate = false;
-        for (int k = 1; k <= nk; ++k) {
-            // Levels of the computation's first (a) and second (b) range.
-            const auto lev_i = levels_at(sb_initial, kind.initial, i_lo, ni_all, k);
-            const auto lev_f = levels_at(sb_final, kind.final_c, f_lo, nf_all, k);
-            const auto& lev_a = swapped ? lev_f : lev_i;
-            const auto& lev_b = swapped ? lev_i : lev_f;
-            if (!degenerate(lev_a) && !degenerate(lev_b)) continue;
-            any_degenerate = true;
-            const auto sizes_a = degenerate_levels::level_sizes(lev_a),
-                       sizes_b = degenerate_levels::level_sizes(lev_b);
-            std::vector<double> w(static_cast<std::size_t>(na * nb));
-            for (int p = 1; p <= 6; ++p)
-                for (int sp = 1; sp <= (with_sb ? 2 : 1); ++sp) {
-                    for (int a = 1; a <= na; ++a)
-                        for (int b = 1; b <= nb; ++b)
-                            w[static_cast<std::size_t>(nb * (a - 1) + (b - 1))] =
-                                std::norm(t.m(k, p, a, b, sp));
-                    const auto mean = degenerate_levels::level_means(w, lev_a, lev_b);
-                    for (int a = 1; a <= na; ++a)
-                        for (int b = 1; b <= nb; ++b)
-                            if (at1(sizes_a, at1(lev_a, a)) > 1 || at1(sizes_b, at1(lev_b, b)) > 1)
-                                t.m(k, p, a, b, sp) =
-                                    std::sqrt(mean[static_cast<std::size_t>(nb * (a - 1) + (b - 1))]);
-                }
-            if (k == nk) {
-                std::vector<double> st(static_cast<std::size_t>(na * nb));
-                for (int a = 1; a <= na; ++a)
-                    for (int b = 1; b <= nb; ++b)
-                        st[static_cast<std::size_t>(nb * (a - 1) + (b - 1))] = t.strengths(a, b);
-                const auto mean = degenerate_levels::level_means(st, lev_a, lev_b);
-                for (int a = 1; a <= na; ++a)
-                    for (int b = 1; b <= nb; ++b)
-                        t.strengths(a, b) = mean[static_cast<std::size_t>(nb * (a - 1) + (b - 1))];
-            }
-        }
 
         const bool wurtzite = input_kp_parameters::get_kp_lattice_type(q) == "wz";
         const std::string ext = wurtzite ? ".dat" : ".txt";
@@ -360,13 +268,12 @@ void output_opticalmatrixelements(std::string_view directory, int initialbandmin
             for (int f = finalbandmin; f <= f_max; ++f) {
                 out::write("(\" Matrix element from band #\",(I3),\" \",(A),\" to \",(I3),\" \",(A))",
                            {i, kind.initial, f, kind.final_c});
-                const int ai = i - i_lo + 1, af = f - f_lo + 1;
+                const int ai = i - initialbandmin + 1, af = f - finalbandmin + 1;
                 const std::string core = "qc" + zp::int_to_char999(q) + "_" + kind.type + "_" +
                                          zp::int_to_char999(i) + "_to_" + zp::int_to_char999(f);
                 {
                     field_text::text_file intensity(path("opt_Intensity_info_" + core + ext), routine);
                     intensity.line(with_sb ? intensity_header_sb : intensity_header);
-                    if (any_degenerate) intensity.line(degenerate_note);
                     for (int k = 1; k <= nk; ++k) {
                         const auto kv = k_vector(k);
                         for (int s = 1; s <= (with_sb ? 2 : 1); ++s) {
@@ -385,7 +292,6 @@ void output_opticalmatrixelements(std::string_view directory, int initialbandmin
                 if (complex_out) {
                     field_text::text_file elements(path("opt_MatrixElement_info_" + core + ext), routine);
                     elements.line(with_sb ? element_header_sb : element_header);
-                    if (any_degenerate) elements.line(degenerate_note);
                     for (int k = 1; k <= nk; ++k) {
                         const auto kv = k_vector(k);
                         for (int s = 1; s <= (with_sb ? 2 : 1); ++s) {
@@ -447,11 +353,10 @@ void output_opticalmatrixelements(std::string_view directory, int initialbandmin
 
         // Rows are initial states, columns final states.
         array2<double> strengths({ni, nf}), energies({ni, nf});
-        const int i0 = initialbandmin - i_lo, f0 = finalbandmin - f_lo;
         for (int f = 1; f <= nf; ++f)
             for (int i = 1; i <= ni; ++i) {
-                strengths(i, f) = swapped ? t.strengths(f + f0, i + i0) : t.strengths(i + i0, f + f0);
-                energies(i, f) = swapped ? t.energies(f + f0, i + i0) : t.energies(i + i0, f + f0);
+                strengths(i, f) = swapped ? t.strengths(f, i) : t.strengths(i, f);
+                energies(i, f) = swapped ? t.energies(f, i) : t.energies(i, f);
             }
         const std::string tail = "_qc" + zp::int_to_char999(q) + "_" + kind.type;
         out_avs::write2dtableavs_r(initialbandmin, i_max, finalbandmin, f_max,

@@ -4,7 +4,6 @@
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
-#include "physics/degenerate_levels.hpp"
 #include "physics/optics/optics_output.hpp"
 #include "physics/optics/optics_spinors.hpp"
 
@@ -65,8 +64,7 @@ void OpticsKDisperionTarget::finish() {
     merged = true;
 }
 
-void OpticsKDisperionTarget::write(const std::string&, const std::string& tableName,
-                                   const std::vector<double>& energies) {
+void OpticsKDisperionTarget::write(const std::string&, const std::string& tableName) {
     const int states = components[S_UP]->states;
     // The unmerged columns follow the angular-momentum basis: s+, s-, hh+, lh+, lh-, hh-, so+, so-.
     static constexpr int UNMERGED[8] = {S_UP, S_DOWN, HH_UP, LH_UP, LH_DOWN, HH_DOWN, SO_UP, SO_DOWN};
@@ -79,15 +77,6 @@ void OpticsKDisperionTarget::write(const std::string&, const std::string& tableN
             table(c, n) = components[std::size_t(component)]->values(0, 0, n);
         }
     }
-    if (int(energies.size()) == states)
-        for (int c = 2; c <= columns; ++c) {
-            std::vector<double> column;
-            for (int n = 1; n <= states; ++n)
-                column.push_back(table(c, n));
-            column = levelMeans(energies, column);
-            for (int n = 1; n <= states; ++n)
-                table(c, n) = column[std::size_t(n - 1)];
-        }
     OpticsOutput::outputSpectrum(
         tableName, table, merged ? "index\ts\thh\tlh\tso" : "index\ts+\ts-\thh+\tlh+\tlh-\thh-\tso+\tso-");
     table.undefine();

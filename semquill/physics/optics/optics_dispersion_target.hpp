@@ -7,7 +7,6 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "numerics/array.hpp"
 #include "physics/optics/optics_splines.hpp"
@@ -44,11 +43,8 @@ class OpticsKDisperionTarget {
     virtual void put(int n, int i, int j, const Array<complex8>& psi, const Array<double>& w);
     // Keeps one state of each spin-degenerate pair and adds the - weights to the + ones.
     virtual void finish();
-    // The table of the weights at k = 0, one row per state, into tableName. With the energies (eV) of the
-    // states at k = 0, each row holds the mean weights of its degenerate level, which do not depend on the
-    // basis the eigensolver picked inside the level.
-    virtual void write(const std::string& pattern, const std::string& tableName,
-                       const std::vector<double>& energies = {});
+    // The table of the weights at k = 0, one row per state, into tableName.
+    virtual void write(const std::string& pattern, const std::string& tableName);
 
     OpticsKGrid grid;
     std::array<double, 3> axis{0, 0, 1};

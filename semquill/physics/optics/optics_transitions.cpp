@@ -7,7 +7,6 @@
 #include <numbers>
 #include <sstream>
 #include <utility>
-#include <vector>
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
@@ -323,13 +322,8 @@ void Optics::outputSpectra() {
             outputTransitionSpectra(*polarization);
     if (componentTarget) {
         const std::string folder = global->output.createPath();
-        std::vector<double> energies;
-        if (eigenvalues.hasData())
-            for (int s = eigenvalues.lower(3); s <= eigenvalues.upper(3); ++s)
-                energies.push_back(eigenvalues(0, 0, s) / Units::eV);
         componentTarget->write(OpticsOutput::fileName(folder, "component", regionName, "%s", "disp"),
-                               OpticsOutput::fileName(folder, "componentk0", regionName, "", "dat"),
-                               energies);
+                               OpticsOutput::fileName(folder, "componentk0", regionName, "", "dat"));
     }
 }
 

@@ -18,7 +18,6 @@
 #include <complex>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace sq3::mod_examine_kp_state {
 
@@ -54,15 +53,5 @@ slot_weights orbital_projections(std::string_view lattice, std::span<const std::
 
 // Band-basis weights to slot order.
 slot_weights band_order_to_slots(const slot_weights& w);
-
-// The characters of the states evs of one degenerate level (as
-// examine_kp_state) in a basis fixed by the physics: the one that
-// diagonalises J_z inside the level, the state of the largest J_z first.
-// Any orthonormal basis of the level the solver returns gives the same
-// result. States whose J_z values inside the level coincide (within 1e-8)
-// share the mean of their characters; a level of more than six states
-// gives every state the level's mean character.
-std::vector<state_character> examine_kp_level(int num_qc, int charge, std::span<const int> evs, int kpar,
-                                              int K, int dim_boundary);
 
 } // namespace sq3::mod_examine_kp_state

@@ -303,7 +303,7 @@ TEST(QuantumExamples, ExchangeCorrelationAndResumeFiles) {
 
     // Without a field the two spin copies of each level coincide and the run settles unpolarized: each
     // spectrum holds both copies of its lowest level (the heavy holes' pair used to come out as one copy
-    // of HH1 and HH2), whose spins cancel and print as the level's mean, and the polarization vanishes.
+    // of HH1 and HH2), whose spins cancel, and the polarization vanishes.
     const auto zero = run("lsda_zero_field", lsdaText, "output/quantum_well_sp_1d");
     ASSERT_EQ(zero.r.status, 0) << zero.r.out;
     for (const char* file : {"wf_spectrum_well_gamma.dat", "wf_spectrum_well_hh.dat"}) {
@@ -313,7 +313,6 @@ TEST(QuantumExamples, ExchangeCorrelationAndResumeFiles) {
         EXPECT_NEAR(E[0][1], E[1][1], 2e-12) << file;
         EXPECT_NEAR(E[0][2], E[1][2], 1e-9 * E[0][2]) << file;
         EXPECT_NEAR(E[0][3] + E[1][3], 0, 1e-9 * E[0][2]) << file;
-        EXPECT_NEAR(E[0][3], E[1][3], 1e-9 * E[0][2]) << file;
     }
     for (const char* file : {"electron_spin_polarization.dat", "hole_spin_polarization.dat"})
         for (const auto& row : zero.rows(file))

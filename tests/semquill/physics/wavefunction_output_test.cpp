@@ -70,11 +70,11 @@ OutputOptions wavefunctions() {
 // sum over the points of |psi|^2 times the box volume. Quantized along the confinement (x), the states of a
 // box fall into one character (conduction band, heavy hole, light hole, split off) in the crystal axes of
 // [100] and of [001] along x; quantized along -z (a field there), heavy and light holes mix, but not with
-// the split-off and conduction bands. Each state prints the mean weights of its degenerate level.
+// the split-off and conduction bands.
 TEST(WavefunctionOutput, ComponentsOfEightBandStates) {
     const std::string header =
         "no. cb+            cb-            hh+            lh+            lh-            "
-        "hh-            so+            so-            (mean over the states of each degenerate level)";
+        "hh-            so+            so-            ";
     const struct {
         const char* orientation;
         const char* extra;
@@ -107,23 +107,13 @@ TEST(WavefunctionOutput, ComponentsOfEightBandStates) {
             EXPECT_NEAR(sum, probability, 1e-12) << c.orientation << c.extra << " " << n;
             // Twelve decimals are printed.
             EXPECT_NEAR(cb + hh + lh + so, probability, 1e-11) << c.orientation << c.extra << " " << n;
+            // Each row holds the weights of its own state, whatever basis of its Kramers pair the solver
+            // returned.
+            const std::vector<double> own = s.componentWeights(n);
+            for (std::size_t l = 0; l < own.size(); ++l)
+                EXPECT_NEAR(w[l + 1], own[l], 1e-11) << c.orientation << c.extra << " " << n << " " << l;
             const double character = c.extra[0] ? std::max({cb, hh + lh, so}) : std::max({cb, hh, lh, so});
             EXPECT_GT(character, 0.9) << c.orientation << c.extra << " state " << n << "\n" << text;
-            // Each state prints the mean weights of its level (a Kramers pair without a field).
-            std::vector<double> mean(8, 0.0);
-            int partners = 0;
-            for (int m = 1; m <= 8; ++m) {
-                if (std::fabs(s.getEigenvalue(m, 0) - s.getEigenvalue(n, 0)) > 1e-9 * Units::eV) continue;
-                const std::vector<double> weights = s.componentWeights(m);
-                for (std::size_t l = 0; l < 8; ++l)
-                    mean[l] += weights[l];
-                ++partners;
-            }
-            if (!c.extra[0]) {
-                EXPECT_EQ(partners, 2) << c.orientation << " " << n;
-            }
-            for (std::size_t l = 0; l < 8; ++l)
-                EXPECT_NEAR(w[l + 1], mean[l] / partners, 1e-11) << c.orientation << c.extra << " " << n;
             // Holes come first: the six valence states, then the two conduction-band states.
             if (n > 6) {
                 EXPECT_GT(cb, 0.9) << c.orientation << " " << n;
@@ -156,27 +146,21 @@ TEST(WavefunctionOutput, FilesOfSingleBandSolvers) {
     ASSERT_FALSE(two->result.stopped) << two->result.out;
     printed([&] { two->region(0).solvers.at(0)->outputComponents(wavefunctions()); });
     const std::string components = read_file(folderOf(*two) / "wf_components_box_hh.dat");
-    EXPECT_EQ(components.substr(0, components.find('\n')),
-              "no. cb+            cb-            (mean over the states of each degenerate level)");
+    EXPECT_EQ(components.substr(0, components.find('\n')), "no. cb+            cb-            ");
 }
 
-// The spin column of the spectrum: any orthonormal basis of a degenerate level is a valid answer of the
-// eigensolver, so each state of a level prints the level's mean spin. The two Kramers pairs of a
-// spin-resolved heavy-hole box get the spins of their pure spin states mixed by an angle a (the level's mean
-// plus and minus s cos 2a); every mix prints the same column, each level its own mean.
-TEST(WavefunctionOutput, SpinOfADegenerateLevelIsItsMean) {
+// The spin column of the spectrum holds each state's own spin. The two Kramers pairs of a spin-resolved
+// heavy-hole box get the spins of their pure spin states mixed by an angle a (the level's mean plus and
+// minus s cos 2a): every row prints the spin of its state, and only the sum over a level's partners stays.
+TEST(WavefunctionOutput, SpinColumnHoldsEachStatesOwnSpin) {
     auto q = solved(gaasBox("x_hkl = [1, 0, 0] y_hkl = [0, 1, 0]", "", "HH { num_ev = 4 }"), true);
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     QuantumSolver& s = *q->region(0).solvers.at(0);
     ASSERT_EQ(s.nConverged.at(0), 4);
-    const double eV = Units::eV;
-    ASSERT_NEAR(s.getEigenvalue(1, 0) / eV, s.getEigenvalue(2, 0) / eV, 1e-12);
-    ASSERT_NEAR(s.getEigenvalue(3, 0) / eV, s.getEigenvalue(4, 0) / eV, 1e-12);
-    ASSERT_GT(std::fabs(s.getEigenvalue(1, 0) - s.getEigenvalue(3, 0)) / eV, 1e-3);
     const double unit = std::pow(Units::cm, q->global().nDim - 3);
     // Per level: the mean spin and the spin of its pure spin states (per cm^-2).
     const double mean[2] = {2e11, -5e10}, pure[2] = {8e11, 3e11};
-    for (double angle : {0.0, 0.3, std::acos(-1.0) / 4, 1.2}) {
+    for (double angle : {0.0, 0.3, 1.2}) {
         for (int level = 1; level <= 2; ++level) {
             const double split = pure[level - 1] * std::cos(2 * angle);
             s.stateSpin(2 * level - 1) = (mean[level - 1] + split) * unit;
@@ -185,17 +169,20 @@ TEST(WavefunctionOutput, SpinOfADegenerateLevelIsItsMean) {
         printed([&] { s.outputSpectrum(true); });
         const auto file = folderOf(*q) / "wf_spectrum_box_hh.dat";
         const std::string text = read_file(file);
-        EXPECT_EQ(text.substr(0, text.find('\n')),
-                  "no.  energy(eV)     occupation spin(mean over the states of each degenerate level)");
+        EXPECT_EQ(text.substr(0, text.find('\n')), "no.  energy(eV)     occupation");
         const auto table = rows(file);
         ASSERT_EQ(table.size(), 4u) << text;
         // Holes are printed nearest to the band edge first.
+        double level_sum[2] = {0, 0};
         for (int n = 1; n <= 4; ++n) {
-            const int state = s.stateInOrder(n, 4);
+            const int state = s.stateInOrder(n, 4), level = (state - 1) / 2;
             ASSERT_EQ(table[std::size_t(n - 1)].size(), 4u) << text;
-            EXPECT_NEAR(table[std::size_t(n - 1)][3], mean[(state - 1) / 2], 1e-9 * 1e12)
-                << angle << " " << n;
+            const double split = pure[level] * std::cos(2 * angle) * (state % 2 == 1 ? 1 : -1);
+            EXPECT_NEAR(table[std::size_t(n - 1)][3], mean[level] + split, 1e-9 * 1e12) << angle << " " << n;
+            level_sum[level] += table[std::size_t(n - 1)][3];
         }
+        for (int level = 0; level < 2; ++level)
+            EXPECT_NEAR(level_sum[level], 2 * mean[level], 1e-9 * 1e12) << angle << " " << level;
     }
 }
 

@@ -291,10 +291,6 @@ TEST_F(DotExcitonRun, EightBandSpinorComposition) {
         rounding += 0.25 * printed_half_unit(v[t], 6);
     EXPECT_GT(v[6], 0.0);
     EXPECT_NEAR(v[6], 0.25 * (v[2] + v[3] + v[4] + v[5]), rounding);
-    // Both pairs are Kramers pairs: each element is the mean over the
-    // partners of both levels, whatever basis of the pairs the solver chose.
-    for (std::size_t t = 3; t <= 5; ++t)
-        EXPECT_NEAR(v[t], v[2], 2.0 * printed_half_unit(v[2], 6)) << t;
 }
 
 // Single-band electrons with 6-band holes: the composition file is left

@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdlib>
+#include <complex>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -371,19 +372,133 @@ TEST_F(IntrabandRun, FiniteWellDipoleLifetimeOverlapAndCentre) {
 
 namespace {
 
-// The files of pair quantities and state characters below `root` (any
-// depth: the intraband and interband files and the k.p eigenvalue tables),
-// by path relative to it.
-std::map<std::string, std::vector<std::string>> pair_files(const fs::path& root) {
-    std::map<std::string, std::vector<std::string>> files;
-    const auto wanted = [](const std::string& name) {
-        return name.starts_with("intraband_") || name.starts_with("interband") ||
-               (name.starts_with("kp_") && name.find("eigenvalues") != std::string::npos);
-    };
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file() && wanted(e.path().filename().string()))
-            files[fs::relative(e.path(), root).string()] = lines_of(read_file(e.path()));
-    return files;
+using cplx = std::complex<double>;
+
+// The data rows of a table whose first column is the position (nm): the
+// two rows of an interface point (0.001 nm to either side, the same
+// values) are one node.
+std::vector<std::vector<double>> node_rows(const fs::path& file) {
+    std::vector<std::vector<double>> rows;
+    const auto l = lines_of(read_file(file));
+    for (std::size_t k = 1; k < l.size(); ++k) {
+        auto v = numbers_of(l[k]);
+        if (v.empty()) continue;
+        if (!rows.empty() && std::abs(v[0] - rows.back()[0]) < 0.0025 &&
+            std::equal(v.begin() + 1, v.end(), rows.back().begin() + 1, rows.back().end())) {
+            rows.back()[0] = 0.5 * (rows.back()[0] + v[0]);
+            continue;
+        }
+        rows.push_back(std::move(v));
+    }
+    return rows;
+}
+
+// The states of a table of complex amplitudes (position, then the real and
+// imaginary part of each column), from column `first` on, `width` columns
+// per state: amplitude c of node p of state n at psi[n][p][c], normalised
+// with equal weights (the grids here are uniform).
+struct printed_states {
+    std::vector<double> z; // node positions (Angstrom)
+    std::vector<std::vector<std::vector<cplx>>> psi;
+};
+
+void add_states(printed_states& s, const fs::path& file, int count, int width) {
+    const auto rows = node_rows(file);
+    ASSERT_FALSE(rows.empty()) << file;
+    if (s.z.empty())
+        for (const auto& r : rows)
+            s.z.push_back(10.0 * r[0]);
+    ASSERT_EQ(rows.size(), s.z.size()) << file;
+    for (int n = 0; n < count; ++n) {
+        auto& state = s.psi.emplace_back();
+        double sq = 0.0;
+        for (const auto& r : rows) {
+            ASSERT_EQ(r.size(), std::size_t(1 + 2 * count * width)) << file;
+            auto& node = state.emplace_back();
+            for (int c = 0; c < width; ++c) {
+                const std::size_t at = std::size_t(1 + 2 * (n * width + c));
+                node.emplace_back(r[at], r[at + 1]);
+                sq += std::norm(node.back());
+            }
+        }
+        for (auto& node : state)
+            for (auto& a : node)
+                a /= std::sqrt(sq);
+    }
+}
+
+// |<b|O|a>| of the states (0-based) for O = z or d/dz along the nodes.
+// Between two states z is measured from the well's centre: the states are
+// orthogonal, and the element keeps the digits the printed amplitudes
+// carry. The derivative is the mean of the two one-sided quotients, the
+// missing one 0 at the first and last node.
+double element(const printed_states& s, char kind, std::size_t b, std::size_t a) {
+    const auto& pa = s.psi[a];
+    const auto& pb = s.psi[b];
+    const std::size_t n = s.z.size();
+    const double h = s.z[1] - s.z[0], centre = a == b ? 0.0 : 0.5 * (s.z.front() + s.z.back());
+    cplx sum{};
+    for (std::size_t p = 0; p < n; ++p)
+        for (std::size_t c = 0; c < pa[p].size(); ++c) {
+            cplx x = (s.z[p] - centre) * pa[p][c];
+            if (kind == 'p') {
+                const cplx back = p > 0 ? (pa[p][c] - pa[p - 1][c]) / h : cplx{};
+                const cplx fore = p + 1 < n ? (pa[p + 1][c] - pa[p][c]) / h : cplx{};
+                x = 0.5 * (back + fore);
+            }
+            sum += std::conj(pb[p][c]) * x;
+        }
+    return std::abs(sum);
+}
+
+// The levels of the states of an eigenvalue table (energies within
+// 1e-7 eV), each a list of 1-based state numbers, and the rows' values
+// after the energy by state.
+struct level_table {
+    std::vector<std::vector<int>> levels;
+    std::map<int, std::vector<double>> characters;
+};
+
+level_table levels_of(const fs::path& table) {
+    level_table t;
+    double last = 0.0;
+    const auto l = lines_of(read_file(table));
+    for (std::size_t k = 1; k < l.size(); ++k) {
+        const auto v = numbers_of(l[k]);
+        if (v.size() < 2) continue;
+        if (t.levels.empty() || std::abs(v[1] - last) > 1e-7) t.levels.emplace_back();
+        t.levels.back().push_back(int(v[0]));
+        t.characters[int(v[0])] = std::vector<double>(v.begin() + 2, v.end());
+        last = v[1];
+    }
+    return t;
+}
+
+// The printed |element| of every pair of an intraband file, by (j, i) of
+// <psi j*|O|psi i>.
+std::map<std::pair<int, int>, double> printed_elements(const fs::path& file) {
+    std::map<std::pair<int, int>, double> m;
+    for (const auto& l : lines_of(read_file(file))) {
+        const auto close = l.find('>');
+        if (!l.starts_with(" <psi") || close == std::string::npos) continue;
+        const auto v = numbers_of(l.substr(close + 1));
+        if (!v.empty()) m[{std::stoi(l.substr(5, 3)), std::stoi(l.substr(close - 3, 3))}] = v[0];
+    }
+    return m;
+}
+
+// The interband rows of a file: (hole, electron) to S, the three squared
+// momentum elements, the three I and the three I / E.
+std::map<std::pair<int, int>, std::vector<double>> interband_rows(const fs::path& file) {
+    std::map<std::pair<int, int>, std::vector<double>> m;
+    for (const auto& l : lines_of(read_file(file))) {
+        if (!l.starts_with(" |<psi_vb")) continue;
+        const auto v = numbers_of(l.substr(l.find(">|^2") + 4));
+        if (v.size() < 10) continue;
+        m[{std::stoi(l.substr(9, 3)), std::stoi(l.substr(19, 3))}] =
+            std::vector<double>(v.end() - 10, v.end());
+    }
+    return m;
 }
 
 // A field that overflowed its format: a word of asterisks alone.
@@ -394,61 +509,134 @@ bool has_starred_field(const std::string& line) {
     return false;
 }
 
-// The same files with the same lines: the text equal, every number equal
-// within 1e-6 relative or 1e-9 absolute; no field of asterisks.
-void expect_same_files(const std::map<std::string, std::vector<std::string>>& a,
-                       const std::map<std::string, std::vector<std::string>>& b) {
-    ASSERT_FALSE(a.empty());
-    ASSERT_EQ(a.size(), b.size());
-    const auto text_of = [](const std::string& l) {
-        std::string t;
-        std::istringstream s(l);
-        for (std::string w; s >> w;) {
-            char* end = nullptr;
-            std::strtod(w.c_str(), &end);
-            t += *end == '\0' ? std::string("#") : w;
-            t += ' ';
+std::string three_digits(int n) {
+    const std::string s = std::to_string(n);
+    return std::string(s.size() < 3 ? 3 - s.size() : 0, '0') + s;
+}
+
+// Per-level sums of one run, by what they sum.
+using level_sums = std::map<std::string, std::vector<double>>;
+
+std::string level_name(const std::vector<int>& level) {
+    std::string name;
+    for (int n : level)
+        name += std::to_string(n) + ",";
+    return name;
+}
+
+// The intraband elements of a k.p set (carrier word "el"/"hl", label
+// "cb"/"vb", model "8x8"/"6x6") checked against the run's own spinors, and
+// the sums of |element|^2 over the partners of every two levels.
+void check_intraband(const fs::path& kp, const std::string& carrier, const std::string& label,
+                     const std::string& model, level_sums& sums) {
+    const auto t = levels_of(kp / ("kp_" + model + "eigenvalues_qc001_" + carrier + "_1D_dir.dat"));
+    printed_states s;
+    const int states = int(t.characters.size());
+    for (int n = 1; n <= states; ++n) {
+        add_states(
+            s, kp / ("kp_" + model + "_" + carrier + "1D_qc001_psi" + three_digits(n) + "_kpar0001_dir.dat"),
+            1, model == "8x8" ? 8 : 6);
+    }
+    for (const auto& level : t.levels) {
+        std::vector<double> character;
+        for (int n : level) {
+            const auto& c = t.characters.at(n);
+            character.resize(c.size(), 0.0);
+            for (std::size_t k = 0; k < c.size(); ++k)
+                character[k] += c[k];
         }
-        return t;
-    };
-    for (const auto& [name, la] : a) {
+        sums["table " + carrier + " " + level_name(level)] = character;
+    }
+    for (const char kind : {'z', 'p'}) {
+        const std::string name = std::string("intraband_") + (kind == 'z' ? "z" : "pz") + "1D_" + label +
+                                 "001_qc001_" + model + "kp_dir.dat";
         SCOPED_TRACE(name);
-        ASSERT_TRUE(b.contains(name));
-        const auto& lb = b.at(name);
-        ASSERT_EQ(la.size(), lb.size());
-        for (std::size_t k = 0; k < la.size(); ++k) {
-            EXPECT_FALSE(has_starred_field(la[k])) << la[k];
-            EXPECT_EQ(text_of(la[k]), text_of(lb[k])) << la[k] << " | " << lb[k];
-            // The numbers after the pair label (its state numbers are text).
-            const auto tail_of = [](const std::string& l) {
-                const auto at = l.find('>');
-                return at == std::string::npos ? l : l.substr(at + 1);
-            };
-            const auto va = numbers_of(tail_of(la[k])), vb = numbers_of(tail_of(lb[k]));
-            ASSERT_EQ(va.size(), vb.size()) << la[k] << " | " << lb[k];
-            for (std::size_t v = 0; v < va.size(); ++v)
-                EXPECT_NEAR(va[v], vb[v], std::max(1e-9, 1e-6 * std::abs(vb[v]))) << la[k] << " | " << lb[k];
+        const auto m = printed_elements(kp / name);
+        ASSERT_EQ(m.size(), std::size_t(states * states));
+        for (const auto& [pair, value] : m) {
+            const double own = element(s, kind, std::size_t(pair.first - 1), std::size_t(pair.second - 1));
+            EXPECT_NEAR(value, own, 2e-5 * std::max(1.0, own)) << pair.first << " " << pair.second;
         }
+        for (const auto& a : t.levels)
+            for (const auto& b : t.levels) {
+                double sum = 0.0;
+                for (int i : a)
+                    for (int j : b)
+                        sum += m.at({j, i}) * m.at({j, i});
+                sums[name + " " + level_name(a) + level_name(b)] = {sum};
+            }
+    }
+}
+
+// The interband rows of single-band electrons and 6-band holes checked
+// against the run's own states (the hole spinors and the electrons'
+// amplitudes), and the sums over the partners of each hole level.
+void check_interband(const fs::path& out, level_sums& sums) {
+    const fs::path kp = out / "kp";
+    const auto holes_levels = levels_of(kp / "kp_6x6eigenvalues_qc001_hl_1D_dir.dat");
+    printed_states holes, electrons;
+    for (int n = 1; n <= 6; ++n)
+        add_states(holes, kp / ("kp_6x6_hl1D_qc001_psi" + three_digits(n) + "_kpar0001_dir.dat"), 1, 6);
+    add_states(electrons, out / "sg" / "cb001_qc001_sg001_deg001_dir_cmplx.dat", 4, 1);
+    ASSERT_EQ(holes.z, electrons.z);
+    for (const char* spin : {"up", "down"}) {
+        const std::string name = std::string("interband1D_qc001_vb_cb001_sg001_deg001_dir_") + spin + ".dat";
+        SCOPED_TRACE(name);
+        const auto rows = interband_rows(kp / name);
+        ASSERT_EQ(rows.size(), 6u * 4u);
+        const std::size_t first = spin[0] == 'u' ? 0 : 3;
+        for (const auto& [pair, v] : rows) {
+            const auto& h = holes.psi[std::size_t(pair.first - 1)];
+            const auto& e = electrons.psi[std::size_t(pair.second - 1)];
+            std::array<cplx, 3> m{};
+            for (std::size_t p = 0; p < h.size(); ++p)
+                for (std::size_t a = 0; a < 3; ++a)
+                    m[a] += std::conj(e[p][0]) * h[p][first + a];
+            const double overlap = std::norm(m[0]) + std::norm(m[1]) + std::norm(m[2]);
+            EXPECT_NEAR(v[0], overlap, 1e-5) << pair.first << " " << pair.second;
+            for (std::size_t a = 0; a < 3; ++a)
+                EXPECT_NEAR(v[1 + a], std::norm(m[a]), 1e-5) << pair.first << " " << pair.second << " " << a;
+        }
+        for (int j = 1; j <= 4; ++j)
+            for (const auto& a : holes_levels.levels) {
+                std::vector<double> sum(10, 0.0);
+                for (int i : a)
+                    for (std::size_t k = 0; k < 10; ++k)
+                        sum[k] += rows.at({i, j})[k];
+                sums[name + " " + level_name(a) + std::to_string(j)] = sum;
+            }
     }
 }
 
 } // namespace
 
 // Any orthonormal basis of a Kramers pair is a valid answer of an
-// eigensolver. The dense solver and the contour solver of the k.p well
-// (8 bands; single-band electrons with 6-band holes) return different
-// bases of the spin pairs; every intraband and interband file and the
-// characters of the eigenvalue tables must print the same.
-TEST_F(IntrabandRun, KpFilesAgreeBetweenSolversOfDifferentPairBases) {
+// eigensolver, and the dense solver and the contour solver of the k.p
+// wells (8 bands; single-band electrons with 6-band holes) return
+// different ones. Each run prints the elements of its own states: the
+// intraband and interband elements are recomputed from the run's printed
+// spinors and amplitudes (six digits). What does not depend on the basis,
+// the sums over the partners of a level (of the squared elements and of
+// the eigenvalue tables' characters), agrees between the solvers within
+// 1e-6. No field of the intraband and interband files overflows.
+TEST_F(IntrabandRun, EachSolverPrintsTheElementsOfItsOwnStates) {
     for (const auto& [name, models] :
          {std::pair{"qw_gaas_algaas_kp_1d.in", 2}, {"qw_gaas_algaas_kp6_1d.in", 1}}) {
         SCOPED_TRACE(name);
         std::string input = coarse_kp_example(name, models);
-        if (models == 1)
+        replace_once(input, " kp-spinors            = yes\n",
+                     " kp-spinors            = yes\n complex-wave-functions = yes\n");
+        if (models == 1) {
             replace_once(input, " intraband-matrix-elements = yes\n",
                          " intraband-matrix-elements = yes\n interband-matrix-elements = yes\n");
-        std::map<std::string, std::vector<std::string>> runs[2];
+            input +=
+                "$output-1-band-schroedinger\n destination-directory = sg/\n complex-wave-functions = yes\n"
+                " conduction-band-numbers = 1\n cb-min-ev = 1\n cb-max-ev = 4\n"
+                "$end_output-1-band-schroedinger\n";
+        }
+        level_sums sums[2];
         for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k == 0 ? "dense" : "contour");
             std::string in = input;
             // The contour solver with a window of 0.15 eV below the holes'
             // E_separate, which its subspace of 3 x 6 holds (the 8-band
@@ -462,8 +650,30 @@ TEST_F(IntrabandRun, KpFilesAgreeBetweenSolversOfDifferentPairBases) {
             fs::remove_all(dir / "output");
             const auto r = run(in);
             ASSERT_EQ(r.status, 0) << r.out;
-            runs[k] = pair_files(dir / "output");
+            const fs::path out = dir / "output", kp = out / "kp";
+            if (models == 2) {
+                check_intraband(kp, "el", "cb", "8x8", sums[k]);
+                check_intraband(kp, "hl", "vb", "8x8", sums[k]);
+            } else {
+                check_intraband(kp, "hl", "vb", "6x6", sums[k]);
+                check_interband(out, sums[k]);
+            }
+            for (const auto& e : fs::directory_iterator(kp)) {
+                const std::string file = e.path().filename().string();
+                if (!file.starts_with("intraband_") && !file.starts_with("interband")) continue;
+                for (const auto& l : lines_of(read_file(e.path())))
+                    EXPECT_FALSE(has_starred_field(l)) << file << ": " << l;
+            }
         }
-        expect_same_files(runs[0], runs[1]);
+        ASSERT_FALSE(sums[0].empty());
+        ASSERT_EQ(sums[0].size(), sums[1].size());
+        for (const auto& [what, a] : sums[0]) {
+            ASSERT_TRUE(sums[1].contains(what)) << what;
+            const auto& b = sums[1].at(what);
+            ASSERT_EQ(a.size(), b.size()) << what;
+            for (std::size_t k = 0; k < a.size(); ++k)
+                EXPECT_NEAR(a[k], b[k], 1e-6 * std::max(std::abs(a[k]), std::abs(b[k])) + 1e-9)
+                    << what << " " << k;
+        }
     }
 }

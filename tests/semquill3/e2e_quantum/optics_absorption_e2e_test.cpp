@@ -5,7 +5,9 @@
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
+#include <bit>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +46,23 @@ std::int32_t int_at(const std::string& bytes, std::size_t at) {
     return static_cast<std::int32_t>(u);
 }
 
+// Component c (0-based) at node p (0-based) of state `state` of the first
+// record (the zone centre) of a state file of `nodes` nodes: the states one
+// after the other, each node's 8 components as real and imaginary part,
+// little-endian doubles.
+std::complex<double> spinor_amplitude(const std::string& raw, std::size_t nodes, int state, std::size_t p,
+                                      std::size_t c) {
+    const std::size_t at = 16 * ((std::size_t(state - 1) * nodes + p) * 8 + c);
+    double part[2];
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::uint64_t u = 0;
+        for (int b = 7; b >= 0; --b)
+            u = (u << 8) | static_cast<unsigned char>(raw.at(at + 8 * k + std::size_t(b)));
+        part[k] = std::bit_cast<double>(u);
+    }
+    return {part[0], part[1]};
+}
+
 class OpticsAbsorptionRun : public sq3_run_fixture {
   protected:
     OpticsAbsorptionRun() : sq3_run_fixture("e2e_optics_absorption_") {}
@@ -79,26 +98,6 @@ TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
     for (const auto& v : t)
         edge = std::min(edge, v[2]);
     EXPECT_NEAR(edge, 1.4624, 0.010);
-    // Every state is one of a Kramers pair: the pairs of two levels share
-    // one transition energy and print the same products (the means over
-    // the partners of both levels), whatever basis the solver chose.
-    for (const auto& v : t)
-        for (const auto& w : t)
-            if (std::abs(v[2] - w[2]) < 5e-7 && ((int(v[0]) + 1) / 2 == (int(w[0]) + 1) / 2))
-                for (std::size_t c = 3; c < v.size(); ++c)
-                    EXPECT_NEAR(v[c], w[c], 2e-6) << v[0] << " " << v[1] << " / " << w[0] << " " << w[1];
-    // The spin of the lowest electron level's state of the largest S_z:
-    // in this symmetric well along the quantisation axis at every k point.
-    {
-        std::istringstream spin(optics("kp_optics_el_composition.dat"));
-        int with_spin = 0;
-        for (double sx, sy, sz; spin >> sx >> sy >> sz;) {
-            if (std::abs(sz) < 1e-3) continue;
-            ++with_spin;
-            EXPECT_LT(std::hypot(sx, sy), 1e-3 * std::abs(sz)) << sx << " " << sy << " " << sz;
-        }
-        EXPECT_GT(with_spin, 0);
-    }
     const double step = 0.001;
     for (const auto& v : a) {
         if (v[0] < edge - 1e-9) {
@@ -152,6 +151,32 @@ TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
               128u * 41 * 2 * N);
     EXPECT_EQ(fs::file_size(ran_in / "output/optics/optics_out_spinor_hl1D_thread_id000.raw"),
               128u * 41 * 12 * N);
+    // The spin vector of the lowest electron state at the zone centre (the
+    // middle of the k-plane field) is that of the run's own state 1, whatever
+    // basis of its Kramers pair the solver chose: from its conduction-band
+    // components u and d in the first record, p = sum conj(u) d over the
+    // nodes, S = (2 Re p, -2 Im p, sum |u|^2 - |d|^2).
+    {
+        const std::string raw = optics("optics_out_spinor_el1D_thread_id000.raw");
+        std::complex<double> p{};
+        double sz = 0.0;
+        for (std::size_t node = 0; node < 41; ++node) {
+            const auto u = spinor_amplitude(raw, 41, 1, node, 0), d = spinor_amplitude(raw, 41, 1, node, 1);
+            p += std::conj(u) * d;
+            sz += std::norm(u) - std::norm(d);
+        }
+        std::vector<std::vector<double>> spin;
+        std::istringstream in(optics("kp_optics_el_composition.dat"));
+        for (double sx, sy, s3; in >> sx >> sy >> s3;)
+            spin.push_back({sx, sy, s3});
+        const auto side = std::size_t(std::lround(std::sqrt(double(spin.size()))));
+        ASSERT_EQ(side * side, spin.size());
+        ASSERT_EQ(side % 2, 1u);
+        const auto& centre = spin[side * (side / 2) + side / 2];
+        const double expected[3] = {2 * p.real(), -2 * p.imag(), sz};
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(centre[k], expected[k], 1e-5 * std::abs(expected[2]) + 1e-6) << k;
+    }
 
     // The spin spectra: linearly polarised light excites as many electrons
     // of either spin in the symmetric well (its spin pairs are degenerate,
@@ -216,25 +241,47 @@ TEST_F(OpticsAbsorptionRun, IntraConductionBandDipoles) {
     EXPECT_EQ(optics("matrix_elements_el_p.dat").substr(0, 40), " n      m      <n|p|m>^2      energy[eV]");
     double dipole = 0.0;
     bool diagonal = false;
-    std::vector<double> to_pair; // 1 -> 3 and 1 -> 4: the partners of one level print alike
     for (const auto& v : rows(z)) {
         ASSERT_EQ(v.size(), 4u);
         if (v[0] == v[1]) {
             diagonal = true;
             EXPECT_EQ(v[3], 0.0);
         }
-        if (v[1] == 1 && (v[0] == 3 || v[0] == 4)) {
-            dipole += v[2];
-            to_pair.push_back(v[2]);
-        }
+        if (v[1] == 1 && (v[0] == 3 || v[0] == 4)) dipole += v[2];
         if (v[0] == 1 && v[1] == 1) {
             EXPECT_NEAR(std::sqrt(v[2]), 250.0, 1e-3);
         }
     }
     EXPECT_TRUE(diagonal);
     EXPECT_NEAR(dipole, 609.5, 0.06 * 609.5);
-    ASSERT_EQ(to_pair.size(), 2u);
-    EXPECT_NEAR(to_pair[0], to_pair[1], 1e-6 * dipole);
+    // Every pair prints the squared dipole of the run's own zone-centre
+    // states, whatever basis of their Kramers pairs the solver chose: the
+    // first record of the electrons' state file holds their spinors on the
+    // 41 nodes of the cluster (15 to 35 nm, 5 Angstrom apart, equal box
+    // lengths), states outer, nodes, then the 8 components as real and
+    // imaginary parts.
+    const std::string raw = optics("optics_out_spinor_el1D_thread_id000.raw");
+    const std::size_t nodes = 41;
+    int states = 0;
+    for (const auto& v : rows(z))
+        states += v[0] == v[1] ? 1 : 0;
+    ASSERT_GT(states, 2);
+    const std::size_t record = 128 * nodes * std::size_t(states);
+    ASSERT_EQ(raw.size() % record, 0u) << raw.size();
+    const auto amplitude = [&](int state, std::size_t p, std::size_t c) {
+        return spinor_amplitude(raw, nodes, state, p, c);
+    };
+    int pairs = 0;
+    for (const auto& v : rows(z)) {
+        const int n = int(v[0]), m = int(v[1]);
+        std::complex<double> sum{};
+        for (std::size_t p = 0; p < nodes; ++p)
+            for (std::size_t c = 0; c < 8; ++c)
+                sum += std::conj(amplitude(n, p, c)) * (150.0 + 5.0 * double(p)) * amplitude(m, p, c) * 5.0;
+        EXPECT_NEAR(v[2], std::norm(sum), 1e-9 * std::max(1.0, v[2])) << n << " " << m;
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, states * (states + 1) / 2);
     EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "matrix_elements_interband.dat"));
     EXPECT_TRUE(fs::exists(dir / "output" / "optics" / "k0_el_wavefunctions_squared_shift.dat"));
     EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "k0_hl_wavefunctions_squared_shift.dat"));

@@ -59,18 +59,17 @@ TEST_F(InterbandTest, PairsOfStatesWithEnergiesAndOverlaps) {
     EXPECT_TRUE(contains(r.out, " Writing out interband matrix elements for conduction band = 1 and valence "
                                 "band = 1.\n"));
     const auto l = lines(step_file);
-    ASSERT_EQ(l.size(), 5u + 3u * 2u) << test_support::read_file(step_file);
+    ASSERT_EQ(l.size(), 4u + 3u * 2u) << test_support::read_file(step_file);
     EXPECT_EQ(l[0], " Electric field in z-direction [kV/cm]: " + ff::format_en(0.0, 18, 6));
     EXPECT_EQ(l[1], " TransitionEnergy[eV]   SpatialOverlapMatrixElement|<psi_hl_i|psi_el_j>|^2");
     // The hole band name fills its 30 characters.
     EXPECT_EQ(l[2], "    heavy hole" + std::string(20, ' ') + " <-> Gamma conduction band");
     EXPECT_EQ(l[3], " " + std::string(95, '-'));
-    EXPECT_TRUE(l[4].starts_with(" Degenerate levels (energies within 1e-9 max(1 eV, |E|)): ")) << l[4];
     // Hole states 1 .. 3 (5 asked for), electron states 1 .. 2.
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 2; ++j) {
             SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
-            const std::string& row = l[static_cast<std::size_t>(5 + 2 * (i - 1) + (j - 1))];
+            const std::string& row = l[static_cast<std::size_t>(4 + 2 * (i - 1) + (j - 1))];
             const std::string label =
                 " |<psi_vb00" + std::to_string(i) + "|psi_cb00" + std::to_string(j) + "_>|^2";
             ASSERT_EQ(row.substr(0, 27), label);
@@ -100,7 +99,7 @@ TEST_F(InterbandTest, DifferentBoundaryCodesJoinInTheName) {
                          " Warning InterMatrixElementsOut: Different boundary conditions for electrons "
                          "and holes have been used.\n Electrons: dir\n Holes:     neu\n"))
         << r.out;
-    EXPECT_EQ(lines("out/interband1D_qc001_vb001_sg001_cb001_sg001_deg001_dirneu.dat").size(), 6u);
+    EXPECT_EQ(lines("out/interband1D_qc001_vb001_sg001_cb001_sg001_deg001_dirneu.dat").size(), 5u);
 }
 
 TEST_F(InterbandTest, SweepFileGainsTheGroundPairAtEachStep) {
@@ -120,7 +119,7 @@ TEST_F(InterbandTest, SweepFileGainsTheGroundPairAtEachStep) {
     EXPECT_NEAR(v[2], -0.01, 1e-9);
     EXPECT_NEAR(v[3], 1.0, 1e-9);
     EXPECT_EQ(l[1].substr(13, 29), "   |<psi_vb001|psi_cb001_>|^2");
-    EXPECT_EQ(lines("out/interband1D_qc001_vb001_sg001_cb001_sg001_deg001_dir_ind002.dat").size(), 9u);
+    EXPECT_EQ(lines("out/interband1D_qc001_vb001_sg001_cb001_sg001_deg001_dir_ind002.dat").size(), 8u);
     // First states above the ground pair: the sweep file keeps its header.
     const auto r = run([&] { ro::intermatrixelementsout("out/", 1, 1, 2, 2, 1, 2, 0, "o"); });
     ASSERT_FALSE(r.stopped()) << r.out;
@@ -195,7 +194,7 @@ TEST_F(InterbandTest, OutputStepWritesTheKpRequest) {
     co::kp_inter_matrix_outl = false;
     ASSERT_FALSE(r.stopped()) << r.message << r.out;
     EXPECT_TRUE(contains(r.out, " Writing out interband matrix elements for conduction band = 1")) << r.out;
-    EXPECT_EQ(lines(step_file).size(), 9u);
+    EXPECT_EQ(lines(step_file).size(), 8u);
 }
 
 TEST_F(InterbandTest, EightBandPairsCarryEnergiesAndNoOverlap) {

@@ -165,17 +165,23 @@ TEST_F(IntrabandTest, ComplexStatesGiveThePhaseFreeModulus) {
     EXPECT_NEAR(o[0], 1.0, 1e-6);
 }
 
-// States 2 and 3 put into one level: any unitary mix of the two is an
-// equally good pair of eigenstates, and every file must print the same
-// numbers for it (the means over the partners of the level), without a
-// field of asterisks.
-TEST_F(IntrabandTest, DegenerateLevelPrintsTheSameForAnyBasisOfIt) {
+// States 2 and 3 put into one level and mixed by an angle a and a phase
+// f, 2' = c 2 + s e^(i f) 3 and 3' = -s e^(-i f) 2 + c 3 (c = cos a,
+// s = sin a): an equally good pair of eigenstates, of which each prints
+// the elements of its own vector. State 3 has the parity of state 1, so
+// from state 1 the level's dipole and momentum go to 2' as c times those
+// of the pure state 2 and to 3' as s times them; inside the level
+// |<3'|z|2'>| = |c^2 - s^2 e^(2 i f)| |<3|z|2>|. The sum over the level's
+// partners, and with it the sum rule of state 1, does not depend on a. No
+// field fills with asterisks.
+TEST_F(IntrabandTest, EachStateOfADegenerateLevelPrintsItsOwnElements) {
     auto& st = qs::sgchargev[0].qcv[0].sgv[0];
     st.eigenvaluesv(3, 1, 1) = level(2) + 1e-13;
     st.psi_complexm.allocate({n_nodes, n_states, 1, 1}, {0.0, 0.0});
+    const double phase = 0.8;
     const auto load = [&](double angle) {
         const double c = std::cos(angle), s = std::sin(angle);
-        const cplx ph = std::polar(1.0, 0.8);
+        const cplx ph = std::polar(1.0, phase);
         for (int k = 1; k <= n_nodes; ++k) {
             for (int m = 1; m <= n_states; ++m)
                 st.psi_complexm(k, m, 1, 1) = st.psi_realm(k, m, 1, 1);
@@ -184,50 +190,42 @@ TEST_F(IntrabandTest, DegenerateLevelPrintsTheSameForAnyBasisOfIt) {
             st.psi_complexm(k, 3, 1, 1) = -s * std::conj(ph) * a + c * b;
         }
     };
-    const char* files[] = {"out/intraband_z1D_cb001_qc001_sg001_deg001_dir.dat",
-                           "out/intraband_pz1D_cb001_qc001_sg001_deg001_dir.dat",
-                           "out/intraband_o1D_cb001_qc001_sg001_deg001_dir.dat"};
-    std::vector<std::vector<std::string>> before;
+    const std::string p_file = "out/intraband_pz1D_cb001_qc001_sg001_deg001_dir.dat";
+    const auto first = [](const std::vector<double>& v) { return v.empty() ? -1.0 : v[0]; };
+    double z21 = 0, z32 = 0, p21 = 0, sum_rule = 0;
     for (double angle : {0.0, 0.6}) {
         SCOPED_TRACE(angle);
         load(angle);
         const auto r = run([] { ro::intramatrixelementsout("el", "out/", 1, 1, 4, "sg", 'a', false); });
         ASSERT_FALSE(r.stopped()) << r.message << r.out;
-        for (std::size_t f = 0; f < std::size(files); ++f) {
-            const auto l = lines(files[f]);
+        const auto z = lines(z_file), p = lines(p_file);
+        for (const auto& l : {z, p, lines("out/intraband_o1D_cb001_qc001_sg001_deg001_dir.dat")})
             for (const auto& row : l)
                 EXPECT_EQ(row.find("**"), std::string::npos) << row;
-            if (before.size() < std::size(files)) {
-                before.push_back(l);
-                continue;
-            }
-            ASSERT_EQ(l.size(), before[f].size()) << files[f];
-            for (std::size_t k = 0; k < l.size(); ++k) {
-                const auto at = l[k].find('>');
-                if (!l[k].starts_with(" <psi") || at == std::string::npos) {
-                    EXPECT_EQ(l[k], before[f][k]);
-                    continue;
-                }
-                EXPECT_EQ(l[k].substr(0, at), before[f][k].substr(0, at));
-                const auto now = profile_test::numbers_of(l[k].substr(at + 1));
-                const auto then = profile_test::numbers_of(before[f][k].substr(at + 1));
-                ASSERT_EQ(now.size(), then.size()) << l[k] << " | " << before[f][k];
-                for (std::size_t v = 0; v < now.size(); ++v)
-                    EXPECT_NEAR(now[v], then[v], 1e-7 + 1e-6 * std::abs(then[v])) << l[k];
-            }
+        double sum = 0;
+        for (const auto& row : z)
+            if (row.starts_with("Sum rule of oscillator strength: f_j,001 = "))
+                sum = std::stod(row.substr(43));
+        if (angle == 0.0) {
+            z21 = first(pair_values(z, "<psi002*|z|psi001>"));
+            z32 = first(pair_values(z, "<psi003*|z|psi002>"));
+            p21 = first(pair_values(p, "<psi002*|pz|psi001>"));
+            sum_rule = sum;
+            EXPECT_NEAR(z21, 16.0 * length / (9.0 * pi * pi), 0.002);
+            EXPECT_GT(z32, 1.0);
+            EXPECT_NEAR(first(pair_values(z, "<psi003*|z|psi001>")), 0.0, 1e-9);
+            EXPECT_NEAR(first(pair_values(p, "<psi003*|pz|psi001>")), 0.0, 1e-9);
+            continue;
         }
+        const double c = std::cos(angle), s = std::sin(angle);
+        EXPECT_NEAR(first(pair_values(z, "<psi002*|z|psi001>")), c * z21, 1e-6 * z21);
+        EXPECT_NEAR(first(pair_values(z, "<psi003*|z|psi001>")), s * z21, 1e-6 * z21);
+        EXPECT_NEAR(first(pair_values(p, "<psi002*|pz|psi001>")), c * p21, 1e-6 * p21);
+        EXPECT_NEAR(first(pair_values(p, "<psi003*|pz|psi001>")), s * p21, 1e-6 * p21);
+        const double inside = std::abs(c * c - s * s * std::polar(1.0, 2.0 * phase));
+        EXPECT_NEAR(first(pair_values(z, "<psi003*|z|psi002>")), inside * z32, 1e-6 * z32);
+        EXPECT_NEAR(sum, sum_rule, 1e-8);
     }
-    // The 1 -> 2 dipole of the sine states, shared by the level's two
-    // states: each prints sqrt(1/2) of it.
-    const auto z = pair_values(before[0], "<psi002*|z|psi001>"),
-               z3 = pair_values(before[0], "<psi003*|z|psi001>");
-    ASSERT_FALSE(z.empty());
-    ASSERT_FALSE(z3.empty());
-    EXPECT_NEAR(z[0], 16.0 * length / (9.0 * pi * pi) / std::sqrt(2.0), 0.002);
-    EXPECT_NEAR(z3[0], z[0], 1e-9);
-    // Inside the level: the overlap 1 on the diagonal, 0 off it.
-    EXPECT_NEAR(pair_values(before[2], "<psi003*|psi003>").at(0), 1.0, 1e-6);
-    EXPECT_NEAR(pair_values(before[2], "<psi003*|psi002>").at(0), 0.0, 1e-6);
 }
 
 TEST_F(IntrabandTest, AllKindsGiveOverlapMomentumAndTable) {

@@ -224,40 +224,45 @@ TEST_F(KpEigenvalueTable, CarriersOfTheModelAndTheStops) {
 }
 
 // States 1 and 2 as one level: a heavy hole of each spin, 1 (3/2, 3/2) and
-// 2 (3/2, -3/2), at the centre node. Any unitary mix of the two is as good
-// an answer of a solver; the table gives the characters of the basis that
-// diagonalises J_z inside the level, the state of J_z = 3/2 first, for the
-// pure pair and for a mixed one alike.
-TEST_F(KpEigenvalueTable, DegenerateLevelInTheBasisOfJz) {
-    std::vector<std::string> tables;
-    for (double angle : {0.0, 0.0, 0.7}) {
-        SCOPED_TRACE(angle);
+// 2 (3/2, -3/2), at the centre node, mixed by an angle a and a phase,
+// 1' = c 1 + s e^(i f) 2 and 2' = -s e^(-i f) 1 + c 2, or given in the
+// other order. Any such pair is as good an answer of a solver; each row
+// holds the characters of its own state: 1' has c^2 of the level's heavy
+// hole weight in (3/2, 3/2) and s^2 in (3/2, -3/2), 2' the other way round.
+TEST_F(KpEigenvalueTable, EachStateOfADegenerateLevelHasItsOwnCharacters) {
+    struct row {
+        double angle;
+        bool swapped;
+    };
+    const row rows[] = {{0.0, false}, {0.0, true}, {0.7, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.angle) + (r.swapped ? " swapped" : ""));
         fresh();
         device("GaAs", 1, 1);
         auto& s = at1(sq3::quantum_solutions::kpchargev, 2).qcv[0];
         s.eigenvaluesv(2, 1, 1, 1) = s.eigenvaluesv(1, 1, 1, 1) + 1e-13;
-        const cplx up = 0.5, down = 0.5, phase = std::polar(1.0, 0.4);
-        const double c = std::cos(angle), sn = std::sin(angle);
+        const cplx half = 0.5, phase = std::polar(1.0, 0.4);
+        const double c = std::cos(r.angle), sn = std::sin(r.angle);
         for (int n = 1; n <= 2; ++n)
             for (int b = 1; b <= 8; ++b)
                 s.spinorm(b, 3, n, 1, 1, 1) = 0.0;
-        s.spinorm(3, 3, 1, 1, 1, 1) = c * up;
-        s.spinorm(6, 3, 1, 1, 1, 1) = sn * phase * down;
-        s.spinorm(3, 3, 2, 1, 1, 1) = -sn * std::conj(phase) * up;
-        s.spinorm(6, 3, 2, 1, 1, 1) = c * down;
-        // The second pass swaps the states: J_z still orders them.
-        if (tables.size() == 1)
-            for (int b = 1; b <= 8; ++b)
-                std::swap(s.spinorm(b, 3, 1, 1, 1, 1), s.spinorm(b, 3, 2, 1, 1, 1));
+        const int one = r.swapped ? 2 : 1, two = r.swapped ? 1 : 2;
+        s.spinorm(3, 3, one, 1, 1, 1) = c * half;
+        s.spinorm(6, 3, one, 1, 1, 1) = sn * phase * half;
+        s.spinorm(3, 3, two, 1, 1, 1) = -sn * std::conj(phase) * half;
+        s.spinorm(6, 3, two, 1, 1, 1) = c * half;
         const auto run = run_captured([&] { ro::write_kp_eigenvalues("hl", ranges(1, 3, 1, 1), out_dir()); });
         ASSERT_FALSE(run.stopped()) << run.out << run.message;
-        tables.push_back(table("kp_8x8eigenvalues_qc001_hl_1D_dir.dat"));
+        const auto l = test_support::lines(table("kp_8x8eigenvalues_qc001_hl_1D_dir.dat"));
+        ASSERT_EQ(l.size(), 4u);
+        const double w = 0.25 * 2.0; // |0.5|^2 times the centre node's box length
+        for (int n = 1; n <= 2; ++n) {
+            const double up = (n == 1) != r.swapped ? c * c : sn * sn;
+            const std::vector<double> expected{0, w, 0, 0, w, 0, 0, up * w, (1 - up) * w, 0, 0, 0, 0};
+            const auto v = test_support::numbers_of(l[std::size_t(n)]);
+            ASSERT_EQ(v.size(), 2 + expected.size()) << l[std::size_t(n)];
+            for (std::size_t k = 0; k < expected.size(); ++k)
+                EXPECT_NEAR(v[2 + k], expected[k], 1e-11) << "state " << n << " column " << k + 3;
+        }
     }
-    const auto l = test_support::lines(tables[0]);
-    ASSERT_EQ(l.size(), 4u);
-    const double w = 0.25 * 2.0; // |0.5|^2 times the centre node's box length
-    EXPECT_EQ(l[1], expected_line(1, -1.1, {0, w, 0, 0, w, 0, 0, w, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(l[2], expected_line(2, -1.1, {0, w, 0, 0, w, 0, 0, 0, w, 0, 0, 0, 0}));
-    for (std::size_t k = 1; k < tables.size(); ++k)
-        EXPECT_EQ(tables[k], tables[0]) << k;
 }

@@ -182,12 +182,11 @@ TEST_F(OpticalMatrixElements, PairFilesOfADot) {
     }
 }
 
-// States 1 and 2 of the dot form one level: asked for state 1 alone, the
-// computation widens to the level, and each pair with the third state
-// prints the mean intensity over the level's two partners, its element as
-// the square root of that mean with imaginary part 0, the same for both
-// states of the level.
-TEST_F(OpticalMatrixElements, DegenerateLevelPrintsTheMeanOverItsPartners) {
+// States 1 and 2 of the dot form one level. Each pair prints the element
+// of its own states, real and imaginary part as computed, and the range
+// asked for is the range computed: asked for state 1 alone, its partner is
+// not.
+TEST_F(OpticalMatrixElements, EachStateOfADegenerateLevelPrintsItsOwnElement) {
     dot();
     auto& rec = at1(qs::kpchargev, 1).qcv[0];
     rec.eigenvaluesv.allocate({3, 1, 1, 1}, 0.0);
@@ -198,32 +197,29 @@ TEST_F(OpticalMatrixElements, DegenerateLevelPrintsTheMeanOverItsPartners) {
     const auto r = write(1, 2, 3, 3, "el-el");
     ASSERT_FALSE(r.stopped()) << r.out << r.message;
     ASSERT_EQ(calls.size(), 6u);
-    EXPECT_EQ(at1(calls, 1).a_min, 1);
     for (int i = 1; i <= 2; ++i) {
         SCOPED_TRACE(i);
         const std::string core = "qc001_el-el_00" + std::to_string(i) + "_to_003";
         const auto in = lines("opt_Intensity_info_" + core + ".txt");
         const auto me = lines("opt_MatrixElement_info_" + core + ".txt");
-        ASSERT_EQ(in.size(), 3u);
-        ASSERT_EQ(me.size(), 3u);
-        EXPECT_TRUE(in[1].starts_with(" Degenerate levels (energies within 1e-9 max(1 eV, |E|)): ")) << in[1];
-        const auto v = numbers(in[2]), w = numbers(me[2]);
+        ASSERT_EQ(in.size(), 2u);
+        ASSERT_EQ(me.size(), 2u);
+        const auto v = numbers(in[1]), w = numbers(me[1]);
         ASSERT_EQ(v.size(), 9u);
         ASSERT_EQ(w.size(), 15u);
         for (int p = 1; p <= 6; ++p) {
             // The stand-in numbers the states by their place in the ranges.
-            const double r1 = 100 + 10 * p + 1 + 0.1, r2 = 100 + 10 * p + 2 + 0.1;
-            const double mean = (r1 * r1 + 1 + r2 * r2 + 1) / 2;
-            EXPECT_NEAR(at1(v, 3 + p), mean, 1e-5 * mean) << p;
-            EXPECT_NEAR(at1(w, 2 + 2 * p), std::sqrt(mean), 1e-5 * r1) << p;
-            EXPECT_EQ(at1(w, 3 + 2 * p), 0.0) << p;
+            const double re = 100 + 10 * p + i + 0.1;
+            EXPECT_NEAR(at1(v, 3 + p), re * re + 1, 1e-5 * re * re) << p;
+            EXPECT_NEAR(at1(w, 2 + 2 * p), re, 1e-4) << p;
+            EXPECT_EQ(at1(w, 3 + 2 * p), 1.0) << p;
         }
     }
-    // Asked for state 1 alone, the level's partner is computed too.
     calls.clear();
     ASSERT_FALSE(write(1, 1, 3, 3, "el-el").stopped());
     ASSERT_EQ(calls.size(), 6u);
-    EXPECT_EQ(at1(calls, 1).a_max, 2);
+    EXPECT_EQ(at1(calls, 1).a_min, 1);
+    EXPECT_EQ(at1(calls, 1).a_max, 1);
 }
 
 TEST_F(OpticalMatrixElements, SingleBandElectronsAndKpHoles) {

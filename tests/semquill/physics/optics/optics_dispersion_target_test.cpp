@@ -1,12 +1,10 @@
 // The band-character weights of optics states: pure basis states of 8 and 6 bands at every k point they
-// are put to, the merge of spin partners, the k = 0 table with the mean weights of degenerate levels and the
-// index check.
+// are put to, the merge of spin partners, the k = 0 table and the index check.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "column_rows.hpp"
 #include "physics/optics/optics_dispersion_target.hpp"
 #include "physics/optics/optics_spinors.hpp"
 #include "run_program.hpp"
@@ -78,37 +76,6 @@ TEST(OpticsKDisperionTarget, PureStatesAndTheirMergedTable) {
     t.write("component_%s.disp", table);
     // States 1 and 3 remain, the hh- weight of state 2 is dropped with it: 4 states give 2 rows.
     EXPECT_EQ(test_support::read_file(table), "index\ts\thh\tlh\tso\n1\t0\t1\t0\t0\n2\t1\t0\t0\t0\n");
-}
-
-// Any basis of a degenerate level is a valid answer of the eigensolver: given the energies at k = 0, each
-// row of the table holds its level's mean weights. A heavy-hole pair mixed by an angle a prints the same rows
-// for every a; the conduction-band state of another level keeps its own weights.
-TEST(OpticsKDisperionTarget, TableOfADegenerateLevelHoldsItsMeanWeights) {
-    const auto dir = test_support::fresh_dir("optics_component_levels");
-    for (double a : {0.0, 0.4, 1.1}) {
-        OpticsKDisperionTarget t;
-        printed([&] { t.init(plane(), 3); });
-        const double c = std::cos(a) * A, s = std::sin(a) * A;
-        // cos a hh+ + sin a hh-, and -sin a hh+ + cos a hh-.
-        State first(8, {0, 0, -c, complex8(0, -c), 0, s, complex8(0, -s), 0});
-        State second(8, {0, 0, s, complex8(0, s), 0, c, complex8(0, -c), 0});
-        State sUp(8, {1, 0, 0, 0, 0, 0, 0, 0});
-        t.put(1, 0, 0, first.psi, first.w);
-        t.put(2, 0, 0, second.psi, second.w);
-        t.put(3, 0, 0, sUp.psi, sUp.w);
-        const std::string table = (dir / "componentk0_well.dat").string();
-        t.write("component_%s.disp", table, {-0.1, -0.1 + 1e-12, 1.5});
-        const auto rows = test_support::numeric_rows(table);
-        ASSERT_EQ(rows.size(), 3u) << a;
-        const double expected[3][8] = {
-            {0, 0, 0.5, 0, 0, 0.5, 0, 0}, {0, 0, 0.5, 0, 0, 0.5, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}};
-        for (std::size_t n = 0; n < 3; ++n) {
-            ASSERT_EQ(rows[n].size(), 9u) << a;
-            for (std::size_t k = 0; k < 8; ++k)
-                EXPECT_NEAR(rows[n][k + 1], expected[n][k], 1e-5)
-                    << a << " row " << n + 1 << " column " << k + 2;
-        }
-    }
 }
 
 TEST(OpticsKDisperionTarget, SixBandsSingleStatesAndBadIndex) {
