@@ -45,7 +45,6 @@ void printUsage() {
                      "   -o:  Redirect output for each input file into a separate log file\n"
                      "   -d:  Generate additional diagnostic output\n"
                      "   -1:  Run as single task\n"
-                     "   -h, --help:  Print this usage\n"
                      "\n"
                   << std::flush;
 }

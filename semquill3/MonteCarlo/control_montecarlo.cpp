@@ -327,8 +327,10 @@ void read_entry(entries& e, std::size_t transport) {
         above_limit(e, cm::mcnumberoftimesteps, most_time_steps,
                     "Each time step moves the whole ensemble and adds a line to the log.");
     required_double(e, "timestep", true, cm::mctimestep);
-    // Without a field step there is no mobility to write.
-    integer_row(e, "number-of-electric-field-steps", 1, cm::mcnumberofelectricfieldsteps);
+    integer_row(e, "number-of-electric-field-steps", 0, cm::mcnumberofelectricfieldsteps);
+    if (cm::montecarlol && cm::mcnumberofelectricfieldsteps == 0)
+        out::print({"Note: number-of-electric-field-steps = 0: no electric-field step runs and no mobility "
+                    "file is written."});
     if (cm::mcnumberofelectricfieldsteps > most_field_steps)
         above_limit(e, cm::mcnumberofelectricfieldsteps, most_field_steps,
                     "Each field step runs the whole ensemble over every time step.");

@@ -35,10 +35,10 @@ bool takes_value(std::string_view option) {
     return option != "-version" && option != "-v";
 }
 
-// Every argument must be an option, the value right behind an option that
-// takes one, or a request for help; the first that is none of them stops
-// the run, named, with the usage. A help request prints the usage and ends
-// the run with status 0.
+// An argument that is neither an option nor the value right behind an
+// option that takes one is ignored, with a warning that names it; one that
+// names an existing file gets the hint how an input file is given. A
+// request for help prints the usage and ends the run with status 0.
 void check_arguments(const std::vector<std::string>& commandsv) {
     const std::size_t n = commandsv.size();
     std::vector<bool> known(n, false);
@@ -49,22 +49,17 @@ void check_arguments(const std::vector<std::string>& commandsv) {
         if (takes_value(a) && i + 1 < n) known[i + 1] = true;
     }
     for (std::size_t i = 1; i < n; ++i) {
-        const std::string_view a = trim(commandsv[i]);
+        const std::string a(trim(commandsv[i]));
         if (known[i]) continue;
         if (a == "-h" || a == "--help" || a == "-help") {
             print_usage();
             stop_normal();
         }
+        out::print(
+            {"Warning: The argument '" + a + "' is neither an option nor an option's value; it is ignored."});
         std::error_code ec;
-        if (n == 2 && std::filesystem::is_regular_file(std::string(a), ec)) {
-            out::print({"Error: The argument '" + std::string(a) +
-                        "' is a file, but semquill3 reads its input " +
-                        "file only through an option: use -inputfile " + std::string(a)});
-        } else {
-            out::print({"Error: Unknown argument '" + std::string(a) + "'."});
-        }
-        print_usage();
-        stop();
+        if (std::filesystem::is_regular_file(a, ec))
+            out::print({"semquill3 reads its input file only through an option: use -inputfile " + a});
     }
 }
 

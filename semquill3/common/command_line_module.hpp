@@ -24,8 +24,8 @@ void set_process_arguments(int argc, char** argv);
 void print_usage();
 
 // Echoes and checks the command line. An argument that is no option and no
-// option's value stops the run (status 1), named, with the usage; "-h" and
-// "--help" print the usage and end the run with status 0. The names become "---" and their
+// option's value is ignored with a warning that names it; "-h" and "--help"
+// print the usage and end the run with status 0. The names become "---" and their
 // flags false unless the options give them; operatingsystem becomes
 // operatingsystemc unless "-system" gives another word.
 void echo_command_line(std::string& inputfilename, bool& inputfilenamegivenl, std::string& databasefilename,

@@ -111,11 +111,9 @@ bool checkdirectoryexists(std::string_view directory) {
     std::error_code ec;
     const fs::path path = directory_path(name);
     if (fs::is_directory(path, ec)) return true;
-    if (fs::exists(fs::symlink_status(path, ec)))
-        out::write("(A,A,A)",
-                   {" The directory       '", name, "' cannot be made: a file of that name is in the way."});
-    else
-        out::write("(A,A,A)", {" The directory       '", name, "' does not exist yet."});
+    out::write("(A,A,A)", {" The directory       '", name, "' does not exist yet."});
+    // The line above does not tell a missing name from one a file holds.
+    if (fs::exists(fs::symlink_status(path, ec))) out::line(" A file of that name is in the way.");
     return false;
 }
 
@@ -161,21 +159,14 @@ std::string createdirectory(std::string_view directory) {
 
 void directoryexist(std::string_view directory) {
     if (checkdirectoryexists(directory)) return;
-    std::error_code ec;
-    const fs::path path = directory_path(directory);
-    // A file of the name is never replaced: the run stops before it writes.
-    if (fs::exists(fs::symlink_status(path, ec))) {
-        out::line(" Error DirectoryExist: A file of that name is in the way of the directory: ");
-        out::text(trim(directory));
-        out::line(" Remove or rename the file, or name another directory, and start the executable again.");
-        stop();
-    }
+    // A file in the way is never replaced: creating the directory fails,
+    // and the second check says why.
     const std::string reason = createdirectory(directory);
     if (checkdirectoryexists(directory)) return;
     out::line(" Error DirectoryExist: I was not successful in creating this directory: ");
     out::text(trim(directory));
-    if (!reason.empty()) out::line(" The system says: " + reason);
     out::line(" Please create it manually and start the executable again.");
+    if (!reason.empty()) out::line(" The system says: " + reason);
     stop();
 }
 
@@ -274,6 +265,7 @@ int countlinesinfile(std::string_view filename) {
     if (readable_file(name)) f.open(native_path(name));
     if (!f.is_open()) {
         out::write("(A,A)", {" Error: Cannot OPEN file = ", name});
+        out::line(" File doesn't exist or unit 10 is already connected!");
         out::line(" " + unreadable_reason(name));
         stop();
     }
@@ -289,6 +281,7 @@ void readfileandstorelines(std::string_view filename, std::vector<std::string>& 
     if (readable_file(name)) f.open(native_path(name));
     if (!f.is_open()) {
         out::print({" Error ReadFileAndStoreLines: Cannot OPEN file = ", name});
+        out::print({" File doesn't exist or unit 10 is already connected!"});
         out::print({" " + unreadable_reason(name)});
         stop();
     }

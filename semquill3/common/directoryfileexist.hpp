@@ -43,9 +43,9 @@ void fileexistread(std::string_view filename, std::optional<int> kind = std::nul
 void directoryfileexistread(std::string_view directory, std::string_view filename);
 // Prints the explanation of a missing input file of the given kind.
 void errormessage(int kind);
-// Why a file cannot be read, as the second line of a message: "The file was
-// not found.", "It is a directory, not a file." or the system's reason; an
-// empty text when it can be read.
+// Why a file cannot be read, as a line after the lines of an open failure:
+// "The file was not found.", "It is a directory, not a file." or the
+// system's reason; an empty text when it can be read.
 std::string unreadable_reason(std::string_view filename);
 // Number of lines of the file (a last line without line end counts).
 int countlinesinfile(std::string_view filename);

@@ -283,27 +283,32 @@ void add_current_poisson(std::vector<handler>& h) {
                              store("QMRducpl",
                                    "to quasi-minimal residual method (coupled two-term look-ahead Lanczos): ",
                                    one_d ? "" : "QMR not yet implemented.")});
-             choose(e, rows, [one_d](const entry& r) {
-                 report(r, style::narrow,
-                        {r.dim_text(one_d ? "Input for this flag should be 'BiCGSTAB', 'lapack' or "
-                                            "'QMRducpl' (%D)."
-                                          : "Input for this flag should be 'BiCGSTAB', 'lapack', 'PCG_Drem' "
-                                            "or 'QMRducpl' (%D).")});
+             // The refusal's own line names two solvers only; the line after it
+             // lists every spelling this dimension takes.
+             choose(e, rows, [&rows](const entry& r) {
+                 std::vector<std::string_view> spellings;
+                 for (const choice& row : rows)
+                     spellings.insert(spellings.end(), row.spellings.begin(), row.spellings.end());
+                 std::string accepted = r.dim_text("The accepted values in %D are ");
+                 for (std::size_t k = 0; k < spellings.size(); ++k) {
+                     if (k > 0) accepted += k + 1 < spellings.size() ? ", " : " and ";
+                     accepted += "'" + std::string(spellings[k]) + "'";
+                 }
+                 accepted += ".";
+                 report(
+                     r, style::narrow,
+                     {r.dim_text("Input for this flag should be 'BiCGSTAB' or 'QMRducpl' (%D)."), accepted});
              });
              if (e.match) solver_line = e.line;
          }});
-    // Each solve takes at least one iteration: fewer fail every bias step.
-    h.push_back({"current-poisson-lin-eq-solv-iterations", kind::integer, [](entry& e) {
-                     if (e.i < 1)
-                         report(e, style::narrow,
-                                {"Input for this flag should be a positive number of iterations."});
-                     per_dim(cn::currentpoissonlineqsolviter1d, cn::currentpoissonlineqsolviter2d,
-                             cn::currentpoissonlineqsolviter3d)(e) = e.i;
-                     if (e.match) {
-                         out::print({e.dim_text("No. of iterations of linear equation solver for")});
-                         out::print({e.dim_text("Current-Poisson equation in %D set via input file:"), e.i});
-                     }
-                 }});
+    // Any count is taken: a solve whose count gives it no iteration returns
+    // unconverged, and so does the Newton step it serves.
+    h.push_back(int_setting("current-poisson-lin-eq-solv-iterations",
+                            per_dim(cn::currentpoissonlineqsolviter1d, cn::currentpoissonlineqsolviter2d,
+                                    cn::currentpoissonlineqsolviter3d),
+                            when::on_match,
+                            {"No. of iterations of linear equation solver for",
+                             "Current-Poisson equation in %D set via input file:"}));
     h.push_back({"current-poisson-lin-eq-solv-residual", kind::real, [](entry& e) {
                      per_dim(cn::currentpoissonlineqsolvresid1d, cn::currentpoissonlineqsolvresid2d,
                              cn::currentpoissonlineqsolvresid3d)(e) = e.x;

@@ -36,7 +36,7 @@ void written(const std::string& name) {
 // spectrum is not positive takes the mass of grid point 1. The spectrum is
 // taken at one total energy E; an in-plane point at or above E has no
 // Green's function there (the pair is never solved), so its empty spectrum
-// is expected and only a point below E is reported as an error.
+// is expected: its error line is followed by a note that says so.
 void spectral_average() {
     const int nz = nc::nz, nez = nc::nez, ne = nc::ne;
     const auto& mass = gv::non_par_massm;
@@ -66,12 +66,15 @@ void spectral_average() {
                 at1(edge_mass, j) += w * gv::massv(z);
             }
         } else {
-            if (j != nez && gv::ez_mappingv(j) < total_energy)
+            if (j != nez)
                 out::write("(A,I5,A,I5)",
                            {" Error subroutine get_intmass: (j /= NEz). The spectrum is not positive at j = ",
                             j, ", NEz = ", nez});
             out::print({"SUM( spectrumM(:,j) = ", sum});
             out::print({"Assign mass of the first grid point to int_massM(j)."});
+            if (j != nez && !(gv::ez_mappingv(j) < total_energy))
+                out::print({"Note: this in-plane energy lies at or above the total energy of the spectrum, "
+                            "where the spectrum is empty by construction."});
             for (int i = 1; i <= ne; ++i)
                 gv::int_massm(j, i) = mass(1, i);
             at1(edge_mass, j) = gv::massv(1);

@@ -1,7 +1,6 @@
 #include "input_parser/input_file_reading.hpp"
 
 #include "common/charactermanipulation.hpp"
-#include "common/command_line_module.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
@@ -234,19 +233,6 @@ void queue_built_up(queue_type& queue) {
     const std::string name = getinputfilename(input_file_source, parameters::input_filename_presentl,
                                               parameters::input_filename_newc);
     parameters::input_filenamec = name;
-    // The input file is checked before anything reads it, so that the
-    // message says why it cannot be read and, for the default name, how
-    // another file is named.
-    if (const std::string reason = directoryfileexist::unreadable_reason(name); !reason.empty()) {
-        out::print({"Error: Cannot read the input file '" + name + "'. " + reason});
-        if (!parameters::input_filename_presentl) {
-            out::print({"No -inputfile was given, so semquill3 looked for its default input file " + name +
-                        " in the working directory."});
-            command_line_module::print_usage();
-        }
-        stop();
-    }
-
     const int count = directoryfileexist::countlinesinfile(name);
     if (debuglevel > 4) out::print({"NumberOfLines = ", count});
     std::vector<std::string> lines(static_cast<size_t>(count));

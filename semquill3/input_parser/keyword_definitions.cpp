@@ -25,12 +25,14 @@ namespace {
 
 void definition_file_missing(const parser_source& src) {
     out::print({"ERROR in OPEN file = " + std::string(src.definition_file)});
+    out::print({"File doesn't exist or unit 10 is already connected!"});
     out::print({directoryfileexist::unreadable_reason(src.definition_file)});
     copy_data_files_and_stop();
 }
 
 void database_file_missing(std::string_view name) {
     out::write("(A,A)", {" Error: Cannot OPEN file = ", name});
+    out::line(" File doesn't exist or unit 10 is already connected!");
     out::line(" " + directoryfileexist::unreadable_reason(name));
     copy_data_files_and_stop();
 }

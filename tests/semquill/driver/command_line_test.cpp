@@ -55,31 +55,43 @@ class InstallVariable {
 } // namespace
 
 TEST(CommandLine, UsageEndsTheProgram) {
-    // Known options without files ask for the usage (code 0); an unknown option, or a run mode after the
-    // first position, is refused with it (code -1).
+    // Known options without files, "-h" and "--help" ask for the usage (code 0); an unknown option, or a run
+    // mode after the first position, is refused with it (code -1), named on the line before. The usage is
+    // these nine lines and an empty one, nothing more.
+    const std::string usage = "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"
+                              "Available optional runmodes are:\n"
+                              "   -p:  Parse input files only\n"
+                              "   -s:  Parse input files and generate structure only\n"
+                              "   -r:  Resume previous execution\n"
+                              "Available options are: \n"
+                              "   -o:  Redirect output for each input file into a separate log file\n"
+                              "   -d:  Generate additional diagnostic output\n"
+                              "   -1:  Run as single task\n"
+                              "\n";
     const struct {
         std::vector<const char*> args;
         int code;
+        std::string before; // the line in front of the usage
     } cases[] = {
-        {{}, 0},
-        {{"-d"}, 0},
-        {{"-p", "-o", "-1"}, 0},
-        {{"-d", "-r", "a.in"}, -1},
-        {{"-", "a.in"}, -1},
-        {{"-x", "a.in"}, -1},
-        {{"-zz", "a.in"}, -1},
-        {{"-zz"}, -1},
-        {{"-p", "-q"}, -1},
+        {{}, 0, ""},
+        {{"-d"}, 0, ""},
+        {{"-p", "-o", "-1"}, 0, ""},
+        {{"-h"}, 0, ""},
+        {{"--help", "a.in"}, 0, ""},
+        {{"-d", "-h", "a.in"}, 0, ""},
+        {{"-d", "-r", "a.in"}, -1, "Unknown option '-r' (a run mode must come first).\n"},
+        {{"-", "a.in"}, -1, "Unknown option '-'.\n"},
+        {{"-x", "a.in"}, -1, "Unknown option '-x'.\n"},
+        {{"-zz", "a.in"}, -1, "Unknown option '-zz'.\n"},
+        {{"-zz"}, -1, "Unknown option '-zz'.\n"},
+        {{"-p", "-q"}, -1, "Unknown option '-q'.\n"},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);
-        EXPECT_TRUE(p.stop.stopped) << c.args.size();
-        EXPECT_EQ(p.stop.code, c.code) << (c.args.empty() ? "" : c.args[0]);
-        // A refusal names the option before the usage; a request for the usage shows it alone.
-        const std::string usage = "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n";
-        const std::string head = c.code == 0 ? usage : "Unknown option '";
-        EXPECT_EQ(p.stop.out.substr(0, head.size()), head) << p.stop.out;
-        EXPECT_NE(p.stop.out.find(usage), std::string::npos) << p.stop.out;
+        const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_TRUE(p.stop.stopped) << shown;
+        EXPECT_EQ(p.stop.code, c.code) << shown;
+        EXPECT_EQ(p.stop.out, c.before + usage) << shown;
     }
 }
 

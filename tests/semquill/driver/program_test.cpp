@@ -146,7 +146,7 @@ TEST(Program, UsageEndsNormallyAndUnprocessedArgumentsFail) {
         EXPECT_EQ(usage.status, 0) << shown << usage.out;
         EXPECT_TRUE(contains(usage.out, "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"))
             << shown;
-        EXPECT_TRUE(contains(usage.out, "   -h, --help:  Print this usage\n")) << shown;
+        EXPECT_TRUE(contains(usage.out, "   -1:  Run as single task\n\n")) << shown;
         EXPECT_FALSE(contains(usage.out, "Terminating")) << shown;
         EXPECT_FALSE(contains(usage.out, "PROCESSING FILE")) << shown;
     }

@@ -141,6 +141,35 @@ TEST_F(MonteCarloInputTest, SwitchedOnStoresConvertsAndEchoes) {
     EXPECT_TRUE(has_line(text, "  is ignored."));
 }
 
+// No field step is a count the reader takes; a switched-on calculation says
+// what it gives.
+TEST_F(MonteCarloInputTest, ZeroFieldStepsAreTakenWithANote) {
+    const std::string note = " Note: number-of-electric-field-steps = 0: no electric-field step runs and no "
+                             "mobility file is written.";
+    const struct {
+        const char* transport;
+        const char* steps;
+        int stored;
+        bool noted;
+    } rows[] = {
+        {"yes", "0", 0, true},
+        {"yes", "2", 2, false},
+        {"no", "0", 0, false},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(std::string(c.transport) + " " + c.steps);
+        reset_state();
+        const std::string text =
+            run(block(" Monte-Carlo-transport = " + std::string(c.transport) + "\n" +
+                      replaced(full_on, "number-of-electric-field-steps = 1",
+                               "number-of-electric-field-steps = " + std::string(c.steps)) +
+                      always),
+                read);
+        EXPECT_EQ(cm::mcnumberofelectricfieldsteps, c.stored);
+        EXPECT_EQ(has_line(text, note), c.noted) << text;
+    }
+}
+
 TEST_F(MonteCarloInputTest, LaterEntriesOverwriteAndSwitchesComeBackOn) {
     // "simple" then "yes": the simple mode stays; a switch left out of the
     // second entry is on again; "kp" takes the 13-character name.
@@ -195,12 +224,11 @@ TEST_F(MonteCarloInputTest, WrongOrMissingValuesStopNamingThePlace) {
          block(on + replaced(full_on, "number-of-timesteps = 30", "number-of-timesteps = 0") + always),
          "number-of-timesteps",
          {"Expected integer number must be positive.", "I found: "}},
-        // Without a field step there is no mobility; more time steps than
-        // field steps may have would run for days.
-        {"zero field steps",
-         block(on +
-               replaced(full_on, "number-of-electric-field-steps = 1", "number-of-electric-field-steps = 0") +
-               always),
+        {"negative field steps",
+         block(
+             on +
+             replaced(full_on, "number-of-electric-field-steps = 1", "number-of-electric-field-steps = -1") +
+             always),
          "number-of-electric-field-steps",
          {"Expected integer number must be positive.", "I found: "}},
         {"too many time steps",

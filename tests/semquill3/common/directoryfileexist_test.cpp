@@ -148,27 +148,52 @@ TEST_F(FilesAndDirectories, NumberedDirectories) {
               " Error int_to_char999: Only integers 0 <= x <= 999 are allowed.\n i =         1000\n");
 }
 
-// A directory that cannot be made stops with the reason: the system's below
-// a plain file, and a file of the directory's own name is in the way (and is
-// left as it is).
+// A name that a file holds is no directory: the check says so after its own
+// line. Creating the directory then fails, and the stop adds the system's
+// reason after its own lines; the file is left as it is.
 TEST_F(FilesAndDirectories, UncreatableDirectoryStops) {
     test_support::write_file(dir / "plain", "x");
-    std::string text = stop_text([&] { directoryexist(root + "plain/sub/"); });
-    EXPECT_NE(text.find(" Error DirectoryExist: I was not successful in creating this directory: \n " + root +
-                        "plain/sub/\n The system says: Not a directory\n"
-                        " Please create it manually and start the executable again.\n"),
-              std::string::npos)
-        << text;
-    for (const std::string name : {"plain", "plain/"}) {
-        text = stop_text([&] { directoryexist(root + name); });
-        EXPECT_EQ(text,
-                  " The directory       '" + root + name +
-                      "' cannot be made: a file of that name is in the way.\n"
-                      " Error DirectoryExist: A file of that name is in the way of the directory: \n " +
-                      root + name +
-                      "\n Remove or rename the file, or name another directory, and start the executable "
-                      "again.\n")
-            << name;
+    fs::create_directory(dir / "made");
+    const std::string in_the_way = " A file of that name is in the way.\n";
+    const struct {
+        std::string name;
+        bool exists;
+        std::string lines; // what the check prints
+    } checks[] = {
+        {"made/", true, ""},
+        {"absent/", false, "' does not exist yet.\n"},
+        {"plain/", false, "' does not exist yet.\n" + in_the_way},
+        {"plain", false, "' does not exist yet.\n" + in_the_way},
+        {"plain/sub/", false, "' does not exist yet.\n"},
+    };
+    for (const auto& c : checks) {
+        sq3::out::capture cap;
+        EXPECT_EQ(checkdirectoryexists(root + c.name), c.exists) << c.name;
+        EXPECT_EQ(cap.str(), c.lines.empty() ? "" : " The directory       '" + root + c.name + c.lines)
+            << c.name;
+    }
+
+    const auto create_lines = [&](const std::string& name) {
+        return " Trying to create:   '" + root + name + "'\n CALL system: 'mkdir \"" + root + name +
+               "\"'\n CALL system: 'mkdir \"" + root + name + "\"' finished.\n";
+    };
+    const auto failure = [&](const std::string& name, const std::string& reason) {
+        return " Error DirectoryExist: I was not successful in creating this directory: \n " + root + name +
+               "\n Please create it manually and start the executable again.\n The system says: " + reason +
+               "\n";
+    };
+    const struct {
+        std::string name, expected;
+    } stops[] = {
+        {"plain/sub/", " The directory       '" + root + "plain/sub/' does not exist yet.\n" +
+                           create_lines("plain/sub/") + " The directory       '" + root +
+                           "plain/sub/' does not exist yet.\n" + failure("plain/sub/", "Not a directory")},
+        {"plain/", " The directory       '" + root + "plain/' does not exist yet.\n" + in_the_way +
+                       create_lines("plain/") + " The directory       '" + root +
+                       "plain/' does not exist yet.\n" + in_the_way + failure("plain/", "Not a directory")},
+    };
+    for (const auto& c : stops) {
+        EXPECT_EQ(stop_text([&] { directoryexist(root + c.name); }), c.expected) << c.name;
         EXPECT_EQ(test_support::read_file(dir / "plain"), "x");
     }
 }
@@ -224,13 +249,15 @@ TEST_F(FilesAndDirectories, CountsAndReadsLines) {
     readfileandstorelines(root + "f.txt", lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"first", "second line that is long", "z"}));
 
+    // An open failure prints its two lines, then why the file cannot be read.
+    const std::string unit = "File doesn't exist or unit 10 is already connected!\n";
     EXPECT_EQ(stop_text([&] { countlinesinfile(root); }),
-              " Error: Cannot OPEN file = " + root + "\n It is a directory, not a file.\n");
+              " Error: Cannot OPEN file = " + root + "\n " + unit + " It is a directory, not a file.\n");
     EXPECT_EQ(stop_text([&] { countlinesinfile(root + "none.txt"); }),
-              " Error: Cannot OPEN file = " + root + "none.txt\n The file was not found.\n");
+              " Error: Cannot OPEN file = " + root + "none.txt\n " + unit + " The file was not found.\n");
     EXPECT_EQ(stop_text([&] { readfileandstorelines(root + "none.txt", lines); }),
-              "  Error ReadFileAndStoreLines: Cannot OPEN file = " + root +
-                  "none.txt\n  The file was not found.\n");
+              "  Error ReadFileAndStoreLines: Cannot OPEN file = " + root + "none.txt\n  " + unit +
+                  "  The file was not found.\n");
 }
 
 TEST(FileLabels, SeparatorsAndControlCharactersBecomeUnderscores) {

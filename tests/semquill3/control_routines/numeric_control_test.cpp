@@ -480,6 +480,22 @@ TEST_F(NumericControl, BadValuesGetTheReportOfTheirStyle) {
           "'LSDA-exchange' or 'LSDA-correlation'.",
           line_no("Line:       ", 3), " Keyword:             $numeric-control",
           " Specifier:            exchange-correlation", " Your wrong entry was: Lda"}},
+        // The solver refusal's own line, then every spelling of its dimension.
+        {1,
+         "1\n current-poisson-lin-eq-solv = PCG_Drem",
+         {" Input for this flag should be 'BiCGSTAB' or 'QMRducpl' (1D).",
+          " The accepted values in 1D are 'BiCGSTAB', 'BICGSTAB', 'bicgstab', 'lapack', 'LAPACK', 'Lapack', "
+          "'QMRducpl', 'QMRDUCPL' and 'qmrducpl'.",
+          line_no("Line:     ", 3), " Keyword:  " + kw89,
+          " Specifier:" + pad89("current-poisson-lin-eq-solv"),
+          " Your wrong entry was:" + pad89("PCG_Drem")}},
+        {3,
+         "3\n current-poisson-lin-eq-solv = CG",
+         {" Input for this flag should be 'BiCGSTAB' or 'QMRducpl' (3D).",
+          " The accepted values in 3D are 'BiCGSTAB', 'BICGSTAB', 'bicgstab', 'lapack', 'LAPACK', 'Lapack', "
+          "'PCG_Drem', 'PCG_DREM', 'pcg_drem', 'QMRducpl', 'QMRDUCPL' and 'qmrducpl'.",
+          line_no("Line:     ", 3), " Keyword:  " + kw89,
+          " Specifier:" + pad89("current-poisson-lin-eq-solv"), " Your wrong entry was:" + pad89("CG")}},
         {1,
          "1\n tight-binding-parameters = 1d0 2d0 3d0 4d0",
          {" Error get_numeric_control: I expect 3, 7 or 16 values", " for the tight-binding parameters.",
@@ -607,6 +623,15 @@ TEST_F(NumericControl, ConfirmationLines) {
         {1,
          "1 separation-energy-shift-eV = 0.25d0",
          {" Separation energy set via input file to:   250.00000E-03 [eV]"}},
+        // Any count is taken, none and a negative one too.
+        {2,
+         "2 current-poisson-lin-eq-solv-iterations = 0",
+         {" No. of iterations of linear equation solver for",
+          " Current-Poisson equation in 2D set via input file:           0"}},
+        {1,
+         "1 current-poisson-lin-eq-solv-iterations = -5",
+         {" No. of iterations of linear equation solver for",
+          " Current-Poisson equation in 1D set via input file:          -5"}},
     };
     for (const auto& row : rows) {
         reset();

@@ -126,9 +126,10 @@ TEST(CommandLineRun, OptionValueIsTheArgumentRightBehindIt) {
     // The input reader then looks for its keyword definitions in the working
     // directory, which has none: the run stops there.
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(tail(r.out, 3),
-              (std::vector<std::string>{" ERROR in OPEN file = keywords.in", " The file was not found.",
-                                        test_support::data_folder_line()}));
+    EXPECT_EQ(tail(r.out, 4),
+              (std::vector<std::string>{" ERROR in OPEN file = keywords.in",
+                                        " File doesn't exist or unit 10 is already connected!",
+                                        " The file was not found.", test_support::data_folder_line()}));
 }
 
 TEST(CommandLineRun, VersionCheckComesBeforeTheInputFile) {
@@ -179,10 +180,12 @@ TEST(CommandLineRun, StartWithoutArgumentsUsesTheDefaults) {
     EXPECT_EQ(r.err, "");
 }
 
-// Each wrong argument or name stops the run with a message that says what is
-// wrong, in a folder that holds the data files, an input file "device.in",
-// a folder "sub" and a plain file "plain". A stop is status 1; "-h" and
-// "--help" print the usage and end with status 0 before anything is read.
+// In a folder that holds the data files, an input file "device.in", a folder
+// "sub" and a plain file "plain": an argument that is no option and no
+// option's value is ignored with a warning, and the run goes on; "-h" and
+// "--help" print the usage and end with status 0 before anything is read;
+// a file that cannot be opened, or an output directory that cannot be made,
+// stops (status 1) with its own lines and then the reason.
 TEST(CommandLineRun, WrongArgumentsAndNamesSayWhatIsWrong) {
     const auto dir = test_support::fresh_dir("wrong_arguments");
     for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
@@ -192,48 +195,58 @@ TEST(CommandLineRun, WrongArgumentsAndNamesSayWhatIsWrong) {
     test_support::write_file(dir / "plain", "x\n");
     const std::string usage =
         " Usage: semquill3 [-inputfile FILE] [-database FILE] [-outputdirectory DIR] [-threads N]";
-    const std::string default_note =
-        " No -inputfile was given, so semquill3 looked for its default input file input.in in the working "
-        "directory.";
+    const auto ignored = [](const std::string& a) {
+        return " Warning: The argument '" + a +
+               "' is neither an option nor an option's value; it is ignored.";
+    };
+    const auto cannot_open = [](const std::string& name, const std::string& reason) {
+        return std::vector<std::string>{" Error: Cannot OPEN file = " + name,
+                                        " File doesn't exist or unit 10 is already connected!", reason};
+    };
+    const auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::string not_made = " Error DirectoryExist: I was not successful in creating this directory: ";
+    const std::string create_manually = " Please create it manually and start the executable again.";
     const struct {
         std::vector<std::string> args;
         int status;
         std::vector<std::string> lines; // printed, in this order
         bool usage;                     // the usage follows them
     } rows[] = {
-        {{"-bogus"}, 1, {" Error: Unknown argument '-bogus'."}, true},
-        {{"-inputfile", "device.in", "-threads", "2", "extra"},
+        {{"-bogus", "-inputfile", "absent.in"},
          1,
-         {" Error: Unknown argument 'extra'."},
-         true},
+         joined({ignored("-bogus"), " Reading in input file:      'absent.in'"},
+                cannot_open("absent.in", " The file was not found.")),
+         false},
+        {{"-inputfile", "device.in", "-threads", "2", "extra"},
+         0,
+         {ignored("extra"), " Using     2 parallel threads (useful for multi-core CPUs).",
+          " Reading in input file:      'device.in'", " Processing of input file finished."},
+         false},
         {{"-h"}, 0, {}, true},
         {{"--help"}, 0, {}, true},
         {{"-threads", "2", "--help"}, 0, {}, true},
+        {{"extra", "-h"}, 0, {ignored("extra")}, true},
+        // A bare file name is no input file: the run reads the default one.
         {{"device.in"},
          1,
-         {" Error: The argument 'device.in' is a file, but semquill3 reads its input file only through an "
-          "option: use -inputfile device.in"},
-         true},
-        {{},
-         1,
-         {" Error: Cannot read the input file 'input.in'. The file was not found.", default_note},
-         true},
-        {{"-inputfile", "sub"},
-         1,
-         {" Error: Cannot read the input file 'sub'. It is a directory, not a file."},
+         joined({ignored("device.in"),
+                 " semquill3 reads its input file only through an option: use -inputfile device.in"},
+                cannot_open("input.in", " The file was not found.")),
          false},
-        {{"-inputfile", "absent.in"},
-         1,
-         {" Error: Cannot read the input file 'absent.in'. The file was not found."},
-         false},
+        {{}, 1, cannot_open("input.in", " The file was not found."), false},
+        {{"-inputfile", "sub"}, 1, cannot_open("sub", " It is a directory, not a file."), false},
         {{"-inputfile", "device.in", "-outputdirectory", "plain"},
          1,
-         {" The directory       'plain/' cannot be made: a file of that name is in the way.",
-          " Error DirectoryExist: A file of that name is in the way of the directory: ", " plain/"},
+         {" The directory       'plain/' does not exist yet.", " A file of that name is in the way.",
+          " Trying to create:   'plain/'", not_made, " plain/", create_manually,
+          " The system says: Not a directory"},
          false},
         {{"-inputfile", "device.in", "-outputdirectory", "plain/run/"},
          1,
-         {" Error DirectoryExist: I was not successful in creating this directory: ", " plain/run/",
+         {" The directory       'plain/run/' does not exist yet.", not_made, " plain/run/", create_manually,
           " The system says: Not a directory"},
          false},
     };
@@ -263,9 +276,8 @@ TEST(CommandLineRun, WrongArgumentsAndNamesSayWhatIsWrong) {
                 EXPECT_NE(r.out.find(std::string("   ") + option), std::string::npos) << label << option;
             EXPECT_EQ(lines.back(), "   -h, --help             prints this usage and stops") << label;
         }
-        // A wrong argument stops before the input is read.
-        if (row.status == 0 || row.lines.empty() || row.lines[0].find("argument") != std::string::npos)
-            EXPECT_EQ(r.out.find("Reading in input file:"), std::string::npos) << label;
+        // A request for help ends the run before the input is read.
+        if (row.usage) EXPECT_EQ(r.out.find("Reading in input file"), std::string::npos) << label;
     }
     EXPECT_TRUE(fs::is_regular_file(dir / "plain"));
     test_support::remove_scratch_dir(dir);

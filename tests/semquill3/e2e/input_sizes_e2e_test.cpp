@@ -218,13 +218,12 @@ TEST_F(InputSizes, MisspeltFirstSpecifierIsReportedAtItsLine) {
 
 // Values outside their physical range, each refused at its line: alloy
 // contents outside [0, 1], band masses that are not positive and finite,
-// grid powers that give a grid of equal or infinite energies, a linear
-// solver without iterations, and a solver that the coupled method cannot
-// take. Before, each ran on: to an eigenvalue of -217 eV, to an energy grid
-// of infinities for minutes, or to a failure at every bias step.
+// grid powers that give a grid of equal or infinite energies, and a solver
+// that the coupled method cannot take. Before, each ran on: to an eigenvalue
+// of -217 eV, to an energy grid of infinities for minutes, or to a failure at
+// every bias step.
 TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
     const std::string method = " current-poisson-method     = couple-all-true\n";
-    const std::string no_iterations = method + " current-poisson-lin-eq-solv-iterations = 0\n";
     const std::string pcg = method + " current-poisson-lin-eq-solv = PCG_Drem\n";
     const std::string unknown_solver = method + " current-poisson-lin-eq-solv = CG\n";
     const row rows[] = {
@@ -262,20 +261,17 @@ TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
           " Line:          58"}},
         {"quantum_channel_gaas_current_2d.in",
          method.c_str(),
-         no_iterations.c_str(),
-         {" Input for this flag should be a positive number of iterations.", " Line:               86",
-          " Your wrong entry was:           0"}},
-        {"quantum_channel_gaas_current_2d.in",
-         method.c_str(),
          pcg.c_str(),
          {" Error get_numeric_control: current-poisson-lin-eq-solv = PCG_Drem solves one current equation "
           "alone,",
           " Input for this flag should be 'BiCGSTAB' with this method.", " Line:               86"}},
-        // The list of the accepted solvers names all that the dimension takes.
+        // The refusal's own line, then every spelling the dimension takes.
         {"quantum_channel_gaas_current_2d.in",
          method.c_str(),
          unknown_solver.c_str(),
-         {" Input for this flag should be 'BiCGSTAB', 'lapack', 'PCG_Drem' or 'QMRducpl' (2D).",
+         {" Input for this flag should be 'BiCGSTAB' or 'QMRducpl' (2D).",
+          " The accepted values in 2D are 'BiCGSTAB', 'BICGSTAB', 'bicgstab', 'lapack', 'LAPACK', 'Lapack', "
+          "'PCG_Drem', 'PCG_DREM', 'pcg_drem', 'QMRducpl', 'QMRDUCPL' and 'qmrducpl'.",
           " Line:               86"}},
         // Bounded as the field steps: 1e9 time steps ran for about 21 hours.
         {"mc_holes_gaas_qw_1d.in",
@@ -283,12 +279,6 @@ TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
          " number-of-timesteps                      = 1000000000",
          {" Line:           98", " Specifier: number-of-timesteps",
           " Expected integer number must not be above      1000000 .", " I found:   1000000000"}},
-        // No field step: no mobility file, and no message, before.
-        {"mc_simple_gaas_qw_1d.in",
-         " number-of-electric-field-steps           = 1\n",
-         " number-of-electric-field-steps           = 0\n",
-         {" Line:          102", " Specifier: number-of-electric-field-steps",
-          " Expected integer number must be positive.", " I found:            0"}},
     };
     expect_located_stops(rows);
 }

@@ -82,8 +82,9 @@ TEST(InstalledData, MissingDatabaseNamesTheDataFolder) {
     const auto r = run_program(
         SEMQUILL3_EXE, {"-inputfile", SEMQUILL_EXAMPLES_DIR "/semquill3/pn_junction_gaas_1d.in"}, in_dir);
     EXPECT_EQ(r.status, 1) << r.out;
-    const auto last = test_support::tail(r.out, 3);
+    const auto last = test_support::tail(r.out, 4);
     EXPECT_EQ(last, (std::vector<std::string>{" Error: Cannot OPEN file = database.in",
+                                              " File doesn't exist or unit 10 is already connected!",
                                               " The file was not found.", test_support::data_folder_line()}))
         << r.out;
 }

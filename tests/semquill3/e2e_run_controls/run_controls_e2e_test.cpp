@@ -56,8 +56,9 @@ TEST_F(RunControlsRun, MissingDbKeysStops) {
     fs::remove(dir / "db_keys.in");
     const auto r = run(plain_input);
     const auto lines = lines_of(r.out);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[lines.size() - 3], " ERROR in OPEN file = db_keys.in");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 4], " ERROR in OPEN file = db_keys.in");
+    EXPECT_EQ(lines[lines.size() - 3], " File doesn't exist or unit 10 is already connected!");
     EXPECT_EQ(lines[lines.size() - 2], " The file was not found.");
     EXPECT_EQ(lines.back(), test_support::data_folder_line());
     EXPECT_EQ(r.status, 1);

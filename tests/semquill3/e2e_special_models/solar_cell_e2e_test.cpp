@@ -10,6 +10,7 @@
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -123,7 +124,7 @@ TEST_F(solar_cell, CurrentVoltageSweepGivesTheCellFigures) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has_line(r.out, " Solar cell results")) << r.out;
     EXPECT_FALSE(contains(r.out, "Division by zero")) << r.out;
-    EXPECT_FALSE(contains(r.out, "No solar cell results")) << r.out;
+    EXPECT_FALSE(contains(r.out, "computed no current-voltage characteristic")) << r.out;
     const double i_sc = table_value(r.out, " short-circuit current:     I_sc  = ");
     const double u_oc = table_value(r.out, "  open-circuit voltage:     U_oc  = ");
     const double i_max = table_value(r.out, " current at maximum power:  I_max = ");
@@ -177,9 +178,9 @@ TEST_F(solar_cell, CurrentVoltageSweepGivesTheCellFigures) {
 }
 
 // Without a current-voltage characteristic (no current equations) the run
-// says that the solar-cell figures need one and prints no table; before,
-// it printed a table of zeros and a division-by-zero message.
-TEST_F(solar_cell, NoCharacteristicGivesANoteAndNoTable) {
+// still prints the fill factor's division message and the table, of zeros,
+// and after the table a note that says that no characteristic was computed.
+TEST_F(solar_cell, NoCharacteristicPrintsTheTableAndANote) {
     std::string in = example();
     for (const char* block : {"$voltage-sweep", "$current-regions", "$current-cluster", "$current-models",
                               "$simple-drift-models", "$output-current-data"})
@@ -188,12 +189,25 @@ TEST_F(solar_cell, NoCharacteristicGivesANoteAndNoTable) {
     const auto r = run_example(in);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(fs::exists(dir / "output" / "optics" / "GenerationRateLight_sun0001.dat"));
-    EXPECT_TRUE(has_line(
-        r.out, " No solar cell results: the short-circuit current, open-circuit voltage, fill factor"))
-        << r.out;
-    EXPECT_FALSE(has_line(r.out, " Solar cell results")) << r.out;
-    EXPECT_FALSE(contains(r.out, "I_sc  =")) << r.out;
-    EXPECT_FALSE(contains(r.out, "Division by zero")) << r.out;
+    const std::string stars = " " + std::string(88, '*');
+    const auto lines = lines_of(r.out);
+    // The fill factor's message comes right before the table.
+    const std::vector<std::string> table = {
+        " I_ShortCircuit =   0.0000000000000000  = 0.  ==> Division by zero!!!", stars, " Solar cell results",
+        stars};
+    const auto found = std::search(lines.begin(), lines.end(), table.begin(), table.end());
+    ASSERT_NE(found, lines.end()) << r.out;
+    const auto head = found + 1;
+    ASSERT_GE(lines.end() - head, 18) << r.out;
+    EXPECT_EQ(head[3], " short-circuit current:     I_sc  =         0.000000 [A/m^2]  (photo current: It "
+                       "increases with smaller band gap.)");
+    EXPECT_EQ(head[11], " fill factor:               FF    =         0.000000");
+    EXPECT_EQ(head[15], stars);
+    EXPECT_EQ(head[16],
+              " Note: this run computed no current-voltage characteristic, so these figures are not "
+              "the cell's.");
+    EXPECT_EQ(head[17], " The characteristic needs a two-contact device in one dimension with its current "
+                        "equations solved.");
 }
 
 } // namespace

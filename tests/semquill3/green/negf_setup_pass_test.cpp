@@ -18,6 +18,7 @@
 #include "run_program.hpp"
 #include "sq3_test_helpers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -400,10 +401,11 @@ TEST_F(SetupPass, NonparabolicMass) {
     std::filesystem::remove_all(dir);
 }
 
-// The averaged mass takes the spectrum at the total energy E(ne - 1). An
-// in-plane point at or above that energy has no Green's function there, so
-// its empty spectrum is no error; an empty spectrum below it is.
-TEST_F(SetupPass, EmptySpectrumIsAnErrorOnlyBelowTheTotalEnergy) {
+// The averaged mass takes the spectrum at the total energy E(ne - 1). Every
+// empty spectrum but the last point's prints its error line; an in-plane
+// point at or above that energy has no Green's function there, and a note
+// after its lines says that its spectrum is empty by construction.
+TEST_F(SetupPass, EmptySpectrumAtOrAboveTheTotalEnergyIsNoted) {
     const auto dir = mass_arrays(2, 3, 3, "intmass_closed");
     ASSERT_TRUE(gv::greenrt4.allocate({2, 2, 3, 3}));
     gv::poisson_counter = 1;
@@ -412,19 +414,31 @@ TEST_F(SetupPass, EmptySpectrumIsAnErrorOnlyBelowTheTotalEnergy) {
         gv::e_mappingv(i) = e[i - 1];
         gv::ez_mappingv(i) = ez[i - 1];
     }
-    const std::string below =
-        " Error subroutine get_intmass: (j /= NEz). The spectrum is not positive at j =     1, NEz =     3";
+    const auto error = [](int j) {
+        return " Error subroutine get_intmass: (j /= NEz). The spectrum is not positive at j =     " +
+               std::to_string(j) + ", NEz =     3";
+    };
+    const std::string note = " Note: this in-plane energy lies at or above the total energy of the spectrum, "
+                             "where the spectrum is empty by construction.";
+    const std::string assigned = " Assign mass of the first grid point to int_massM(j).";
     const struct {
         complex8 g; // G^R(1, 1) at in-plane point 1 and total energy 2
-        bool error;
+        bool error_at_1;
     } cases[] = {{complex8(0.0, -0.5), false}, {complex8{}, true}};
     for (const auto& c : cases) {
         gv::greenrt4.fill(complex8{});
         gv::greenrt4(1, 1, 1, 2) = c.g;
         const auto r = run_captured([] { sg::get_intmass(); });
         ASSERT_FALSE(r.stopped()) << r.out;
-        EXPECT_EQ(has_line(r.out, below), c.error) << r.out;
-        EXPECT_FALSE(contains(r.out, "at j =     2")) << r.out;
+        const auto lines = test_support::lines_of(r.out);
+        EXPECT_EQ(has_line(r.out, error(1)), c.error_at_1) << r.out;
+        // j = 2 lies at the total energy: its error line, its two lines and the note.
+        const auto at = std::find(lines.begin(), lines.end(), error(2));
+        ASSERT_GE(lines.end() - at, 4) << r.out;
+        EXPECT_TRUE(at[1].starts_with(" SUM( spectrumM(:,j) =")) << r.out;
+        EXPECT_EQ(at[2], assigned) << r.out;
+        EXPECT_EQ(at[3], note) << r.out;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), note), 1) << r.out;
         // Every empty point takes the mass of grid point 1.
         EXPECT_EQ(gv::int_massm(2, 1), gv::non_par_massm(1, 1));
     }

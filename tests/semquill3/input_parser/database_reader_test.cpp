@@ -176,6 +176,7 @@ TEST_F(DatabaseTest, MissingOrNamelessDbKeysStops) {
         sq3::out::capture cap;
         EXPECT_THROW(sq3::d_read_and_analyze_input("test.db", true), sq3::stop_exception);
         EXPECT_TRUE(contains(cap.str(), " ERROR in OPEN file = db_keys.in\n"
+                                        " File doesn't exist or unit 10 is already connected!\n"
                                         " The file was not found.\n"))
             << cap.str();
     }
@@ -194,6 +195,7 @@ TEST_F(DatabaseTest, MissingOrNamelessDbKeysStops) {
         sq3::out::capture cap;
         EXPECT_THROW(sq3::d_read_and_analyze_input("absent.db", true), sq3::stop_exception);
         EXPECT_TRUE(contains(cap.str(), " Error: Cannot OPEN file = absent.db\n"
+                                        " File doesn't exist or unit 10 is already connected!\n"
                                         " The file was not found.\n"))
             << cap.str();
     }

@@ -294,6 +294,7 @@ TEST_F(ReaderTest, MissingOrNamelessKeywordsInStops) {
     std::filesystem::remove(dir / "keywords.in");
     std::string out = read_stops("$abc sep = 1 $end_abc\n");
     EXPECT_EQ(out, " ERROR in OPEN file = keywords.in\n"
+                   " File doesn't exist or unit 10 is already connected!\n"
                    " The file was not found.\n" +
                        test_support::data_folder_line() + "\n");
 
@@ -308,11 +309,10 @@ TEST_F(ReaderTest, MissingOrNamelessKeywordsInStops) {
     std::filesystem::remove(dir / "test.in");
     sq3::out::capture cap;
     EXPECT_THROW(sq3::read_and_analyze_input("absent.in", true, false), sq3::stop_exception);
-    EXPECT_TRUE(
-        contains(cap.str(), " Error: Cannot read the input file 'absent.in'. The file was not found.\n"))
+    EXPECT_TRUE(contains(cap.str(), " Error: Cannot OPEN file = absent.in\n"
+                                    " File doesn't exist or unit 10 is already connected!\n"
+                                    " The file was not found.\n"))
         << cap.str();
-    // A name given for the input is not the default: no usage follows.
-    EXPECT_FALSE(contains(cap.str(), "Usage:")) << cap.str();
 }
 
 TEST_F(ReaderTest, OverLongTextStopsWithItsPlace) {

@@ -251,14 +251,6 @@ double getfillfactor(double i_max, double u_max, double i_sc, double u_oc) {
 void solarcellfeatures() {
     namespace ms = mod_solar;
     if (!ms::calculatesolarcelll) return;
-    // The figures come from the current-voltage characteristic of a
-    // two-contact device in one dimension: without one, they would all be 0.
-    if (ms::iv_points == 0) {
-        out::line(" No solar cell results: the short-circuit current, open-circuit voltage, fill factor");
-        out::line(" and efficiency need a current-voltage characteristic, and this run computed none");
-        out::line(" (a two-contact device in one dimension with its current equations solved).");
-        return;
-    }
     const double ff =
         getfillfactor(ms::i_maximumpower, ms::u_maximumpower, ms::i_shortcircuit, ms::v_opencircuit);
     // Without incident power there is no efficiency: it is shown as 0.
@@ -284,6 +276,15 @@ void solarcellfeatures() {
     out::line(" All these results are approximations.");
     out::line(" They are only correct if a lot of voltage steps have been used (i.e. a high resolution).");
     out::line(stars);
+    // The figures come from the current-voltage characteristic of a
+    // two-contact device in one dimension: without one, the table holds
+    // zeros, and the note says why.
+    if (ms::iv_points == 0) {
+        out::line(" Note: this run computed no current-voltage characteristic, so these figures are not the "
+                  "cell's.");
+        out::line(" The characteristic needs a two-contact device in one dimension with its current "
+                  "equations solved.");
+    }
 }
 
 } // namespace sq3::solar
