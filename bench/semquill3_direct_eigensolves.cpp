@@ -58,7 +58,9 @@ std::vector<figures> run(const std::string& name, const std::string& input) {
     std::vector<figures> all;
     for (std::size_t p = 0; p < programs.size(); ++p) {
         const std::filesystem::path home = std::filesystem::current_path();
-        const std::filesystem::path dir = home / ("p" + std::to_string(p + 1));
+        std::string folder = "p";
+        folder += std::to_string(p + 1);
+        const std::filesystem::path dir = home / folder;
         std::filesystem::create_directories(dir);
         for (const char* f : {"keywords.in", "db_keys.in", "database.in"})
             std::filesystem::copy_file(home / f, dir / f, std::filesystem::copy_options::skip_existing);

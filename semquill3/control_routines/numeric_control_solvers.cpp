@@ -292,7 +292,9 @@ void add_current_poisson(std::vector<handler>& h) {
                  std::string accepted = r.dim_text("The accepted values in %D are ");
                  for (std::size_t k = 0; k < spellings.size(); ++k) {
                      if (k > 0) accepted += k + 1 < spellings.size() ? ", " : " and ";
-                     accepted += "'" + std::string(spellings[k]) + "'";
+                     accepted += '\'';
+                     accepted += spellings[k];
+                     accepted += '\'';
                  }
                  accepted += ".";
                  report(

@@ -246,7 +246,9 @@ TEST_F(AdaptiveGrid, ExponentialClustersAndTheBisectionBudget) {
     // Each cluster point twice, then 100 bisection points up to Emax.
     for (std::size_t k = 0; k < 40; k += 2) {
         EXPECT_NEAR(g.energies[k + 1], g.energies[k], 1e-15) << k;
-        if (k > 0) EXPECT_GT(g.energies[k] - g.energies[k - 1], 5e-5) << k;
+        if (k > 0) {
+            EXPECT_GT(g.energies[k] - g.energies[k - 1], 5e-5) << k;
+        }
     }
     const std::size_t top = 39;
     EXPECT_NEAR(g.energies[top], last_cluster, 1e-15);

@@ -277,7 +277,9 @@ TEST(CommandLineRun, WrongArgumentsAndNamesSayWhatIsWrong) {
             EXPECT_EQ(lines.back(), "   -h, --help             prints this usage and stops") << label;
         }
         // A request for help ends the run before the input is read.
-        if (row.usage) EXPECT_EQ(r.out.find("Reading in input file"), std::string::npos) << label;
+        if (row.usage) {
+            EXPECT_EQ(r.out.find("Reading in input file"), std::string::npos) << label;
+        }
     }
     EXPECT_TRUE(fs::is_regular_file(dir / "plain"));
     test_support::remove_scratch_dir(dir);

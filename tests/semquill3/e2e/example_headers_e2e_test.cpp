@@ -70,6 +70,18 @@ double over_long_diode_law(const stated& row, double J, const fs::path& files) {
     return std::abs(J) / (JS * (std::exp(V / kT) - 1));
 }
 
+// semquill3's diode: the total current of the p contact (A/m^2, column 7) of the step whose voltage begins
+// the row's prefix, over the same law with the database's silicon record and the run's intrinsic density.
+double over_long_diode_law_sq3(const stated& row, double J, const fs::path& files) {
+    const double q = 1.60217653e-19, kT = 1.3806505e-23 * 300 / q; // V
+    const double N = 1e16, tau = 3.95e-4 / (1 + N / 7.1e15);
+    const double Dn = 1400 * kT, Dp = 450 * kT;
+    const double ni = value_near(files / "densities" / "intrinsic_density1D_ind000.dat", 0);
+    const double V = std::stod(row.prefix);
+    const double JS = q * ni * ni * (Dn / (std::sqrt(Dn * tau) * N) + Dp / (std::sqrt(Dp * tau) * N));
+    return std::abs(J) * 1e-4 / (JS * (std::exp(V / kT) - 1));
+}
+
 // The rows of semquill's examples: their inputs comment with "#", and their files lie below the run's folder.
 const stated semquill_rows[] = {
     {"quantum_well_flat_1d", "on this grid the run gives 30.8535, 121.3365 and 7.7905 meV",
@@ -131,6 +143,14 @@ const stated rows[] = {
      " Eigenvalues (dir):", true, 0, 0.6533, 5e-5},
     {"qw_gaas_algaas_feast_1d", "three single-band electron states (0.6533, 0.7438 and 0.8718 eV", "",
      " Eigenvalues (dir):", true, 1, 0.7438, 5e-5},
+    {"si_diode_1d", "the run's current is 6.0 times the law at 25 mV", "current/IV_characteristics1D.dat",
+     "        0.250000E-001 ", false, 5, 6.0, 0.05, nullptr, nullptr, 0, 1, over_long_diode_law_sq3},
+    {"si_diode_1d", "and 2.6 times at 0.1 V", "current/IV_characteristics1D.dat", "        0.100000E+000 ",
+     false, 5, 2.6, 0.05, nullptr, nullptr, 0, 1, over_long_diode_law_sq3},
+    {"si_diode_1d", "within 2 % from 0.375 V on", "current/IV_characteristics1D.dat",
+     "        0.375000E+000 ", false, 5, 1.0, 0.02, nullptr, nullptr, 0, 1, over_long_diode_law_sq3},
+    {"si_diode_1d", "within 2 % from 0.375 V on", "current/IV_characteristics1D.dat",
+     "        0.500000E+000 ", false, 5, 1.0, 0.02, nullptr, nullptr, 0, 1, over_long_diode_law_sq3},
 };
 
 // The leading comment lines of an input, without their comment mark and

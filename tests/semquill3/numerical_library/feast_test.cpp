@@ -210,7 +210,9 @@ TEST_F(Feast, TooSmallSubspaceIsToldAfterTheFirstPass) {
              {dense(a, 30, c.Emin, c.Emax, c.M0), dense(ac, 30, c.Emin, c.Emax, c.M0, 'L')}) {
             EXPECT_EQ(r.info, c.info) << what;
             EXPECT_EQ(r.M, c.M) << what;
-            if (c.info == 3) EXPECT_EQ(r.loop, 0) << what;
+            if (c.info == 3) {
+                EXPECT_EQ(r.loop, 0) << what;
+            }
             if (c.info != 0) continue;
             for (int j = 1; j <= c.M; ++j)
                 EXPECT_NEAR(r.E[u(j - 1)], std::ceil(c.Emin) + j - 1, 1e-11) << what << " " << j;
