@@ -281,20 +281,23 @@ void quantum_poisson_step(const settings& s, double tol) {
     int limit = s.nonlin_iterations;
     namespace sp = routines_sg_pois_pece;
     const std::string& method = cn::newtonmethodc;
-    // The solvers test the density residual of every box, as the classical
-    // Poisson solve does.
-    const auto w = newton_common::weighted(
-        sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois, sp::calc_grad_newt_sg_pois,
-        routines_poisson_class::residual_weights(), routines_poisson_class::residual_noise);
+    // As in the classical Poisson solve, the solvers test the functional's
+    // residual as it is, Newton-1 with its rounding floor for a stalled
+    // line search.
     newton_common::status st = newton_common::status::converged;
-    if (method == "Newton-1")
-        st = mod_newton::newton(phi, check, limit, tol, tol * dtolmin, s.nonlin_stepmax, alf, w.functional,
-                                w.step, w.slope, system_specific_module::debuglevel > 0, w.floor);
-    else if (method == "Newton-2")
+    if (method == "Newton-1") {
+        const auto floored = newton_common::with_floor(sp::calc_fct_newt_sg_pois,
+                                                       routines_poisson_class::residual_noise, phi.size());
+        st = mod_newton::newton(phi, check, limit, tol, tol * dtolmin, s.nonlin_stepmax, alf,
+                                floored.functional, sp::newton_corr_sg_pois, sp::calc_grad_newt_sg_pois,
+                                system_specific_module::debuglevel > 0, floored.floor,
+                                mod_newton::floor_end::stall);
+    } else if (method == "Newton-2")
         st = mod_newton2::newton2(phi, check, limit, cn::newtonmaxlinesearchsteps, s.nonlin_stepmax, tol,
-                                  w.functional, w.step);
+                                  sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois);
     else if (method == "Newton-3")
-        st = mod_newton3::newton3(phi, check, limit, cn::newtonmaxlinesearchsteps, tol, w.functional, w.step);
+        st = mod_newton3::newton3(phi, check, limit, cn::newtonmaxlinesearchsteps, tol,
+                                  sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois);
     if (check) {
         out::line("Nonlinear Poisson-Newton method converged to a local minimum.");
     } else if (!newton_common::converged(st)) {

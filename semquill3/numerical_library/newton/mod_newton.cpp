@@ -94,7 +94,8 @@ bool at_rounding_floor(std::span<const double> fv, double tolf, std::span<const 
 
 status newton(std::span<double> x, bool& check, int& iter, double tolf, double tolmin, double stpmx,
               double alf, const newton_common::residual& funcV, const newton_common::correction& newton_corr,
-              const newton_common::gradient& calc_grad, bool debug, std::span<const double> floorv) {
+              const newton_common::gradient& calc_grad, bool debug, std::span<const double> floorv,
+              floor_end ends) {
     if (iter < 1) {
         out::print({"Error newton: iter must be > 0."});
         stop();
@@ -143,7 +144,7 @@ status newton(std::span<double> x, bool& check, int& iter, double tolf, double t
         const double largest = max_abs(fv);
         const bool stagnating = !(largest < 0.5 * largest_before);
         largest_before = largest;
-        if (stagnating && at_rounding_floor(fv, tolf, floorv)) {
+        if (ends == floor_end::stall_or_stagnation && stagnating && at_rounding_floor(fv, tolf, floorv)) {
             check = false;
             iter = k;
             out::print({"Message newton: residual at the rounding floor of its equations."});

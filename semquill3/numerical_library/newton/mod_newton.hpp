@@ -19,14 +19,15 @@ using newton_common::status;
 // alf: sufficient-decrease constant. debug: also print f after each iteration;
 // by default when the run's debug level is above 0. floorv: empty, or per
 // element of F the rounding floor of its last evaluation (funcV keeps it up
-// to date); an iterate also passes when max |F| no longer halves per step
-// and every |F_i| is below the larger of tolf and floorv_i, since no step
-// can bring F below its rounding noise. A line search that stalls (check)
-// at a point whose F passes the same floor test has converged as well; a
-// stall above the floor stays line_search_stalled.
+// to date). A line search that stalls (check) at a point where every |F_i|
+// is below the larger of tolf and floorv_i has converged, since no step can
+// bring F below its rounding noise; a stall above the floor stays
+// line_search_stalled. With ends = stall_or_stagnation an iterate also
+// passes that floor test once max |F| no longer halves per step.
+enum class floor_end { stall, stall_or_stagnation };
 status newton(std::span<double> x, bool& check, int& iter, double tolf, double tolmin, double stpmx,
               double alf, const newton_common::residual& funcV, const newton_common::correction& newton_corr,
               const newton_common::gradient& calc_grad, bool debug = system_specific_module::debuglevel > 0,
-              std::span<const double> floorv = {});
+              std::span<const double> floorv = {}, floor_end ends = floor_end::stall_or_stagnation);
 
 } // namespace sq3::mod_newton

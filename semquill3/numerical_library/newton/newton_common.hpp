@@ -78,6 +78,26 @@ inline void coordinate_noise(std::span<const double> diag, std::span<const int> 
         floorv[i] = ulps * (2.0 * floorv[i] + std::abs(f[i]));
 }
 
+// A residual that keeps, per element, the rounding floor of its last
+// evaluation: `functional` writes F(x) and lets `noise` fill `floor` at the
+// same point, for the floor tests of mod_newton::newton.
+struct floored_residual {
+    residual functional;
+    std::span<const double> floor;
+};
+
+inline floored_residual with_floor(residual functional, noise_floor noise, std::size_t n) {
+    auto floor = std::make_shared<std::vector<double>>(n, 0.0);
+    floored_residual r;
+    r.floor = *floor;
+    r.functional = [f = std::move(functional), noise = std::move(noise), floor](std::span<const double> x,
+                                                                                std::span<double> fv) {
+        f(x, fv);
+        noise(x, fv, *floor);
+    };
+    return r;
+}
+
 // A problem whose residual is weighted row by row, F_w = S F with S = diag(s):
 // the residual tests of a solver and the merit function of its line search
 // then see F_w, while the Newton correction, the solution of J d = -F, is the

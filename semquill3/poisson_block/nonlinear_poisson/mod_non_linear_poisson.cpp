@@ -90,33 +90,33 @@ void report(outcome o) {
     ++unconverged_solves;
 }
 
-// The residual the solvers test is the density residual of every box
-// (routines_poisson_class::residual_weights), so that the tolerance means the
-// same on every grid.
+// The solvers test the residual F = A phi - b(phi) of the functional as it
+// is; Newton-1 also gets its rounding floor, so that a solve whose
+// tolerance lies below what rounding allows ends converged where its line
+// search stalls at that floor.
 outcome run_newton(const newton_common::residual& functional, const newton_common::correction& correction,
                    const newton_common::gradient& gradient, const settings& s, double tolerance) {
     const std::string& method = control_numeric::newtonmethodc;
     std::span<double> phi = potentials::phiv.flat();
     bool check = false;
     int limit = s.iterations;
-    const auto w =
-        newton_common::weighted(functional, correction, gradient, routines_poisson_class::residual_weights(),
-                                routines_poisson_class::residual_noise);
     newton_common::status st = newton_common::status::not_converged;
     if (method == "Newton-1") {
-        st = mod_newton::newton(phi, check, limit, tolerance, tolerance * dtolmin, s.stepmax, alf,
-                                w.functional, w.step, w.slope, system_specific_module::debuglevel > 0,
-                                w.floor);
+        const auto floored =
+            newton_common::with_floor(functional, routines_poisson_class::residual_noise, phi.size());
+        st = mod_newton::newton(
+            phi, check, limit, tolerance, tolerance * dtolmin, s.stepmax, alf, floored.functional, correction,
+            gradient, system_specific_module::debuglevel > 0, floored.floor, mod_newton::floor_end::stall);
         return classify(st, check, true);
     }
     if (method == "Newton-2") {
         st = mod_newton2::newton2(phi, check, limit, control_numeric::newtonmaxlinesearchsteps, s.stepmax,
-                                  tolerance, w.functional, w.step);
+                                  tolerance, functional, correction);
         return classify(st, check, false);
     }
     if (method == "Newton-3") {
         st = mod_newton3::newton3(phi, check, limit, control_numeric::newtonmaxlinesearchsteps, tolerance,
-                                  w.functional, w.step);
+                                  functional, correction);
         return classify(st, check, false);
     }
     return outcome::converged;

@@ -2,7 +2,6 @@
 
 #include "common/fortran_text.hpp"
 #include "common/memorymanagement.hpp"
-#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -387,23 +386,6 @@ void right_hand_side_poisson(std::span<const double> rhov, const array2<double>&
     default:
         return;
     }
-}
-
-std::vector<double> residual_weights() {
-    const int n = g::lengvecv;
-    double smallest = 0.0;
-    for (int i = 1; i <= n; ++i) {
-        const double v = p::rho_singlepointv(i);
-        if (v > 0.0 && (smallest == 0.0 || v < smallest)) smallest = v;
-    }
-    if (smallest == 0.0) smallest = 1.0; // no box at all: the residual as it is
-    const double unit = std::abs(mod_physical_constants::electron_charge) * mod_input_scaling::n3d0;
-    std::vector<double> s(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-        const double v = p::rho_singlepointv(i);
-        at1(s, i) = 1.0 / (unit * (v > 0.0 ? v : smallest));
-    }
-    return s;
 }
 
 void residual_noise(std::span<const double> phiv, std::span<const double> f, std::span<double> floorv) {

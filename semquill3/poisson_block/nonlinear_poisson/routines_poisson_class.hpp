@@ -63,15 +63,6 @@ void right_hand_side_poisson(std::span<const double> rhov, const array2<double>&
                              const array4<double>& s_x, const array4<double>& s_y, const array4<double>& s_z,
                              int mode, std::span<double> b);
 
-// Row weights that turn the residual F = A phi - b(phi) into a charge density
-// in the density unit of the input (n3d0, 1e18 cm^-3): each row divided by the
-// elementary charge, n3d0 and the volume of its box (times the Poisson
-// scaling). F itself is a box-integrated charge and so shrinks with the cells;
-// the weighted residual does not, and a Newton tolerance on it means the same
-// on every grid. A row without a box of its own (a fixed potential, the second
-// unknown of an interface point) takes the smallest box of the grid, the
-// strictest weight.
-std::vector<double> residual_weights();
 // The rounding noise of every row of F = A phi - b at phi: a few units in the
 // last place of the sizes of the row's terms, sum_j |A_ij phi_j| for A phi and
 // at most that plus |F_i| for b.

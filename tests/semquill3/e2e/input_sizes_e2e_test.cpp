@@ -316,10 +316,13 @@ TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
          true,
          200 * 1024},
         // The full matrix that the one-dimensional Poisson solve falls back
-        // to when the band solve fails: 64 GiB on 65,537 points.
+        // to when the band solve fails: 64 GiB on 65,537 points. The flat
+        // device's start potential passes the default residual test, so a
+        // tolerance below its residual (6e-14) makes the solve take a step.
         {"negf_ballistic_flat_4nm.in",
-         " x-nodes        = 19\n",
-         " x-nodes        = 65536\n",
+         " x-nodes        = 19\n x-grid-factors = 1d0\n$end_grid-specification\n",
+         " x-nodes        = 65536\n x-grid-factors = 1d0\n$end_grid-specification\n\n$numeric-control\n"
+         " simulation-dimension = 1\n nonlinear-poisson-residual = 1d-20\n$end_numeric-control\n",
          {" Error LAPACK_solver: the full matrix of the Poisson equation does not fit in the memory of this "
           "run.",
           " Line:           31", " Keyword:  $grid-specification", " Specifier: x-nodes"},

@@ -209,13 +209,14 @@ TEST_F(CurrentEquations, ShortSiDiodeFollowsTheDiodeLaw) {
     EXPECT_NEAR(printed, j(20), 1e-5 * j(20));
 }
 
-// The Poisson solves of the current-Poisson loop test a residual that does
-// not shrink with the cells: the same diode, 0-0.6 V in two steps, gives the
-// same currents on 2 nm and 0.5 nm cells and as with a tolerance a million
-// times tighter. A residual of box-integrated charges, 16 times smaller on
-// the fine grid for the same error, let the fine grid accept its starting
-// potential and gave currents 6e-3 (0.3 V) and 5.5e-4 (0.6 V) apart.
-TEST_F(CurrentEquations, PoissonToleranceMeansTheSameOnEveryGrid) {
+// The Poisson solves of the current-Poisson loop test the largest residual
+// of the box-integrated equations, which shrinks with the cells: the same
+// diode, 0-0.6 V in two steps, on 0.5 nm cells at the default tolerance
+// ends 6.2e-3 (0.3 V) and 5.6e-4 (0.6 V) from its converged currents. With
+// a tolerance of 1e-14 in the input, the 0.5 nm cells carry the currents of
+// the 2 nm cells to all six printed digits; the 2 nm cells at the default
+// tolerance lie 4e-5 and 9e-5 from them.
+TEST_F(CurrentEquations, PoissonToleranceOfTheInputDecidesOnEveryGrid) {
     const auto currents = [&](int nodes, const std::string& extra) {
         std::string s = diode_2um(extra);
         s = replaced(s, " x-nodes        = 1 245 245 1",
@@ -228,15 +229,16 @@ TEST_F(CurrentEquations, PoissonToleranceMeansTheSameOnEveryGrid) {
         EXPECT_FALSE(contains(r.out, "did NOT converge")) << nodes;
         return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     };
+    const std::string tight = " nonlinear-poisson-residual = 1d-14\n";
     const auto coarse = currents(495, "");
-    const auto fine = currents(1980, "");
-    const auto tight = currents(495, " nonlinear-poisson-residual = 1d-14\n");
+    const auto coarse_tight = currents(495, tight);
+    const auto fine_tight = currents(1980, tight);
     ASSERT_EQ(coarse.size(), 3u);
-    ASSERT_EQ(fine.size(), 3u);
-    ASSERT_EQ(tight.size(), 3u);
+    ASSERT_EQ(coarse_tight.size(), 3u);
+    ASSERT_EQ(fine_tight.size(), 3u);
     for (std::size_t step : {1u, 2u}) {
-        EXPECT_NEAR(fine[step], coarse[step], 2e-4 * std::abs(coarse[step])) << step;
-        EXPECT_NEAR(coarse[step], tight[step], 2e-4 * std::abs(tight[step])) << step;
+        EXPECT_NEAR(fine_tight[step], coarse_tight[step], 2e-4 * std::abs(coarse_tight[step])) << step;
+        EXPECT_NEAR(coarse[step], coarse_tight[step], 2e-4 * std::abs(coarse_tight[step])) << step;
     }
 }
 
@@ -750,7 +752,11 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     const auto total = [&] {
         return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     };
-    const auto blocks = run_shared(diode_2um(" current-problem = solve-for-fermi-LAPACK\n"));
+    // The banded block iteration of the same box equations, its Poisson
+    // solves run to a residual far below the default (which leaves its J
+    // 8.4e-4 low on these 4 nm cells).
+    const auto blocks = run_shared(
+        diode_2um(" current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-14\n"));
     ASSERT_EQ(blocks.status, 0) << tail(blocks.out, 20)[0];
     const auto reference = total();
     ASSERT_EQ(reference.size(), 21u);
@@ -1015,7 +1021,10 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
         EXPECT_EQ(steps, 6);
         return j; // A/cm^2
     };
-    const double block = j_at_05(diode(1001, " current-poisson-method = block-iterative\n"), 1.0);
+    // The reference's Poisson solves run to a residual far below the
+    // default, which on 2 nm cells leaves J 1.3e-3 low.
+    const double block = j_at_05(
+        diode(1001, " current-poisson-method = block-iterative\n nonlinear-poisson-residual = 1d-14\n"), 1.0);
     std::vector<double> coupled;
     for (int nodes : {251, 501, 1001})
         coupled.push_back(j_at_05(diode(nodes, ""), 1.0));

@@ -1,5 +1,6 @@
 // The Poisson Newton of the block-iterative 2 um Si diode on 1 nm cells with
-// a residual tolerance of 1e-14, below what the equations' rounding allows:
+// a residual tolerance of 1e-20, below what the equations' rounding allows
+// (the residual of its solves stops between 7e-18 and 7e-17):
 // a line search that stalls at a potential whose residual is at that rounding
 // floor ends the solve as converged, and the run ends with the current of the
 // coarser and looser runs.
@@ -29,7 +30,7 @@ std::string race_diode() {
     std::string s = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "pn_junction_si_current_1d.in");
     s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
     s = replaced(s, " zero-potential       = yes\n",
-                 " current-poisson-method = block-iterative\n nonlinear-poisson-residual = 1d-14\n");
+                 " current-poisson-method = block-iterative\n nonlinear-poisson-residual = 1d-20\n");
     s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
     s = replaced(s, " mobility-out          = yes\n", " IV-curve-out          = yes\n");
     s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 989 989 1");
@@ -63,7 +64,7 @@ TEST_F(PoissonFloor, StalledSearchAtTheFloorEndsConverged) {
     EXPECT_FALSE(contains(r.out, "Spurious convergence"));
     EXPECT_TRUE(
         contains(r.out, "residual at the rounding floor of its equations (the line search stalled there)"));
-    // 10.5175 A/cm^2 at 0.6 V on 2 nm cells with the default tolerance.
+    // 10.5175 A/cm^2 at 0.6 V on 2 nm and 0.5 nm cells with a tolerance of 1e-14.
     EXPECT_NEAR(std::abs(last_total(ran_in / "output" / "current" / "IV_characteristics1D.dat")) * 1e-4,
                 10.5175, 2e-4 * 10.5175);
 }

@@ -55,11 +55,7 @@ TEST_F(GeometryRun, TwoDimensionalExampleReachesEveryGeometryReader) {
     // The input is read (readers not built yet are left out) and the
     // two-dimensional Poisson problem of the built-in potential is solved.
     EXPECT_FALSE(contains(r.out, "Error poissonmatrix2d3d")) << r.out;
-    // Its fine cells leave the density residual at the rounding floor of the
-    // equations, above the 2D tolerance: the floor ends the solve as converged.
-    EXPECT_TRUE(contains(r.out, "\n Message newton: residual < specified residual.\n") ||
-                contains(r.out, "\n Message newton: residual at the rounding floor of its equations.\n"))
-        << r.out;
+    EXPECT_TRUE(contains(r.out, "\n Message newton: residual < specified residual.\n")) << r.out;
     EXPECT_FALSE(contains(r.out, "did NOT converge")) << r.out;
     EXPECT_TRUE(contains(r.out, "\n Mesh finished.\n")) << r.out;
 

@@ -107,14 +107,19 @@ TEST(Newton1, IterationLimitIsReportedByStatus) {
 // Newton step brings |F| below 2 |r|. With a rounding floor above that noise
 // the solve ends converged at its second step, the first where |F| stops
 // falling; below it (a state that is not converged) or without floors it
-// runs to its limit or stalls, never reported converged.
+// runs to its limit or stalls, never reported converged. With the floor
+// ending only a stalled line search, the solve goes on past that step and
+// ends where its search stalls at the floor.
 TEST(Newton1, ResidualAtItsRoundingFloorConvergesButNotAboveIt) {
+    using ends = mod_newton::floor_end;
     struct row {
         double noise, floor;
         bool with_floors, converged;
+        ends end = ends::stall_or_stagnation;
     };
-    for (const row r : {row{2e-6, 1e-5, true, true}, row{1e-4, 1e-5, true, false},
-                        row{2e-6, 1e-5, false, false}, row{2e-6, 1e-7, true, false}}) {
+    for (const row r :
+         {row{2e-6, 1e-5, true, true}, row{1e-4, 1e-5, true, false}, row{2e-6, 1e-5, false, false},
+          row{2e-6, 1e-7, true, false}, row{2e-6, 1e-5, true, true, ends::stall}}) {
         const double a = 4e9, c = 1.0 / 3.0;
         int calls = 0;
         std::vector<double> floorv(2, r.floor);
@@ -137,13 +142,22 @@ TEST(Newton1, ResidualAtItsRoundingFloorConvergesButNotAboveIt) {
                 for (std::size_t i = 0; i < 2; ++i)
                     g[i] = a * f[i];
             },
-            false, r.with_floors ? std::span<const double>(floorv) : std::span<const double>());
+            false, r.with_floors ? std::span<const double>(floorv) : std::span<const double>(), r.end);
         const std::string printed = cap.str();
         EXPECT_EQ(newton_common::converged(st), r.converged) << r.noise << " " << r.floor << " " << printed;
         const bool floor_message =
             printed.find(" Message newton: residual at the rounding floor of its equations.\n") !=
             std::string::npos;
-        EXPECT_EQ(floor_message, r.converged);
+        const bool stall_message =
+            printed.find(
+                "residual at the rounding floor of its equations (the line search stalled there).") !=
+            std::string::npos;
+        EXPECT_EQ(floor_message, r.converged && r.end == ends::stall_or_stagnation) << printed;
+        if (r.end == ends::stall) {
+            EXPECT_TRUE(stall_message) << printed;
+            EXPECT_GT(iter, 2);
+            continue;
+        }
         if (r.converged) {
             EXPECT_EQ(st, status::converged);
             EXPECT_EQ(iter, 2);

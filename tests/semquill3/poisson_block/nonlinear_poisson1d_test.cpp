@@ -8,12 +8,15 @@
 #include "densities/densities.hpp"
 #include "densities/dopant_density.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "numerical_library/newton/newton_common.hpp"
 #include "output/control_output.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/nonlinear_poisson/routines_sg_pois_pece.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 using namespace poisson_test;
 using test_support::run_captured;
@@ -198,6 +201,73 @@ TEST_F(Poisson1D, UnconvergedSolvesAreReportedAsSuch) {
     }
     const auto bad = run_captured([] { nlp::non_linear_poisson("other"); });
     EXPECT_TRUE(test_support::has_line(bad.out, "Error non_linear_poisson: caseC not allowed."));
+}
+
+// The solvers test the residual F = A phi - b(phi) of the box-integrated
+// equations as it is, each by its own measure: Newton-1 the largest |F_i|,
+// Newton-2 sum F_i^2, Newton-3 sqrt(sum F_i^2) / n. A Newton-1 tolerance just
+// above the start's largest |F_i| accepts the start, one just below it does
+// not; a residual scaled row by row (by the boxes, say) decides otherwise.
+// After each solve the last residual printed is that measure of F at the
+// potential returned.
+TEST_F(Poisson1D, NewtonSolversTestTheResidualOfTheEquationsAsItIs) {
+    namespace cn = sq3::control_numeric;
+    junction(20e-9);
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    const auto residual = [n] {
+        std::vector<double> f(n);
+        rpc::calc_fct_newt_non_lin_pois(pot::phiv.flat(), f);
+        return f;
+    };
+    // The number after `key` on the last line that holds it.
+    const auto last_value = [](const std::string& out, const std::string& key) {
+        double v = std::nan("");
+        for (const auto& l : test_support::lines_of(out)) {
+            const auto at = l.find(key);
+            if (at != std::string::npos) v = std::stod(l.substr(at + key.size()));
+        }
+        return v;
+    };
+    struct solve {
+        const char* method;
+        double tolerance_factor; // of the start's largest |F_i|
+        bool start_is_root;
+    };
+    for (const solve& c : {solve{"Newton-1", 1.001, true}, solve{"Newton-1", 0.999, false},
+                           solve{"Newton-2", 1e-8, false}, solve{"Newton-3", 1e-8, false}}) {
+        SCOPED_TRACE(std::string(c.method) + " at " + std::to_string(c.tolerance_factor));
+        cn::newtonmethodc = c.method;
+        pot::phiv.fill(0.0);
+        nlp::outcome o{};
+        std::vector<double> start, end;
+        const auto r = run_captured([&] {
+            sq3::mod_poisson_block::definepoissonproblem(false);
+            start.assign(pot::phiv.begin(), pot::phiv.end());
+            const auto f = residual();
+            cn::nonlinpoissonresidual1d = c.tolerance_factor * sq3::newton_common::max_abs(f);
+            o = nlp::non_linear_poisson("class");
+            end = residual();
+            sq3::mod_deallocate_poisson::deallocate_poisson();
+        });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_EQ(o, nlp::outcome::converged) << r.out;
+        EXPECT_EQ(test_support::contains(r.out, " Message newton: Initial guess is root."), c.start_is_root)
+            << r.out;
+        EXPECT_EQ(test_support::contains(r.out, std::string(c.method) + " iteration"), !c.start_is_root)
+            << r.out;
+        if (c.start_is_root) {
+            EXPECT_EQ(std::vector<double>(pot::phiv.begin(), pot::phiv.end()), start);
+            continue;
+        }
+        const double sum = sq3::newton_common::sum_squares(end);
+        const std::string method = c.method;
+        const double measure = method == "Newton-1"   ? sq3::newton_common::max_abs(end)
+                               : method == "Newton-2" ? sum
+                                                      : std::sqrt(sum) / static_cast<double>(n);
+        const double printed = last_value(r.out, method == "Newton-3" ? "norm2 = " : " Residual = ");
+        EXPECT_NEAR(printed, measure, 1e-8 * measure);
+        EXPECT_LT(measure, cn::nonlinpoissonresidual1d);
+    }
 }
 
 TEST_F(Poisson1D, DielectricStackAndAnInterfaceNextToAContact) {
