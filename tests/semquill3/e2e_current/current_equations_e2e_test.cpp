@@ -358,7 +358,9 @@ std::string diode_1001(const std::string& method) {
 
 TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConvergesWithoutStall) {
     const auto with = diode_1001;
-    const auto block = run(with("block-iterative"));
+    // The block iteration's Poisson solves run to a residual far below the
+    // default, which would leave its currents up to 1.3e-3 low.
+    const auto block = run(with("block-iterative\n nonlinear-poisson-residual = 1d-14"));
     ASSERT_EQ(block.status, 0) << tail(block.out, 20)[0];
     const auto reference = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     fs::remove_all(dir / "output");
@@ -1066,7 +1068,10 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
     EXPECT_FALSE(contains(r.out, "did NOT converge"));
     const auto two = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
-    const auto b = run_shared(diode_2um(" current-problem = solve-for-fermi-LAPACK\n"));
+    // The reference's Poisson solves run to a residual far below the default,
+    // which leaves the block iteration's J 8.4e-4 low on these cells.
+    const auto b = run_shared(
+        diode_2um(" current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-14\n"));
     ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
     const auto one = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     ASSERT_EQ(two.size(), 21u);
