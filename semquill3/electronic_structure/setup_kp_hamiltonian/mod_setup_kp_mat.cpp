@@ -1,5 +1,6 @@
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -11,6 +12,7 @@
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
@@ -207,6 +209,7 @@ void write_elements(assembly& a, task what, int num_qc, int p, const kb::box_blo
                     out::print({"Error write_elements: Array bounds exceeded of quantum_gridM."});
                     out::print(
                         {"Solution: Exclude boundary points of simulation domain from quantum cluster."});
+                    block_entries::place_cluster_at_border(num_qc);
                     stop();
                 }
                 bool inside = true;
@@ -324,6 +327,40 @@ void write_dense_matrix_dump(const std::string& stem, std::string_view form, con
     }
 }
 
+namespace {
+
+// The dense form holds the matrix of (bands x points)^2 complex values, and
+// the dense solver a scaled copy of it beside its block of vectors (all
+// states for the contour solver): a cluster whose matrices the run cannot
+// hold stops before they are made, naming the nodes of the grid that give
+// its points. A matrix that already has its size is refilled in place.
+void check_dense_matrix(int num_qc, int points, int bands, const farray<cplx, 2>& matrixM) {
+    namespace mm = memorymanagement;
+    const int dim = module_common_masks::domain_dimension;
+    const long long n = static_cast<long long>(bands) * points;
+    if (matrixM.allocated() && matrixM.extent(1) == n && matrixM.extent(2) == n) return;
+    const bool contour = trimmed(getcontrols::getkpeigenvaluesolver(dim)) == "FEASTd";
+    const double copies = contour ? 3.0 : 2.0;
+    const auto bytes_of = [bands, copies](long long m) {
+        const double rows = static_cast<double>(bands) * static_cast<double>(m);
+        return copies * 16.0 * rows * rows;
+    };
+    if (mm::can_hold(bytes_of(points))) return;
+    out::print({"Error Setup_kp_Matrix: the dense k.p Hamiltonian does not fit in the memory of this run."});
+    const std::string b = std::to_string(bands);
+    mm::too_large_lines("the number of grid points of quantum cluster " + std::to_string(num_qc), points,
+                        "the " + b + "x" + b + " k.p Hamiltonian and the dense solver's copy of it" +
+                            (contour ? " and its vectors, 48" : ", 32") + " bytes x (" + b + " x points)^2",
+                        bytes_of(points), mm::largest_held(points, bytes_of));
+    // The points of the cluster come from the nodes of the grid specification.
+    static constexpr const char* nodes[] = {"x-nodes", "y-nodes", "z-nodes"};
+    for (int d = 1; d <= dim; ++d)
+        block_entries::place_grid_nodes(at1(nodes, d));
+    stop();
+}
+
+} // namespace
+
 void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
                      std::span<const std::string> boundary, std::string_view matrix_formC, bool printl,
                      farray<cplx, 2>& matrixM, std::vector<double>& diagv, const kp_job& job) {
@@ -393,6 +430,7 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
     } else {
         stop("Error Setup_kp_Matrix: matrix_formC is ill-defined.");
     }
+    if (a.form == "lapack") check_dense_matrix(num_qc, a.npoints, a.t.N, matrixM);
     if (printl)
         out::write("(A,I1,A,I1,A,A)",
                    {" Setup ", a.t.N, "x", a.t.N, " Schroedinger matrix", ": (counting elements...)"});
