@@ -327,39 +327,30 @@ void write_dense_matrix_dump(const std::string& stem, std::string_view form, con
     }
 }
 
-namespace {
-
-// The dense form holds the matrix of (bands x points)^2 complex values, and
-// the dense solver a scaled copy of it beside its block of vectors (all
-// states for the contour solver): a cluster whose matrices the run cannot
-// hold stops before they are made, naming the nodes of the grid that give
-// its points. A matrix that already has its size is refilled in place.
-void check_dense_matrix(int num_qc, int points, int bands, const farray<cplx, 2>& matrixM) {
+void check_dense_kp_memory(int num_qc, int points, int bands, int solve_copies, std::string_view arrays) {
     namespace mm = memorymanagement;
-    const int dim = module_common_masks::domain_dimension;
-    const long long n = static_cast<long long>(bands) * points;
-    if (matrixM.allocated() && matrixM.extent(1) == n && matrixM.extent(2) == n) return;
-    const bool contour = trimmed(getcontrols::getkpeigenvaluesolver(dim)) == "FEASTd";
-    const double copies = contour ? 3.0 : 2.0;
-    const auto bytes_of = [bands, copies](long long m) {
-        const double rows = static_cast<double>(bands) * static_cast<double>(m);
-        return copies * 16.0 * rows * rows;
+    const auto copies_of = [bands](double copies) {
+        return [bands, copies](long long m) {
+            const double rows = static_cast<double>(bands) * static_cast<double>(m);
+            return copies * 16.0 * rows * rows;
+        };
     };
-    if (mm::can_hold(bytes_of(points))) return;
+    const auto one = copies_of(1.0);
+    if (mm::can_hold(one(points))) return;
     out::print({"Error Setup_kp_Matrix: the dense k.p Hamiltonian does not fit in the memory of this run."});
     const std::string b = std::to_string(bands);
+    const std::string more = solve_copies > 1 ? " (the dense solve makes " +
+                                                    std::to_string(solve_copies - 1) + " more of that size)"
+                                              : "";
     mm::too_large_lines("the number of grid points of quantum cluster " + std::to_string(num_qc), points,
-                        "the " + b + "x" + b + " k.p Hamiltonian and the dense solver's copy of it" +
-                            (contour ? " and its vectors, 48" : ", 32") + " bytes x (" + b + " x points)^2",
-                        bytes_of(points), mm::largest_held(points, bytes_of));
+                        std::string(arrays) + ", 16 bytes x (" + b + " x points)^2" + more, one(points),
+                        mm::largest_held(points, copies_of(solve_copies)));
     // The points of the cluster come from the nodes of the grid specification.
     static constexpr const char* nodes[] = {"x-nodes", "y-nodes", "z-nodes"};
-    for (int d = 1; d <= dim; ++d)
+    for (int d = 1; d <= module_common_masks::domain_dimension; ++d)
         block_entries::place_grid_nodes(at1(nodes, d));
     stop();
 }
-
-} // namespace
 
 void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
                      std::span<const std::string> boundary, std::string_view matrix_formC, bool printl,
@@ -430,7 +421,11 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
     } else {
         stop("Error Setup_kp_Matrix: matrix_formC is ill-defined.");
     }
-    if (a.form == "lapack") check_dense_matrix(num_qc, a.npoints, a.t.N, matrixM);
+    // The dense matrix; one that already has its size is refilled in place.
+    if (a.form == "lapack" && !(matrixM.allocated() && matrixM.extent(1) == n && matrixM.extent(2) == n))
+        check_dense_kp_memory(num_qc, a.npoints, a.t.N,
+                              trimmed(getcontrols::getkpeigenvaluesolver(dim)) == "FEASTd" ? 3 : 2,
+                              "the dense k.p Hamiltonian");
     if (printl)
         out::write("(A,I1,A,I1,A,A)",
                    {" Setup ", a.t.N, "x", a.t.N, " Schroedinger matrix", ": (counting elements...)"});
