@@ -441,14 +441,30 @@ TEST_F(InputSizes, NegfSwitchWordsThatAreNeitherYesNorNoAreNamed) {
          "taken as no."},
         {" gain = perhaps", "$end_global-parameters-NEGF",
          " Warning: gain = perhaps (line 61, $global-parameters-NEGF) is neither yes nor no: taken as yes."},
+        {" zero-drift-vector-in-contacts = metallic", "$end_global-parameters-NEGF",
+         " Warning: zero-drift-vector-in-contacts = metallic (line 62, $global-parameters-NEGF) is neither "
+         "yes "
+         "nor no: taken as yes."},
         {" ballistic-calculation = other", "$end_scattering-mechanisms",
-         " Warning: ballistic-calculation = other (line 68, $scattering-mechanisms) is neither yes nor no: "
+         " Warning: ballistic-calculation = other (line 69, $scattering-mechanisms) is neither yes nor no: "
          "taken as no."},
         {" tormig_approximation = maybe", "$end_scattering-mechanisms",
-         " Warning: tormig_approximation = maybe (line 69, $scattering-mechanisms) is neither yes nor no: "
+         " Warning: tormig_approximation = maybe (line 70, $scattering-mechanisms) is neither yes nor no: "
          "taken as no."},
+        {" plasmon-scattering = on", "$end_scattering-mechanisms",
+         " Warning: plasmon-scattering = on (line 71, $scattering-mechanisms) is neither yes nor no: taken "
+         "as "
+         "no."},
+        // Read again at every outer step, named once.
+        {" electron-electron-scattering = on", "$end_scattering-mechanisms",
+         " Warning: electron-electron-scattering = on (line 72, $scattering-mechanisms) is neither yes nor "
+         "no: "
+         "taken as no."},
+        {" scattering_boost = on", "$end_scattering-mechanisms",
+         " Warning: scattering_boost = on (line 73, $scattering-mechanisms) is neither yes nor no: taken as "
+         "no."},
         {" contact_poisson = flat", "$end_contact-type",
-         " Warning: contact_poisson = flat (line 74, $contact-type) is neither yes nor no: taken as no."},
+         " Warning: contact_poisson = flat (line 78, $contact-type) is neither yes nor no: taken as no."},
     };
     std::string input = test_support::replaced(
         read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "negf_ballistic_flat_4nm.in"),
