@@ -2,11 +2,13 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/memorymanagement.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/grid/mod_grid_planes.hpp"
 
 #include <array>
 #include <optional>
@@ -247,6 +249,23 @@ bool constant_row(entries& e, std::string_view specifier, std::string_view label
     return true;
 }
 
+// The material parameters are those of the device at the position: one
+// outside the domain has none (the nearest point's were taken silently).
+void check_inside_domain(const entries& e, const std::vector<double>& position) {
+    for (int d = 1; d <= static_cast<int>(position.size()); ++d) {
+        const double lo = at1(mod_grid_planes::x_min, d), hi = at1(mod_grid_planes::x_max, d);
+        const double x = at1(position, d), slack = 1e-9 * (hi - lo);
+        if (!(lo < hi) || (x >= lo - slack && x <= hi + slack)) continue; // no grid read, or inside
+        out::print({head});
+        block_entries::place_lines(e, block_entries::labels::compact);
+        block_entries::values_line("grid-position = ", position);
+        out::write("(A,I0,A,G0.6,A,G0.6,A,G0.6,A)",
+                   {" The position lies outside the simulated domain: coordinate ", d, " is ", x,
+                    " [nm], but the domain spans ", lo, " .. ", hi, " [nm] along that axis."});
+        stop();
+    }
+}
+
 void read_grid_position(entries& e) {
     const std::vector<double>* given = nullptr;
     if (!e.get("grid-position", given)) {
@@ -262,6 +281,7 @@ void read_grid_position(entries& e) {
         block_entries::values_line("     xdarval     = ", *given);
         stop();
     }
+    if (cm::montecarlol) check_inside_domain(e, *given);
     cm::mcgridpositionv = *given;
     out::print({"Taking material parameters for mobility calculations at position (x,y,z):"});
     std::vector<fortran_format::item> items(given->begin(), given->end());

@@ -24,6 +24,7 @@
 #include "store_data/physical_data.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <numbers>
 
@@ -95,6 +96,54 @@ void check_quantum_grid(int points) {
         bytes, low);
     // The points come from the nodes of the grid specification.
     block_entries::place_grid_nodes("x-nodes");
+    stop();
+}
+
+// The line of the k range of quantum cluster 1 in the carrier's quantum
+// models; -1 when no entry of the cluster gives one.
+int k_range_line(std::string_view keyword) {
+    block_entries::entries e(keyword);
+    int line = -1;
+    while (e.next()) {
+        const std::vector<int>* clusters = nullptr;
+        double range = 0.0;
+        if (!e.get("cluster-numbers", clusters) || !clusters) continue;
+        if (std::find(clusters->begin(), clusters->end(), 1) == clusters->end()) continue;
+        if (e.get("k-range", range)) line = e.line();
+    }
+    return line;
+}
+
+// The tables take the energy of the k.p states at k-parallel node j as the
+// subband energy at j deltak, with deltak = pi / (a numky) fixed by the
+// lattice constant a of the tables; the k.p nodes lie at j k_range / (numky
+// - 1). Only the k range (numky - 1) deltak puts both at the same wave
+// vectors: another one gives tables of other wave vectors, and a range of 0,
+// below 0 or beyond the zone edge 2 pi / a a mobility without meaning (a
+// negative one at 1e-3, 8e11 cm^2/Vs at 1e3). Within 1 %, the spread of the
+// Monte Carlo estimate, the range is taken.
+void check_k_range(double range, int carrier, int numky) {
+    if (numky < 2) return; // one k.p point: the zone centre alone, range 0
+    const double step = std::numbers::pi / lattice_constant / numky;
+    const double needed = (numky - 1) * step, zone_edge = 2.0 * std::numbers::pi / lattice_constant;
+    if (std::isfinite(range) && std::abs(range - needed) <= 0.01 * needed) return;
+    const std::string_view keyword = carrier == 1 ? "$quantum-model-electrons" : "$quantum-model-holes";
+    out::print({"Error MonteCarlo: the k range of the k.p states does not fit the Monte Carlo tables."});
+    out::write("(A,ES12.4,A)", {" k-range = ", range, " [1/Angstrom]"});
+    out::write("(A,F9.6,A,F5.2,A,I0,A)",
+               {" The tables take the k.p points at steps of pi / (a numky) = ", step,
+                " [1/Angstrom] (a = ", lattice_constant, " Angstrom, numky = ", numky, "),"});
+    out::write("(A,F9.6,A,F9.6,A)", {" so the k range must be ", needed,
+                                     " [1/Angstrom] within 1 %, positive and below the zone edge 2 pi / a = ",
+                                     zone_edge, " [1/Angstrom]."});
+    const int line = k_range_line(keyword);
+    if (line > 0)
+        block_entries::place_lines(line, keyword, "k-range", block_entries::labels::compact);
+    else
+        out::print(
+            {"The range was determined by the run: give 'k-range-determination-method = k-max-input' and "
+             "'k-range' in " +
+             std::string(keyword) + "."});
     stop();
 }
 
@@ -223,6 +272,7 @@ montecarlo_call select_dispersion() {
         const auto& kp = kp_states(c.carrier);
         c.numkx = kp.num_kpar_side1 + 1;
         c.numky = kp.num_kpar_side2 + 1;
+        check_k_range(kp.range_k, c.carrier, c.numky);
         c.k_par_max = kp.range_k;
         c.number_of_ev = kp.num_max_ev;
     }

@@ -29,6 +29,9 @@ int bytes_per_element(std::string_view elementtype) {
 struct available_memory {
     double bytes;
     const char* source;
+    // The bound is one of addresses (a limit of the process's address space
+    // or the 4 GiB of a 32-bit program), not of the memory it holds.
+    bool addresses = false;
 };
 
 // Asked once per call: a test may lower the limits of its process.
@@ -36,19 +39,24 @@ available_memory available() {
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
     available_memory a{pages > 0 && page > 0 ? static_cast<double>(pages) * static_cast<double>(page) : 0.0,
                        "the physical memory of this machine"};
-    const std::pair<int, const char*> limits[] = {{RLIMIT_AS, "the address-space limit of this process"},
-                                                  {RLIMIT_DATA, "the data-segment limit of this process"}};
-    for (const auto& [resource, source] : limits) {
+    struct limit {
+        int resource;
+        const char* source;
+        bool addresses;
+    };
+    const limit limits[] = {{RLIMIT_AS, "the address-space limit of this process", true},
+                            {RLIMIT_DATA, "the data-segment limit of this process", false}};
+    for (const limit& lim : limits) {
         rlimit l{};
-        if (getrlimit(resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY) continue;
+        if (getrlimit(lim.resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY) continue;
         const double b = static_cast<double>(l.rlim_cur);
-        if (a.bytes <= 0.0 || b < a.bytes) a = {b, source};
+        if (a.bytes <= 0.0 || b < a.bytes) a = {b, lim.source, lim.addresses};
     }
     // A 32-bit program addresses 4 GiB at most, whatever the machine holds.
     if constexpr (sizeof(void*) == 4) {
         constexpr double address_space = 4294967296.0;
         if (a.bytes <= 0.0 || address_space < a.bytes)
-            a = {address_space, "the address space of this 32-bit program"};
+            a = {address_space, "the address space of this 32-bit program", true};
     }
     // None is known: no count is refused for its memory.
     if (a.bytes <= 0.0) a = {HUGE_VAL, "this machine"};
@@ -65,8 +73,7 @@ double in_use(const available_memory& a) {
     std::fclose(f);
     if (read != 2) return 0.0;
     const double page = static_cast<double>(sysconf(_SC_PAGE_SIZE));
-    const bool addresses = std::string_view(a.source).find("address") != std::string_view::npos;
-    return (addresses ? static_cast<double>(size) : static_cast<double>(resident)) * page;
+    return (a.addresses ? static_cast<double>(size) : static_cast<double>(resident)) * page;
 }
 
 } // namespace
@@ -89,9 +96,18 @@ bool fits(double bytes) {
 // workspaces, and the gaps of a 32-bit address space.
 constexpr double reserve_share = 0.125;
 
+namespace {
+
+// What a run may still take: the bound less the reserve and what the
+// process holds already; never below 0.
+double left_of(const available_memory& a) {
+    return std::max(a.bytes * (1.0 - reserve_share) - in_use(a), 0.0);
+}
+
+} // namespace
+
 bool can_hold(double bytes) {
-    const available_memory a = available();
-    return bytes <= a.bytes * (1.0 - reserve_share) - in_use(a);
+    return bytes <= left_of(available());
 }
 
 long long largest_held(long long upto, const std::function<double(long long)>& bytes_of) {
@@ -132,10 +148,15 @@ void too_large_lines(std::string_view name, long long value, std::string_view ar
             {bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
     } else {
         // Checked against what the run holds already and the reserve (can_hold).
-        out::print({bytes_text(bytes) + " in all, more than the " +
-                    bytes_text(a.bytes * (1.0 - reserve_share) - in_use(a)) +
-                    " that the run has left of the " + bytes_text(a.bytes) + " of " + a.source +
-                    " (an eighth is kept for the libraries)."});
+        const double left = left_of(a);
+        if (left > 0.0)
+            out::print({bytes_text(bytes) + " in all, more than the " + bytes_text(left) +
+                        " that the run has left of the " + bytes_text(a.bytes) + " of " + a.source +
+                        " (an eighth is kept for the libraries)."});
+        else
+            out::print({bytes_text(bytes) + " in all, while the run has nothing left of the " +
+                        bytes_text(a.bytes) + " of " + a.source +
+                        " (it holds the rest already, and an eighth is kept for the libraries)."});
     }
     if (largest >= 0) out::print({"The largest value that fits is " + std::to_string(largest) + "."});
 }

@@ -95,7 +95,9 @@ void occupation(section& s) {
         gv::heated_leadsl = gv::contact_occl = false;
         gv::heated_part = 0.0;
     }
-    gv::contact_poissl = s.get("contact_poisson", value) && periodic_word(value);
+    const bool poisson = s.get("contact_poisson", value);
+    gv::contact_poissl = poisson && periodic_word(value);
+    if (poisson) keys::other_word_as(s, value, gv::contact_poissl ? "yes" : "no", true);
     out::print({gv::contact_poissl
                     ? "using quasi periodic poisson potential in the contacts"
                     : "using flat conduction band in the contacts (except external potentials)"});

@@ -99,9 +99,12 @@ void cycle_counters(section& s) {
     }
 }
 
-void boost(section& s) {
+// `note`: the word that is neither yes nor no is named (on the settings read).
+void boost(section& s, bool note) {
     std::string value;
-    gv::boostl = s.get("scattering_boost", value) && keys::is_yes(value);
+    const bool given = s.get("scattering_boost", value);
+    gv::boostl = given && keys::is_yes(value);
+    if (given && note) keys::other_word(s, value, gv::boostl);
     if (gv::boostl) out::print({"using faster scattering with LO phonons and charged impurities"});
     int factor = 0;
     if (s.get("scattering_boost_factor", factor) && factor > 1) {
@@ -127,6 +130,7 @@ void electron_electron(section& s, bool full_hint) {
         return;
     }
     gv::electron_electronl = keys::is_yes(value);
+    if (!full_hint) keys::other_word(s, value, gv::electron_electronl);
     out::print({gv::electron_electronl ? "including electron-electron scattering"
                                        : "excluding electron-electron scattering"});
 }
@@ -231,6 +235,7 @@ bool no_switch(section& s, const char* specifier, bool& target, const char* on, 
         return false;
     }
     target = !keys::is_no(value);
+    keys::other_word(s, value, target);
     if (target && on) out::print({on});
     if (!target) out::print({off});
     return target;
@@ -247,13 +252,16 @@ void mechanisms(section& s) {
         out::print({"excluding optical phonons"});
     } else {
         gv::pop_phononl = true;
+        keys::other_word(s, value, true);
         out::print({"including optical phonons"});
         pauli_principle(s);
     }
     electron_electron(s, false);
     // Plasmon scattering is switched on by yes only; it selects the plasmon
     // pair table of the set-up pass and the plasmon self-energies.
-    gv::plasmonl = s.get("plasmon-scattering", value) && keys::is_yes(value);
+    const bool plasmon = s.get("plasmon-scattering", value);
+    gv::plasmonl = plasmon && keys::is_yes(value);
+    if (plasmon) keys::other_word(s, value, gv::plasmonl);
     out::print({gv::plasmonl ? "including plasmon scattering" : "excluding plasmon scattering"});
     if (no_switch(s, "charged-impurity-scattering", gv::charged_impl, nullptr, "excluding charged impurities",
                   "excluding charged impurities per default"))
@@ -263,7 +271,9 @@ void mechanisms(section& s) {
     if (no_switch(s, "interface-roughness-scattering", gv::inter_facel, "including interface roughness",
                   "excluding interface roughness", "excluding interface roughness per default")) {
         // Gaussian unless the entry asks for anything but yes.
-        gv::gaussian_correlationl = !s.get("gaussian_correlationL", value) || keys::is_yes(value);
+        const bool correlation = s.get("gaussian_correlationL", value);
+        gv::gaussian_correlationl = !correlation || keys::is_yes(value);
+        if (correlation) keys::other_word(s, value, gv::gaussian_correlationl);
         out::print({gv::gaussian_correlationl
                         ? "assuming Gaussian shaped in-plane roughness correlation"
                         : "assuming exponential shaped in-plane roughness correlation"});
@@ -281,10 +291,13 @@ void mechanisms(section& s) {
         gv::charged_impl = gv::elastic_acoustic_phonon_scatteringl = gv::pop_phononl = false;
         gv::inelastic_acoustic_phonon_scatteringl = gv::inter_facel = false;
     } else {
+        keys::other_word(s, value, false);
         out::line(" no ballistic calculation - implementing specified scattering mechanisms");
         gv::ballisticl = false;
     }
-    gv::tormig_approximationl = s.get("tormig_approximation", value) && keys::is_yes(value);
+    const bool tormig = s.get("tormig_approximation", value);
+    gv::tormig_approximationl = tormig && keys::is_yes(value);
+    if (tormig) keys::other_word(s, value, gv::tormig_approximationl);
     if (gv::tormig_approximationl) {
         out::print({"using the approximation similar to A. Tormig"});
         out::print({"all momentum dependence of scattering potential is ignored"});
@@ -334,7 +347,7 @@ void scattering_mechanisms(int& line) {
         contact_scat(s, true);
         contact_sc_pot(s, true);
         cycle_counters(s);
-        boost(s);
+        boost(s, true);
     }
 }
 
@@ -344,7 +357,7 @@ void scattering_mechanisms_again(int& line) {
         contact_scat(s, false);
         contact_sc_pot(s, false);
         cycle_counters(s);
-        boost(s);
+        boost(s, false);
         // The electron-electron coupling table exists only when the set-up
         // allocated it for this mechanism; a later switch-on cannot use it.
         const bool before = gv::electron_electronl;

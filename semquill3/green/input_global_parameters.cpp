@@ -299,6 +299,7 @@ void gain(section& s, bool all) {
     std::string value;
     if (s.get("gain", value)) {
         gv::gainl = !keys::is_no(value);
+        if (all) keys::other_word(s, value, gv::gainl);
         out::print({gv::gainl ? "calculating gain!" : "ignoring gain"});
     } else {
         keys::hint_block(s, hint::yes_no);
@@ -452,6 +453,7 @@ void yes_only(section& s, const char* specifier, bool& target, const char* on, c
     std::string value;
     if (!s.get(specifier, value)) return;
     target = keys::is_yes(value);
+    keys::other_word(s, value, target);
     const char* line = target ? on : off;
     if (line) out::print({line});
 }
@@ -631,6 +633,7 @@ void contact_drift(section& s) {
         return;
     }
     if (!keys::is_no(value)) {
+        keys::other_word(s, value, true);
         gv::zero_driftvector_in_contactsl = true;
         gv::given_slopel = false;
         gv::use_max_driftvectorl = false;
@@ -645,6 +648,8 @@ void contact_drift(section& s) {
         out::print({"the slope of the poisson potential will be determined self-consistently!"});
     } else if (keys::is_yes(value)) {
         fixed_slope(s);
+    } else {
+        keys::other_word_as(s, value, "as before");
     }
     if (!s.get("use-maximum-drift-vector", value)) {
         gv::use_max_driftvectorl = false;
@@ -652,6 +657,8 @@ void contact_drift(section& s) {
     } else if (keys::is_yes(value)) {
         gv::use_max_driftvectorl = true;
         out::print({"the drift vector in the contacts is fixed to its maximum!!!"});
+    } else {
+        keys::other_word_as(s, value, "as before");
     }
     if (!drift_vector_maximum(s)) {
         out::print({"maximum drift length is not set (must not be set <0d0 )"});

@@ -4,12 +4,14 @@
 // A missing value key of the doping, potential, mass, nonparabolicity or
 // dielectric section asks for the main simulation's profile instead.
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_input_keys.hpp"
 #include "green/negf_input_sections.hpp"
 #include "green/numerical_constants.hpp"
 
 #include <string>
+#include <vector>
 
 namespace sq3::input_driver_mod::sections {
 
@@ -25,27 +27,40 @@ using profile = negf_array<double, 1>;
 struct range {
     int start = 1;
     int end = 1;
+    bool keys_absent = false; // the entry names neither end: the whole range
 };
+
+// Per NEGF point, the input line of the "$potential-profile" entry that set
+// the external potential there; 0 where none did.
+std::vector<int> potential_lines;
+
+void reset() {
+    potential_lines.clear();
+}
+const run_state::registrar registered{reset};
 
 // The range of an entry on the points 1..bound: an absent or inadmissible
 // start is 1, an absent end or one outside start..bound is the bound.
 range range_of(section& s, const char* start_key, const char* end_key, int bound) {
     range r;
     int v = 0;
-    if (s.get(start_key, v) && v >= 1 && v <= bound) {
+    const bool start_given = s.get(start_key, v);
+    if (start_given && v >= 1 && v <= bound) {
         r.start = v;
     } else {
         keys::hint_block(s, hint::integer);
         out::print({"taking the default value:", 1});
         r.start = 1;
     }
-    if (s.get(end_key, v) && v >= r.start && v <= bound) {
+    const bool end_given = s.get(end_key, v);
+    if (end_given && v >= r.start && v <= bound) {
         r.end = v;
     } else {
         keys::hint_block(s, hint::integer);
         out::print({"taking the default value:", bound});
         r.end = bound;
     }
+    r.keys_absent = !start_given && !end_given;
     return r;
 }
 
@@ -65,6 +80,7 @@ struct main_profile {
     bool* from_main;
     const char* taken_line;
     const char* switch_line;
+    std::vector<int>* lines = nullptr; // the line that set each point, when kept
 };
 
 void missing_required(const section& s) {
@@ -81,6 +97,8 @@ void missing_required_framed(const section& s) {
 // with the dielectric one the optical constant follows each static value.
 void read_main_profile(const main_profile& m, int& line, bool dielectric = false) {
     section s(m.keyword, line);
+    if (m.lines) m.lines->assign(static_cast<std::size_t>(nc::nz), 0);
+    bool earlier = false; // an entry before this one set points
     while (s.next()) {
         double value = 0.0;
         if (!s.get(m.value_key, value)) {
@@ -90,8 +108,21 @@ void read_main_profile(const main_profile& m, int& line, bool dielectric = false
             out::print({m.switch_line});
             continue;
         }
+        const int value_line = s.line();
         const range r = range_of(s, m.start_key, m.end_key, nc::nz);
         assign(*m.target, r, value);
+        // Kept as the input says, but an entry that names no range after others
+        // (a second value on one line starts one) replaces them all.
+        if (r.keys_absent && earlier)
+            out::write("(A,G0.6,A)",
+                       {" Warning: " + std::string(m.value_key) + " = ", value,
+                        " (line " + std::to_string(value_line) + ", " + m.keyword + ") names neither " +
+                            m.start_key + " nor " + m.end_key + ": it is set on every point 1 to " +
+                            std::to_string(nc::nz) + ", over the entries before it."});
+        earlier = true;
+        if (m.lines)
+            for (int i = r.start; i <= r.end; ++i)
+                at1(*m.lines, i) = value_line;
         if (!dielectric) continue;
         double optic = 0.0;
         if (!s.get("dielectric_inf", optic) || !(optic > 0.0)) {
@@ -172,6 +203,10 @@ void alloy(int& line) {
 
 } // namespace
 
+int potential_line(int point) {
+    return point >= 1 && point <= static_cast<int>(potential_lines.size()) ? at1(potential_lines, point) : 0;
+}
+
 void device_profiles(int& line) {
     read_main_profile({"$doping-function-NEGF", "doping_density", "start_point", "end_point", &gv::dopingv,
                        &gv::getdopingprofilel, "Thus we take the doping profile from semquill3.",
@@ -180,7 +215,7 @@ void device_profiles(int& line) {
     read_main_profile({"$potential-profile", "potential_height", "start_point", "end_point",
                        &gv::ex_potentialv, &gv::getcbprofilel,
                        "Thus we take the conduction band profile as calculated from semquill3.",
-                       "==> 'get-cb-from-semquill = yes'"},
+                       "==> 'get-cb-from-semquill = yes'", &potential_lines},
                       line);
     contact_potential("$left-contact-potential-profile", "left_", gv::left_contact_potv, line);
     contact_potential("$right-contact-potential-profile", "right_", gv::right_contact_potv, line);

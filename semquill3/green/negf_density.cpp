@@ -5,6 +5,7 @@
 #include "common/zero_padded_integer.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_files.hpp"
+#include "green/negf_input_sections.hpp"
 #include "green/negf_plane_outputs.hpp"
 #include "green/negf_result_tables.hpp"
 #include "green/numerical_constants.hpp"
@@ -234,6 +235,24 @@ void get_negf_density(int step) {
     if (fired) out::line(" The NEGF code could stop here but we continue.");
 }
 
+namespace {
+
+// Where the density vanished and what put the band there: no energy of the
+// grids reaches the conduction band at that point.
+void no_density_lines(int z) {
+    out::write("(A,I0,A,I0,A)", {" The electron density is 0 at point ", z, " of the ", nc::nz,
+                                 " NEGF grid points: no energy of the grid reaches its conduction band."});
+    const int line = input_driver_mod::sections::potential_line(z);
+    if (gv::getcbprofilel)
+        out::print({"The band there is that of the main simulation ('get-cb-from-semquill')."});
+    else if (line > 0)
+        out::write("(A,G0.6,A,I0,A)",
+                   {" The external potential there, ", gv::ex_potentialv(z),
+                    " [eV], is set by potential_height of $potential-profile, line ", line, "."});
+}
+
+} // namespace
+
 bool inner_density_converged(double density_convergence, int cycle_counter) {
     if (density_convergence < strict_inner_limit) {
         out::print({"inner cycle converged: ", density_convergence, " < ", strict_inner_limit});
@@ -258,8 +277,10 @@ void get_density(int step, std::optional<int> outer, bool* converged) {
     // Without a comparison the first outer row of a bias point shows no change.
     double residual = 0.0;
     if (converged && gv::poisson_counter > 1) {
-        if (std::any_of(old.begin(), old.end(), [](double v) { return std::abs(v) == 0.0; })) {
+        const auto empty = std::find_if(old.begin(), old.end(), [](double v) { return std::abs(v) == 0.0; });
+        if (empty != old.end()) {
             out::line("Error get_density: ABS(old_densityV) == 0. Division by zero!");
+            no_density_lines(static_cast<int>(empty - old.begin()) + 1);
             stop();
         }
         const std::span<const double> now(gv::densityv.begin(), gv::densityv.end());

@@ -59,6 +59,13 @@ bool is_no(std::string_view value) {
     return value == "no" || value == "No" || value == "NO";
 }
 
+void other_word_as(const section& s, std::string_view value, std::string_view taken, bool periodic) {
+    if (is_yes(value) || is_no(value) || (periodic && value == "periodic")) return;
+    out::print({"Warning: " + s.specifier() + " = " + std::string(value) + " (line " +
+                std::to_string(s.line()) + ", " + s.keyword() + ") is neither yes nor no: taken as " +
+                std::string(taken) + "."});
+}
+
 bool strict_yes_no(const section& s, const std::string& value) {
     if (is_yes(value)) return true;
     if (is_no(value)) return false;

@@ -55,6 +55,17 @@ bool is_yes(std::string_view value);
 // "no", "No", "NO".
 bool is_no(std::string_view value);
 
+// The switches that take any word: a word that is none of the spellings of
+// yes and no (nor "periodic", where `periodic` says it means yes) is taken
+// as the reader takes it, `taken` ("yes", "no" or "as before"); this writes
+// the line that says so and names the place:
+//   "Warning: ballistic-calculation = other (line 57, $scattering-mechanisms)
+//    is neither yes nor no: taken as no."
+void other_word_as(const section& s, std::string_view value, std::string_view taken, bool periodic = false);
+inline void other_word(const section& s, std::string_view value, bool on) {
+    other_word_as(s, value, on ? "yes" : "no");
+}
+
 // A strict yes/no entry: true or false, or the wrong-entry report of the
 // reader and a stop.
 bool strict_yes_no(const section& s, const std::string& value);

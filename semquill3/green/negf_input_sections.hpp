@@ -25,5 +25,8 @@ void contact_type(int& line);
 void contact_type_again(int& line);
 // The nine device-profile sections into the profiles the NEGF driver has allocated.
 void device_profiles(int& line);
+// The input line of the "$potential-profile" entry that set the external
+// potential at NEGF point `point` in the last profiles read; 0 when none did.
+int potential_line(int point);
 
 } // namespace sq3::input_driver_mod::sections

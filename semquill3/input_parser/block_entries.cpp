@@ -176,4 +176,11 @@ void place_grid_nodes(std::string_view specifier) {
     if (nodes) values_line(std::string(specifier) + " = ", *nodes);
 }
 
+void place_cluster_at_border(int cluster) {
+    out::write("(A,I0,A)", {" Quantum cluster ", cluster,
+                            " holds the first grid point along x, the border of the domain: its quantum "
+                            "regions cover the first cell of the grid that these nodes give."});
+    place_grid_nodes("x-nodes");
+}
+
 } // namespace sq3::block_entries

@@ -159,6 +159,11 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
         }
     } else {
         mm::printrequiredmemory(i64{N} * N, "COMPLEX", "Allocate N x N HamiltonianMatrixM:");
+        if (!(hamiltonianmatrixm.allocated() && hamiltonianmatrixm.extent(1) == N &&
+              hamiltonianmatrixm.extent(2) == N))
+            mod_setup_kp_mat::check_dense_kp_memory(s.num_qc, s.dim_qc, s.kp_dim,
+                                                    s.solver == "FEASTd" ? 2 : 1,
+                                                    "the solver's scaled copy of the k.p Hamiltonian");
         try {
             hamiltonianmatrixm.allocate({N, N});
         } catch (const std::bad_alloc&) {
@@ -182,6 +187,10 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
     beside.count = s.num_ev;
     const int columns = window_only ? std::min(N, s.n) : whole_spectrum ? std::min(N, s.num_ev + 2) : N;
     mm::printrequiredmemory(i64{N} * columns, "COMPLEX", "Allocate N x N matrix for Hamiltonian:");
+    // The vectors of every state (the contour solver) are a matrix of that size again.
+    if (columns == N && !(hambandm.allocated() && hambandm.extent(1) == N && hambandm.extent(2) == N))
+        mod_setup_kp_mat::check_dense_kp_memory(s.num_qc, s.dim_qc, s.kp_dim, 1,
+                                                "the solver's vectors of every state");
     std::vector<double> eigvalv;
     try {
         hambandm.allocate({N, columns});

@@ -17,6 +17,7 @@
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
@@ -99,6 +100,7 @@ void write_elements(assembly& a, int mode, int num_qc, int p, const std::array<c
                     out::line(" Error write_elements: Array bounds exceeded of quantum_gridM.");
                     out::line(
                         " Solution: Exclude boundary points of simulation domain from quantum cluster.");
+                    block_entries::place_cluster_at_border(num_qc);
                     stop();
                 }
                 // Positions outside the grid are outside the cluster: the wave function vanishes there.

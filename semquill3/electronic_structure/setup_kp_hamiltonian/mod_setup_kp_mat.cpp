@@ -1,5 +1,6 @@
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -11,6 +12,7 @@
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
@@ -207,6 +209,7 @@ void write_elements(assembly& a, task what, int num_qc, int p, const kb::box_blo
                     out::print({"Error write_elements: Array bounds exceeded of quantum_gridM."});
                     out::print(
                         {"Solution: Exclude boundary points of simulation domain from quantum cluster."});
+                    block_entries::place_cluster_at_border(num_qc);
                     stop();
                 }
                 bool inside = true;
@@ -324,6 +327,31 @@ void write_dense_matrix_dump(const std::string& stem, std::string_view form, con
     }
 }
 
+void check_dense_kp_memory(int num_qc, int points, int bands, int solve_copies, std::string_view arrays) {
+    namespace mm = memorymanagement;
+    const auto copies_of = [bands](double copies) {
+        return [bands, copies](long long m) {
+            const double rows = static_cast<double>(bands) * static_cast<double>(m);
+            return copies * 16.0 * rows * rows;
+        };
+    };
+    const auto one = copies_of(1.0);
+    if (mm::can_hold(one(points))) return;
+    out::print({"Error Setup_kp_Matrix: the dense k.p Hamiltonian does not fit in the memory of this run."});
+    const std::string b = std::to_string(bands);
+    const std::string more = solve_copies > 1 ? " (the dense solve makes " +
+                                                    std::to_string(solve_copies - 1) + " more of that size)"
+                                              : "";
+    mm::too_large_lines("the number of grid points of quantum cluster " + std::to_string(num_qc), points,
+                        std::string(arrays) + ", 16 bytes x (" + b + " x points)^2" + more, one(points),
+                        mm::largest_held(points, copies_of(solve_copies)));
+    // The points of the cluster come from the nodes of the grid specification.
+    static constexpr const char* nodes[] = {"x-nodes", "y-nodes", "z-nodes"};
+    for (int d = 1; d <= module_common_masks::domain_dimension; ++d)
+        block_entries::place_grid_nodes(at1(nodes, d));
+    stop();
+}
+
 void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
                      std::span<const std::string> boundary, std::string_view matrix_formC, bool printl,
                      farray<cplx, 2>& matrixM, std::vector<double>& diagv, const kp_job& job) {
@@ -393,6 +421,11 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
     } else {
         stop("Error Setup_kp_Matrix: matrix_formC is ill-defined.");
     }
+    // The dense matrix; one that already has its size is refilled in place.
+    if (a.form == "lapack" && !(matrixM.allocated() && matrixM.extent(1) == n && matrixM.extent(2) == n))
+        check_dense_kp_memory(num_qc, a.npoints, a.t.N,
+                              trimmed(getcontrols::getkpeigenvaluesolver(dim)) == "FEASTd" ? 3 : 2,
+                              "the dense k.p Hamiltonian");
     if (printl)
         out::write("(A,I1,A,I1,A,A)",
                    {" Setup ", a.t.N, "x", a.t.N, " Schroedinger matrix", ": (counting elements...)"});

@@ -79,6 +79,13 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
                      farray<std::complex<double>, 2>& matrixM, std::vector<double>& diagv,
                      const kp_job& job = {});
 
+// Before a dense k.p matrix of (bands x points)^2 complex values is made
+// (`arrays` naming it): when it does not fit beside what the run holds, the
+// run stops naming the points of quantum cluster num_qc, the largest count
+// whose `solve_copies` matrices of that size (this one and those the solve
+// still makes) fit, and the nodes of the grid that give the points.
+void check_dense_kp_memory(int num_qc, int points, int bands, int solve_copies, std::string_view arrays);
+
 // The boundary words of an assembly: "dir" and "neu" pass, "per" passes
 // with a warning when warn_periodic (a stencil that does not wrap around),
 // any other word prints the direction (after error_label) and stops.

@@ -7,6 +7,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/doping/doping_data.hpp"
 #include "input_parser/doping/doping_reports.hpp"
+#include "input_parser/grid/mod_grid_planes.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 
 #include <algorithm>
@@ -228,6 +229,7 @@ class data_reader {
     void read_all() {
         auto& records = *mod_para_doping_func::para_doping_func;
         mod_doping_file::doping_file_infov.assign(records.size(), doping_file_info_type{});
+        only_region_lines_.assign(records.size(), -1);
         for (auto& r : records)
             r.base_paramsv.assign(static_cast<std::size_t>(masks::domain_dimension), baseparams{});
         entries e(keyword);
@@ -265,7 +267,10 @@ class data_reader {
         const std::vector<int>* excluded = nullptr;
         if (e.get("exclude-materials", excluded)) f.exclude_materialsv = *excluded;
         const std::vector<double>* region = nullptr;
-        if (e.get("only-region", region)) f.only_regionv = *region;
+        if (e.get("only-region", region)) {
+            f.only_regionv = *region;
+            at1(only_region_lines_, i) = e.line();
+        }
 
         f.base_functionv.assign(static_cast<std::size_t>(dim), 0);
         for (int n = 0; n < 3; ++n)
@@ -357,6 +362,7 @@ class data_reader {
                 if (static_cast<int>(f.only_regionv->size()) != 2 * dim) fail(10);
                 for (int k = 1; k <= dim; ++k)
                     if (at1(*f.only_regionv, 2 * k - 1) >= at1(*f.only_regionv, 2 * k)) fail(11);
+                check_region_meets_domain(*f.only_regionv, static_cast<int>(r) + 1);
             }
             if (f.exclude_materialsv)
                 for (int m : *f.exclude_materialsv)
@@ -376,6 +382,26 @@ class data_reader {
                 check_parameters(at1(f.base_functionv, d), at1(f.base_paramsv, d).paramsv);
             s_.concentration = f.concentration;
             if (f.concentration_given && f.concentration < 0.0) fail(27);
+        }
+    }
+
+    // A region that does not meet the domain along some axis dopes no point:
+    // the function would be dropped without a word.
+    void check_region_meets_domain(const std::vector<double>& region, int function) const {
+        for (int k = 1; k <= masks::domain_dimension; ++k) {
+            const double lo = at1(mod_grid_planes::x_min, k), hi = at1(mod_grid_planes::x_max, k);
+            if (!(lo < hi)) continue; // no grid read (yet)
+            if (at1(region, 2 * k) > lo && at1(region, 2 * k - 1) < hi) continue;
+            reports::frame("! Got troubles in SUBROUTINE read_doping_data.");
+            out::write("(A,I0,A)", {" The region of doping function ", function,
+                                    " lies wholly outside the simulated domain: it dopes no point."});
+            out::write("(A,I0,A,G0.6,A,G0.6,A,G0.6,A,G0.6,A)",
+                       {" Along axis ", k, " it spans ", at1(region, 2 * k - 1), " .. ", at1(region, 2 * k),
+                        " [nm], the domain ", lo, " .. ", hi, " [nm]."});
+            block_entries::place_lines(at1(only_region_lines_, function), keyword, "only-region",
+                                       block_entries::labels::compact);
+            block_entries::values_line("only-region = ", region);
+            stop();
         }
     }
 
@@ -423,6 +449,7 @@ class data_reader {
 
     const std::vector<std::string>& names_;
     reports::doping_data_state s_;
+    std::vector<int> only_region_lines_; // per doping function, -1 without a region
 };
 
 } // namespace

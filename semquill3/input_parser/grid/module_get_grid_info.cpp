@@ -406,8 +406,10 @@ void get_grid_info(const domain_boundaries_type& domain_boundaries,
 
     mod_grid_planes::grid_planes.assign(dim, grid_type{});
     mod_grid_planes::x_min = {0.0, 0.0, 0.0};
+    mod_grid_planes::x_max = {0.0, 0.0, 0.0};
     for (std::size_t d = 0; d < dim; ++d) {
         mod_grid_planes::x_min[d] = planes[d].front();
+        mod_grid_planes::x_max[d] = planes[d].back();
         mod_grid_planes::grid_planes[d].coordinates = plane_centres(planes[d]);
     }
 

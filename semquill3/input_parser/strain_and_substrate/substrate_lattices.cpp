@@ -11,6 +11,7 @@
 #include "input_parser/orientation/orientation_text.hpp"
 #include "input_parser/text_util.hpp"
 
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,8 @@ struct substrate {
     lattice constants{};
     lattice coefficients{};
     bool constants_given = false;
+    std::string keyword; // where "pseudomorphic-on" names it
+    int line = 0;
 };
 
 std::string trimmed(std::string_view s) {
@@ -106,6 +109,8 @@ bool read_name(entries& e, substrate& s) {
         input_parser::too_long_input("value", block_entries::input_file(), e.line(), e.keyword(),
                                      "pseudomorphic-on", text_width, name.size());
     s.name = trimmed(name);
+    s.keyword = e.keyword();
+    s.line = e.line();
     return true;
 }
 
@@ -160,6 +165,27 @@ void binary_lattice(std::string_view keyword, std::string_view binary, lattice& 
 
 void temperature_term(const lattice& coefficients, lattice& constants) {
     latticeconsttemperaturedep(mod_global_parameters::lattice_temp, coefficients, constants);
+}
+
+// A substrate whose crystal is not known: first of all its name is none of
+// the database's materials, which are matched exactly.
+void not_a_database_material(const substrate& s) {
+    out::line("The substrate '" + s.name + "' (pseudomorphic-on, line " + std::to_string(s.line) + ", " +
+              s.keyword + ") is not a material of the database, whose names are matched exactly.");
+    for (entries e("$default-materials", source::database); e.next();) {
+        std::string v;
+        if (!e.get("material-name", v)) continue;
+        v = trimmed(v);
+        const auto lower = [](std::string t) {
+            for (char& c : t)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return t;
+        };
+        if (lower(v) == lower(s.name)) {
+            out::line("The database has '" + v + "'.");
+            break;
+        }
+    }
 }
 
 // The lattice of one substrate; returns its material model number.
@@ -242,6 +268,7 @@ int get_lattice_cos(substrate& s) {
             out::line("Please specify either");
             out::line("  'crystal-type = zincblende' or");
             out::line("  'crystal-type = wurtzite'");
+            not_a_database_material(s);
             stop();
         }
     }

@@ -2,8 +2,15 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "sanitizer.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
 
 namespace ssm = sq3::system_specific_module;
 using namespace sq3::memorymanagement;
@@ -63,4 +70,36 @@ TEST(MemoryReport, NegativeSizeWarnsAndGoesOn) {
     EXPECT_EQ(report(-1, "REAL", 6), " Warning PrintRequiredMemory: ArraySize < 0\n"
                                      " ArraySize =                    -1 . It must be larger than zero.\n"
                                      " For values larger than 2,147,483,647, please use INTEGER(8)\n");
+}
+
+// An address-space bound just above what the process holds: nothing is left
+// beside it and the reserve, so no size fits, and the lines of a refused
+// count say so instead of naming a negative amount.
+TEST(MemoryBound, NothingLeftIsNeverANegativeAmount) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the sanitizer reserves more address space than any cap";
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(f, nullptr);
+    unsigned long size = 0, resident = 0;
+    ASSERT_EQ(std::fscanf(f, "%lu %lu", &size, &resident), 2);
+    std::fclose(f);
+    const double held = static_cast<double>(size) * static_cast<double>(sysconf(_SC_PAGE_SIZE));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit cap = old;
+    cap.rlim_cur = static_cast<rlim_t>(held * 1.05) + (1u << 20);
+    if (old.rlim_max != RLIM_INFINITY && cap.rlim_cur > old.rlim_max) GTEST_SKIP() << "hard limit too low";
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
+    const bool fits_a_byte = can_hold(1.0);
+    std::string lines;
+    {
+        sq3::out::capture cap_out;
+        too_large_lines("x-nodes", 5001, "the matrix", 1048576.0, -1);
+        lines = cap_out.str();
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+    EXPECT_FALSE(fits_a_byte);
+    EXPECT_NE(lines.find("nothing left of the"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("the address-space limit of this process"), std::string::npos) << lines;
+    EXPECT_FALSE(std::regex_search(lines, std::regex("-[0-9]"))) << lines;
 }

@@ -194,6 +194,34 @@ TEST_F(InputSizes, CountsAndSettingsWithoutAResultAreRefused) {
          {" The coupling is not finite in eV Angstrom, ten times its value in eV nm.",
           " Input for this flag should be a finite coupling.", " Line:           73",
           " Specifier: structure-inversion-asymmetry"}},
+        // A doping function that dopes no point was dropped silently.
+        {"pn_junction_gaas_1d.in",
+         "only-region = 1000d0 2000d0",
+         "only-region = 3000d0 4000d0",
+         {" The region of doping function 2 lies wholly outside the simulated domain: it dopes no point.",
+          " Along axis 1 it spans 3000.00 .. 4000.00 [nm], the domain 0.00000 .. 2000.00 [nm].",
+          " Line:           51", " Keyword:  $doping-function", " Specifier: only-region"}},
+        // Only the grid lines: the quantum cluster takes the border point.
+        {"well_gaas_algaas_arpack_box_1d.in",
+         " x-nodes        = 9  11  9",
+         " x-nodes        = 0  0  0",
+         {" Error write_elements: Array bounds exceeded of quantum_gridM.",
+          " Quantum cluster 1 holds the first grid point along x, the border of the domain: its quantum "
+          "regions "
+          "cover the first cell of the grid that these nodes give.",
+          " Line:           36", " Keyword:  $grid-specification", " Specifier: x-nodes"}},
+        // A second value on the row starts an entry without a range, which
+        // lifts the band of the whole device above every energy of the grids.
+        {"negf_ballistic_flat_4nm.in",
+         " potential_height = 0d0  start_point = 1  end_point = 20",
+         " potential_height = 0d0  start_point = 1  end_point = 20  potential_height = 10d0",
+         {"Error get_density: ABS(old_densityV) == 0. Division by zero!",
+          " The electron density is 0 at point 1 of the 20 NEGF grid points: no energy of the grid reaches "
+          "its "
+          "conduction band.",
+          " The external potential there, 10.0000 [eV], is set by potential_height of $potential-profile, "
+          "line "
+          "75."}},
         {"gan_pyro_override_1d.in",
          " apply-to-material-numbers = 1",
          " apply-to-material-numbers = 7",
@@ -279,6 +307,46 @@ TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
          " number-of-timesteps                      = 1000000000",
          {" Line:           98", " Specifier: number-of-timesteps",
           " Expected integer number must not be above      1000000 .", " I found:   1000000000"}},
+        // The tables take the k.p points at the steps pi / (a numky): other k
+        // ranges gave a mobility of -1.4e-2 (1e-3), 0 (0) or 8.4e11 cm^2/Vs
+        // (1e3) with exit 0, and a negative range ran on silently.
+        {"mc_kp_gaas_qw_1d.in",
+         " k-range                              = 0.3857d0",
+         " k-range                              = 1d-3",
+         {" Error MonteCarlo: the k range of the k.p states does not fit the Monte Carlo tables.",
+          " k-range =   1.0000E-03 [1/Angstrom]", " Line:           88", " Specifier: k-range"}},
+        {"mc_kp_gaas_qw_1d.in",
+         " k-range                              = 0.3857d0",
+         " k-range                              = 0d0",
+         {" k-range =   0.0000E+00 [1/Angstrom]", " Line:           88"}},
+        {"mc_kp_gaas_qw_1d.in",
+         " k-range                              = 0.3857d0",
+         " k-range                              = -0.3857d0",
+         {" k-range =  -3.8570E-01 [1/Angstrom]", " Line:           88"}},
+        {"mc_kp_gaas_qw_1d.in",
+         " k-range                              = 0.3857d0",
+         " k-range                              = 1d3",
+         {" k-range =   1.0000E+03 [1/Angstrom]",
+          " so the k range must be  0.385708 [1/Angstrom] within 1 %, positive and below the zone edge 2 pi "
+          "/ a "
+          "=  1.157124 [1/Angstrom].",
+          " Line:           88"}},
+        // The material at a position outside the domain was that of its last point.
+        {"mc_kp_gaas_qw_1d.in",
+         " grid-position                            = 25d0",
+         " grid-position                            = 500d0",
+         {" Line:           95", " Specifier: grid-position",
+          " The position lies outside the simulated domain: coordinate 1 is 500.000 [nm], but the domain "
+          "spans "
+          "0.00000 .. 50.0000 [nm] along that axis."}},
+        // Names are matched exactly: the crystal-type message alone did not say so.
+        {"qw_gaas_algaas_1d.in",
+         "pseudomorphic-on = GaAs",
+         "pseudomorphic-on = GAAS",
+         {"Error get_lattice_cos: crystal_typeC not known.",
+          "The substrate 'GAAS' (pseudomorphic-on, line 20, $domain-coordinates) is not a material of the "
+          "database, whose names are matched exactly.",
+          "The database has 'GaAs'."}},
     };
     expect_located_stops(rows);
 }
@@ -328,6 +396,15 @@ TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
           " Line:           31", " Keyword:  $grid-specification", " Specifier: x-nodes"},
          true,
          100 * 1024},
+        // The dense 8-band matrix of 40,008 rows and the solver's copy: 48 GiB,
+        // allocated before with a message that named nothing.
+        {"qw_gaas_algaas_kp_1d.in",
+         " x-nodes        = 79  39  79",
+         " x-nodes        = 1999  999  1999",
+         {" Error Setup_kp_Matrix: the dense k.p Hamiltonian does not fit in the memory of this run.",
+          " the number of grid points of quantum cluster 1 = 5001 is too large for the memory of this run:",
+          " Line:           39", " Keyword:  $grid-specification", " Specifier: x-nodes"},
+         true},
         // The wave functions of 930 eigenvalues on a grid of 250,000 points:
         // before, an allocation failure that named nothing.
         {"cbr_example_3d.in",
@@ -340,6 +417,63 @@ TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
          300 * 1024},
     };
     expect_located_stops(rows);
+}
+
+// The NEGF switches that take any word keep doing so, each taken as on or
+// off as its reader says; a word that is neither yes nor no is named with its
+// line and what it was taken as. Before, "ballistic-calculation = other" ran
+// a non-ballistic calculation without a word.
+TEST_F(InputSizes, NegfSwitchWordsThatAreNeitherYesNorNoAreNamed) {
+    const struct {
+        const char* line; // the switch, added where the section ends
+        const char* keyword;
+        const char* warning;
+    } rows[] = {
+        {" calculate-transmission = true", "$end_global-parameters-NEGF",
+         " Warning: calculate-transmission = true (line 60, $global-parameters-NEGF) is neither yes nor no: "
+         "taken as no."},
+        {" gain = perhaps", "$end_global-parameters-NEGF",
+         " Warning: gain = perhaps (line 61, $global-parameters-NEGF) is neither yes nor no: taken as yes."},
+        {" zero-drift-vector-in-contacts = metallic", "$end_global-parameters-NEGF",
+         " Warning: zero-drift-vector-in-contacts = metallic (line 62, $global-parameters-NEGF) is neither "
+         "yes "
+         "nor no: taken as yes."},
+        {" ballistic-calculation = other", "$end_scattering-mechanisms",
+         " Warning: ballistic-calculation = other (line 69, $scattering-mechanisms) is neither yes nor no: "
+         "taken as no."},
+        {" tormig_approximation = maybe", "$end_scattering-mechanisms",
+         " Warning: tormig_approximation = maybe (line 70, $scattering-mechanisms) is neither yes nor no: "
+         "taken as no."},
+        {" plasmon-scattering = on", "$end_scattering-mechanisms",
+         " Warning: plasmon-scattering = on (line 71, $scattering-mechanisms) is neither yes nor no: taken "
+         "as "
+         "no."},
+        // Read again at every outer step, named once.
+        {" electron-electron-scattering = on", "$end_scattering-mechanisms",
+         " Warning: electron-electron-scattering = on (line 72, $scattering-mechanisms) is neither yes nor "
+         "no: "
+         "taken as no."},
+        {" scattering_boost = on", "$end_scattering-mechanisms",
+         " Warning: scattering_boost = on (line 73, $scattering-mechanisms) is neither yes nor no: taken as "
+         "no."},
+        {" contact_poisson = flat", "$end_contact-type",
+         " Warning: contact_poisson = flat (line 78, $contact-type) is neither yes nor no: taken as no."},
+    };
+    std::string input = test_support::replaced(
+        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "negf_ballistic_flat_4nm.in"),
+        " ballistic-calculation      = yes\n", "");
+    for (const auto& r : rows)
+        input = test_support::replaced(input, r.keyword, std::string(r.line) + "\n" + r.keyword);
+    test_support::write_file(dir / "run.in", input);
+    test_support::run_options opt;
+    opt.cwd = dir;
+    opt.timeout_seconds = test_support::sanitized_build ? 300 : 60;
+    opt.output_limit = 4 << 20;
+    const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+    EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+    const auto lines = lines_of(r.out);
+    for (const auto& row : rows)
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), row.warning), 1) << row.warning;
 }
 
 // The bound of the density-of-states points is the output they write: at

@@ -289,8 +289,13 @@ TEST_F(KpAssembly, ProgressAndFailureMessages) {
          "iterat",
          "dir",
          "ham",
+         // Then the grid nodes that let the cluster reach the border (no input file here).
          {" Error write_elements: Array bounds exceeded of quantum_gridM.",
-          " Solution: Exclude boundary points of simulation domain from quantum cluster."},
+          " Solution: Exclude boundary points of simulation domain from quantum cluster.",
+          " Quantum cluster 1 holds the first grid point along x, the border of the domain: its quantum "
+          "regions "
+          "cover the first cell of the grid that these nodes give.",
+          " Line:           -1", " Keyword:  $grid-specification", " Specifier: x-nodes"},
          ""},
     };
     for (const auto& f : failures) {

@@ -18,6 +18,7 @@
 #include "run_program.hpp"
 #include "sq3_test_helpers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -181,8 +182,14 @@ TEST_F(NegfResults, ZeroEntryDensityStops) {
     bool conv = false;
     const auto r = run_captured([&] { sg::get_density(0, std::nullopt, &conv); });
     EXPECT_TRUE(r.stopped());
-    EXPECT_EQ(test_support::lines(r.out).back(),
-              "Error get_density: ABS(old_densityV) == 0. Division by zero!");
+    // The stop names the point where the density vanished.
+    const auto lines = test_support::lines(r.out);
+    const auto at =
+        std::find(lines.begin(), lines.end(), "Error get_density: ABS(old_densityV) == 0. Division by zero!");
+    ASSERT_NE(at, lines.end()) << r.out;
+    ASSERT_NE(at + 1, lines.end()) << r.out;
+    EXPECT_EQ(at[1], " The electron density is 0 at point 1 of the 3 NEGF grid points: no energy of the grid "
+                     "reaches its conduction band.");
 }
 
 // The rescaling factor is 1 before the second Poisson step and for a device
