@@ -136,7 +136,7 @@ std::string long_bar(const std::string& method, int inner, const std::string& ex
     s = replaced(s, " z-nodes        = 1\n", " z-nodes        = 2\n");
     return replaced(s,
                     " current-poisson-method = block-iterative\n current-poisson-iterations = 30\n"
-                    " current-poisson-residual = 1d-6\n current-problem-iterations = 20\n"
+                    " current-poisson-residual = 1d-8\n current-problem-iterations = 20\n"
                     " current-problem-cg-iterations = 5000\n",
                     " current-poisson-method = " + method + "\n" + extra);
 }
@@ -677,12 +677,11 @@ TEST_F(CurrentEquations, CurrentAndRecombinationProfilesOfTheDiode) {
 // Ohm's law through the 2D current equations: the bar of the 3D example
 // extruded 100 nm along y only, q N_D mu_n V / L times the 100 nm width,
 // 1.12377e-3 A/cm at 0.05 V and 2.24754e-3 A/cm at 0.1 V.
-// The 3D example's Poisson test of 1d-6 leaves the planes between the
-// contacts 1.3e-3 and 2.6e-3 apart from the contact current in 2D (the
-// step is reported unconverged); 1d-8 takes them within 4e-4.
+// The 3D example's current-Poisson residual of 1d-8 (at 1d-6 the planes
+// between the contacts lie 1.3e-3 and 2.6e-3 apart from the contact current
+// in 2D, and the step is reported unconverged).
 TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
-    const auto r =
-        run(replaced(bar_2d(), " current-poisson-residual = 1d-6", " current-poisson-residual = 1d-8"));
+    const auto r = run(bar_2d());
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
     ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
 }
