@@ -140,7 +140,8 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
         previousResHole = resHole;
         if (atFloor) {
             if (agreement.agree)
-                out::line("*----  CURRENT-POISSON converged at the rounding floor of the continuity equations");
+                out::line(
+                    "*----  CURRENT-POISSON converged at the rounding floor of the continuity equations");
             return ended();
         }
         if (it == s.currentIterations)

@@ -242,12 +242,14 @@ void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<d
         const double muN = electronMobility(x, y, z), muP = holeMobility(x, y, z);
         for (int c = 0; c <= G; ++c)
             for (int w = 1; w <= nDim; ++w) {
-                const double n = muN * area[w] * nbar / (perFace * h[w]), p = muP * area[w] * pbar / (perFace * h[w]);
+                const double n = muN * area[w] * nbar / (perFace * h[w]),
+                             p = muP * area[w] * pbar / (perFace * h[w]);
                 const double electron = n * touch[c].Fn[w], hole = p * touch[c].Fp[w];
                 contacts[c]->electronCurrent -= electron;
                 contacts[c]->holeCurrent -= hole;
-                contacts[c]->currentRounding += ulps * (std::abs(n) * touch[c].Rn[w] + std::abs(p) * touch[c].Rp[w] +
-                                                        std::abs(electron) + std::abs(hole));
+                contacts[c]->currentRounding +=
+                    ulps * (std::abs(n) * touch[c].Rn[w] + std::abs(p) * touch[c].Rp[w] + std::abs(electron) +
+                            std::abs(hole));
             }
     }
 }

@@ -784,8 +784,8 @@ CarrierArrays carrierArrays(const Currents& c, int carrier) {
     return {cd.holeDensity, c.mobilityHoles, c.fermiHoles};
 }
 
-// Of `count` frames, the one whose largest |level| over the corners of a cell (largestLevel(k) for frame k) is
-// smallest: the differences of its levels there keep the most digits. The first of equal frames.
+// Of `count` frames, the one whose largest |level| over the corners of a cell (largestLevel(k) for frame k)
+// is smallest: the differences of its levels there keep the most digits. The first of equal frames.
 template <class LargestLevel> std::size_t quietestFrame(std::size_t count, LargestLevel largestLevel) {
     std::size_t quietest = 0;
     double smallest = std::numeric_limits<double>::infinity();

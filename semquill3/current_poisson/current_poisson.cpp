@@ -234,8 +234,9 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     const std::string block_controls =
         " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
         "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
-    const std::string coupled_controls = " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
-                                         "increase 'current-poisson-iterations' in '$numeric-control'.";
+    const std::string coupled_controls =
+        " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
+        "increase 'current-poisson-iterations' in '$numeric-control'.";
     // Where the contacts take the balance of the discrete equations, their
     // currents add up to zero by construction; what shows whether the levels
     // solve those equations is the current of the planes between the
@@ -291,7 +292,8 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
 std::vector<double> coupled_rows(bool block_iterative) {
     if (block_iterative || current::num_current_clusters < 2) return {};
     const std::string carriers = mod_transport_models::getchargecarriersc();
-    return functionals_newton_coupled::current_rows_beyond_floor(carriers != "hl-only", carriers != "el-only");
+    return functionals_newton_coupled::current_rows_beyond_floor(carriers != "hl-only",
+                                                                 carriers != "el-only");
 }
 
 // The Poisson step of the quantum 1D road: the quasi-Fermi levels fixed and

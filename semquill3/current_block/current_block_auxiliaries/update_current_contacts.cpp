@@ -113,13 +113,15 @@ void update_current_contacts(std::span<const double> coupled_rows) {
     if (biased && last_planes.applies && contact != 0.0) {
         if (last_rows.tested)
             line += out::sformat("(A,ES10.3,A,ES10.3,A,ES10.3)",
-                                 {"; planes between the contacts within ", last_planes.largest_deviation / contact,
-                                  " of the contact current, ", last_rows.shift / contact,
+                                 {"; planes between the contacts within ",
+                                  last_planes.largest_deviation / contact, " of the contact current, ",
+                                  last_rows.shift / contact,
                                   " of it beyond the rounding of the rows, allowed ", 1e-3});
         else
-            line += out::sformat("(A,ES10.3,A,ES10.3)",
-                                 {"; planes between the contacts within ", last_planes.plane_deviation / contact,
-                                  " of the contact current, allowed ", last_planes.plane_allowance / contact});
+            line +=
+                out::sformat("(A,ES10.3,A,ES10.3)",
+                             {"; planes between the contacts within ", last_planes.plane_deviation / contact,
+                              " of the contact current, allowed ", last_planes.plane_allowance / contact});
     } else if (biased && last_rows.tested && last_rows.current != 0.0) {
         line += out::sformat("(A,ES10.3,A,ES10.3)",
                              {"; rows beyond their rounding ", last_rows.shift / last_rows.current,

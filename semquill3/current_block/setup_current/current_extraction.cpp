@@ -382,11 +382,13 @@ plane_check plane_conservation(double first_contact_current) {
                     if (!cell_exists(node, oct, dim)) continue;
                     for (int carrier = 1; carrier <= 2; ++carrier) {
                         double conductance = 0.0;
-                        const std::vector<double> v = extract_current(
-                            node[0], node[1], node[2], oct, carrier == 1 ? "el" : "hl", true, false, &conductance);
+                        const std::vector<double> v =
+                            extract_current(node[0], node[1], node[2], oct, carrier == 1 ? "el" : "hl", true,
+                                            false, &conductance);
                         const double x = at1(v, d);
                         plane += x;
-                        rounding += 4.0 * eps * conductance * at1(level_scale, carrier) + 8.0 * eps * std::abs(x);
+                        rounding +=
+                            4.0 * eps * conductance * at1(level_scale, carrier) + 8.0 * eps * std::abs(x);
                     }
                 }
             }

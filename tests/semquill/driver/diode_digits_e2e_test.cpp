@@ -76,18 +76,21 @@ std::string gaasDiodeSweep(const std::string& si, bool twoD, const std::string& 
     if (!twoD) return s;
     s = replaced(s, "simulate1D {}", "simulate2D {}");
     s = replaced(s, "        line { pos = $length spacing = 5 }\n    }\n",
-                 "        line { pos = $length spacing = 5 }\n    }\n    ygrid {\n        line { pos = 0 spacing = 25 }\n"
+                 "        line { pos = $length spacing = 5 }\n    }\n    ygrid {\n        line { pos = 0 "
+                 "spacing = 25 }\n"
                  "        line { pos = 100 spacing = 25 }\n    }\n");
-    for (const char* x : {"x = [0, $junction]", "x = [$junction, $length]", "x = [0, 10]", "x = [$length - 10, $length]"})
-        s = replaced(s, std::string("line { ") + x + " }", std::string("rectangle { ") + x + " y = [0, 100] }");
+    for (const char* x :
+         {"x = [0, $junction]", "x = [$junction, $length]", "x = [0, 10]", "x = [$length - 10, $length]"})
+        s = replaced(s, std::string("line { ") + x + " }",
+                     std::string("rectangle { ") + x + " y = [0, 100] }");
     return s;
 }
 
 struct DiodeRun {
     int status = 0;
     std::string out;
-    std::filesystem::path root;                // output/diode
-    std::vector<std::vector<double>> iv;       // rows of iv_characteristics.dat
+    std::filesystem::path root;          // output/diode
+    std::vector<std::vector<double>> iv; // rows of iv_characteristics.dat
 };
 
 DiodeRun runDiode(const std::string& name, const std::string& input) {
@@ -123,7 +126,8 @@ std::vector<double> cellField(const std::filesystem::path& folder, const std::st
     const std::size_t n = dims[0] * dims[1];
     std::vector<double> v(n, 0.0);
     if (data.size() >= std::size_t(component) * n * sizeof(double))
-        std::memcpy(v.data(), data.data() + std::size_t(component - 1) * n * sizeof(double), n * sizeof(double));
+        std::memcpy(v.data(), data.data() + std::size_t(component - 1) * n * sizeof(double),
+                    n * sizeof(double));
     return v;
 }
 
@@ -147,9 +151,11 @@ TEST(DiodeDigits, TwoDimensionalDiodeConvergesOrSaysSo) {
     const DiodeRun loose = runDiode("gaas_2d_loose", gaasDiodeSweep(si, true, "1e-14"));
     EXPECT_EQ(loose.status, 255);
     EXPECT_TRUE(contains(loose.out, "WARNING: The contact currents do not add up to zero: their sum "));
-    EXPECT_TRUE(contains(loose.out, "\nLower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or "
-                                    "lower 'residual' of 'solve_current_poisson' in 'run'.\n"));
-    EXPECT_TRUE(contains(loose.out, "\nWARNING: The current-Poisson iteration did not converge in 1 bias step:\n"));
+    EXPECT_TRUE(contains(loose.out,
+                         "\nLower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or "
+                         "lower 'residual' of 'solve_current_poisson' in 'run'.\n"));
+    EXPECT_TRUE(
+        contains(loose.out, "\nWARNING: The current-Poisson iteration did not converge in 1 bias step:\n"));
 
     const DiodeRun tight = runDiode("gaas_2d_tight", gaasDiodeSweep(si, true, "1e-24"));
     ASSERT_EQ(tight.status, 0) << tight.out.substr(tight.out.size() > 3000 ? tight.out.size() - 3000 : 0);

@@ -160,7 +160,8 @@ TEST(CurrentPoissonLoop, RelaxationMovesTheLevelsPartWay) {
 // loop's own test was not met). The level residual 1 is met in every iteration here.
 TEST(CurrentPoissonLoop, FailedSolvesAndUnsettledCurrentsKeepItIterating) {
     const auto currents = [](double electrons, double holes, double resolution = 0) {
-        return ContactCurrents{{{electrons, -electrons}, resolution}, {{holes, -holes}, resolution}, {}, false};
+        return ContactCurrents{
+            {{electrons, -electrons}, resolution}, {{holes, -holes}, resolution}, {}, false};
     };
     const ContinuityStatus ok, electronsFailed{false, true}, holesFailed{true, false};
     const struct {
@@ -285,8 +286,9 @@ TEST(CurrentPoissonLoop, ContactCurrentsThatDoNotAddUpLeaveTheStepUnconverged) {
         EXPECT_EQ(int(f.currentSolve), c.iterations) << c.what;
         EXPECT_EQ(has(r.out, "WARNING: The contact currents do not add up to zero: their sum "), !c.converged)
             << c.what;
-        EXPECT_EQ(has(r.out, "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or "
-                             "lower 'residual' of 'solve_current_poisson' in 'run'."),
+        EXPECT_EQ(has(r.out,
+                      "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or "
+                      "lower 'residual' of 'solve_current_poisson' in 'run'."),
                   !c.converged)
             << c.what;
         EXPECT_EQ(has(r.out, "converged at the rounding floor"), c.converged && !c.targets.empty()) << c.what;

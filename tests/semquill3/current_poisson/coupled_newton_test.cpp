@@ -346,11 +346,12 @@ TEST_F(CoupledNewton, SolverChoiceAndTheStepWithoutEquations) {
     // A/m^2, and leaves it 2.3e-3 off, which the run reports too: the bound
     // is lowered.)
     int status = -1;
-    const std::string out =
-        run(replaced(diode(" current-poisson-method = couple-all-false\n coupled-current-poisson-residual = 1d-14\n",
-                           "yes"),
-                     "applied-voltage = 0.3d0", "applied-voltage = 0.1d0"),
-            status, false);
+    const std::string out = run(
+        replaced(
+            diode(" current-poisson-method = couple-all-false\n coupled-current-poisson-residual = 1d-14\n",
+                  "yes"),
+            "applied-voltage = 0.3d0", "applied-voltage = 0.1d0"),
+        status, false);
     ASSERT_EQ(status, 0) << test_support::tail(out, 20)[0];
     const auto holes = out.find(" Fermi holes:\n");
     const auto electrons = out.find(" Fermi electrons:\n");

@@ -41,7 +41,8 @@ std::string diode_1d(int nodes, const std::string& extra, const char* step, int 
                  std::string("impurity-number = 2  doping-concentration = ") + na);
     s = replaced(s, "impurity-number = 1  doping-concentration = 0.01d0",
                  std::string("impurity-number = 1  doping-concentration = ") + nd);
-    return s + "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = " +
+    return s +
+           "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = " +
            step + "d0\n number-of-steps = " + std::to_string(steps) + "\n$end_voltage-sweep\n";
 }
 
@@ -50,7 +51,8 @@ std::string diode_1d(int nodes, const std::string& extra, const char* step, int 
 // the two y faces) with `turned`.
 std::string diode_2d(const std::string& extra, bool turned) {
     std::string s = example("pn_junction_si_current_2d.in");
-    s = replaced(s, " current-poisson-method = block-iterative\n", " current-poisson-method = block-iterative\n" + extra);
+    s = replaced(s, " current-poisson-method = block-iterative\n",
+                 " current-poisson-method = block-iterative\n" + extra);
     s = replaced(s, " current               = yes\n", "");
     s = replaced(s, " recombination         = yes\n", "");
     if (!turned) return s;
@@ -91,7 +93,8 @@ struct run_result {
 
 run_result parse(int status, const std::string& out) {
     run_result r{status, out, {}, {}};
-    const std::string key = " Contact no.  1 - total current ", steps = " Warning main: Those bias steps (sweep_step):";
+    const std::string key = " Contact no.  1 - total current ",
+                      steps = " Warning main: Those bias steps (sweep_step):";
     for (const auto& l : lines_of(out)) {
         if (l.rfind(key, 0) == 0) r.current.push_back(std::stod(l.substr(key.size(), 22)));
         if (l.rfind(steps, 0) == 0) {
@@ -103,11 +106,13 @@ run_result parse(int status, const std::string& out) {
     return r;
 }
 
-const std::string coupled_controls = " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
-                                     "increase 'current-poisson-iterations' in '$numeric-control'.";
-const std::string block_controls = " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
-                                   "'current-problem-cg-iterations' or 'current-poisson-iterations' in "
-                                   "'$numeric-control'.";
+const std::string coupled_controls =
+    " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
+    "increase 'current-poisson-iterations' in '$numeric-control'.";
+const std::string block_controls =
+    " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+    "'current-problem-cg-iterations' or 'current-poisson-iterations' in "
+    "'$numeric-control'.";
 
 class ConservationChecks : public sq3_run_fixture {
   protected:
@@ -142,10 +147,10 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
         {"1D p+n, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 3, "1d0", "0.001d0"),
          diode_1d(1001, tight, "0.1", 3, "1d0", "0.001d0"), coupled_controls, true},
-        {"1D, 1001 nodes, default controls", diode_1d(1001, "", "0.025", 8), diode_1d(1001, tight, "0.025", 8),
-         coupled_controls, true},
-        {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6), diode_1d(4001, tight, "0.025", 6),
-         coupled_controls, true},
+        {"1D, 1001 nodes, default controls", diode_1d(1001, "", "0.025", 8),
+         diode_1d(1001, tight, "0.025", 8), coupled_controls, true},
+        {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, true},
         {"1D, 1001 nodes, default controls, 0.1 V steps", diode_1d(1001, "", "0.1", 5),
          diode_1d(1001, tight, "0.1", 5), coupled_controls, false},
         {"2D turned, loose block controls", diode_2d(loose, true), diode_2d("", true), block_controls, true},
@@ -159,8 +164,8 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
         const run_result r = run_input(c.input);
         ASSERT_EQ(r.current.size(), twin.current.size());
         for (std::size_t s = 1; s < r.current.size(); ++s) {
-            const bool reported =
-                std::find(r.unconverged.begin(), r.unconverged.end(), static_cast<int>(s)) != r.unconverged.end();
+            const bool reported = std::find(r.unconverged.begin(), r.unconverged.end(),
+                                            static_cast<int>(s)) != r.unconverged.end();
             if (!reported)
                 EXPECT_NEAR(r.current[s], twin.current[s], 1e-3 * std::abs(twin.current[s]))
                     << "step " << s << " carries another current and is not reported";
@@ -189,7 +194,8 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         for (const auto& l : lines_of(out)) {
             const auto at = l.find(key), a = l.rfind(allowed);
             if (at != std::string::npos && a != std::string::npos)
-                v.emplace_back(std::stod(l.substr(at + key.size(), 10)), std::stod(l.substr(a + allowed.size(), 10)));
+                v.emplace_back(std::stod(l.substr(at + key.size(), 10)),
+                               std::stod(l.substr(a + allowed.size(), 10)));
         }
         return v;
     };
@@ -198,7 +204,8 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
                                    "poisson-cluster-number = 1  region-cluster-number = 4");
     swapped = replaced(swapped, "poisson-cluster-number = 2  region-cluster-number = 4",
                        "poisson-cluster-number = 2  region-cluster-number = 3");
-    swapped = replaced(swapped, "poisson-cluster-number = 1  step-size", "poisson-cluster-number = 2  step-size");
+    swapped =
+        replaced(swapped, "poisson-cluster-number = 1  step-size", "poisson-cluster-number = 2  step-size");
     const run_result a = run_input(shipped);
     const run_result b = run_input(swapped);
     for (const run_result* r : {&a, &b}) {
@@ -217,9 +224,10 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         EXPECT_NEAR(b.current[s], -a.current[s], 1e-6 * std::abs(a.current[s])) << s;
 
     // Loose block controls: every step's planes above their allowance.
-    const run_result loose = run_input(diode_2d(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
-                                                " current-block-relaxation-Fermi = 0.5d0\n",
-                                                false));
+    const run_result loose =
+        run_input(diode_2d(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
+                           " current-block-relaxation-Fermi = 0.5d0\n",
+                           false));
     EXPECT_EQ(loose.status, 1);
     const auto p = planes(loose.out);
     ASSERT_EQ(p.size(), 3u);

@@ -968,9 +968,10 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     // current 1.7e-4 from that of the block iteration), and the run reports
     // it; the bound of 1e-17 A/m converges every step.
     const auto with = [&](const std::string& method) {
-        return replaced(blockwise, " current-poisson-method = block-iterative\n",
-                        " current-poisson-method = " + method +
-                            "\n current-poisson-lin-eq-solv = PCG_Drem\n coupled-current-poisson-residual = 1d-17\n");
+        return replaced(
+            blockwise, " current-poisson-method = block-iterative\n",
+            " current-poisson-method = " + method +
+                "\n current-poisson-lin-eq-solv = PCG_Drem\n coupled-current-poisson-residual = 1d-17\n");
     };
     fs::remove_all(dir / "output");
     const auto r = run(with("couple-all-false"));
