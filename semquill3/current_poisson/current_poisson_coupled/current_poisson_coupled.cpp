@@ -193,6 +193,10 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes) {
     current_functions::define_current_clusters();
     // The floors of the Newton's row weights (see level_scale).
     if (dimension() == 1) level_scale = physical_data::kbt;
+    // The 1D rows ask for each node's densities several times (see
+    // calculate_functional_coupled).
+    std::optional<present_densities::reuse_scope> reuse;
+    if (dimension() == 1) reuse.emplace();
     for (const bool electron : {true, false}) {
         if (electron ? !electrons : !holes) continue;
         const array1<double>& levels = electron ? fermi_level::fermi_nv : fermi_level::fermi_pv;
