@@ -18,7 +18,8 @@
 // faces), both relative to the contact current, and last_planes keeps the
 // comparison for the convergence check of the step. A coupled solve hands
 // over the residual of its current rows beyond their rounding floor
-// (mod_current_poisson_coupled): the line then gives the largest change of
+// (functionals_newton_coupled::current_rows_beyond_floor): the line then
+// gives both the planes' deviation and the largest change of
 // a plane's current that those rows make against its allowance, 1e-3 of the
 // contact current (of the largest contact current where no planes apply),
 // and last_rows keeps it.
