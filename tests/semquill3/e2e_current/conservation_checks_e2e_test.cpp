@@ -12,7 +12,6 @@
 #include "text_edit.hpp"
 
 #include <cmath>
-#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
