@@ -165,9 +165,10 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
         for (std::size_t s = 1; s < r.current.size(); ++s) {
             const bool reported = std::find(r.unconverged.begin(), r.unconverged.end(),
                                             static_cast<int>(s)) != r.unconverged.end();
-            if (!reported)
+            if (!reported) {
                 EXPECT_NEAR(r.current[s], twin.current[s], 1e-3 * std::abs(twin.current[s]))
                     << "step " << s << " carries another current and is not reported";
+            }
         }
         EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
         EXPECT_EQ(!r.unconverged.empty(), c.flagged);
