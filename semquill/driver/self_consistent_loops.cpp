@@ -39,6 +39,20 @@ bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now
     return carrierSettled(previous.electrons, now.electrons) && carrierSettled(previous.holes, now.holes);
 }
 
+ContactAgreement contactCurrentsAgree(const ContactCurrents& currents, double tolerance) {
+    ContactAgreement a;
+    const std::vector<double>&e = currents.electrons.currents, &h = currents.holes.currents;
+    if (e.size() != h.size() || e.size() < 2 || currents.equalBiases) return a;
+    for (std::size_t c = 0; c < e.size(); ++c) {
+        a.sum += e[c] + h[c];
+        a.largest = std::max(a.largest, std::abs(e[c] + h[c]));
+        if (c < currents.rounding.size()) a.rounding += currents.rounding[c];
+    }
+    // Written so that a sum that is not a number disagrees.
+    a.agree = std::abs(a.sum) <= tolerance * a.largest + a.rounding;
+    return a;
+}
+
 namespace {
 
 // Level changes that fell below this fraction of the previous iteration's still shrink.
@@ -86,15 +100,28 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
            << "    resHole = " << resHole / Units::eV << '\n'
            << std::flush;
         ContactCurrents currents = steps.contactCurrents();
+        const ContactAgreement agreement = contactCurrentsAgree(currents, contactAgreementTolerance);
         const bool settled = !first && currentsSettled(previousCurrents, currents, contactCurrentTolerance);
         previousCurrents = std::move(currents);
         first = false;
         result.failedSolves = failures(poisson, continuity);
-        if (resElect <= s.currentResidualElectrons && resHole <= s.currentResidualHoles && settled &&
-            result.failedSolves.empty()) {
-            result.converged = true;
+        // Levels that settled with contact currents that do not add up have not converged, and further
+        // iterations at the same controls leave them where they are.
+        const auto ended = [&] {
+            result.converged = agreement.agree;
+            if (result.converged) return result;
+            os << "WARNING: The contact currents do not add up to zero: their sum " << agreement.sum
+               << " exceeds " << contactAgreementTolerance << " of the largest, " << agreement.largest
+               << ", beyond their rounding, " << agreement.rounding
+               << ". CURRENT-POISSON failed to converge!!\n"
+               << "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or lower "
+                  "'residual' of 'solve_current_poisson' in 'run'.\n"
+               << std::flush;
             return result;
-        }
+        };
+        if (resElect <= s.currentResidualElectrons && resHole <= s.currentResidualHoles && settled &&
+            result.failedSolves.empty())
+            return ended();
         // A carrier's changes above its limit count as met once they no longer shrink and every one is at
         // the rounding floor of its continuity equation; the floors are asked for only where nothing else
         // keeps the loop going. Changes that still shrink go on to the limit as before.
@@ -112,9 +139,10 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
         previousResElect = resElect;
         previousResHole = resHole;
         if (atFloor) {
-            out::line("*----  CURRENT-POISSON converged at the rounding floor of the continuity equations");
-            result.converged = true;
-            return result;
+            if (agreement.agree)
+                out::line(
+                    "*----  CURRENT-POISSON converged at the rounding floor of the continuity equations");
+            return ended();
         }
         if (it == s.currentIterations)
             out::line("WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to converge!!");

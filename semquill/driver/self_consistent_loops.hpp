@@ -39,9 +39,13 @@ struct CarrierCurrents {
     double resolution = 0;
 };
 
+// With per contact the rounding of its total current (Contact::currentRounding) and whether every contact is
+// at the same bias.
 struct ContactCurrents {
     CarrierCurrents electrons;
     CarrierCurrents holes;
+    std::vector<double> rounding;
+    bool equalBiases = false;
 };
 
 class LoopSteps {
@@ -111,7 +115,10 @@ inline constexpr double contactCurrentTolerance = 1e-5;
 // that barely move can still leave the contact currents unconverged, and a linear solve that stopped at its
 // limit barely moves them either. A level residual above its limit but at most the level change that the
 // rounding of the continuity equations alone makes counts as met: the changes are then noise that no
-// iteration removes, and the loop says that it converged at that rounding floor. The first iteration has
+// iteration removes, and the loop says that it converged at that rounding floor. Either way the loop ends
+// unconverged, with a warning that names the controls, when the contact currents do not add up to zero
+// (contactCurrentsAgree): levels that settled short of the solution, for example after linear solves that
+// stopped at a loose accuracy, carry different currents out of different contacts. The first iteration has
 // no previous currents and so never converges. At
 // the iteration limit the warning is printed and the last relaxed iterate stays in place. A limit below 1
 // solves nothing and leaves the step unconverged.
@@ -127,6 +134,21 @@ LoopResult outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha);
 // Whether, for each carrier, every contact current of now differs from previous (same contacts) by at most
 // tolerance times the largest contact current of now (both carriers together) plus the carrier's resolution.
 bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now, double tolerance);
+
+// The total currents of two or more contacts at different biases add up to zero (the total current has no
+// source). How far they do not: their sum, the largest of them and the sum of their roundings. agree is false
+// when the sum exceeds tolerance times the largest plus the roundings (or is not a number); true where the
+// test does not apply: fewer than two contacts, or every contact at the same bias, where the currents are
+// noise.
+struct ContactAgreement {
+    bool agree = true;
+    double sum = 0, largest = 0, rounding = 0;
+};
+ContactAgreement contactCurrentsAgree(const ContactCurrents& currents, double tolerance);
+
+// A step whose contact currents disagree by more than this fraction of the largest beyond their rounding has
+// not converged, whatever its level changes say.
+inline constexpr double contactAgreementTolerance = 1e-3;
 
 // Per entry: a := (1 - alpha) previous + alpha a.
 void relax(Array<double>& a, const Array<double>& previous, double alpha);

@@ -257,9 +257,13 @@ class SimulatorSteps : public LoopSteps {
     ContactCurrents contactCurrents() override {
         s_.calcContactCurrents();
         ContactCurrents currents;
+        currents.equalBiases = true;
         for (const auto& c : s_.contacts.contacts) {
             currents.electrons.currents.push_back(c->electronCurrent);
             currents.holes.currents.push_back(c->holeCurrent);
+            currents.rounding.push_back(c->currentRounding);
+            currents.equalBiases =
+                currents.equalBiases && c->appliedBias() == s_.contacts.contacts.front()->appliedBias();
         }
         currents.electrons.resolution = s_.currents.currentResolution(0, s_.grid);
         currents.holes.resolution = s_.currents.currentResolution(1, s_.grid);

@@ -45,6 +45,10 @@ class Contact {
     int step = 0;
     double electronCurrent = 0;
     double holeCurrent = 0;
+    // How far electronCurrent + holeCurrent can be off by the rounding of the levels and products they are
+    // taken from: a few units in the last place of each level times the conductance of its face, and of
+    // every term.
+    double currentRounding = 0;
     double bias = 0; // appliedBias() of the current step, kept for the band-edge files
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct ContactTouch {
     int status = 0;
     int M[4][4] = {};
     double Fn[4] = {}, Fp[4] = {};
+    // The sums of the magnitudes of the levels in Fn and Fp, for their rounding.
+    double Rn[4] = {}, Rp[4] = {};
 };
 
 // The directions after w in cyclic order, restricted to the dimension: none in 1D, the other one in 2D,
@@ -128,7 +131,8 @@ void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<d
     if (electronFermi.size() <= std::size_t(G) || holeFermi.size() <= std::size_t(G))
         fatalMessage("Contacts::calcContactCurrents(): quasi-Fermi levels missing for a contact");
     for (auto& c : contacts)
-        c->electronCurrent = c->holeCurrent = 0;
+        c->electronCurrent = c->holeCurrent = c->currentRounding = 0;
+    const double ulps = 4 * std::numeric_limits<double>::epsilon();
 
     const Array<int>& stencil = kept.stencil;
     const int power[4] = {0, 1, 3, 9}; // 3^(d-1): the stencil index of one step along direction d
@@ -228,6 +232,8 @@ void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<d
                     const double sign = double((2 * bit[w] - 1) * T.M[w][w]);
                     T.Fn[w] += sign * en;
                     T.Fp[w] += sign * ep;
+                    T.Rn[w] += std::abs(sign * en);
+                    T.Rp[w] += std::abs(sign * ep);
                 }
             }
         }
@@ -236,8 +242,14 @@ void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<d
         const double muN = electronMobility(x, y, z), muP = holeMobility(x, y, z);
         for (int c = 0; c <= G; ++c)
             for (int w = 1; w <= nDim; ++w) {
-                contacts[c]->electronCurrent -= muN * area[w] * nbar * touch[c].Fn[w] / (perFace * h[w]);
-                contacts[c]->holeCurrent -= muP * area[w] * pbar * touch[c].Fp[w] / (perFace * h[w]);
+                const double n = muN * area[w] * nbar / (perFace * h[w]),
+                             p = muP * area[w] * pbar / (perFace * h[w]);
+                const double electron = n * touch[c].Fn[w], hole = p * touch[c].Fp[w];
+                contacts[c]->electronCurrent -= electron;
+                contacts[c]->holeCurrent -= hole;
+                contacts[c]->currentRounding +=
+                    ulps * (std::abs(n) * touch[c].Rn[w] + std::abs(p) * touch[c].Rp[w] + std::abs(electron) +
+                            std::abs(hole));
             }
     }
 }

@@ -784,13 +784,13 @@ CarrierArrays carrierArrays(const Currents& c, int carrier) {
     return {cd.holeDensity, c.mobilityHoles, c.fermiHoles};
 }
 
-// Of the frames' levels along x, the one whose larger level at the points a and b is smallest: the
-// difference of the two keeps the most digits there.
-std::size_t quietestFrame(const std::vector<AlongX<const double>>& levels, int a, int b) {
+// Of `count` frames, the one whose largest |level| over the corners of a cell (largestLevel(k) for frame k)
+// is smallest: the differences of its levels there keep the most digits. The first of equal frames.
+template <class LargestLevel> std::size_t quietestFrame(std::size_t count, LargestLevel largestLevel) {
     std::size_t quietest = 0;
     double smallest = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < levels.size(); ++k) {
-        const double largest = std::max(std::abs(levels[k](a)), std::abs(levels[k](b)));
+    for (std::size_t k = 0; k < count; ++k) {
+        const double largest = largestLevel(k);
         if (largest < smallest) {
             smallest = largest;
             quietest = k;
@@ -865,7 +865,9 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
         const int first = corners.offset[0][0], second = corners.offset[1][0];
         for (int x = 1; x <= g.cellLimit[0] - 1; ++x) {
             const double h = g.simGrid(x + 1, 1) - g.simGrid(x, 1);
-            const AlongX<const double>& level = levels[quietestFrame(levels, x + first, x + second)];
+            const AlongX<const double>& level = levels[quietestFrame(levels.size(), [&](std::size_t k) {
+                return std::max(std::abs(levels[k](x + first)), std::abs(levels[k](x + second)));
+            })];
             double sum = 0;
             for (int b = 1; b <= corners.count; ++b)
                 sum += (2 * corners.offset[b - 1][0] - 1) * level(x + corners.offset[b - 1][0]);
@@ -877,22 +879,15 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
         const double sigma = G(x, y, z);
-        // The frame whose largest corner level is smallest keeps the most digits of the differences.
-        std::size_t quietest = 0;
-        double smallest = std::numeric_limits<double>::infinity();
-        for (std::size_t k = 0; k < frames.size(); ++k) {
+        const Array<double>& F = *frames[quietestFrame(frames.size(), [&](std::size_t k) {
             double largest = 0;
             for (int b = 1; b <= corners.count; ++b) {
                 int q[3];
                 cellCorner(corners, b, x, y, z, q);
                 largest = std::max(largest, std::abs((*frames[k])(q[0], q[1], q[2])));
             }
-            if (largest < smallest) {
-                smallest = largest;
-                quietest = k;
-            }
-        }
-        const Array<double>& F = *frames[quietest];
+            return largest;
+        })];
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
             double sum = 0;

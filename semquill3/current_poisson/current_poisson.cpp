@@ -231,29 +231,47 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
         biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
     }
     if (!biased) return;
-    // The planes of faces between two facing contacts carry the current of
-    // each contact, within 1e-3 of it beyond the rounding of their faces.
+    const std::string block_controls =
+        " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+        "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
+    const std::string coupled_controls =
+        " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
+        "increase 'current-poisson-iterations' in '$numeric-control'.";
     // Where the contacts take the balance of the discrete equations, their
-    // currents add up to zero by construction, and the planes show whether
-    // the levels solve those equations.
-    // The block iteration's linear solves leave the rounding of the face
-    // currents; the coupled Newton stops its rows at their rounding floor.
+    // currents add up to zero by construction; what shows whether the levels
+    // solve those equations is the current of the planes between the
+    // contacts. The block iteration's linear solves leave the rounding of
+    // the face currents there: a plane more than 1e-3 of the contact current
+    // beyond the rounding of its faces marks the step.
     const auto& planes = mod_update_current_contacts::last_planes;
-    const double excess = block_iterative ? planes.face_excess : planes.row_excess;
-    if (planes.applies && excess > 1e-3 * std::abs(planes.contact_current)) {
+    if (block_iterative && planes.applies && planes.plane_deviation > planes.plane_allowance) {
         out::write("(A,ES12.4,A,ES12.4,A)",
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "
                         "current by up to ",
-                    planes.largest_deviation, ", more than 1e-3 of it, ", std::abs(planes.contact_current),
+                    planes.plane_deviation, ", more than 1e-3 of it, ", std::abs(planes.contact_current),
                     ", beyond their rounding."});
         out::line(" The bias step is not converged.");
-        out::line(
-            block_iterative
-                ? " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
-                  "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'."
-                : " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
-                  "increase 'current-poisson-iterations' in '$numeric-control'.");
+        out::line(block_controls);
+        note_unconverged(step);
+        return;
+    }
+    // The coupled Newton stops its rows at the larger of its bound and their
+    // rounding floor. Near a biased contact the floor of a majority
+    // carrier's rows lies near the current itself, and the levels at that
+    // floor leave the face currents of a converged step as far from the
+    // contact current; the share of the rows beyond their floor is what
+    // moves the planes without being rounding. More than 1e-3 of the contact
+    // current marks the step.
+    const auto& rows = mod_update_current_contacts::last_rows;
+    if (!block_iterative && rows.tested && rows.shift > 1e-3 * rows.current) {
+        out::write("(A,ES12.4,A,ES12.4,A)",
+                   {" Warning " + std::string(driver) +
+                        ": The residuals of the current equations beyond their rounding change the current "
+                        "between the contacts by up to ",
+                    rows.shift, ", more than 1e-3 of the contact current, ", rows.current, "."});
+        out::line(" The bias step is not converged.");
+        out::line(coupled_controls);
         note_unconverged(step);
         return;
     }
@@ -265,9 +283,17 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     out::line(block_iterative
                   ? " Increase 'current-problem-cg-iterations' or 'current-poisson-iterations', or lower "
                     "'current-poisson-residual' in '$numeric-control'."
-                  : " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
-                    "increase 'current-poisson-iterations' in '$numeric-control'.");
+                  : coupled_controls);
     note_unconverged(step);
+}
+
+// The residual of the current rows beyond their rounding floor after a
+// coupled solve, for the contact check (empty after the block iteration).
+std::vector<double> coupled_rows(bool block_iterative) {
+    if (block_iterative || current::num_current_clusters < 2) return {};
+    const std::string carriers = mod_transport_models::getchargecarriersc();
+    return functionals_newton_coupled::current_rows_beyond_floor(carriers != "hl-only",
+                                                                 carriers != "el-only");
 }
 
 // The Poisson step of the quantum 1D road: the quasi-Fermi levels fixed and
@@ -616,8 +642,9 @@ void current_poisson(std::optional<int> sweep_step) {
             coupled_2d3d(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step);
         if (quantum) pass_over_mod::potv_old.deallocate();
     }
-    mod_update_current_contacts::update_current_contacts();
-    check_conservation(classical_driver, method_of(s, classical_driver) == "blockit", sweep_step);
+    const bool blockit = method_of(s, classical_driver) == "blockit";
+    mod_update_current_contacts::update_current_contacts(coupled_rows(blockit));
+    check_conservation(classical_driver, blockit, sweep_step);
 }
 
 } // namespace sq3::mod_current_poisson
@@ -634,8 +661,9 @@ void current_poisson_sg2d(std::optional<int> sweep_step) {
         cpi::block_iterative(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, cpi::sg2d_driver);
     else
         cpi::coupled_sg2d(s, carriers, w, sweep_step);
-    mod_update_current_contacts::update_current_contacts();
-    cpi::check_conservation(cpi::sg2d_driver, cpi::method_of(s, cpi::sg2d_driver) == "blockit", sweep_step);
+    const bool blockit = cpi::method_of(s, cpi::sg2d_driver) == "blockit";
+    mod_update_current_contacts::update_current_contacts(cpi::coupled_rows(blockit));
+    cpi::check_conservation(cpi::sg2d_driver, blockit, sweep_step);
 }
 
 } // namespace sq3::mod_current_poisson2d

@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
 #include "current_block/current.hpp"
 #include "current_block/current_fields.hpp"
 #include "current_block/present_densities.hpp"
@@ -13,6 +14,7 @@
 #include "input_parser/text_util.hpp"
 #include "input_parser/unit_conversions.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,11 +22,13 @@
 namespace sq3::mod_update_current_contacts {
 
 current_functions::plane_check last_planes;
+row_check last_rows;
 
 namespace {
 
 void reset() {
     last_planes = {};
+    last_rows = {};
 }
 const run_state::registrar registered{reset};
 
@@ -41,7 +45,7 @@ void printcurrent2screen(const print_unit& u, int contact, std::string_view labe
 
 } // namespace
 
-void update_current_contacts() {
+void update_current_contacts(std::span<const double> coupled_rows) {
     namespace c = current;
     const int dim = module_common_masks::domain_dimension;
     const print_unit u{unitcurrent(dim, "cm"), dim == 1 ? 1e-4 : dim == 2 ? 0.01 : 1.0};
@@ -68,7 +72,7 @@ void update_current_contacts() {
         el = current_functions::balanced_contact_currents("el");
         hl = current_functions::balanced_contact_currents("hl");
     }
-    double sum = 0.0;
+    double sum = 0.0, largest = 0.0;
     for (int i = 1; i <= c::num_current_clusters; ++i) {
         const double i_n = cells
                                ? current_functions::current_1d_of_contact(i, current_1d::current_el1dv.flat())
@@ -83,25 +87,47 @@ void update_current_contacts() {
         printcurrent2screen(u, i, "total", i_n + i_p);
         c::current_through_contactsv(i, 3) = at1(c::current_clusterm, i).voltage;
         sum += i_n + i_p;
+        largest = std::max(largest, std::abs(i_n + i_p));
     }
-    // Integrated 1D currents do not follow the box faces (see above).
-    last_planes = c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl)
+    // Integrated 1D currents do not follow the box faces (see above), nor
+    // do those of the anisotropic stencil.
+    const bool anisotropic = dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+    last_planes = c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl) && !anisotropic
                       ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
                                                               c::current_through_contactsv(1, 2))
                       : current_functions::plane_check{};
-    const std::string line =
+    last_rows = {};
+    if (!coupled_rows.empty()) {
+        last_rows.tested = true;
+        last_rows.shift = current_functions::planes_shift(coupled_rows);
+        last_rows.current = last_planes.applies ? std::abs(last_planes.contact_current) : largest;
+    }
+    std::string line =
         out::sformat("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
                                            std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
-    // At equal voltages the contact current is noise, and so is its ratio.
-    const bool biased =
-        last_planes.applies && c::current_through_contactsv(1, 3) != c::current_through_contactsv(2, 3);
-    if (biased && last_planes.contact_current != 0.0)
-        out::line(line + out::sformat("(A,ES10.3,A)",
-                                      {"; planes between the contacts within ",
-                                       last_planes.largest_deviation / std::abs(last_planes.contact_current),
-                                       " of the contact current"}));
-    else
-        out::line(line);
+    // At equal voltages the contact current is noise, and so are its ratios.
+    bool biased = false;
+    for (int i = 2; i <= c::num_current_clusters; ++i)
+        biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
+    const double contact = std::abs(last_planes.contact_current);
+    if (biased && last_planes.applies && contact != 0.0) {
+        if (last_rows.tested)
+            line += out::sformat("(A,ES10.3,A,ES10.3,A,ES10.3)",
+                                 {"; planes between the contacts within ",
+                                  last_planes.largest_deviation / contact, " of the contact current, ",
+                                  last_rows.shift / contact,
+                                  " of it beyond the rounding of the rows, allowed ", 1e-3});
+        else
+            line +=
+                out::sformat("(A,ES10.3,A,ES10.3)",
+                             {"; planes between the contacts within ", last_planes.plane_deviation / contact,
+                              " of the contact current, allowed ", last_planes.plane_allowance / contact});
+    } else if (biased && last_rows.tested && last_rows.current != 0.0) {
+        line += out::sformat("(A,ES10.3,A,ES10.3)",
+                             {"; rows beyond their rounding ", last_rows.shift / last_rows.current,
+                              " of the largest contact current, allowed ", 1e-3});
+    }
+    out::line(line);
     mod_deallocate_current::deallocate_current_cluster();
 }
 

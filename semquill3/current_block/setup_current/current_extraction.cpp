@@ -299,29 +299,53 @@ std::vector<double> balanced_contact_currents(std::string_view chargec) {
     return currents;
 }
 
-plane_check plane_conservation(double first_contact_current) {
+namespace {
+
+// The gap between two contacts of which one lies wholly before the other
+// along `axis`: the node layers `from` (the last of the lower contact's
+// surface) to `to` (the first of the upper one's), and whether contact 1 is
+// the lower one. axis 0: no such gap (not exactly two contacts, or contacts
+// that overlap along every axis).
+struct contact_gap {
+    int axis = 0, from = 0, to = 0;
+    bool first_is_lower = true;
+};
+
+contact_gap gap_between_contacts() {
     namespace c = current;
+    contact_gap gap;
+    if (c::num_current_clusters != 2) return gap;
+    const int dim = module_common_masks::domain_dimension;
+    std::array<std::vector<surface_node>, 2> lists{surface_of_contact(1), surface_of_contact(2)};
+    if (lists[0].empty() || lists[1].empty()) return gap;
+    for (int axis = 1; axis <= dim; ++axis) {
+        // The extent of each contact's surface nodes along the axis.
+        std::array<int, 2> low{}, high{};
+        for (int contact = 1; contact <= 2; ++contact) {
+            int lo = std::numeric_limits<int>::max(), hi = 0;
+            for (const surface_node& n : at1(lists, contact)) {
+                lo = std::min(lo, at1(n.node, axis));
+                hi = std::max(hi, at1(n.node, axis));
+            }
+            at1(low, contact) = lo;
+            at1(high, contact) = hi;
+        }
+        if (high[0] < low[1]) return {axis, high[0], low[1], true};
+        if (high[1] < low[0]) return {axis, high[1], low[0], false};
+    }
+    return gap;
+}
+
+} // namespace
+
+plane_check plane_conservation(double first_contact_current) {
     plane_check check;
     const int dim = module_common_masks::domain_dimension;
-    if (dim > 2 || c::num_current_clusters != 2) return check;
-    // The x extent of each contact's surface nodes.
-    std::array<int, 2> low{}, high{};
-    for (int contact = 1; contact <= 2; ++contact) {
-        const auto list = surface_of_contact(contact);
-        if (list.empty()) return check;
-        int lo = g::n_1, hi = 1;
-        for (const surface_node& n : list) {
-            lo = std::min(lo, n.node[0]);
-            hi = std::max(hi, n.node[0]);
-        }
-        at1(low, contact) = lo;
-        at1(high, contact) = hi;
-    }
-    const bool first_is_left = high[0] < low[1];
-    if (!first_is_left && !(high[1] < low[0])) return check;
-    const int from = first_is_left ? high[0] : high[1], to = first_is_left ? low[1] : low[0];
-    // The planes carry the current from the left contact to the right one.
-    const double want = first_is_left ? first_contact_current : -first_contact_current;
+    const contact_gap gap = gap_between_contacts();
+    if (gap.axis == 0) return check;
+    const int d = gap.axis;
+    // The planes carry the current from the lower contact to the upper one.
+    const double want = gap.first_is_lower ? first_contact_current : -first_contact_current;
     // Each address's densities once, for the two faces it ends.
     const present_densities::reuse_scope reuse;
     // The largest level of each carrier (V).
@@ -334,58 +358,78 @@ plane_check plane_conservation(double first_contact_current) {
             largest = std::max(largest, std::abs(v));
         at1(level_scale, carrier) = largest / e_charge();
     }
-    // Octants with the cell on the upper side of x: 2 and, in 2D, 4.
-    const std::array<int, 2> octants = {2, 4};
-    const int rows = dim == 2 ? g::n_2 : 1, noct = dim == 2 ? 2 : 1;
+    // The octants whose cell lies on the upper side along the axis: their
+    // faces normal to it make up the plane above the node's layer.
+    std::vector<int> octants;
+    for (int o = 1; o <= (1 << dim); ++o)
+        if (box_geometry::upper(o, d)) octants.push_back(o);
+    const std::array<int, 3> nodes{g::n_1, g::n_2, g::n_3};
     check.contact_current = want;
-    // Each plane's current, the rounding of its face currents (each face's
-    // conductance times a few units in the last place of the largest level,
-    // and of its own product) and the rounding floor of the box equations of
-    // its strip of cells (the terms conductance times level of the two rows
-    // a face enters, 16 units in the last place of twice their sum, as the
-    // coupled Newton tests its rows).
-    std::vector<double> currents, faces, floors;
-    for (int i = from; i <= to - 1; ++i) {
-        double plane = 0.0, face = 0.0, floor = 0.0;
-        for (int j = 1; j <= rows; ++j)
-            for (int o = 1; o <= noct; ++o) {
-                const int oct = at1(octants, o);
-                if (!cell_exists({i, j, 1}, oct, dim)) continue;
-                for (int carrier = 1; carrier <= 2; ++carrier) {
-                    double conductance = 0.0;
-                    const double x =
-                        extract_current(i, j, 1, oct, carrier == 1 ? "el" : "hl", true, false, &conductance)
-                            .front();
-                    plane += x;
-                    face += 4.0 * eps * conductance * at1(level_scale, carrier) + 8.0 * eps * std::abs(x);
-                    floor += 128.0 * eps * conductance * at1(level_scale, carrier);
+    check.axis = d;
+    for (int layer = gap.from; layer <= gap.to - 1; ++layer) {
+        // The plane's current and the rounding of its face currents: each
+        // face's conductance times a few units in the last place of the
+        // largest level, and of its own product.
+        double plane = 0.0, rounding = 0.0;
+        int3 node{1, 1, 1};
+        at1(node, d) = layer;
+        const int e1 = d == 1 ? 2 : 1, e2 = d == 3 ? 2 : 3;
+        for (int a = 1; a <= at1(nodes, e1); ++a)
+            for (int b = 1; b <= at1(nodes, e2); ++b) {
+                at1(node, e1) = a;
+                at1(node, e2) = b;
+                for (int oct : octants) {
+                    if (!cell_exists(node, oct, dim)) continue;
+                    for (int carrier = 1; carrier <= 2; ++carrier) {
+                        double conductance = 0.0;
+                        const std::vector<double> v =
+                            extract_current(node[0], node[1], node[2], oct, carrier == 1 ? "el" : "hl", true,
+                                            false, &conductance);
+                        const double x = at1(v, d);
+                        plane += x;
+                        rounding +=
+                            4.0 * eps * conductance * at1(level_scale, carrier) + 8.0 * eps * std::abs(x);
+                    }
                 }
             }
-        currents.push_back(plane);
-        faces.push_back(face);
-        floors.push_back(floor);
-    }
-    // A plane's equations reach to the farther contact.
-    double total_floor = 0.0;
-    for (double f : floors)
-        total_floor += f;
-    double from_left = 0.0;
-    for (int p = 1; p <= static_cast<int>(currents.size()); ++p) {
-        from_left += at1(floors, p);
-        const double rows_floor = std::max(from_left, total_floor - from_left + at1(floors, p));
-        const double deviation = std::abs(at1(currents, p) - want);
-        const double face_excess = deviation - at1(faces, p), row_excess = deviation - rows_floor;
-        if (check.planes == 0) {
-            check.face_excess = face_excess;
-            check.row_excess = row_excess;
+        const double deviation = std::abs(plane - want), allowance = 1e-3 * std::abs(want) + rounding;
+        if (check.planes == 0 || deviation * check.plane_allowance > check.plane_deviation * allowance) {
+            check.plane_deviation = deviation;
+            check.plane_allowance = allowance;
         }
         ++check.planes;
         check.largest_deviation = std::max(check.largest_deviation, deviation);
-        check.face_excess = std::max(check.face_excess, face_excess);
-        check.row_excess = std::max(check.row_excess, row_excess);
     }
     check.applies = check.planes > 0;
     return check;
+}
+
+double planes_shift(std::span<const double> row_values) {
+    const contact_gap gap = gap_between_contacts();
+    double sum = 0.0;
+    if (gap.axis == 0) {
+        for (double v : row_values)
+            sum += std::abs(v);
+        return sum;
+    }
+    // The rows of every node layer strictly between the contacts, summed.
+    const int d = gap.axis;
+    std::vector<double> layers(static_cast<std::size_t>(std::max(gap.to - gap.from - 1, 0)), 0.0);
+    for (int a = 1; a <= static_cast<int>(row_values.size()); ++a) {
+        const int layer = g::phys_gridm(a, d);
+        if (layer > gap.from && layer < gap.to) at1(layers, layer - gap.from) += at1(row_values, a);
+    }
+    // The plane above layer m carries the contact current changed by the
+    // rows between it and either contact.
+    double total = 0.0;
+    for (double v : layers)
+        total += v;
+    double from_lower = 0.0, shift = std::abs(total);
+    for (double v : layers) {
+        from_lower += v;
+        shift = std::max({shift, std::abs(from_lower), std::abs(total - from_lower)});
+    }
+    return shift;
 }
 
 double get_net_recombination(int i, int j, int k, int octant, std::string_view /*chargec*/) {

@@ -30,29 +30,40 @@ std::vector<double> extract_current(int i, int j, int k, int oct, std::string_vi
 double current_through_contact(int contact, std::string_view chargec);
 
 // The total current of both carriers through the planes of faces between
-// two contacts that face each other along x (1D and 2D, exactly two
-// contacts, every surface node of one before every surface node of the
-// other): each plane (the faces between node columns i and i + 1, for i from
-// the last column of the first contact to the one before the first column
-// of the second) carries the current that leaves the first contact.
+// two contacts of which one lies wholly before the other along some axis
+// (exactly two contacts, every surface node of one before every surface
+// node of the other along that axis; the first such axis): each plane (the
+// faces between node layers m and m + 1 along the axis, for m from the last
+// layer of the lower contact to the one before the first layer of the
+// upper one) carries the current that leaves the lower contact.
 // largest_deviation is the largest |plane current - contact_current| over
-// the planes. face_excess is the largest over the planes of that deviation
-// less the rounding of the plane's face currents (each face's conductance
-// times a few units in the last place of the largest level of its carrier);
-// row_excess the same less the rounding floor of the box equations from the
-// plane to the farther contact, which the coupled Newton's row test allows
-// (16 units in the last place of twice the terms conductance times level).
-// All in the units of the contact current. `applies` is false (and the rest
-// 0) where the geometry has no such planes.
+// the planes. Each plane is allowed 1e-3 of the contact current and the
+// rounding of its face currents (each face's conductance times a few units
+// in the last place of the largest level of its carrier, and a few of its
+// own value); plane_deviation and plane_allowance are those of the plane
+// whose deviation comes nearest its allowance (the largest ratio), and a
+// deviation above its allowance shows levels that do not solve the current
+// equations. All in the units of the contact current.
+// `applies` is false (and the rest 0) where the geometry has no such
+// planes. Isotropic stencil only.
 struct plane_check {
     bool applies = false;
-    int planes = 0;
-    double contact_current = 0.0, largest_deviation = 0.0, face_excess = 0.0, row_excess = 0.0;
+    int axis = 0, planes = 0;
+    double contact_current = 0.0, largest_deviation = 0.0, plane_deviation = 0.0, plane_allowance = 0.0;
 };
 // first_contact_current: the total current leaving contact 1 (its balance
 // current); the planes are compared with it, or with its negation when
-// contact 1 is the second along x.
+// contact 1 is the upper one.
 plane_check plane_conservation(double first_contact_current);
+
+// For a quantity of every address (1 .. lengvecv) that changes the current
+// of the planes of plane_conservation by its value, such as the residual of
+// a node's current rows: the largest change it makes to the current of a
+// plane between the two contacts, from either contact (the largest |sum|
+// over the node layers between one contact and a plane). Where no two
+// contacts lie one before the other, the sum of the |values|, which bounds
+// the change of any surface's current.
+double planes_shift(std::span<const double> row_values);
 
 // The currents of carrier "el" or "hl" leaving every contact. In 2D with
 // more than one contact a contact whose faces conduct more than those of

@@ -145,7 +145,7 @@ void row_indexed_floor(int record, std::span<const double> x, std::span<const do
 // Block k of F for one carrier: A(x) Ef - b with the current equation
 // assembled at the installed fields, and floorv its rounding floor.
 void carrier_residual(std::string_view carrier, int record, std::span<const double> valv,
-                      std::span<double> hv, std::span<double> floorv) {
+                      std::span<double> hv, std::span<double> floorv, bool print = true) {
     const int d = dimension();
     const bool m = d == 3 && anisotropic();
     if (d > 1) shortcut_current::define_shortcut(carrier == "el" ? "density_n" : "density_p");
@@ -167,7 +167,7 @@ void carrier_residual(std::string_view carrier, int record, std::span<const doub
             at1(hv, i) -= c::bv(i);
         rounding_floor(valv, hv, floorv);
     }
-    printcurrent2screen(d, carrier);
+    if (print) printcurrent2screen(d, carrier);
     if (m)
         mod_deallocate_current::deallocate_current_coupled(record);
     else
@@ -176,6 +176,45 @@ void carrier_residual(std::string_view carrier, int record, std::span<const doub
 }
 
 } // namespace
+
+std::vector<double> current_rows_beyond_floor(bool electrons, bool holes) {
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    const double q = std::abs(mod_physical_constants::electron_charge);
+    std::vector<double> rows, x, h, floor;
+    try {
+        rows.assign(L, 0.0);
+        x.resize(L);
+        h.resize(L);
+        floor.resize(L);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error current_rows_beyond_floor: Allocation failed."});
+        stop();
+    }
+    current_functions::define_current_clusters();
+    // The floors of the Newton's row weights (see level_scale).
+    if (dimension() == 1) level_scale = physical_data::kbt;
+    // The 1D rows ask for each node's densities several times (see
+    // calculate_functional_coupled).
+    std::optional<present_densities::reuse_scope> reuse;
+    if (dimension() == 1) reuse.emplace();
+    for (const bool electron : {true, false}) {
+        if (electron ? !electrons : !holes) continue;
+        const array1<double>& levels = electron ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+        for (std::size_t m = 0; m < L; ++m)
+            x[m] = levels.flat()[m] / q;
+        carrier_residual(electron ? "el" : "hl", electron ? 1 : 2, x, h, floor, false);
+        for (std::size_t m = 0; m < L; ++m)
+            rows[m] += std::copysign(std::max(0.0, std::abs(h[m]) - floor[m]), h[m]);
+    }
+    level_scale = 0.0;
+    mod_deallocate_current::deallocate_current_cluster();
+    // The rows as the contact currents count them, without their scale factor.
+    const double scale = of_dimension(cn::scalecurrent1d, cn::scalecurrent2d, cn::scalecurrent3d);
+    if (scale != 0.0 && scale != 1.0)
+        for (double& r : rows)
+            r /= scale;
+    return rows;
+}
 
 void calculate_functional_coupled(std::span<const double> xv, std::span<double> fv) {
     if (static_cast<int>(xv.size()) != total_length) {

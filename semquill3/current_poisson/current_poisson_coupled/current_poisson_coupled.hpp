@@ -37,6 +37,16 @@ extern bool poissonl, fermi_nl, fermi_pl;
 extern std::vector<double> row_floorv;
 
 void calculate_functional_coupled(std::span<const double> xv, std::span<double> fv);
+
+// The residual of the current rows of the selected carriers at the present
+// potential and levels beyond their rounding floor, per address: the sum
+// over the carriers of sign(F) max(0, |F| - floor) for the row F of the
+// address and its floor as the Newton tests it, in the unit of the contact
+// currents (A/m^2 in 1D, A/m in 2D, A in 3D; the rows' scale divided out) (in 1D every level counted at
+// least at k_B T / q). Rows within their floor contribute 0: what remains
+// is residual that rounding does not explain, which moves the current of
+// the planes between the contacts. Defines and releases the contacts.
+std::vector<double> current_rows_beyond_floor(bool electrons, bool holes);
 void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv);
 void calc_grad_coupled(std::span<const double> xv, std::span<const double> fv, std::span<double> gradv);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -22,6 +23,10 @@ using test_support::read_file;
 using test_support::replaced;
 
 namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 std::vector<std::vector<double>> rows(const std::filesystem::path& file) {
     std::vector<std::vector<double>> out;
@@ -61,7 +66,126 @@ std::string gaasDiode(const std::string& si) {
     return replaced(s, "x = [$length - 100000, $length]", "x = [$length - 10, $length]");
 }
 
+// The GaAs diode 100 nm wide in two dimensions (lines every 25 nm along y), at 0 and 0.4 V, with the
+// continuity solves' absolute accuracy `accuracy` (eV); `twoD` false keeps it one-dimensional.
+std::string gaasDiodeSweep(const std::string& si, bool twoD, const std::string& accuracy) {
+    std::string s = replaced(gaasDiode(si), "bias = [0, 1.2] steps = 12", "bias = [0, 0.4] steps = 1");
+    if (!accuracy.empty())
+        s = replaced(s, "    output_fermi_levels {}\n",
+                     "    output_fermi_levels {}\n    linear_solver { abs_accuracy = " + accuracy + " }\n");
+    if (!twoD) return s;
+    s = replaced(s, "simulate1D {}", "simulate2D {}");
+    s = replaced(s, "        line { pos = $length spacing = 5 }\n    }\n",
+                 "        line { pos = $length spacing = 5 }\n    }\n    ygrid {\n        line { pos = 0 "
+                 "spacing = 25 }\n"
+                 "        line { pos = 100 spacing = 25 }\n    }\n");
+    for (const char* x :
+         {"x = [0, $junction]", "x = [$junction, $length]", "x = [0, 10]", "x = [$length - 10, $length]"})
+        s = replaced(s, std::string("line { ") + x + " }",
+                     std::string("rectangle { ") + x + " y = [0, 100] }");
+    return s;
+}
+
+struct DiodeRun {
+    int status = 0;
+    std::string out;
+    std::filesystem::path root;          // output/diode
+    std::vector<std::vector<double>> iv; // rows of iv_characteristics.dat
+};
+
+DiodeRun runDiode(const std::string& name, const std::string& input) {
+    const auto dir = fresh_dir(std::string("diode_digits_") + name);
+    test_support::write_file(dir / "diode.in", input);
+    test_support::run_options o;
+    o.cwd = dir;
+    o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+    o.timeout_seconds = 300;
+    const auto r = test_support::run_program(SEMQUILL_EXE, {"diode.in"}, o);
+    DiodeRun d{r.status, r.out, dir / "output/diode", {}};
+    d.iv = rows(d.root / "iv_characteristics.dat");
+    return d;
+}
+
+// Component `component` (1: x) of a two-dimensional per-cell field of the step folder, with the cells'
+// x coordinates (nm): the binary values of its ".dat" file in the order of its ".fld" dimensions.
+std::vector<double> cellField(const std::filesystem::path& folder, const std::string& name, int component,
+                              std::vector<double>& x, std::size_t& rowsAlongY) {
+    std::size_t dims[2] = {0, 0};
+    for (const std::string& line : lines_of(read_file(folder / (name + ".fld"))))
+        for (int d = 0; d < 2; ++d) {
+            const std::string key = "dim" + std::to_string(d + 1) + " = ";
+            if (line.rfind(key, 0) == 0) dims[d] = std::stoul(line.substr(key.size()));
+        }
+    rowsAlongY = dims[1];
+    std::vector<double> coords;
+    std::istringstream c(read_file(folder / (name + ".coord")));
+    for (double v; c >> v;)
+        coords.push_back(v);
+    x.assign(coords.begin(), coords.begin() + std::ptrdiff_t(std::min(dims[0], coords.size())));
+    const std::string data = read_file(folder / (name + ".dat"));
+    const std::size_t n = dims[0] * dims[1];
+    std::vector<double> v(n, 0.0);
+    if (data.size() >= std::size_t(component) * n * sizeof(double))
+        std::memcpy(v.data(), data.data() + std::size_t(component - 1) * n * sizeof(double),
+                    n * sizeof(double));
+    return v;
+}
+
 } // namespace
+
+// In two dimensions with the continuity solves stopped at an absolute accuracy of 1e-14 eV the GaAs diode's
+// contacts carried currents 150 times apart at 0.4 V (p -6.2e-13 against n 4.07e-15 A/cm, the 1D diode's
+// current times the width 4.07e-15; from 0.1 to 0.4 V up to 7500 times), and the run ended with exit 0, its
+// step "converged at the rounding floor of the continuity equations". The step is reported now, naming the
+// controls, and the run exits -1. With 1e-24 the step converges: both contacts carry the 1D current times
+// the width within 1e-3, and in the cells more than 100 nm from either contact the x component of the
+// current density is that current over the width: each cell takes its current from the contact frame whose
+// levels are smallest there (in the frame of the biased contact the n side's electrons carry their current
+// on level differences far below the rounding unit of its 0.4 eV).
+TEST(DiodeDigits, TwoDimensionalDiodeConvergesOrSaysSo) {
+    const std::string si = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/diode.in");
+    const DiodeRun line = runDiode("gaas_1d", gaasDiodeSweep(si, false, ""));
+    ASSERT_EQ(line.status, 0) << line.out.substr(line.out.size() > 3000 ? line.out.size() - 3000 : 0);
+    ASSERT_EQ(line.iv.size(), 2u);
+
+    const DiodeRun loose = runDiode("gaas_2d_loose", gaasDiodeSweep(si, true, "1e-14"));
+    EXPECT_EQ(loose.status, 255);
+    EXPECT_TRUE(contains(loose.out, "WARNING: The contact currents do not add up to zero: their sum "));
+    EXPECT_TRUE(contains(loose.out,
+                         "\nLower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or "
+                         "lower 'residual' of 'solve_current_poisson' in 'run'.\n"));
+    EXPECT_TRUE(
+        contains(loose.out, "\nWARNING: The current-Poisson iteration did not converge in 1 bias step:\n"));
+
+    const DiodeRun tight = runDiode("gaas_2d_tight", gaasDiodeSweep(si, true, "1e-24"));
+    ASSERT_EQ(tight.status, 0) << tight.out.substr(tight.out.size() > 3000 ? tight.out.size() - 3000 : 0);
+    ASSERT_EQ(tight.iv.size(), 2u);
+    const double width = 100e-7; // cm
+    for (std::size_t step = 1; step < tight.iv.size(); ++step) {
+        const double J = std::abs(line.iv[step][2]); // A/cm^2
+        EXPECT_NEAR(tight.iv[step][2], line.iv[step][2] * width, 1e-3 * J * width) << step;
+        EXPECT_NEAR(tight.iv[step][3], -line.iv[step][2] * width, 1e-3 * J * width) << step;
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "sweep_%03zu", step);
+        std::vector<double> x, xh;
+        std::size_t alongY = 0, alongYh = 0;
+        const auto electrons = cellField(tight.root / folder, "current_electron", 1, x, alongY);
+        const auto holes = cellField(tight.root / folder, "current_hole", 1, xh, alongYh);
+        ASSERT_EQ(electrons.size(), holes.size());
+        ASSERT_EQ(alongY, 4u);
+        ASSERT_GT(x.size(), 100u);
+        std::size_t cells = 0;
+        double worst = 0;
+        for (std::size_t k = 0; k < electrons.size(); ++k) {
+            const double at = x[k % x.size()];
+            if (at <= 110 || at >= 1890) continue;
+            ++cells;
+            worst = std::max(worst, std::abs(std::abs(electrons[k] + holes[k]) - J));
+        }
+        EXPECT_GT(cells, 400u);
+        EXPECT_LE(worst, 1e-3 * J) << step << ": J " << J;
+    }
+}
 
 // Every step from 0.1 V (and the Si diode's 0.025 V, where its profile was off most): on every face
 // between the two contacts the total current within 1e-3 of the terminal current.

@@ -160,7 +160,8 @@ TEST(CurrentPoissonLoop, RelaxationMovesTheLevelsPartWay) {
 // loop's own test was not met). The level residual 1 is met in every iteration here.
 TEST(CurrentPoissonLoop, FailedSolvesAndUnsettledCurrentsKeepItIterating) {
     const auto currents = [](double electrons, double holes, double resolution = 0) {
-        return ContactCurrents{{{electrons, -electrons}, resolution}, {{holes, -holes}, resolution}};
+        return ContactCurrents{
+            {{electrons, -electrons}, resolution}, {{holes, -holes}, resolution}, {}, false};
     };
     const ContinuityStatus ok, electronsFailed{false, true}, holesFailed{true, false};
     const struct {
@@ -245,6 +246,55 @@ TEST(CurrentPoissonLoop, ChangesAtTheRoundingFloorEndIt) {
     }
 }
 
+// Levels whose changes met their limit (or stalled at the rounding floor) with contact currents that settled
+// but do not add up to zero have not converged: the loop ends there unconverged, says why and names the
+// controls. A sum within 1e-3 of the largest current, or within the contacts' rounding, passes, and so do
+// contacts at one bias, whose currents are noise. The two contacts' electron and hole currents here settle
+// from the second iteration on.
+TEST(CurrentPoissonLoop, ContactCurrentsThatDoNotAddUpLeaveTheStepUnconverged) {
+    const auto two = [](double second, std::vector<double> rounding = {}, bool equal = false) {
+        return ContactCurrents{{{1, -second}, 0}, {{2, -2}, 0}, std::move(rounding), equal};
+    };
+    const std::vector<double> stalling{1, 1.1, 1.0, 1.1, 1.0};
+    const struct {
+        const char* what;
+        ContactCurrents currents;
+        std::vector<double> targets; // none: every level change meets the limit
+        bool converged;
+        int iterations;
+    } cases[] = {
+        {"currents that add up", two(1), {}, true, 2},
+        {"a sum of 1e-4 of the largest", two(1.0003), {}, true, 2},
+        {"a sum of a sixth of the largest", two(0.5), {}, false, 2},
+        {"a sum within the contacts' rounding", two(0.5, {0.3, 0.3}), {}, true, 2},
+        {"contacts at one bias", two(0.5, {}, true), {}, true, 2},
+        {"a stall at the floor with currents that add up", two(1), stalling, true, 3},
+        {"a stall at the floor with currents that do not", two(0.5), stalling, false, 3},
+    };
+    for (const auto& c : cases) {
+        Fake f;
+        f.currents = {c.currents};
+        f.targetLevels = c.targets;
+        f.levelFloor = 0.2;
+        const SolverSwitches s = currentPoisson(5, c.targets.empty() ? 1.0 : 1e-3);
+        auto a = f.arrays(s);
+        LoopResult result;
+        const auto r =
+            test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
+        EXPECT_EQ(result.converged, c.converged) << c.what << r.out;
+        EXPECT_TRUE(result.failedSolves.empty()) << c.what;
+        EXPECT_EQ(int(f.currentSolve), c.iterations) << c.what;
+        EXPECT_EQ(has(r.out, "WARNING: The contact currents do not add up to zero: their sum "), !c.converged)
+            << c.what;
+        EXPECT_EQ(has(r.out,
+                      "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or "
+                      "lower 'residual' of 'solve_current_poisson' in 'run'."),
+                  !c.converged)
+            << c.what;
+        EXPECT_EQ(has(r.out, "converged at the rounding floor"), c.converged && !c.targets.empty()) << c.what;
+    }
+}
+
 // Levels that turned into not a number meet no residual, however loose, though every solve reported
 // success: the loop runs to its limit and the step is not converged.
 TEST(CurrentPoissonLoop, LevelsThatAreNotNumbersNeverConverge) {
@@ -263,7 +313,7 @@ TEST(CurrentPoissonLoop, LevelsThatAreNotNumbersNeverConverge) {
 
 TEST(CurrentPoissonLoop, ContactCurrentsSettled) {
     const auto two = [](double e1, double e2, double h1, double h2, double re = 0, double rh = 0) {
-        return ContactCurrents{{{e1, e2}, re}, {{h1, h2}, rh}};
+        return ContactCurrents{{{e1, e2}, re}, {{h1, h2}, rh}, {}, false};
     };
     const ContactCurrents base = two(1e-10, -2e-12, 3e-12, -1.01e-10);
     const struct {

@@ -341,11 +341,17 @@ TEST_F(CoupledNewton, JacobianProductsOfTheThreeDimensionalBlocks) {
 TEST_F(CoupledNewton, SolverChoiceAndTheStepWithoutEquations) {
     // Holes alone, then electrons alone: the band LU of the one carrier. (At
     // 0.3 V straight from equilibrium the one-carrier Newton of the last
-    // iteration stalls far above its bound, which the run reports.)
+    // iteration stalls far above its bound, which the run reports. At 0.1 V
+    // the default row bound of 1e-6 A/m^2 lies near the current, 4.9e-4
+    // A/m^2, and leaves it 2.3e-3 off, which the run reports too: the bound
+    // is lowered.)
     int status = -1;
-    const std::string out = run(replaced(diode(" current-poisson-method = couple-all-false\n", "yes"),
-                                         "applied-voltage = 0.3d0", "applied-voltage = 0.1d0"),
-                                status, false);
+    const std::string out = run(
+        replaced(
+            diode(" current-poisson-method = couple-all-false\n coupled-current-poisson-residual = 1d-14\n",
+                  "yes"),
+            "applied-voltage = 0.3d0", "applied-voltage = 0.1d0"),
+        status, false);
     ASSERT_EQ(status, 0) << test_support::tail(out, 20)[0];
     const auto holes = out.find(" Fermi holes:\n");
     const auto electrons = out.find(" Fermi electrons:\n");

@@ -175,7 +175,10 @@ TEST_F(CurrentPoisson, IterationLimitsOfTheCoupledRoads) {
 
 TEST_F(CurrentPoisson, TwoDimensionalRoadWritesItsLog) {
     // The 2D GaAs junction of the examples with one current cluster over
-    // the device, a voltage sweep of two steps and the coupled method.
+    // the device, a voltage sweep of two steps and the coupled method. The
+    // recorder solves nothing: the levels of the biased step do not solve
+    // its current equations, and the run reports the step (exit 1) after
+    // writing every log.
     std::string s =
         test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "pn_junction_gaas_2d.in");
     s = replaced(s, " x-nodes        = 1 989 989 1", " x-nodes        = 1 49 49 1");
@@ -197,7 +200,8 @@ TEST_F(CurrentPoisson, TwoDimensionalRoadWritesItsLog) {
         "$output-current-data\n destination-directory = current/\n$end_output-current-data\n";
     int status = -1;
     const std::string out = run(s, status);
-    ASSERT_EQ(status, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    ASSERT_EQ(status, 1) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    EXPECT_TRUE(has_line(out, " Warning main: Those bias steps (sweep_step):           1"));
     EXPECT_TRUE(
         contains(out, "\n Check start value of Fermi levels. fermi_equilibrium or fermi_nV/fermi_pV?\n"));
     for (const char* step : {"000", "001"}) {

@@ -136,7 +136,7 @@ std::string long_bar(const std::string& method, int inner, const std::string& ex
     s = replaced(s, " z-nodes        = 1\n", " z-nodes        = 2\n");
     return replaced(s,
                     " current-poisson-method = block-iterative\n current-poisson-iterations = 30\n"
-                    " current-poisson-residual = 1d-6\n current-problem-iterations = 20\n"
+                    " current-poisson-residual = 1d-8\n current-problem-iterations = 20\n"
                     " current-problem-cg-iterations = 5000\n",
                     " current-poisson-method = " + method + "\n" + extra);
 }
@@ -681,12 +681,11 @@ TEST_F(CurrentEquations, CurrentAndRecombinationProfilesOfTheDiode) {
 // Ohm's law through the 2D current equations: the bar of the 3D example
 // extruded 100 nm along y only, q N_D mu_n V / L times the 100 nm width,
 // 1.12377e-3 A/cm at 0.05 V and 2.24754e-3 A/cm at 0.1 V.
-// The 3D example's Poisson test of 1d-6 leaves the planes between the
-// contacts 1.3e-3 and 2.6e-3 apart from the contact current in 2D (the
-// step is reported unconverged); 1d-8 takes them within 4e-4.
+// The 3D example's current-Poisson residual of 1d-8 (at 1d-6 the planes
+// between the contacts lie 1.3e-3 and 2.6e-3 apart from the contact current
+// in 2D, and the step is reported unconverged).
 TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
-    const auto r =
-        run(replaced(bar_2d(), " current-poisson-residual = 1d-6", " current-poisson-residual = 1d-8"));
+    const auto r = run(bar_2d());
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
     ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
 }
@@ -711,24 +710,31 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
     ASSERT_EQ(blocks.status, 0) << tail(blocks.out, 20)[0];
     const auto reference = total();
     ASSERT_EQ(reference.size(), 6u);
+    // One carrier at a time ends its 0.1 V step 2.3e-3 above the current of a
+    // row bound of 1e-14 (its rows carry that share beyond their rounding),
+    // and the run reports that step.
     const struct {
         std::string method_line;
         std::vector<std::string> lines;
+        int status;
     } cases[] = {
         {"",
          {" Coupling of electrostatic potential & Fermi level electrons & holes:",
           " Solving coupled current-Poisson equation with Newton method...",
-          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."}},
+          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."},
+         0},
         {" current-poisson-method = couple-all-false\n",
          {" Fermi holes:", " Fermi electrons:",
           " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (1).",
-          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (2)."}},
+          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (2).",
+          " Warning main: Those bias steps (sweep_step):           1"},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method_line);
         fs::remove_all(dir / "output");
         const auto r = run(sweep(diode_2um(), c.method_line));
-        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        ASSERT_EQ(r.status, c.status) << tail(r.out, 20)[0];
         for (const auto& l : c.lines)
             EXPECT_TRUE(has_line(r.out, l)) << l;
         const auto j = total();
@@ -747,10 +753,13 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
         GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     // The 2 um diode in 20 steps of 0.025 V with the default method: the
     // rows of a majority carrier hold terms near 4e9 A/m^2, whose rounding
-    // lies far above the bound of the current rows. Every step ends
-    // converged (at the bound or at that floor), not at the iteration limit,
-    // and from 0.2 V on the currents agree with the banded block iteration
-    // of the same box equations (within 3.4e-5).
+    // lies far above the bound of the current rows. Every step ends at the
+    // bound or at that floor, not at the iteration limit, and from 0.2 V on
+    // the currents agree with the banded block iteration of the same box
+    // equations (within 3.4e-5). At 0.025 and 0.05 V the default bound of
+    // 1e-6 A/m^2 lies near the current itself (1.7e-5 A/m^2), and those
+    // steps end 6.1e-3 and 8.1e-3 above the current of a bound of 1e-14:
+    // they are reported, naming the control, and no later step is.
     const auto total = [&] {
         return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     };
@@ -764,9 +773,11 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     ASSERT_EQ(reference.size(), 21u);
     fs::remove_all(dir / "output");
     const auto r = run(replaced(diode_2um(), " current-poisson-method = block-iterative\n", ""));
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    EXPECT_EQ(r.status, 1) << tail(r.out, 20)[0];
     EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
-    EXPECT_FALSE(has_line(r.out, " Warning main: The results of those steps are not converged."));
+    EXPECT_TRUE(has_line(r.out, " Warning main: Those bias steps (sweep_step):           1           2"));
+    EXPECT_TRUE(has_line(r.out, " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
+                                "increase 'current-poisson-iterations' in '$numeric-control'."));
     const auto j = total();
     ASSERT_EQ(j.size(), 21u);
     for (std::size_t s = 8; s <= 20; ++s)
@@ -782,7 +793,11 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
 // were checked, one carrier at a time gave 1.69688e-8 and 2.5e-9 A at the
 // two contacts at 0.05 V with exit 0. Both runs are reported unconverged,
 // naming the control to change; with the controls that the 3D example sets
-// (and the bound lowered to 1e-20 A) both follow Ohm's law.
+// (and the bound lowered to 1e-20 A) both follow Ohm's law. (With the
+// current-Poisson residual of 1d-6 that the example had, the planes between
+// the contacts stay 1.4e-3 to 2.4e-3 from the contact current, the contact
+// currents up to 1.0e-3 from the converged ones, and both runs are
+// reported.)
 TEST_F(CurrentEquations, LongBarNamesTheControlsItsStepsNeed) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the block iteration of the bar takes more than ten minutes in the checked build";
@@ -797,7 +812,8 @@ TEST_F(CurrentEquations, LongBarNamesTheControlsItsStepsNeed) {
         {"block-iterative",
          {" Increase 'current-poisson-iterations' or 'current-poisson-residual' in '$numeric-control'."}},
     };
-    const std::string raised = " current-poisson-iterations = 30\n coupled-current-poisson-residual = 1d-20\n"
+    const std::string raised = " current-poisson-iterations = 30\n current-poisson-residual = 1d-8\n"
+                               " coupled-current-poisson-residual = 1d-20\n"
                                " current-problem-iterations = 20\n current-problem-cg-iterations = 5000\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
@@ -954,10 +970,16 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
     const auto reference = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     ASSERT_EQ(reference.size(), 4u);
+    // At the default row bound of 2D, 1e-13 A/m, one carrier at a time ends
+    // its 0.1 V step with rows whose share beyond their rounding moves the
+    // planes between the contacts by 1.3e-3 of the current (the contact
+    // current 1.7e-4 from that of the block iteration), and the run reports
+    // it; the bound of 1e-17 A/m converges every step.
     const auto with = [&](const std::string& method) {
-        return replaced(blockwise, " current-poisson-method = block-iterative\n",
-                        " current-poisson-method = " + method +
-                            "\n current-poisson-lin-eq-solv = PCG_Drem\n");
+        return replaced(
+            blockwise, " current-poisson-method = block-iterative\n",
+            " current-poisson-method = " + method +
+                "\n current-poisson-lin-eq-solv = PCG_Drem\n coupled-current-poisson-residual = 1d-17\n");
     };
     fs::remove_all(dir / "output");
     const auto r = run(with("couple-all-false"));
@@ -1126,9 +1148,9 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
     EXPECT_TRUE(has_line(loose.out, " Warning main: The results of those steps are not converged."));
 
     // The coupled Newton of the 1D diode stops its rows at their rounding
-    // floor, whose sum over the equations between a plane and a contact
-    // bounds the planes (at 0.1 V they lie 1e-2 apart from the contact
-    // current); from 0.2 V on they agree within 1e-3.
+    // floor, where the planes lie up to 3e-2 from the contact current at
+    // 0.1 V; its check takes the rows' share beyond that floor
+    // (ConservationChecks), and from 0.2 V on the planes agree within 1e-3.
     fs::remove_all(dir / "output");
     std::string coupled = replaced(diode_2um(), " current-poisson-method = block-iterative\n", "");
     coupled = replaced(coupled, "step-size = 0.025d0", "step-size = 0.1d0");
