@@ -116,8 +116,11 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
             result.converged = true;
             return result;
         }
-        if (it == s.currentIterations)
+        if (it == s.currentIterations) {
             out::line("WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to converge!!");
+            out::line("The limit is " + s.currentIterationsLocation + ".");
+            result.atLimit = true;
+        }
     }
     return result;
 }
@@ -216,8 +219,11 @@ LoopResult outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
             subspace = s.outerSubspace;
             if (!subspace) ++exactIts;
         }
-        if (it == s.outerIterations)
+        if (it == s.outerIterations) {
             out::line("WARNING: Maximum number of iterations exceeded! OUTER-ITERATION failed to converge!!");
+            out::line("The limit is " + s.outerIterationsLocation + ".");
+            result.atLimit = true;
+        }
     }
     log.close();
     return result;

@@ -305,18 +305,23 @@ void Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
     LoopArrays arrays = steps.arrays();
     const LoopResult result = semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha);
     density.releaseTerms();
-    reportLoop(result, StepSolve::CurrentPoisson, iterationLimitNote(switches.currentIterations));
+    reportLoop(
+        result, StepSolve::CurrentPoisson,
+        iterationLimitNote(switches.currentIterations, result.atLimit, switches.currentIterationsLocation));
 }
 
 void Simulator::outerIteration(double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
-    reportLoop(semquill::outerIteration(steps, arrays, alpha), StepSolve::OuterIteration,
-               iterationLimitNote(switches.outerIterations));
+    const LoopResult result = semquill::outerIteration(steps, arrays, alpha);
+    reportLoop(
+        result, StepSolve::OuterIteration,
+        iterationLimitNote(switches.outerIterations, result.atLimit, switches.outerIterationsLocation));
 }
 
-std::string Simulator::iterationLimitNote(int iterations) {
-    return iterations < 1 ? ": no iteration (iterations = " + std::to_string(iterations) + ")" : "";
+std::string Simulator::iterationLimitNote(int iterations, bool atLimit, const std::string& limit) {
+    if (iterations < 1) return ": no iteration (iterations = " + std::to_string(iterations) + ")";
+    return atLimit ? ": at its iteration limit, " + limit : "";
 }
 
 void Simulator::reportLoop(const LoopResult& result, StepSolve loop, const std::string& note) {

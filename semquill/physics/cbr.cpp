@@ -388,7 +388,7 @@ double energyCount(double L, double U, double dE) {
 void checkEnergyCount(double count, int pairs, const std::string& what, double L, double U, double dE,
                       const std::string& where, const char* routine) {
     const double bytes = 8 * count * (1 + std::max(pairs, 1));
-    if (count <= double(INT_MAX) && bytes <= availableMemory()) return;
+    if (count <= double(INT_MAX) && canHold(bytes)) return;
     fatalError(formatString("ERROR: The energy window of %s from %g to %g eV in steps of %g eV has %.3E "
                             "energies, whose transmissions take ",
                             what.c_str(), L / Units::eV, U / Units::eV, dE / Units::eV, count) +

@@ -130,7 +130,8 @@ void GridIterator::next() {
     ++count;
 }
 
-void Subgrid::setup(const Grid& simulation, const double box[3][2], const int kinds[3]) {
+void Subgrid::setup(const Grid& simulation, const double box[3][2], const int kinds[3],
+                    const std::function<std::string(int)>& emptyLine) {
     const double pm = Units::pm;
     bool whole[3] = {false, false, false};
     for (int d = 0; d < 3; ++d) {
@@ -146,7 +147,15 @@ void Subgrid::setup(const Grid& simulation, const double box[3][2], const int ki
         grid[d].offset = i;
         grid[d].periodic = (L > 1 && simulation[d].periodic == 1 && j - i == L) ? 1 : 0;
     }
-    if (gridIsEmpty(grid)) fatalStop("\nERROR: Subgrid is empty (Subgrid::setup)\n");
+    if (gridIsEmpty(grid)) {
+        std::string text = "\nERROR: Subgrid is empty (Subgrid::setup)\n";
+        for (int d = 0; d < 3 && emptyLine; ++d)
+            if (grid[d].lineCount() < 1) {
+                text += emptyLine(d) + "\n";
+                break;
+            }
+        fatalStop(text);
+    }
     for (int d = 0; d < 3; ++d) {
         const int L = simulation[d].lineCount();
         if (simulation[d].periodic != 1 || L <= 1) continue;

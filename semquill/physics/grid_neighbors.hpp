@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,11 @@ class GridIterator {
 // members after pointRange are in subgrid-axis order.
 class Subgrid {
   public:
-    // box[d] = (low, high) in nm per simulation direction; kinds are the region's boundary kinds.
-    void setup(const Grid& simulation, const double box[3][2], const int kinds[3]);
+    // box[d] = (low, high) in nm per simulation direction; kinds are the region's boundary kinds. An empty
+    // selection stops; emptyLine(d), when given, is a line added to that stop that says where the box of
+    // direction d came from.
+    void setup(const Grid& simulation, const double box[3][2], const int kinds[3],
+               const std::function<std::string(int)>& emptyLine = {});
 
     int dimensionChanged = 0;
     int nDim = 0;

@@ -265,15 +265,26 @@ TEST(Program, LogFilePerInputFile) {
 TEST(Program, LaterStagesAreNotInThisBuild) {
     const auto dir = fresh_dir("program_full");
     // The global settings alone give no grid lines: a one-dimensional simulation on a grid of one point.
+    // The stop's line is followed by one that says which dimension the input asks for and what the grid has.
     const struct {
         const char* example;
         const char* last;
-    } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!"}};
+        const char* added;
+    } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!",
+                  "The simulation is 1D (group 'global/simulate1D' in "}};
     for (const auto& c : cases) {
         const auto r = runIn(dir, {std::string(SEMQUILL_EXAMPLES_DIR "/semquill/") + c.example});
         EXPECT_EQ(r.status, 255) << c.example;
-        EXPECT_EQ(lastLines(r.out, 2), (std::vector<std::string>{c.last, "Terminating program !!"}))
-            << c.example << r.out;
+        const std::vector<std::string> last = lastLines(r.out, 3);
+        ASSERT_EQ(last.size(), 3u) << r.out;
+        EXPECT_EQ(last[0], c.last) << c.example << r.out;
+        EXPECT_EQ(last[1].rfind(c.added, 0), 0u) << last[1];
+        EXPECT_NE(
+            last[1].find("), but the grid has more than one line along 0 of its directions (lines along "
+                         "x, y, z: 1, 1, 1)."),
+            std::string::npos)
+            << last[1];
+        EXPECT_EQ(last[2], "Terminating program !!");
     }
 }
 
