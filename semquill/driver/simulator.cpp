@@ -138,6 +138,7 @@ void Simulator::setup() {
     cbr.setup(input.cbr, &global, quantum);
     // An absent "optics" section sets up nothing.
     if (input.optics.isLinked()) optics.setup(input.optics);
+    if (input.optics.isLinked() && switches.optics) optics.checkRegionSolvers(input.optics);
 }
 
 void Simulator::initialize() {

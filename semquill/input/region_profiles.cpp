@@ -95,7 +95,8 @@ void RegionG::DopingG::DopingTypeG::initIndex(const ImpuritiesIn& impurities) {
                 break;
             }
     if (!found)
-        fatalError("ERROR: Unknown impurity '" + name + "' (RegionG::DopingG::DopingTypeG::initIndex)");
+        fatalError("ERROR: Unknown impurity '" + name + "' (RegionG::DopingG::DopingTypeG::initIndex)\nThe " +
+                   itemLocation("name", name) + " names no impurity of the section 'impurities'.");
 }
 
 void RegionG::DopingG::DopingTypeG::warnHighDoping(const std::string& item, double itemValue,

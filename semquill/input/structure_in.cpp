@@ -60,7 +60,8 @@ void RegionG::ContactG::initIndex(const ContactsIn& contacts) {
             c->namedAt.push_back(groupLocation());
             return;
         }
-    fatalError("ERROR: Unknown contact '" + name + "' (RegionG::ContactG::initIndex)");
+    fatalError("ERROR: Unknown contact '" + name + "' (RegionG::ContactG::initIndex)\nThe region's " +
+               itemLocation("name", name) + " names no contact of the section 'contacts'.");
 }
 
 RegionG::RepeatG::RepeatG() {

@@ -185,7 +185,10 @@ void Lead::setup(const Global& global, const QuantumRegion& device, const Quantu
     const int k = simulationBoundary(D, direction);
     if (k == kindNeumann)
         fatalError("ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
-                   "conditions!");
+                   "conditions!\nThe boundary of quantum region '" +
+                   device.name + "' along " + std::string(1, "xyz"[std::clamp(direction, 0, 2)]) +
+                   ", where lead '" + leadName +
+                   "' meets it, is Neumann (its group 'boundary' gives the kind).");
     const int deviceOffset = simulationOffset(D, direction);
     const int deviceCount = simulationCounts(D)[direction];
     if (position == deviceOffset + 1)

@@ -1,5 +1,7 @@
 #include "physics/grid_neighbors.hpp"
 
+#include "input/trim_and_split.hpp"
+
 #include <cmath>
 
 #include "driver/fatal.hpp"
@@ -131,7 +133,7 @@ void GridIterator::next() {
 }
 
 void Subgrid::setup(const Grid& simulation, const double box[3][2], const int kinds[3],
-                    const std::function<std::string(int)>& emptyLine) {
+                    const std::function<std::string(int)>& boxOf) {
     const double pm = Units::pm;
     bool whole[3] = {false, false, false};
     for (int d = 0; d < 3; ++d) {
@@ -147,11 +149,18 @@ void Subgrid::setup(const Grid& simulation, const double box[3][2], const int ki
         grid[d].offset = i;
         grid[d].periodic = (L > 1 && simulation[d].periodic == 1 && j - i == L) ? 1 : 0;
     }
+    // "x, which run from 0 to 50 nm"
+    const auto linesOf = [&simulation](int d) {
+        const GridDirection& g = simulation[d];
+        return std::string(1, "xyz"[d]) + ", which run from " + formatG(g.lines(1) / Units::nm) + " to " +
+               formatG(g.lines(g.lineCount()) / Units::nm) + " nm";
+    };
     if (gridIsEmpty(grid)) {
         std::string text = "\nERROR: Subgrid is empty (Subgrid::setup)\n";
-        for (int d = 0; d < 3 && emptyLine; ++d)
+        for (int d = 0; d < 3 && boxOf; ++d)
             if (grid[d].lineCount() < 1) {
-                text += emptyLine(d) + "\n";
+                text += boxOf(d) + " holds none of the grid lines along " + linesOf(d) +
+                        " (an extent gives its lower bound first).\n";
                 break;
             }
         fatalStop(text);
@@ -163,7 +172,10 @@ void Subgrid::setup(const Grid& simulation, const double box[3][2], const int ki
         const bool covers = grid[d].periodic == 1 && count > 1;
         if (!covers && grid[d].offset + count - 1 >= L - 1)
             fatalStop("\nERROR: Second non-unique grid line belongs to subgrid but first one does not "
-                      "(Subgrid:setup)!\n");
+                      "(Subgrid:setup)!\n" +
+                      (boxOf ? boxOf(d) + " holds the end of the period along " + linesOf(d) +
+                                   ", but not its start: a box takes the whole period or stays inside it.\n"
+                             : std::string()));
         whole[d] = count == L && count > 1;
     }
     const std::array<int, 3> offsetsSim = gridOffsets(grid);

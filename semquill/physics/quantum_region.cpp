@@ -44,20 +44,26 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
     }
     const double box[3][2] = {{group.x[0], group.x[1]}, {group.y[0], group.y[1]}, {group.z[0], group.z[1]}};
     const int kinds[3] = {group.boundary.x, group.boundary.y, group.boundary.z};
-    subgrid.setup(grid, box, kinds, [&](int d) {
-        const GridDirection& lines = grid[d];
-        return "Quantum region '" + name + "': " + group.extentLocation(d) +
-               " holds none of the grid lines along " + std::string(1, "xyz"[d]) + ", which run from " +
-               formatG(lines.lines(1) / Units::nm) + " to " +
-               formatG(lines.lines(lines.lineCount()) / Units::nm) +
-               " nm (an extent gives its lower bound first).";
-    });
+    subgrid.setup(grid, box, kinds,
+                  [&](int d) { return "Quantum region '" + name + "': " + group.extentLocation(d); });
     // A region of one point has no direction to discretize its operators along.
     if (subgrid.nDim < 1) {
         fatalError("ERROR: Quantum region '" + name + "' holds a single grid point: " + extentText(group) +
                    " selects one grid line in each direction; a quantum region needs more than one point "
                    "along at least one direction (QuantumRegion::setup)!");
     }
+    // The sparse matrices of the region's operators take one point or at least four along each direction.
+    for (int k = 0; k < subgrid.nDim; ++k)
+        if (subgrid.gridSize[k] < 4)
+            fatalError("ERROR: Quantum region '" + name + "' holds " + std::to_string(subgrid.gridSize[k]) +
+                       " grid points along " + std::string(1, "xyz"[subgrid.axisMap[k]]) + ": " +
+                       group.extentLocation(subgrid.axisMap[k]) +
+                       "; its operators need at least 4 points along each direction that has more than one "
+                       "(QuantumRegion::setup)!");
+    // A dispersion along a direction beyond the simulation's takes the zone edge of the substrate.
+    if (group.calculate_dispersion.isLinked() && dispersionPoints > 1 && !subgrid.dimensionChanged &&
+        global->nDim < 3)
+        global->substrate.require("QuantumRegion::setup");
     // A periodic boundary joins the region's two ends, which meet only where the region spans a periodic
     // direction of the grid: anywhere else the wrap would couple two unrelated planes.
     for (int k = 0; k < subgrid.nDim; ++k) {

@@ -94,8 +94,23 @@ QuantumSolver::QuantumSolver(Global* g, Subgrid* s, Strain* st, BandEdges* edges
                     break;
                 }
         if (!band)
-            fatalMessage(
-                "ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!");
+            fatalMessage("ERROR: Band structure incompatible with quantum solver "
+                         "(QuantumSolver::QuantumSolver)!\nThe " +
+                         group.groupLocation() +
+                         " solves a band that the section 'classical' does not give.");
+    } else if (bandEdges) {
+        // The components take their offsets from the lowest conduction and the highest valence band edge
+        // of the section "classical": without such a band the offset is the largest double.
+        bool conduction = false, valence = false;
+        for (const auto& b : bandEdges->bands)
+            (b->carrier == 0 ? conduction : valence) = true;
+        const bool electrons = carrierKind != 1, holes = carrierKind != 0;
+        if ((electrons && !conduction) || (holes && !valence))
+            fatalMessage("ERROR: The " + group.groupLocation() + " has " +
+                         (electrons && !conduction ? "electron" : "hole") +
+                         " components, but the section 'classical' gives no " +
+                         (electrons && !conduction ? "conduction" : "valence") +
+                         " band whose edges they could take (QuantumSolver::QuantumSolver)!");
     }
 
     const std::string bandName = bandTypeName(bandType);

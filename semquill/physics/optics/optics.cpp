@@ -232,6 +232,19 @@ void Optics::setup(const OpticsIn& s) {
     setupPolarizations(s.polarizations);
 }
 
+// The run would stop at its first optics step, after the step's files, for a region of more or fewer than
+// one solver: a run that calculates optics stops at its set-up with the same message, before anything is
+// written.
+void Optics::checkRegionSolvers(const OpticsIn& s) const {
+    if (!quantum) return;
+    for (const auto& region : quantum->regions)
+        if (region->name == regionName && region->solvers.size() != 1)
+            fatalMessage(
+                "Optics can only be calculated for quantum regions with a single solver.\nThe optics' " +
+                s.itemLocation("name", regionName) + " names quantum region '" + regionName +
+                "', which has " + std::to_string(region->solvers.size()) + " solvers.");
+}
+
 void Optics::setupPolarizations(const std::vector<std::unique_ptr<PolarizationIn>>& list) {
     for (const auto& entry : list) {
         std::array<complex8, 3> e;

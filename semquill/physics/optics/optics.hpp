@@ -49,6 +49,8 @@ class Optics {
 
     // Copies the settings of the section, checks the synthesized spin counts and builds the polarizations.
     void setup(const OpticsIn& section);
+    // For a run that calculates optics: the region it names must have exactly one solver.
+    void checkRegionSolvers(const OpticsIn& section) const;
     // One bias step: every quantum region announced, the named one computed.
     void run();
     void runSolver(QuantumSolver& solver);

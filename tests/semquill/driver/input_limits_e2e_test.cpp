@@ -565,6 +565,83 @@ TEST(InputLimits, GeometryAndValuesStopNamingTheirItem) {
     expectStops(cases, 5.0);
 }
 
+// What mutants of the examples found: inputs that stopped in a solver with a message that names no item,
+// or with a message that does not say which input gives it, stop naming the item (a line added after a
+// stop's own message where the stop had one).
+TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
+    const std::string pn = test_support::pn_example();
+    const std::string kp = example("kp8_bulk_gaas.in");
+    const std::vector<StopCase> cases = {
+        {"a k.p region of three points",
+         replaced(kp, "        x = [0, $cell]\n", "        x = [0, 0.5]\n"),
+         {"ERROR: Quantum region 'bulk' holds 3 grid points along x: item 'x' = [0, 0.5] of group "
+          "'quantum/region' in device.in, line 58; its operators need at least 4 points along each direction "
+          "that has more than one (QuantumRegion::setup)!\n"},
+         false},
+        {"a dispersion without a substrate",
+         replaced(kp, "    substrate { name = \"GaAs\" }\n", ""),
+         {"ERROR: No substrate given: the \"global\" section needs a \"substrate\" "
+          "(QuantumRegion::setup)!\n"},
+         false},
+        {"an 8-band model without a conduction band",
+         replaced(kp, "classical {\n    Gamma {}\n", "classical {\n"),
+         {"ERROR: The group 'quantum/region/kp_8band' in device.in, line 59 has electron components, but the "
+          "section 'classical' gives no conduction band whose edges they could take "
+          "(QuantumSolver::QuantumSolver)!\n"},
+         false},
+        {"a single-band model whose band the classical section lacks",
+         replaced(example("quantum_well_flat_1d.in"), "classical {\n    Gamma {}\n    HH {}",
+                  "classical {\n    Gamma {}"),
+         {"ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!\nThe group "
+          "'quantum/region/HH' in device.in, line 66 solves a band that the section 'classical' does not "
+          "give.\n"},
+         false},
+        {"a region that holds the end of a period but not its start",
+         replaced(kp, "        x = [0, $cell]\n", "        x = [1, $cell]\n"),
+         {"ERROR: Second non-unique grid line belongs to subgrid but first one does not (Subgrid:setup)!\n"
+          "Quantum region 'bulk': item 'x' = [1, 2] of group 'quantum/region' in device.in, line 58 holds "
+          "the "
+          "end of the period along x, which run from 0 to 2 nm, but not its start: a box takes the whole "
+          "period or stays inside it.\n"},
+         false},
+        {"optics of a region without a solver",
+         replaced(example("optics_qw_kp8_1d.in"), "kp_8band { num_electrons = 2 num_holes = 6 lapack {} }",
+                  ""),
+         {"Optics can only be calculated for quantum regions with a single solver.\nThe optics' item 'name' "
+          "= "
+          "well of group 'optics' in device.in, line 80 names quantum region 'well', which has 0 solvers.\n"},
+         false},
+        {"a CBR device of Neumann boundaries",
+         replaced(example("cbr_waveguide_2d.in"), "        boundary { x = cbr y = dirichlet }\n", ""),
+         {"ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
+          "conditions!\nThe boundary of quantum region 'dev' along x, where lead 'l1' meets it, is Neumann "
+          "(its group 'boundary' gives the kind).\n"},
+         false},
+        {"a region naming an unknown contact",
+         replaced(pn, "contact { name = p_side }", "contact { name = p_sid }"),
+         {"ERROR: Unknown contact 'p_sid' (RegionG::ContactG::initIndex)\nThe region's item 'name' = p_sid "
+          "of "
+          "group 'structure/region/contact' in device.in, line 53 names no contact of the section "
+          "'contacts'.\n"},
+         false},
+        {"a doping of an unknown impurity",
+         replaced(pn, "name = C conc", "name = Cx conc"),
+         {"ERROR: Unknown impurity 'Cx' (RegionG::DopingG::DopingTypeG::initIndex)\nThe item 'name' = Cx of "
+          "group 'structure/region/doping/constant' in device.in, line 46 names no impurity of the section "
+          "'impurities'.\n"},
+         false},
+        {"a grid position given twice",
+         replaced(pn, "line { pos = 0 spacing = 1 }\n",
+                  "line { pos = 0 spacing = 1 }\nline { pos = 0 spacing = 2 }\n"),
+         {"ERROR: Position 0 occurs more than once in one direction of the grid!\nThe lines are item 'pos' = "
+          "0 "
+          "of group 'grid/xgrid/line' in device.in, line 27 and item 'pos' = 0 of group 'grid/xgrid/line' in "
+          "device.in, line 28.\n"},
+         false},
+    };
+    expectStops(cases, 5.0);
+}
+
 // Values that the program takes as they are, but that are seldom what was meant, are warned of at their
 // line, and the run goes on; the examples themselves give no such warning.
 TEST(InputLimits, DoubtfulValuesWarnAtTheirLine) {
