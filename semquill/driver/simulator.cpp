@@ -138,7 +138,6 @@ void Simulator::setup() {
     cbr.setup(input.cbr, &global, quantum);
     // An absent "optics" section sets up nothing.
     if (input.optics.isLinked()) optics.setup(input.optics);
-    if (input.optics.isLinked() && switches.optics) optics.checkRegionSolvers(input.optics);
 }
 
 void Simulator::initialize() {
@@ -422,7 +421,21 @@ void printUnconvergedSteps(const std::vector<UnconvergedStep>& steps) {
 
 void Simulator::setupCurrents() {
     currents.setup(input.currents);
-    if (switches.currentPoisson) warnDensityFloor();
+    if (!switches.currentPoisson) return;
+    // The continuity equations and the intrinsic density (a bisection between the band edges) take a
+    // conduction and a valence band; without one the edge is the largest double and the density not a
+    // number.
+    for (const int carrier : {0, 1}) {
+        bool given = false;
+        for (const auto& band : bandEdges.bands)
+            given = given || band->carrier == carrier;
+        if (!given)
+            fatalMessage(
+                "ERROR: The currents need a conduction and a valence band, but the section 'classical' (" +
+                input.classical.groupLocation() + ") gives no " + (carrier == 0 ? "conduction" : "valence") +
+                " band (Simulator::setupCurrents)!");
+    }
+    warnDensityFloor();
 }
 
 // Every carrier density below minimum_density is raised to it. A floor near the doping lifts the minority

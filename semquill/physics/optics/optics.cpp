@@ -145,6 +145,7 @@ void Optics::checkKGridSize(const OpticsIn& s, const QuantumSolver& solver) cons
 void Optics::setup(const OpticsIn& s) {
     debugLevel = s.debuglevel;
     regionName = s.getName();
+    regionLocation = s.itemLocation("name", regionName);
     energyAllowedOnly = s.energy_allowed_only;
     spinDegeneracy = s.spin_degeneracy;
     spinAlign = s.spin_align;
@@ -232,19 +233,6 @@ void Optics::setup(const OpticsIn& s) {
     setupPolarizations(s.polarizations);
 }
 
-// The run would stop at its first optics step, after the step's files, for a region of more or fewer than
-// one solver: a run that calculates optics stops at its set-up with the same message, before anything is
-// written.
-void Optics::checkRegionSolvers(const OpticsIn& s) const {
-    if (!quantum) return;
-    for (const auto& region : quantum->regions)
-        if (region->name == regionName && region->solvers.size() != 1)
-            fatalMessage(
-                "Optics can only be calculated for quantum regions with a single solver.\nThe optics' " +
-                s.itemLocation("name", regionName) + " names quantum region '" + regionName +
-                "', which has " + std::to_string(region->solvers.size()) + " solvers.");
-}
-
 void Optics::setupPolarizations(const std::vector<std::unique_ptr<PolarizationIn>>& list) {
     for (const auto& entry : list) {
         std::array<complex8, 3> e;
@@ -285,7 +273,10 @@ void Optics::run() {
         out::line("   quantum region \"" + region->name + "\"");
         if (region->name != regionName) continue;
         if (region->solvers.size() != 1)
-            fatalMessage("Optics can only be calculated for quantum regions with a single solver.");
+            fatalMessage(
+                "Optics can only be calculated for quantum regions with a single solver.\nThe optics' " +
+                regionLocation + " names quantum region '" + regionName + "', which has " +
+                std::to_string(region->solvers.size()) + " solvers.");
         QuantumSolver& solver = *region->solvers.front();
         out::line("   quantum solver \"" + solver.name + "\"");
         runSolver(solver);

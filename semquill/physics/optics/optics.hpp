@@ -49,8 +49,6 @@ class Optics {
 
     // Copies the settings of the section, checks the synthesized spin counts and builds the polarizations.
     void setup(const OpticsIn& section);
-    // For a run that calculates optics: the region it names must have exactly one solver.
-    void checkRegionSolvers(const OpticsIn& section) const;
     // One bias step: every quantum region announced, the named one computed.
     void run();
     void runSolver(QuantumSolver& solver);
@@ -133,6 +131,8 @@ class Optics {
 
     int debugLevel = 0;
     std::string regionName;
+    // Where the input names the region ("item 'name' = well of group 'optics' in ..."), for messages.
+    std::string regionLocation;
     bool energyAllowedOnly = true, spinDegeneracy = true, spinAlign = false, interband = true,
          intraband = true;
     double energyThreshold = 0, transitionThreshold = 0, occupationThreshold = 0;

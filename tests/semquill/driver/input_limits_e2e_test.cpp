@@ -604,18 +604,25 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
           "end of the period along x, which run from 0 to 2 nm, but not its start: a box takes the whole "
           "period or stays inside it.\n"},
          false},
+        // The optics stop where the run reaches them, after the files of the step's solution.
         {"optics of a region without a solver",
          replaced(example("optics_qw_kp8_1d.in"), "kp_8band { num_electrons = 2 num_holes = 6 lapack {} }",
                   ""),
          {"Optics can only be calculated for quantum regions with a single solver.\nThe optics' item 'name' "
           "= "
           "well of group 'optics' in device.in, line 80 names quantum region 'well', which has 0 solvers.\n"},
-         false},
+         true},
         {"a CBR device of Neumann boundaries",
          replaced(example("cbr_waveguide_2d.in"), "        boundary { x = cbr y = dirichlet }\n", ""),
          {"ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
           "conditions!\nThe boundary of quantum region 'dev' along x, where lead 'l1' meets it, is Neumann "
           "(its group 'boundary' gives the kind).\n"},
+         false},
+        // The intrinsic density came out not a number, with exit code 0.
+        {"currents without a conduction band",
+         replaced(example("diode.in"), "classical {\n    Delta {}\n", "classical {\n"),
+         {"ERROR: The currents need a conduction and a valence band, but the section 'classical' (group "
+          "'classical' in device.in, line 66) gives no conduction band (Simulator::setupCurrents)!\n"},
          false},
         {"a region naming an unknown contact",
          replaced(pn, "contact { name = p_side }", "contact { name = p_sid }"),
