@@ -382,23 +382,26 @@ TEST(InputLimits, MemoryStopsNameWhatSizesTheArrays) {
     expectStops(cases, 5.0);
 }
 
-// The points said to fit leave what the run holds and the reserve of an eighth free: at most 7/8 of the
-// bound, and not much less (the run holds tens of MB when its grid is counted).
+// The points said to fit leave what the run holds and the reserve of an eighth free: their bytes are at
+// most what the message says is left, within one point of it, and what is left, with what the run holds,
+// is seven eighths of the bound (the numbers are printed to four digits).
 TEST(InputLimits, PointsSaidToFitLeaveTheReserve) {
     if (test_support::sanitized_build) GTEST_SKIP() << "runs under a 4 GiB address space";
     const auto dir = fresh_dir("points_fit");
-    write_file(dir / "device.in", uniformDiode(19000000));
+    write_file(dir / "device.in", uniformDiode(1700000));
     const auto r = runIn(dir, {"device.in"}, fourGiBytes);
     EXPECT_EQ(r.status, 255) << r.out;
-    const std::string perPoint = " bytes a point for ", fit = "; at most ", fits = " points fit;";
-    const auto p = r.out.find(perPoint), f = r.out.find(fit), e = r.out.find(fits);
-    ASSERT_TRUE(p != std::string::npos && f != std::string::npos && e != std::string::npos) << r.out;
-    const double bytesPerPoint = std::stod(r.out.substr(r.out.rfind(' ', p - 1) + 1));
-    const double points = std::stod(r.out.substr(f + fit.size(), e - f - fit.size()));
-    EXPECT_EQ(bytesPerPoint, 2400);
+    const auto number = [&](const std::string& before) {
+        const auto at = r.out.find(before);
+        return at == std::string::npos ? -1.0 : std::stod(r.out.substr(at + before.size()));
+    };
+    const double left = number("GiB), more than the "), held = number("(it holds ");
+    const double points = number("; at most "), perPoint = 2400;
+    ASSERT_TRUE(left > 0 && held > 0 && points > 0) << r.out;
     const double bound = 0.875 * double(fourGiBytes);
-    EXPECT_LE(points * bytesPerPoint, bound);
-    EXPECT_GT(points * bytesPerPoint, bound - 256.0 * 1048576) << r.out;
+    EXPECT_NEAR((left + held) / bound, 1, 1e-3) << r.out;
+    EXPECT_LE(points * perPoint, left * (1 + 1e-3)) << r.out;
+    EXPECT_GT(points * perPoint, left * (1 - 1e-3) - perPoint) << r.out;
     std::filesystem::remove_all(dir);
 }
 
