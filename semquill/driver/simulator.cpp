@@ -429,6 +429,9 @@ void Simulator::setupCurrents() {
         bool given = false;
         for (const auto& band : bandEdges.bands)
             given = given || band->carrier == carrier;
+        if (!given && !input.classical.isLinked())
+            fatalMessage("ERROR: The currents need a conduction and a valence band, but the input gives no "
+                         "section 'classical' that would define them (Simulator::setupCurrents)!");
         if (!given)
             fatalMessage(
                 "ERROR: The currents need a conduction and a valence band, but the section 'classical' (" +

@@ -170,6 +170,9 @@ void setGridFromInput(Grid& grid, const GridIn& section, const GridMemory& memor
     DirectionCount counts[3];
     int given = 0;
     for (; given < 3 && groups[given]->isLinked(); ++given) {
+        if (groups[given]->positions.empty())
+            fatalMessage("ExponentialGridder ERROR: No grid lines are specified!\nThe " +
+                         groups[given]->groupLocation() + " gives no group 'line'.");
         counts[given] = directionLineCount(*groups[given]);
         const double lines = counts[given].lines;
         points[given] = lines > 1 && periodic[given] ? lines - 1 : lines;

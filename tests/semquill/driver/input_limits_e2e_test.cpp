@@ -627,6 +627,22 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
          {"ERROR: The currents need a conduction and a valence band, but the section 'classical' (group "
           "'classical' in device.in, line 66) gives no conduction band (Simulator::setupCurrents)!\n"},
          false},
+        // The strain is solved after the structure's files are written.
+        {"strain without a substrate",
+         replaced(example("gan_algan_polarization_1d.in"), "    substrate { name = \"GaN\" }\n", ""),
+         {"StrainSolver::calcDistortionPseudomorph(): lattice constant of substrate has not been set\nThe "
+          "strain "
+          "is taken against the lattice of the substrate, and the section 'global' gives no group "
+          "'substrate'.\n"},
+         true},
+        {"a grid direction without lines",
+         replaced(
+             replaced(example("cbr_waveguide_2d.in"), "        line { pos = 0 spacing = $spacing }\n", ""),
+             "        line { pos = $length + $spacing spacing = $spacing }\n", ""),
+         {"ExponentialGridder ERROR: No grid lines are specified!\nThe group 'grid/xgrid' in device.in, line "
+          "32 "
+          "gives no group 'line'.\n"},
+         false},
         {"a region naming an unknown contact",
          replaced(pn, "contact { name = p_side }", "contact { name = p_sid }"),
          {"ERROR: Unknown contact 'p_sid' (RegionG::ContactG::initIndex)\nThe region's item 'name' = p_sid "
