@@ -144,8 +144,11 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
                     "*----  CURRENT-POISSON converged at the rounding floor of the continuity equations");
             return ended();
         }
-        if (it == s.currentIterations)
+        if (it == s.currentIterations) {
             out::line("WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to converge!!");
+            out::line("The limit is " + s.currentIterationsLocation + ".");
+            result.atLimit = true;
+        }
     }
     return result;
 }
@@ -244,8 +247,11 @@ LoopResult outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
             subspace = s.outerSubspace;
             if (!subspace) ++exactIts;
         }
-        if (it == s.outerIterations)
+        if (it == s.outerIterations) {
             out::line("WARNING: Maximum number of iterations exceeded! OUTER-ITERATION failed to converge!!");
+            out::line("The limit is " + s.outerIterationsLocation + ".");
+            result.atLimit = true;
+        }
     }
     log.close();
     return result;

@@ -104,6 +104,8 @@ struct LoopArrays {
 struct LoopResult {
     bool converged = false;
     std::vector<StepSolve> failedSolves;
+    // The loop ran to its iteration limit.
+    bool atLimit = false;
 };
 
 // The contact currents have settled when, for each carrier, no contact's current changed since the previous

@@ -309,18 +309,23 @@ void Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
     LoopArrays arrays = steps.arrays();
     const LoopResult result = semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha);
     density.releaseTerms();
-    reportLoop(result, StepSolve::CurrentPoisson, iterationLimitNote(switches.currentIterations));
+    reportLoop(
+        result, StepSolve::CurrentPoisson,
+        iterationLimitNote(switches.currentIterations, result.atLimit, switches.currentIterationsLocation));
 }
 
 void Simulator::outerIteration(double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
-    reportLoop(semquill::outerIteration(steps, arrays, alpha), StepSolve::OuterIteration,
-               iterationLimitNote(switches.outerIterations));
+    const LoopResult result = semquill::outerIteration(steps, arrays, alpha);
+    reportLoop(
+        result, StepSolve::OuterIteration,
+        iterationLimitNote(switches.outerIterations, result.atLimit, switches.outerIterationsLocation));
 }
 
-std::string Simulator::iterationLimitNote(int iterations) {
-    return iterations < 1 ? ": no iteration (iterations = " + std::to_string(iterations) + ")" : "";
+std::string Simulator::iterationLimitNote(int iterations, bool atLimit, const std::string& limit) {
+    if (iterations < 1) return ": no iteration (iterations = " + std::to_string(iterations) + ")";
+    return atLimit ? ": at its iteration limit, " + limit : "";
 }
 
 void Simulator::reportLoop(const LoopResult& result, StepSolve loop, const std::string& note) {
@@ -420,7 +425,24 @@ void printUnconvergedSteps(const std::vector<UnconvergedStep>& steps) {
 
 void Simulator::setupCurrents() {
     currents.setup(input.currents);
-    if (switches.currentPoisson) warnDensityFloor();
+    if (!switches.currentPoisson) return;
+    // The continuity equations and the intrinsic density (a bisection between the band edges) take a
+    // conduction and a valence band; without one the edge is the largest double and the density not a
+    // number.
+    for (const int carrier : {0, 1}) {
+        bool given = false;
+        for (const auto& band : bandEdges.bands)
+            given = given || band->carrier == carrier;
+        if (!given && !input.classical.isLinked())
+            fatalMessage("ERROR: The currents need a conduction and a valence band, but the input gives no "
+                         "section 'classical' that would define them (Simulator::setupCurrents)!");
+        if (!given)
+            fatalMessage(
+                "ERROR: The currents need a conduction and a valence band, but the section 'classical' (" +
+                input.classical.groupLocation() + ") gives no " + (carrier == 0 ? "conduction" : "valence") +
+                " band (Simulator::setupCurrents)!");
+    }
+    warnDensityFloor();
 }
 
 // Every carrier density below minimum_density is raised to it. A floor near the doping lifts the minority

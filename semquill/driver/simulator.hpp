@@ -109,8 +109,9 @@ class Simulator {
     // The step in the closing report under the loop's failed solves, or under loop (with note after the
     // step's name) when none failed.
     void reportLoop(const LoopResult& result, StepSolve loop, const std::string& note);
-    // The note of a loop whose limit allowed no iteration; empty otherwise.
-    static std::string iterationLimitNote(int iterations);
+    // The note of a loop whose limit allowed no iteration, or that ran to its limit (which names the item
+    // that sets it); empty otherwise.
+    static std::string iterationLimitNote(int iterations, bool atLimit, const std::string& limit);
     // The self-consistent loop of the quantum regions with the Poisson (and current) equations.
     void outerIteration(double alpha);
     // The coefficients and the levels as each contact sees them for a step whose currents were not solved

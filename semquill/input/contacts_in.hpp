@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "input/group.hpp"
@@ -27,6 +28,9 @@ class ContactIn : public NamedGroup {
     double barrier = 0;               // eV
     std::array<double, 2> bias{0, 0}; // first and last bias of the sweep, V
     int kind = 0;
+    // Where the structure's regions name the contact ("group 'structure/region/contact' in device.in, line
+    // 53"), added as the regions are set up; for messages about the cells the contact owns.
+    mutable std::vector<std::string> namedAt;
 };
 
 // A contact made by the list key of one kind.

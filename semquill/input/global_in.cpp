@@ -14,6 +14,14 @@
 
 namespace semquill {
 
+namespace {
+
+std::string millerText(const std::array<int, 3>& m) {
+    return "[" + std::to_string(m[0]) + ", " + std::to_string(m[1]) + ", " + std::to_string(m[2]) + "]";
+}
+
+} // namespace
+
 CrystalIn::CrystalIn() {
     addIntVector<3>("x_hkl", x_hkl, nullptr);
     addIntVector<3>("y_hkl", y_hkl, nullptr);
@@ -26,10 +34,8 @@ void CrystalIn::doPrepare() {
         if (std::all_of(m.begin(), m.end(),
                         [](int i) { return i >= -maxMillerIndex && i <= maxMillerIndex; }))
             continue;
-        const std::string value =
-            "[" + std::to_string(m[0]) + ", " + std::to_string(m[1]) + ", " + std::to_string(m[2]) + "]";
         fatalError("ERROR: Miller indices must lie within -" + std::to_string(maxMillerIndex) + " and " +
-                   std::to_string(maxMillerIndex) + ": " + itemLocation(name, value) +
+                   std::to_string(maxMillerIndex) + ": " + itemLocation(name, millerText(m)) +
                    " (CrystalIn::doPrepare)!");
     }
 }
@@ -53,7 +59,11 @@ void SubstrateIn::setup(const std::vector<std::unique_ptr<MaterialDb>>& material
             materialIndex = static_cast<int>(i);
             break;
         }
-    if (materialIndex == -1) fatalError("ERROR: Substrate material not found in database!");
+    if (materialIndex == -1)
+        fatalError(
+            "ERROR: Substrate material not found in database!\nThe substrate's " +
+            itemLocation("name", "\"" + name + "\"") +
+            " is the name of no material of the database (names are compared with their letter case).");
     const int kind = materials[static_cast<std::size_t>(materialIndex)]->kind;
     if ((kind & KindBinary) && (alloy_x > 0 || alloy_y > 0))
         fatalError("ERROR: Binary substrate material may not have an alloy constant x or y!");
@@ -108,7 +118,13 @@ void GlobalIn::doPrepare() {
     for (int col = 0; col < 3; ++col) {
         const std::array<double, 3>& v = *columns[col];
         const double norm = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (norm < 1e-10) fatalError("ERROR: Vector with norm zero (GlobalIn::doPrepare)");
+        if (norm < 1e-10) {
+            // x and y are perpendicular, so z vanishes only with one of them.
+            const char* name = col == 0 ? "x_hkl" : "y_hkl";
+            const std::array<int, 3>& m = col == 0 ? c.x_hkl : c.y_hkl;
+            fatalError("ERROR: Vector with norm zero (GlobalIn::doPrepare)\nThe Miller indices " +
+                       c.itemLocation(name, millerText(m)) + " give no direction.");
+        }
         for (int row = 0; row < 3; ++row)
             orientation(row, col) = v[static_cast<std::size_t>(row)] / norm;
     }

@@ -7,6 +7,7 @@
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {
@@ -42,7 +43,9 @@ void GridLinesIn::doPrepare() {
     for (std::size_t i = 1; i < positions.size(); ++i)
         if (positions[i - 1] == positions[i]) {
             text << "ERROR: Position " << positions[i]
-                 << " occurs more than once in one direction of the grid!";
+                 << " occurs more than once in one direction of the grid!\nThe lines are "
+                 << lines[i - 1]->itemLocation("pos", formatG(positions[i] / Units::nm)) << " and "
+                 << lines[i]->itemLocation("pos", formatG(positions[i] / Units::nm)) << ".";
             fatalError(text.str());
         }
 }

@@ -44,12 +44,30 @@ void Group::link(const InputTree& parsed) {
         for (const std::unique_ptr<GroupLink>& l : links_)
             if (l->name() == sub->name()) l->link(*sub);
     // Then the values; several items may take the same key.
+    const auto where = [&parsed](const Symbol& symbol) {
+        std::string text = "item '" + symbol.name + "' of group '" + parsed.path() + "'";
+        if (!parsed.fileName().empty()) text += " in " + parsed.fileName();
+        if (symbol.line > 0) text += ", line " + std::to_string(symbol.line);
+        return text;
+    };
     for (const Symbol& symbol : parsed.symbols())
         for (const std::unique_ptr<InputItem>& item : items_)
             if (item->name() == symbol.name) {
-                const int count = item->assign(symbol);
+                int count = 0;
+                try {
+                    count = item->assign(symbol);
+                } catch (const BindingError& error) {
+                    fatalError(std::string(error.what()) + "\nThe value is that of " + where(symbol) + ".");
+                }
                 if (item->givenCount()) *item->givenCount() = count;
                 item->markAssigned(symbol.line);
+                // An item that counts its values reads a short list itself; any other keeps the rest of
+                // its slots as they were, which the user should know.
+                if (!item->givenCount() && std::size_t(count) < item->slots())
+                    out::line("WARNING: " + where(symbol) + " gives " + std::to_string(count) + " of its " +
+                              std::to_string(item->slots()) +
+                              " values, and the others keep what they held: " + item->valueText() +
+                              " (Group::link)!");
             }
     for (const std::unique_ptr<InputItem>& item : items_)
         if (item->isRequired() && !item->isAssigned())
@@ -64,7 +82,15 @@ std::string Group::itemLocation(const std::string& name, const std::string& valu
     int line = line_;
     for (const std::unique_ptr<InputItem>& item : items_)
         if (item->name() == name && item->line() > 0) line = item->line();
-    std::string text = "item '" + name + "' = " + value + " of group '" + path_ + "'";
+    return "item '" + name + "' = " + value + " of " + groupLocation(line);
+}
+
+std::string Group::groupLocation() const {
+    return groupLocation(line_);
+}
+
+std::string Group::groupLocation(int line) const {
+    std::string text = "group '" + path_ + "'";
     if (!fileName_.empty()) text += " in " + fileName_;
     if (line > 0) text += (fileName_.empty() ? " in line " : ", line ") + std::to_string(line);
     return text;

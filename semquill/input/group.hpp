@@ -106,12 +106,17 @@ class Group {
     // group 'path' in file, line n". The line is the item's, or the group's when the item took its default;
     // known between link and release.
     std::string itemLocation(const std::string& name, const std::string& value) const;
+    // "group 'path' in file, line n": where the group itself stands.
+    std::string groupLocation() const;
 
   protected:
     virtual void doPrepare() {}
     virtual void doRelease() {}
 
   private:
+    // The group's location with the given line.
+    std::string groupLocation(int line) const;
+
     bool linked_ = false;
     bool prepared_ = false;
     bool released_ = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +24,7 @@ class InputItem {
     InputItem& operator=(const InputItem&) = delete;
 
     // Stores the symbol's value in the bound variable; returns 1 for a scalar, the number of values for a
-    // list. A symbol of the wrong kind ends the program.
+    // list. A symbol of the wrong kind throws a BindingError.
     virtual int assign(const Symbol& symbol) = 0;
 
     const std::string& name() const { return name_; }
@@ -38,6 +39,9 @@ class InputItem {
         line_ = line;
     }
     int* givenCount() const { return givenCount_; }
+    // The values a vector item holds (0 for other kinds), and their text ("[1, 0, 0]").
+    virtual std::size_t slots() const { return 0; }
+    virtual std::string valueText() const { return ""; }
     // The input line of the value; -1 while none was assigned.
     int line() const { return line_; }
 
@@ -50,11 +54,18 @@ class InputItem {
     int* givenCount_;
 };
 
-// The checks every kind shares; each ends the program with the binding message naming the symbol.
+// A value an item cannot take: its text is the binding message naming the symbol. The group that links
+// the item ends the program with it and the location of the item's value (Group::link).
+class BindingError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The checks every kind shares; each throws a BindingError with the binding message naming the symbol.
 void requireNumber(const Symbol& symbol);
 void requireList(const Symbol& symbol);
 void requireString(const Symbol& symbol);
-// factor x value truncated toward zero; a result outside the int range (or not a number) ends the program.
+// factor x value truncated toward zero; a result outside the int range (or not a number) is a BindingError.
 int truncatedInt(const Symbol& symbol, double value);
 
 // A text item.
@@ -109,6 +120,8 @@ template <class T, std::size_t N> class VectorItem : public InputItem {
     VectorItem(std::string name, std::array<T, N>& target, double factor, int* givenCount)
         : InputItem(std::move(name), factor, true, givenCount), target_(target) {}
     int assign(const Symbol& symbol) override;
+    std::size_t slots() const override { return N; }
+    std::string valueText() const override;
 
   private:
     std::array<T, N>& target_;

@@ -11,15 +11,16 @@
 namespace semquill {
 
 void requireNumber(const Symbol& symbol) {
-    if (!symbol.isNumber()) fatalError("ERROR: Symbol '" + symbol.name + "' is not a numerical value!");
+    if (!symbol.isNumber())
+        throw BindingError("ERROR: Symbol '" + symbol.name + "' is not a numerical value!");
 }
 
 void requireList(const Symbol& symbol) {
-    if (!symbol.isList()) fatalError("ERROR: Symbol '" + symbol.name + "' is not a list!");
+    if (!symbol.isList()) throw BindingError("ERROR: Symbol '" + symbol.name + "' is not a list!");
 }
 
 void requireString(const Symbol& symbol) {
-    if (!symbol.isString()) fatalError("ERROR: Symbol '" + symbol.name + "' is not a string!");
+    if (!symbol.isString()) throw BindingError("ERROR: Symbol '" + symbol.name + "' is not a string!");
 }
 
 int truncatedInt(const Symbol& symbol, double value) {
@@ -33,7 +34,7 @@ int truncatedInt(const Symbol& symbol, double value) {
         text << "ERROR: Value " << value << " of symbol '" << symbol.name
              << "' is not an integer in the range " << std::numeric_limits<int>::min() << " to "
              << std::numeric_limits<int>::max() << "!";
-        fatalError(text.str());
+        throw BindingError(text.str());
     }
     return static_cast<int>(whole);
 }
@@ -71,8 +72,8 @@ template <class T, std::size_t N> int VectorItem<T, N>::assign(const Symbol& sym
     requireList(symbol);
     if (symbol.elements.size() > N) {
         const std::string kind = std::is_same_v<T, double> ? "Vector<double," : "Vector<int";
-        fatalError("ERROR: Size mismatch, can't store symbol '" + symbol.name + "' in given " + kind +
-                   std::to_string(N) + "> variable!");
+        throw BindingError("ERROR: Size mismatch, can't store symbol '" + symbol.name + "' in given " + kind +
+                           std::to_string(N) + "> variable!");
     }
     for (const Symbol& entry : symbol.elements)
         requireNumber(entry);
@@ -84,6 +85,15 @@ template <class T, std::size_t N> int VectorItem<T, N>::assign(const Symbol& sym
             target_[k++] = truncatedInt(entry, factor() * entry.number);
     }
     return static_cast<int>(symbol.elements.size());
+}
+
+template <class T, std::size_t N> std::string VectorItem<T, N>::valueText() const {
+    std::ostringstream text;
+    text.precision(14);
+    for (std::size_t k = 0; k < N; ++k)
+        text << (k ? ", " : "[") << target_[k] / (std::is_same_v<T, double> ? factor() : 1.0);
+    text << "]";
+    return text.str();
 }
 
 template class VectorItem<double, 2>;
@@ -99,7 +109,7 @@ template <class T> int KeywordItem<T>::assign(const Symbol& symbol) {
             target_ = value;
             return 1;
         }
-    fatalError("ERROR: No value assigned to key '" + text + "'!");
+    throw BindingError("ERROR: No value assigned to key '" + text + "'!");
 }
 
 template class KeywordItem<bool>;

@@ -1,9 +1,11 @@
 #include "input/material_types.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "database/material_db.hpp"
 #include "driver/fatal.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {
@@ -166,6 +168,16 @@ RegionG::TernaryTrumpetG::TernaryTrumpetG() : TernaryTrumpetG(KindTernary) {}
 RegionG::TernaryTrumpetG::TernaryTrumpetG(int kindMask) : TernaryPyramidG(kindMask) {
     addReal("z0", z0, Units::nm);
     addReal("rho0", rho0, Units::nm);
+}
+
+void RegionG::TernaryTrumpetG::doPrepare() {
+    TernaryPyramidG::doPrepare();
+    const std::pair<const char*, double> scales[] = {{"z0", z0}, {"rho0", rho0}};
+    for (const auto& [item, value] : scales)
+        if (!(value > 0 && std::isfinite(value)))
+            fatalError("ERROR: The length scales of a trumpet alloy profile must be positive: " +
+                       itemLocation(item, formatG(value / Units::nm)) +
+                       " (RegionG::TernaryTrumpetG::doPrepare)!");
 }
 
 double RegionG::TernaryTrumpetG::trumpet(double s, double a, const Point3& p) const {

@@ -144,6 +144,8 @@ class RegionG::TernaryTrumpetG : public RegionG::TernaryPyramidG {
   protected:
     explicit TernaryTrumpetG(int kindMask);
     double trumpet(double s, double a, const Point3& p) const;
+    // The pyramid's checks, and length scales z0 and rho0 that are positive: at 0 the decay takes 0 / 0.
+    void doPrepare() override;
 };
 
 class RegionG::QuaternaryTrumpetG : public RegionG::TernaryTrumpetG {

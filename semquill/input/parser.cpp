@@ -13,11 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
+#include "driver/output.hpp"
 #include "input/input_tree.hpp"
 #include "input/scanner.hpp"
 #include "input/trim_and_split.hpp"
@@ -429,8 +431,27 @@ Symbol InputParser::expression(Token first, bool topLevel, std::size_t outerDept
 
 } // namespace
 
+namespace {
+
+// A lone CR ends a line, but not a comment: in a file without any LF a comment runs to the file's last CR,
+// and the lines it swallows are lost without a word. Such a file says so before it is read.
+void warnCarriageReturnLines(const std::string& text, const std::string& fileName) {
+    if (text.find('\n') != std::string::npos) return;
+    const std::size_t hash = text.find('#'), lastReturn = text.rfind('\r');
+    if (hash == std::string::npos || lastReturn == std::string::npos || lastReturn < hash) return;
+    const long line = 1 + long(std::count(text.begin(), text.begin() + long(hash), '\r'));
+    out::line("WARNING: " + fileName +
+              " ends its lines with a carriage return (CR) alone: the comment on line " +
+              std::to_string(line) +
+              " then runs to the last CR of the file, and the lines after it are read as part of that "
+              "comment. Save the file with LF or CR LF line ends (InputTree::parse)!");
+}
+
+} // namespace
+
 void InputTree::parseText(InputTree& tree, const std::string& text, const std::string& fileName,
                           bool validatorMode) {
+    warnCarriageReturnLines(text, fileName);
     tree.fileName_ = fileName;
     InputParser parser(text.c_str(), fileName, validatorMode, tree);
     parser.run();

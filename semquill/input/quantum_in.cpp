@@ -5,6 +5,7 @@
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "input/keywords.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {
@@ -161,9 +162,9 @@ ExchangeCorrelationIn::ExchangeCorrelationIn() {
 
 QuantumRegionIn::QuantumRegionIn() {
     const double nm = Units::nm;
-    addRealVector("x", x, nm, nullptr);
-    addRealVector("y", y, nm, nullptr).setDefault({0, 0});
-    addRealVector("z", z, nm, nullptr).setDefault({0, 0});
+    addRealVector("x", x, nm, &extentGiven[0]);
+    addRealVector("y", y, nm, &extentGiven[1]).setDefault({0, 0});
+    addRealVector("z", z, nm, &extentGiven[2]).setDefault({0, 0});
     addGroup("boundary", boundary);
     addGroupList<QuantumModel<GammaBandIn>, QuantumModelIn>("Gamma", models);
     addGroupList<QuantumModel<XBandIn>, QuantumModelIn>("X", models);
@@ -180,6 +181,24 @@ QuantumRegionIn::QuantumRegionIn() {
 }
 
 QuantumRegionIn::~QuantumRegionIn() = default;
+
+std::string QuantumRegionIn::extentLocation(int d) const {
+    const std::array<double, 2>& r = d == 0 ? x : d == 1 ? y : z;
+    std::string value(1, '[');
+    value += formatG(r[0] / Units::nm);
+    if (extentGiven[d] != 1) value += ", " + formatG(r[1] / Units::nm);
+    value += ']';
+    static const char* const names[] = {"x", "y", "z"};
+    return itemLocation(names[d], value);
+}
+
+void QuantumRegionIn::doPrepare() {
+    for (int d = 0; d < 3; ++d)
+        if (extentGiven[d] == 1)
+            fatalError("ERROR: The extent of quantum region '" + getName() +
+                       "' takes two values, its lower and its upper bound: " + extentLocation(d) +
+                       " (QuantumRegionIn::doPrepare)!");
+}
 
 void QuantumRegionIn::print() const {
     std::ostream& os = out::stream();

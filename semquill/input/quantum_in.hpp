@@ -119,13 +119,21 @@ class QuantumRegionIn : public NamedGroup {
     QuantumRegionIn();
     ~QuantumRegionIn() override;
     void print() const;
+    // Where the input gives the extent along direction d (0 x, 1 y, 2 z): "item 'x' = [0, 20] of group ...".
+    std::string extentLocation(int d) const;
 
     std::array<double, 2> x{0, 0}, y{0, 0}, z{0, 0};
+    // The values given for x, y and z.
+    int extentGiven[3] = {0, 0, 0};
     QuantumBoundaryIn boundary;
     std::vector<std::unique_ptr<QuantumModelIn>> models;
     DispersionIn calculate_dispersion;
     OutputOptionsIn output_wavefunctions;
     bool no_density = false;
+
+  protected:
+    // An extent takes its lower and its upper bound: one value alone stops, naming the item.
+    void doPrepare() override;
 };
 
 class QuantumIn : public Group {

@@ -1,10 +1,13 @@
 #include "input/region_profiles.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "driver/fatal.hpp"
+#include "driver/output.hpp"
 #include "input/impurities_in.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/erf.hpp"
 #include "numerics/units.hpp"
 
@@ -92,11 +95,27 @@ void RegionG::DopingG::DopingTypeG::initIndex(const ImpuritiesIn& impurities) {
                 break;
             }
     if (!found)
-        fatalError("ERROR: Unknown impurity '" + name + "' (RegionG::DopingG::DopingTypeG::initIndex)");
+        fatalError("ERROR: Unknown impurity '" + name + "' (RegionG::DopingG::DopingTypeG::initIndex)\nThe " +
+                   itemLocation("name", name) + " names no impurity of the section 'impurities'.");
+}
+
+void RegionG::DopingG::DopingTypeG::warnHighDoping(const std::string& item, double itemValue,
+                                                   double peak) const {
+    const double perCm3 = peak * Units::cm3;
+    if (!(perCm3 > dopingWarningLevel)) return;
+    out::line("WARNING: A doping of " + formatG(perCm3) + " cm^-3 is more than " +
+              formatG(dopingWarningLevel) +
+              " cm^-3, about the highest density any dopant dissolves to; the solvers may not converge at "
+              "it: " +
+              itemLocation(item, formatG(itemValue)) + " (RegionG::DopingG)!");
 }
 
 RegionG::DopingG::ConstantG::ConstantG() {
     addReal("conc", conc, 1 / Units::cm3);
+}
+
+void RegionG::DopingG::ConstantG::doPrepare() {
+    warnHighDoping("conc", conc * Units::cm3, conc);
 }
 
 RegionG::DopingG::LinearG::LinearG() {
@@ -107,9 +126,11 @@ RegionG::DopingG::LinearG::LinearG() {
 void RegionG::DopingG::LinearG::doPrepare() {
     profile.prepare("ERROR: Identical starting and ending point in linear doping profile for dopant '" +
                     name + "'!");
+    const double peak = std::max(profile.value[0], profile.value[1]);
+    warnHighDoping("conc", peak * Units::cm3, peak);
 }
 
-RegionG::DopingG::GaussianG::GaussianG(double doseFactor) {
+RegionG::DopingG::GaussianG::GaussianG(double doseFactor) : doseFactor_(doseFactor) {
     addReal("conc", profile.conc, 1 / Units::cm3, &profile.concGiven).setOptional();
     addReal("dose", profile.dose, doseFactor).setDefault(0.0);
     profile.declareShape(*this);
@@ -118,6 +139,10 @@ RegionG::DopingG::GaussianG::GaussianG(double doseFactor) {
 void RegionG::DopingG::GaussianG::doPrepare() {
     profile.prepare(
         "ERROR: sigma_x, sigma_y, and sigma_z must be positive (RegionG::DopingG::GaussianG::doPrepare)!");
+    if (profile.concGiven)
+        warnHighDoping("conc", profile.conc * Units::cm3, profile.conc);
+    else
+        warnHighDoping("dose", profile.dose / doseFactor_, profile.conc);
 }
 
 RegionG::DopingG::Gaussian1DG::Gaussian1DG() : GaussianG(1 / Units::cm2) {}

@@ -60,7 +60,15 @@ class RegionG::DopingG::DopingTypeG : public Group {
     int speciesNumber = -1;
     std::string name;
     int nameGiven = 0;
+
+  protected:
+    // A peak concentration (internal units) above dopingWarningLevel, set by the given item, is warned of
+    // at that item's line; the run goes on.
+    void warnHighDoping(const std::string& item, double itemValue, double peak) const;
 };
+
+// cm^-3: about the solid solubility of the most soluble dopants in silicon and the III-V compounds.
+inline constexpr double dopingWarningLevel = 1e21;
 
 class RegionG::DopingG::RemoveG : public RegionG::DopingG::DopingTypeG {
   public:
@@ -73,6 +81,9 @@ class RegionG::DopingG::ConstantG : public RegionG::DopingG::DopingTypeG {
     double evaluate(const Point3&, const Point3&, double start) const override { return start + conc; }
 
     double conc = 0;
+
+  protected:
+    void doPrepare() override;
 };
 
 class RegionG::DopingG::LinearG : public RegionG::DopingG::DopingTypeG {
@@ -100,6 +111,9 @@ class RegionG::DopingG::GaussianG : public RegionG::DopingG::DopingTypeG {
     // doseFactor: the unit of the dose, per area, length or number for one, two or three sigmas.
     explicit GaussianG(double doseFactor);
     void doPrepare() override;
+
+  private:
+    double doseFactor_;
 };
 
 class RegionG::DopingG::Gaussian1DG : public RegionG::DopingG::GaussianG {

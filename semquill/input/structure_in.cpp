@@ -57,9 +57,11 @@ void RegionG::ContactG::initIndex(const ContactsIn& contacts) {
     for (const std::unique_ptr<ContactIn>& c : contacts.contacts)
         if (c->getName() == name) {
             contactNumber = c->index;
+            c->namedAt.push_back(groupLocation());
             return;
         }
-    fatalError("ERROR: Unknown contact '" + name + "' (RegionG::ContactG::initIndex)");
+    fatalError("ERROR: Unknown contact '" + name + "' (RegionG::ContactG::initIndex)\nThe region's " +
+               itemLocation("name", name) + " names no contact of the section 'contacts'.");
 }
 
 RegionG::RepeatG::RepeatG() {

@@ -11,10 +11,24 @@ namespace semquill {
 // limit of the process when one is lower, and 4 GiB at most in a 32-bit program.
 double availableMemory();
 
+// What the process holds already, in bytes, as the bound counts it: its address space when the bound is
+// one of addresses, else its resident memory; 0 when unknown.
+double heldMemory();
+
+// The bytes new arrays may still take: the bound less what the process holds and less an eighth of the
+// bound, which stays free for what the libraries take once the solves start (the buffers and stacks of
+// the BLAS threads, the solvers' workspaces, the output's buffers). Never below 0.
+double memoryLeft();
+
+// Arrays of this many bytes fit in what is left.
+bool canHold(double bytes);
+
 // "1.600E+11 bytes (149.0 GiB)".
 std::string byteText(double bytes);
 
-// The text of arrays of `bytes` that do not fit: "<bytes>, more than the <available> of <source>".
+// The text of arrays of `bytes` that do not fit: "<bytes>, more than the <available> of <source>", or,
+// when they are within the bound but not within what is left of it, "<bytes>, more than the <left> that
+// the run has left of the <available> of <source> (...)".
 std::string memoryExcess(double bytes);
 
 } // namespace semquill

@@ -185,7 +185,10 @@ void Lead::setup(const Global& global, const QuantumRegion& device, const Quantu
     const int k = simulationBoundary(D, direction);
     if (k == kindNeumann)
         fatalError("ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
-                   "conditions!");
+                   "conditions!\nThe boundary of quantum region '" +
+                   device.name + "' along " + std::string(1, "xyz"[std::clamp(direction, 0, 2)]) +
+                   ", where lead '" + leadName +
+                   "' meets it, is Neumann (its group 'boundary' gives the kind).");
     const int deviceOffset = simulationOffset(D, direction);
     const int deviceCount = simulationCounts(D)[direction];
     if (position == deviceOffset + 1)
@@ -388,7 +391,7 @@ double energyCount(double L, double U, double dE) {
 void checkEnergyCount(double count, int pairs, const std::string& what, double L, double U, double dE,
                       const std::string& where, const char* routine) {
     const double bytes = 8 * count * (1 + std::max(pairs, 1));
-    if (count <= double(INT_MAX) && bytes <= availableMemory()) return;
+    if (count <= double(INT_MAX) && canHold(bytes)) return;
     fatalError(formatString("ERROR: The energy window of %s from %g to %g eV in steps of %g eV has %.3E "
                             "energies, whose transmissions take ",
                             what.c_str(), L / Units::eV, U / Units::eV, dE / Units::eV, count) +

@@ -1,6 +1,9 @@
 #include "physics/contacts.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
@@ -11,7 +14,8 @@
 namespace semquill {
 
 Contact::Contact(const ContactIn& group)
-    : index(group.index), name(group.getName()), kind(group.kind), barrier(group.barrier) {
+    : index(group.index), name(group.getName()), kind(group.kind), barrier(group.barrier),
+      location(group.groupLocation()) {
     if (group.biasGiven > 0) {
         startBias = group.bias[0];
         endBias = group.biasGiven > 1 ? group.bias[1] : group.bias[0];
@@ -50,6 +54,57 @@ void Contacts::setup(const ContactsIn& section, Structure& structure) {
                 const int c = contactIndex(x, y, z);
                 contactKind(x, y, z) = c < 0 ? 0 : contacts[c]->kind;
             }
+    checkContactCells(section);
+}
+
+// A contact acts through the cells it owns: one that owns none beside contacts that do would be ignored,
+// and one that owns every cell of the device leaves no device between its contacts (the solvers have no
+// free point then). When no contact owns a cell, findDirichletPoints stops with the Fermi-level error.
+void Contacts::checkContactCells(const ContactsIn& section) {
+    std::vector<long long> owned(contacts.size(), 0);
+    long long cells = 0;
+    forInnerCells(*global, [&](int x, int y, int z) {
+        ++cells;
+        const int c = contactIndex(x, y, z);
+        if (c >= 0 && c < int(owned.size())) ++owned[std::size_t(c)];
+    });
+    const bool anyOwned = std::any_of(owned.begin(), owned.end(), [](long long n) { return n > 0; });
+    for (std::size_t c = 0; c < contacts.size(); ++c) {
+        Contact& contact = *contacts[c];
+        for (const std::string& at : section.contacts[c]->namedAt) {
+            if (!contact.namedAt.empty()) contact.namedAt += ", ";
+            contact.namedAt += at;
+        }
+        if ((owned[c] == 0 && anyOwned) || owned[c] == cells)
+            fatalError("ERROR: " + ownershipText(contact, owned[c] > 0) + " (Contacts::setup)!");
+    }
+    // Contacts that fix the potential at every point between them leave the device no free point.
+    bool anyFree = !anyOwned;
+    forPoints(*global,
+              [&](int x, int y, int z) { anyFree = anyFree || !pointContacts(x, y, z).poissonFixed; });
+    if (anyFree) return;
+    std::string named;
+    for (const auto& c : contacts) {
+        if (!named.empty()) named += ", ";
+        named += "contact '" + c->name + "' (" + c->location + ")";
+    }
+    fatalError(
+        "ERROR: The contacts fix the potential at every grid point, so that no point is left free for the "
+        "device: " +
+        named + " (Contacts::setup)!");
+}
+
+std::string Contacts::ownershipText(const Contact& c, bool everyCell) {
+    const std::string contact = "Contact '" + c.name + "' (" + c.location + ")";
+    if (c.namedAt.empty())
+        return contact + " is named by no region of the structure: a contact takes the cells of the regions "
+                         "whose group 'contact' names it";
+    if (!everyCell)
+        return contact + " owns no cell of the grid: the regions that name it (" + c.namedAt +
+               ") hold no cell centre, for they have no width, lie between two grid lines or outside the "
+               "device, or later regions take their cells";
+    return contact + " covers every cell of the device (named by " + c.namedAt +
+           "): no cell is left for the device between its contacts";
 }
 
 namespace {
@@ -66,6 +121,22 @@ template <class T> void allocateOnPoints(Array<T>& a, const Global& g) {
 
 } // namespace
 
+Contacts::PointContacts Contacts::pointContacts(int x, int y, int z) const {
+    const Global& g = *global;
+    int m = 0, ohmic = 0;
+    PointContacts p;
+    forPointCells(g, x, y, z, [&](int cx, int cy, int cz) {
+        const int kind = contactKind(cx, cy, cz);
+        if (g.gridVol(cx, cy, cz) != 0) ++m;
+        if (kind & Ohmic) ++ohmic;
+        p.potential = p.potential || (kind & FixedPotential);
+        p.fermi = p.fermi || (kind & FixedFermiLevel);
+    });
+    p.poissonFixed = p.potential || ohmic == m;
+    p.fermiFixed = p.fermi || m == 0;
+    return p;
+}
+
 void Contacts::findDirichletPoints(Array<int>& poissonFree, Array<int>& fermiFree) const {
     out::text("Determine dirichlet points from contacts...\n");
     const Global& g = *global;
@@ -75,22 +146,22 @@ void Contacts::findDirichletPoints(Array<int>& poissonFree, Array<int>& fermiFre
     for (int z = 1; z <= g.nPoints[2]; ++z)
         for (int y = 1; y <= g.nPoints[1]; ++y)
             for (int x = 1; x <= g.nPoints[0]; ++x) {
-                int m = 0, ohmic = 0;
-                bool potential = false, fermi = false;
-                forPointCells(g, x, y, z, [&](int cx, int cy, int cz) {
-                    const int kind = contactKind(cx, cy, cz);
-                    if (g.gridVol(cx, cy, cz) != 0) ++m;
-                    if (kind & Ohmic) ++ohmic;
-                    potential = potential || (kind & FixedPotential);
-                    fermi = fermi || (kind & FixedFermiLevel);
-                });
-                poissonFree(x, y, z) = potential || ohmic == m ? 0 : 1;
-                fermiFree(x, y, z) = fermi || m == 0 ? 0 : 1;
-                anyPotential = anyPotential || potential;
-                anyFermi = anyFermi || fermi;
+                const PointContacts p = pointContacts(x, y, z);
+                poissonFree(x, y, z) = p.poissonFixed ? 0 : 1;
+                fermiFree(x, y, z) = p.fermiFixed ? 0 : 1;
+                anyPotential = anyPotential || p.potential;
+                anyFermi = anyFermi || p.fermi;
             }
     if (!anyPotential) out::text("WARNING: No Poisson dirichlet point was found!\n");
-    if (!anyFermi) fatalError("ERROR: No dirichlet points for Fermi levels were found!");
+    if (!anyFermi) {
+        // No contact owns a cell: each says why.
+        std::string why = contacts.empty() ? "The section 'contacts' gives no contact." : "";
+        for (const auto& c : contacts) {
+            if (!why.empty()) why += '\n';
+            why += ownershipText(*c, false) + ".";
+        }
+        fatalError("ERROR: No dirichlet points for Fermi levels were found!\n" + why);
+    }
 }
 
 void Contacts::setFermiDirichletValues(const Array<int>& fermiFree, Array<double>& fermiValues) const {

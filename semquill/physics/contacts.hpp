@@ -50,6 +50,10 @@ class Contact {
     // every term.
     double currentRounding = 0;
     double bias = 0; // appliedBias() of the current step, kept for the band-edge files
+    // Where the input gives the contact and where the structure's regions name it, for messages after the
+    // input is released.
+    std::string location;
+    std::string namedAt;
 };
 
 class Contacts : public ContactCells {
@@ -112,6 +116,19 @@ class Contacts : public ContactCells {
     Array<int> contactKind;
 
   private:
+    // Stops at a contact that owns no cell of the device (while others own some) or every cell of it,
+    // naming the contact; notes where the regions name each contact.
+    void checkContactCells(const ContactsIn& section);
+    // Why a contact owns no cell (or, with everyCell, every cell of the device).
+    static std::string ownershipText(const Contact& contact, bool everyCell);
+    // What the cells around a grid point make of it.
+    struct PointContacts {
+        bool potential = false;    // a cell fixes the potential
+        bool fermi = false;        // a cell fixes the quasi-Fermi levels
+        bool poissonFixed = false; // a Poisson Dirichlet point
+        bool fermiFixed = false;   // a Fermi-level Dirichlet point
+    };
+    PointContacts pointContacts(int x, int y, int z) const;
     // The cells next to the contacts and the contacts around each, as calcContactCurrents walks them;
     // kept with a copy of contactIndex and made again when it differs.
     struct ContactNeighbours;

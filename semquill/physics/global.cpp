@@ -141,7 +141,16 @@ Global::~Global() noexcept(false) {
 
 void Global::setup(const GlobalIn& section, const Database& database, const Grid& grid) {
     if (gridIsEmpty(grid)) fatalMessage("ERROR: Grid is empty (Global::setup)!");
-    if (section.dimension != gridDimension(grid)) fatalMessage("ERROR: Grid is degenerate (Global::setup)!");
+    if (section.dimension != gridDimension(grid)) {
+        const Group* simulate[] = {&section.simulate1D, &section.simulate2D, &section.simulate3D};
+        const int d = std::clamp(section.dimension, 1, 3);
+        const std::array<int, 3> lines = gridLineCounts(grid);
+        fatalMessage("ERROR: Grid is degenerate (Global::setup)!\nThe simulation is " + std::to_string(d) +
+                     "D (" + simulate[d - 1]->groupLocation() +
+                     "), but the grid has more than one line along " + std::to_string(gridDimension(grid)) +
+                     " of its directions (lines along x, y, z: " + std::to_string(lines[0]) + ", " +
+                     std::to_string(lines[1]) + ", " + std::to_string(lines[2]) + ").");
+    }
 
     nDim = section.dimension;
     temperature = section.temperature;
@@ -359,6 +368,10 @@ void setSolverSwitches(SolverSwitches& s, const ExecuteIn& run, const Global& gl
     s.currentResidualHoles = run.solve_current_poisson.residual_holes;
     s.currentAlpha = run.solve_current_poisson.alpha_classical;
     s.outerAlpha = run.outer_iteration.alpha;
+    s.currentIterationsLocation =
+        run.solve_current_poisson.itemLocation("iterations", std::to_string(s.currentIterations));
+    s.outerIterationsLocation =
+        run.outer_iteration.itemLocation("iterations", std::to_string(s.outerIterations));
 }
 
 } // namespace semquill

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "numerics/array.hpp"
 #include "numerics/array_definition.hpp"
@@ -53,6 +54,9 @@ struct SolverSwitches {
     double currentResidualHoles = 0;
     double currentAlpha = 0;
     double outerAlpha = 0;
+    // Where the input sets the iteration limits of the two loops ("item 'iterations' = 200 of group ...").
+    std::string currentIterationsLocation;
+    std::string outerIterationsLocation;
 };
 
 class Global {

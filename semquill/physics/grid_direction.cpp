@@ -92,17 +92,15 @@ namespace {
 
 // The lines an interval of length L between spacings a and b adds (its intermediate lines and its end), in
 // floating point, so that a huge count cannot overflow on the way; 1 when the interval is shorter than a
-// spacing. When L dwarfs the spacings, (L - a) / (L - b) rounds to 1 and its logarithm is taken from the
-// difference instead.
+// spacing. ln((L - a) / (L - b)) is taken as log1p((b - a) / (L - b)): the quotient rounds towards 1 as L
+// outgrows the spacings, and its logarithm would keep only the digits that survive that rounding.
 double intervalLines(double L, double a, double b) {
     if (L <= a || L <= b) return 1;
     double c = 0;
-    if (std::fabs(b - a) < Units::pm) {
+    if (std::fabs(b - a) < Units::pm)
         c = L / ((a + b) / 2);
-    } else {
-        const double q = std::log((L - a) / (L - b));
-        c = std::log(b / a) / (q != 0 ? q : std::log1p((b - a) / (L - b)));
-    }
+    else
+        c = std::log(b / a) / std::log1p((b - a) / (L - b));
     return std::floor(c + 0.5);
 }
 
@@ -144,6 +142,24 @@ std::string intervalText(const GridLinesIn& group, std::size_t j) {
     return "the interval between " + end(j) + " and " + end(j + 1);
 }
 
+// An interval no longer than one of its spacings gets no line between its ends, whatever the other spacing
+// asks for; the line whose spacing does that is named.
+void warnSpacingsBeyondIntervals(const GridLinesIn& group) {
+    const std::vector<double>& p = group.positions;
+    const std::vector<double>& s = group.spacings;
+    for (std::size_t j = 0; j + 1 < p.size(); ++j) {
+        const double L = p[j + 1] - p[j];
+        if (!(L > 0) || (L > s[j] && L > s[j + 1])) continue;
+        const std::size_t k = s[j] >= s[j + 1] ? j : j + 1;
+        const GridLineIn& line = *group.lines[k];
+        out::line("WARNING: A grid spacing that is not shorter than its interval leaves the interval without "
+                  "lines between its ends: " +
+                  line.itemLocation("spacing", formatG(line.spacing / Units::nm)) +
+                  ", on the interval from " + formatG(p[j] / Units::nm) + " to " +
+                  formatG(p[j + 1] / Units::nm) + " nm (setGridFromInput)!");
+    }
+}
+
 } // namespace
 
 void setGridFromInput(Grid& grid, const GridIn& section, const GridMemory& memory) {
@@ -154,15 +170,19 @@ void setGridFromInput(Grid& grid, const GridIn& section, const GridMemory& memor
     DirectionCount counts[3];
     int given = 0;
     for (; given < 3 && groups[given]->isLinked(); ++given) {
+        if (groups[given]->positions.empty())
+            fatalMessage("ExponentialGridder ERROR: No grid lines are specified!\nThe " +
+                         groups[given]->groupLocation() + " gives no group 'line'.");
         counts[given] = directionLineCount(*groups[given]);
         const double lines = counts[given].lines;
         points[given] = lines > 1 && periodic[given] ? lines - 1 : lines;
     }
     const double total = points[0] * points[1] * points[2];
     const double bytes = total * memory.bytesPerPoint;
-    const double available = availableMemory();
     const bool tooMany = !(total <= double(maxGridPoints));
-    if (!tooMany && !(bytes > available)) {
+    if (!tooMany && canHold(bytes)) {
+        for (int d = 0; d < given; ++d)
+            warnSpacingsBeyondIntervals(*groups[d]);
         for (int d = 0; d < given; ++d) {
             grid[d].setLines(ExponentialGridder::generate(groups[d]->positions, groups[d]->spacings));
             grid[d].periodic = periodic[d] ? 1 : 0;
@@ -175,7 +195,7 @@ void setGridFromInput(Grid& grid, const GridIn& section, const GridMemory& memor
     if (tooMany) {
         text += "is larger than the limit of " + std::to_string(maxGridPoints) + " points";
     } else {
-        const double fits = std::floor(available / memory.bytesPerPoint);
+        const double fits = std::floor(memoryLeft() / memory.bytesPerPoint);
         text += "needs " + formatString("%.0f", memory.bytesPerPoint) + " bytes a point" + memory.what +
                 ": " + memoryExcess(bytes) + "; at most " + countText(fits) + " points fit";
     }

@@ -1,5 +1,7 @@
 #include "physics/grid_neighbors.hpp"
 
+#include "input/trim_and_split.hpp"
+
 #include <cmath>
 
 #include "driver/fatal.hpp"
@@ -130,7 +132,8 @@ void GridIterator::next() {
     ++count;
 }
 
-void Subgrid::setup(const Grid& simulation, const double box[3][2], const int kinds[3]) {
+void Subgrid::setup(const Grid& simulation, const double box[3][2], const int kinds[3],
+                    const std::function<std::string(int)>& boxOf) {
     const double pm = Units::pm;
     bool whole[3] = {false, false, false};
     for (int d = 0; d < 3; ++d) {
@@ -146,7 +149,22 @@ void Subgrid::setup(const Grid& simulation, const double box[3][2], const int ki
         grid[d].offset = i;
         grid[d].periodic = (L > 1 && simulation[d].periodic == 1 && j - i == L) ? 1 : 0;
     }
-    if (gridIsEmpty(grid)) fatalStop("\nERROR: Subgrid is empty (Subgrid::setup)\n");
+    // "x, which run from 0 to 50 nm"
+    const auto linesOf = [&simulation](int d) {
+        const GridDirection& g = simulation[d];
+        return std::string(1, "xyz"[d]) + ", which run from " + formatG(g.lines(1) / Units::nm) + " to " +
+               formatG(g.lines(g.lineCount()) / Units::nm) + " nm";
+    };
+    if (gridIsEmpty(grid)) {
+        std::string text = "\nERROR: Subgrid is empty (Subgrid::setup)\n";
+        for (int d = 0; d < 3 && boxOf; ++d)
+            if (grid[d].lineCount() < 1) {
+                text += boxOf(d) + " holds none of the grid lines along " + linesOf(d) +
+                        " (an extent gives its lower bound first).\n";
+                break;
+            }
+        fatalStop(text);
+    }
     for (int d = 0; d < 3; ++d) {
         const int L = simulation[d].lineCount();
         if (simulation[d].periodic != 1 || L <= 1) continue;
@@ -154,7 +172,10 @@ void Subgrid::setup(const Grid& simulation, const double box[3][2], const int ki
         const bool covers = grid[d].periodic == 1 && count > 1;
         if (!covers && grid[d].offset + count - 1 >= L - 1)
             fatalStop("\nERROR: Second non-unique grid line belongs to subgrid but first one does not "
-                      "(Subgrid:setup)!\n");
+                      "(Subgrid:setup)!\n" +
+                      (boxOf ? boxOf(d) + " holds the end of the period along " + linesOf(d) +
+                                   ", but not its start: a box takes the whole period or stays inside it.\n"
+                             : std::string()));
         whole[d] = count == L && count > 1;
     }
     const std::array<int, 3> offsetsSim = gridOffsets(grid);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,12 @@ class GridIterator {
 // members after pointRange are in subgrid-axis order.
 class Subgrid {
   public:
-    // box[d] = (low, high) in nm per simulation direction; kinds are the region's boundary kinds.
-    void setup(const Grid& simulation, const double box[3][2], const int kinds[3]);
+    // box[d] = (low, high) in nm per simulation direction; kinds are the region's boundary kinds. An empty
+    // selection, or one that holds the end of a period without its start, stops; boxOf(d), when given, says
+    // where the box of direction d comes from ("Quantum region 'well': item 'x' = ..."), and the stop adds
+    // a line that starts with it.
+    void setup(const Grid& simulation, const double box[3][2], const int kinds[3],
+               const std::function<std::string(int)>& boxOf = {});
 
     int dimensionChanged = 0;
     int nDim = 0;

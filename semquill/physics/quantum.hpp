@@ -85,6 +85,10 @@ class QuantumRegion {
     // The solver of one band group and valley (from 1), of the class the region chose for it.
     virtual std::unique_ptr<QuantumSolver> createSolver(SolverKind kind, const QuantumModelIn& group,
                                                         int valley, bool spinResolved);
+
+  private:
+    // The locations of the region's extents along the simulation's directions, for messages.
+    std::string extentText(const QuantumRegionIn& group) const;
 };
 
 class Quantum {

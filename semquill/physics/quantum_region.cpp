@@ -4,7 +4,9 @@
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "input/quantum_in.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/boundary_layers_and_formats.hpp"
+#include "numerics/units.hpp"
 #include "physics/band_edges.hpp"
 #include "physics/contacts.hpp"
 #include "physics/discretization.hpp"
@@ -42,7 +44,26 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
     }
     const double box[3][2] = {{group.x[0], group.x[1]}, {group.y[0], group.y[1]}, {group.z[0], group.z[1]}};
     const int kinds[3] = {group.boundary.x, group.boundary.y, group.boundary.z};
-    subgrid.setup(grid, box, kinds);
+    subgrid.setup(grid, box, kinds,
+                  [&](int d) { return "Quantum region '" + name + "': " + group.extentLocation(d); });
+    // A region of one point has no direction to discretize its operators along.
+    if (subgrid.nDim < 1) {
+        fatalError("ERROR: Quantum region '" + name + "' holds a single grid point: " + extentText(group) +
+                   " selects one grid line in each direction; a quantum region needs more than one point "
+                   "along at least one direction (QuantumRegion::setup)!");
+    }
+    // The sparse matrices of the region's operators take one point or at least four along each direction.
+    for (int k = 0; k < subgrid.nDim; ++k)
+        if (subgrid.gridSize[k] < 4)
+            fatalError("ERROR: Quantum region '" + name + "' holds " + std::to_string(subgrid.gridSize[k]) +
+                       " grid points along " + std::string(1, "xyz"[subgrid.axisMap[k]]) + ": " +
+                       group.extentLocation(subgrid.axisMap[k]) +
+                       "; its operators need at least 4 points along each direction that has more than one "
+                       "(QuantumRegion::setup)!");
+    // A dispersion along a direction beyond the simulation's takes the zone edge of the substrate.
+    if (group.calculate_dispersion.isLinked() && dispersionPoints > 1 && !subgrid.dimensionChanged &&
+        global->nDim < 3)
+        global->substrate.require("QuantumRegion::setup");
     // A periodic boundary joins the region's two ends, which meet only where the region spans a periodic
     // direction of the grid: anywhere else the wrap would couple two unrelated planes.
     for (int k = 0; k < subgrid.nDim; ++k) {
@@ -89,10 +110,18 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
         }
         for (int v = 1; v <= band.num_unique_valleys; ++v) {
             std::unique_ptr<QuantumSolver> solver = createSolver(kind, *model, v, spinResolved);
+            solver->checkSolverMemory(*model, "quantum region '" + name + "', " + extentText(group));
             solver->setup(coordinates, boxVolumes, boxFactors, densityVolume, conductionEdge, valenceEdge);
             solvers.push_back(std::move(solver));
         }
     }
+}
+
+std::string QuantumRegion::extentText(const QuantumRegionIn& group) const {
+    std::string text;
+    for (int d = 0; d < global->nDim; ++d)
+        text += (d == 0 ? "" : d + 1 == global->nDim ? " and " : ", ") + group.extentLocation(d);
+    return text;
 }
 
 std::unique_ptr<QuantumSolver> QuantumRegion::createSolver(SolverKind kind, const QuantumModelIn& group,

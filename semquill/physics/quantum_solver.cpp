@@ -94,8 +94,23 @@ QuantumSolver::QuantumSolver(Global* g, Subgrid* s, Strain* st, BandEdges* edges
                     break;
                 }
         if (!band)
-            fatalMessage(
-                "ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!");
+            fatalMessage("ERROR: Band structure incompatible with quantum solver "
+                         "(QuantumSolver::QuantumSolver)!\nThe " +
+                         group.groupLocation() +
+                         " solves a band that the section 'classical' does not give.");
+    } else if (bandEdges) {
+        // The components take their offsets from the lowest conduction and the highest valence band edge
+        // of the section "classical": without such a band the offset is the largest double.
+        bool conduction = false, valence = false;
+        for (const auto& b : bandEdges->bands)
+            (b->carrier == 0 ? conduction : valence) = true;
+        const bool electrons = carrierKind != 1, holes = carrierKind != 0;
+        if ((electrons && !conduction) || (holes && !valence))
+            fatalMessage("ERROR: The " + group.groupLocation() + " has " +
+                         (electrons && !conduction ? "electron" : "hole") +
+                         " components, but the section 'classical' gives no " +
+                         (electrons && !conduction ? "conduction" : "valence") +
+                         " band whose edges they could take (QuantumSolver::QuantumSolver)!");
     }
 
     const std::string bandName = bandTypeName(bandType);
@@ -127,7 +142,7 @@ void QuantumSolver::checkStateMemory(const QuantumModelIn& group) const {
     const long long order = (long long)subgrid->pointRange.size() * componentCount;
     const double elements = double(order) * numStates, bytes = 8 * elements;
     const bool indexable = elements <= double(INT_MAX);
-    if (numStates <= order && indexable && bytes <= availableMemory()) return;
+    if (numStates <= order && indexable && canHold(bytes)) return;
     std::string item = "num_ev";
     int value = numStates;
     if (carrierKind == -1) {
@@ -144,13 +159,59 @@ void QuantumSolver::checkStateMemory(const QuantumModelIn& group) const {
     else
         reason = memoryExcess(bytes);
     const double fits = std::min({double(order), double(INT_MAX) / std::max(double(order), 1.0),
-                                  availableMemory() / 8 / std::max(double(order), 1.0)});
+                                  memoryLeft() / 8 / std::max(double(order), 1.0)});
     fatalMessage("ERROR: Too many states: " + group.itemLocation(item, std::to_string(value)) +
                  " sizes the eigenvectors of quantum solver '" + name + "', " + std::to_string(numStates) +
                  " states of " + std::to_string(subgrid->pointRange.size()) + " points x " +
                  std::to_string(componentCount) + " components each: " + reason + "; at most " +
                  std::to_string((long long)std::floor(fits)) +
                  " states fit (QuantumSolver::checkStateMemory)!");
+}
+
+// The bytes of the region's matrix and of the eigensolver's vectors, measured on 8-band runs of 1D and 2D
+// regions (2.9 and 3.5 kB a point for the matrix and its solver, 0.36 kB a point and state for the Arnoldi
+// vectors), rounded up: 60 bytes a point per pair of components, 48 a point per component and state.
+double QuantumSolver::multiBandBytes() const {
+    const double points = double(subgrid->pointRange.size());
+    return points * (60.0 * componentCount * componentCount + 48.0 * componentCount * numStates);
+}
+
+void QuantumSolver::checkSolverMemory(const QuantumModelIn& group, const std::string& extent) const {
+    if (componentCount < 2) return;
+    const double points = double(subgrid->pointRange.size());
+    const bool dense = eigenMethod == 1 && carrierKind == -1;
+    if (!dense) {
+        const double bytes = multiBandBytes();
+        if (canHold(bytes)) return;
+        fatalMessage(formatString("ERROR: Quantum solver '%s' of %.0f points x %d components and %d states "
+                                  "takes about ",
+                                  name.c_str(), points, componentCount, numStates) +
+                     memoryExcess(bytes) +
+                     formatString("; at most %.0f points fit it; the points are those of ",
+                                  std::floor(memoryLeft() / (bytes / points))) +
+                     extent + " (QuantumSolver::checkSolverMemory)!");
+    }
+    // The full matrix of n rows, the eigenvectors of the states asked for and the solver's work space (a
+    // few dozen vectors of n).
+    auto bytes = [&](double n) { return 16 * n * (n + numStates + 64); };
+    const double rows = points * componentCount;
+    const double entries = rows * rows;
+    if (entries <= double(INT_MAX) && canHold(bytes(rows))) return;
+    const double left = memoryLeft();
+    double fits = std::floor(std::sqrt(double(INT_MAX)) / componentCount);
+    while (fits > 0 && !(bytes(fits * componentCount) <= left))
+        fits = std::floor(fits * 0.999);
+    const std::string reason =
+        entries <= double(INT_MAX)
+            ? memoryExcess(bytes(rows))
+            : formatString("%.3E values, more than the %d an array can index", entries, INT_MAX);
+    fatalMessage(formatString("ERROR: The dense eigensolver of quantum solver '%s' (%s) stores the "
+                              "Hamiltonian of %.0f points x %d components as a full matrix of %.0f x %.0f "
+                              "complex values: ",
+                              name.c_str(), group.lapack.groupLocation().c_str(), points, componentCount,
+                              rows, rows) +
+                 reason + formatString("; at most %.0f points fit it; the points are those of ", fits) +
+                 extent + " (QuantumSolver::checkSolverMemory)!");
 }
 
 void QuantumSolver::viewRegionArrays(Array<double>& coords, Array<double>& volumes, Array<double>& factors,

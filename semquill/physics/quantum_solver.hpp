@@ -240,6 +240,13 @@ class QuantumSolver {
     CubicSpline kSpline;
     Array<double> kDensity;
 
+    // A model of several components holds a sparse matrix of blocks and the eigensolver's vectors; its dense
+    // eigensolver ("lapack", with electron and hole components) stores the Hamiltonian of every point and
+    // component as a full complex matrix. Arrays that no array can index or the memory hold stop before
+    // anything is sized by them, naming the group that asks for the solver and the region's extent
+    // (`extent`: the location of the region's coordinates) that gives the points.
+    void checkSolverMemory(const QuantumModelIn& group, const std::string& extent) const;
+
   protected:
     // The common steps of a concrete solver's set-up: views of the region's grid arrays (density volume and
     // band edges only when they hold data) and the per-state arrays, zeroed.
@@ -254,6 +261,8 @@ class QuantumSolver {
     // Stops when the group asks for more states than the region's Hamiltonian has, or for states whose
     // eigenvectors cannot be held (index space or memory), naming the item that gives the count.
     void checkStateMemory(const QuantumModelIn& group) const;
+    // What the matrix of a model of several components and its sparse eigensolver take, in bytes.
+    double multiBandBytes() const;
 
     using Probability = double (QuantumSolver::*)(int, int, int, int, int) const;
     using DensityFunction = double (QuantumSolver::*)(int, int, int, double, double);

@@ -88,10 +88,20 @@ void StrainSolver::addMismatchStrain(Array<Matrix3>& D) const {
             }
 }
 
+namespace {
+
+// Where the lattice constant of the substrate comes from, said after the stops that miss it.
+const std::string noSubstrateLine =
+    "The strain is taken against the lattice of the substrate, and the section "
+    "'global' gives no group 'substrate'.";
+
+} // namespace
+
 bool StrainSolver::calcDistortionPseudomorph(Array<Matrix3>& D, const double n[3], int* badCell) {
     if (substrateUnset())
-        fatalMessage(
-            "StrainSolver::calcDistortionPseudomorph(): lattice constant of substrate has not been set");
+        fatalMessage("StrainSolver::calcDistortionPseudomorph(): lattice constant of substrate has not been "
+                     "set\n" +
+                     noSubstrateLine);
     setBoundaryPoints(elastic, boundary, nDim, gridSize);
     setBoundaryPoints(lattice, boundary, nDim, gridSize);
     fillZero(D);
@@ -236,8 +246,9 @@ int StrainSolver::calcDisplacementMinimized(Array<double>& u, Array<double>& sim
         sim.lower(2) != 1 || sim.upper(2) < nDim)
         fatalMessage("StrainSolver::calcDisplacementMinimized(): simGrid has incorrect dimensions!");
     if (substrateUnset())
-        fatalMessage(
-            "StrainSolver::calcDisplacementMinimized(): lattice constant of substrate has not been set");
+        fatalMessage("StrainSolver::calcDisplacementMinimized(): lattice constant of substrate has not been "
+                     "set\n" +
+                     noSubstrateLine);
     setElasticOperator();
     rotateElasticOperator();
     clearUnusedTerms(operators_, nDim);

@@ -106,7 +106,7 @@ void Optics::checkSpectrumSize(const OpticsIn& s) const {
     const double count = std::max(last - first + 1, 1.0);
     const double bytes = 8 * count * (4 + 2 * double(s.polarizations.size()));
     const bool fits = dE > 0 && std::fabs(first) <= INT_MAX && std::fabs(last) <= INT_MAX &&
-                      count <= INT_MAX && bytes <= availableMemory();
+                      count <= INT_MAX && canHold(bytes);
     if (fits) return;
     const std::string where = s.itemLocation("energy_min", formatG(energyMin / Units::eV)) + ", " +
                               s.itemLocation("energy_max", formatG(energyMax / Units::eV)) + " and " +
@@ -132,8 +132,7 @@ void Optics::checkKGridSize(const OpticsIn& s, const QuantumSolver& solver) cons
     const double samples = dim == 3 ? 0 : dim == 2 ? 2 * sub + 1 : (2 * sub + 1) * (2 * sub + 1);
     const double states = double(solver.numElectronStates) + solver.numHoleStates;
     const double bytes = points * (16 * states + 80) + 8 * 6 * samples;
-    if (points <= INT_MAX && samples <= INT_MAX && std::fabs(sub) <= INT_MAX && bytes <= availableMemory())
-        return;
+    if (points <= INT_MAX && samples <= INT_MAX && std::fabs(sub) <= INT_MAX && canHold(bytes)) return;
     fatalMessage(formatString("ERROR: The k grid of the optics has %.3E k points of %.0f states and %.3E "
                               "samples",
                               points, states, samples) +
@@ -146,6 +145,7 @@ void Optics::checkKGridSize(const OpticsIn& s, const QuantumSolver& solver) cons
 void Optics::setup(const OpticsIn& s) {
     debugLevel = s.debuglevel;
     regionName = s.getName();
+    regionLocation = s.itemLocation("name", regionName);
     energyAllowedOnly = s.energy_allowed_only;
     spinDegeneracy = s.spin_degeneracy;
     spinAlign = s.spin_align;
@@ -273,7 +273,10 @@ void Optics::run() {
         out::line("   quantum region \"" + region->name + "\"");
         if (region->name != regionName) continue;
         if (region->solvers.size() != 1)
-            fatalMessage("Optics can only be calculated for quantum regions with a single solver.");
+            fatalMessage(
+                "Optics can only be calculated for quantum regions with a single solver.\nThe optics' " +
+                regionLocation + " names quantum region '" + regionName + "', which has " +
+                std::to_string(region->solvers.size()) + " solvers.");
         QuantumSolver& solver = *region->solvers.front();
         out::line("   quantum solver \"" + solver.name + "\"");
         runSolver(solver);

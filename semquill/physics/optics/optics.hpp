@@ -131,6 +131,8 @@ class Optics {
 
     int debugLevel = 0;
     std::string regionName;
+    // Where the input names the region ("item 'name' = well of group 'optics' in ..."), for messages.
+    std::string regionLocation;
     bool energyAllowedOnly = true, spinDegeneracy = true, spinAlign = false, interband = true,
          intraband = true;
     double energyThreshold = 0, transitionThreshold = 0, occupationThreshold = 0;

@@ -172,12 +172,17 @@ TEST(CbrExample, SetupStops) {
         {"particles", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 options = [0]",
          "ERROR: The first value of 'options' of cbr 'dev' is the particle count; 0 is below 1 "
          "(Cbr::setup)!"},
-        {"kp", "Gamma { num_ev = 301 }",
-         "kp_8band { num_electrons = 4 num_holes = 4 }\n        no_density = yes",
-         "ERROR: CBR leads need single-band quantum solvers; 'dev_kp8' is a k.p solver without one effective "
-         "mass (Lead::setupEnd)!"},
     };
     expectStops(cases, example(), "output/cbr_barrier_1d");
+    // The 8-band model takes its edges from a conduction and a valence band of the section "classical".
+    const StopCase kp[] = {
+        {"kp", "Gamma { num_ev = 301 }",
+         "kp_8band { num_electrons = 4 num_holes = 4 }\n        no_density = yes",
+         "ERROR: CBR leads need single-band quantum solvers; 'dev_kp8' is a k.p solver without "
+         "one effective mass (Lead::setupEnd)!"}};
+    expectStops(kp,
+                replaced(example(), "classical {\n    Gamma {}\n", "classical {\n    Gamma {}\n    HH {}\n"),
+                "output/cbr_barrier_1d");
     // A device region that spans a periodic grid may be periodic, but not for CBR. Its Hamiltonian has
     // the 300 points of the grid and no more: the states it is asked for are kept within them.
     const StopCase periodic[] = {{"periodic", "boundary { x = cbr }", "boundary { x = periodic }",

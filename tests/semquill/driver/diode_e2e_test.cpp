@@ -262,15 +262,21 @@ TEST(Diode, UnconvergedLoopsAreNamedAtTheEnd) {
     test_support::write_file(dir / "diode.in", text);
     const auto r = runDiode(dir, {});
     EXPECT_EQ(r.status, 255);
-    EXPECT_NE(
-        r.out.find("WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to converge!!"),
-        std::string::npos);
+    // The loop's warning and each step of the closing report name the item that sets the limit.
+    const std::string limit =
+        "item 'iterations' = 3 of group 'run/solve_current_poisson' in diode.in, line 24";
+    EXPECT_NE(r.out.find("WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to "
+                         "converge!!\nThe limit is " +
+                         limit + ".\n"),
+              std::string::npos);
     const auto lines = lines_of(r.out);
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
-              (std::vector<std::string>{
-                  "WARNING: The current-Poisson iteration did not converge in 3 bias steps:",
-                  "  bias step 0 (sweep_000)", "  bias step 1 (sweep_001)", "  bias step 2 (sweep_002)"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.end() - 4, lines.end()),
+        (std::vector<std::string>{"WARNING: The current-Poisson iteration did not converge in 3 bias steps:",
+                                  "  bias step 0 (sweep_000): at its iteration limit, " + limit,
+                                  "  bias step 1 (sweep_001): at its iteration limit, " + limit,
+                                  "  bias step 2 (sweep_002): at its iteration limit, " + limit}));
     EXPECT_EQ(lines_of(read_file(dir / "output" / "diode" / "iv_characteristics.dat")).size(), 4u);
 }
 

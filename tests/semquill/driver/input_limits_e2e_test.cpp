@@ -50,18 +50,49 @@ bool sanitizerReport(const test_support::run_result& r) {
     return false;
 }
 
+constexpr unsigned long fourGiBytes = 4ul << 30;
+
+struct StopCase {
+    const char* what;
+    std::string input;
+    std::vector<std::string> message; // parts of the output, in this order
+    bool writesResults;
+    // Run under a 4 GiB address space (not in a sanitized build, whose shadow memory needs more).
+    bool fourGiB = false;
+};
+
+// Each case ends with exit code -1 within `seconds`, its message parts in order, and writes results only
+// when it says so.
+void expectStops(const std::vector<StopCase>& cases, double seconds) {
+    for (const auto& c : cases) {
+        if (c.fourGiB && test_support::sanitized_build) continue;
+        const auto dir = fresh_dir("input_limits");
+        write_file(dir / "device.in", c.input);
+        const auto r = runIn(dir, {"device.in"}, c.fourGiB ? fourGiBytes : 0);
+        EXPECT_EQ(r.status, 255) << c.what << "\n" << r.out;
+        EXPECT_LT(r.seconds, seconds) << c.what;
+        EXPECT_FALSE(sanitizerReport(r)) << c.what << "\n" << r.err;
+        std::size_t at = 0;
+        for (const std::string& part : c.message) {
+            const auto found = r.out.find(part, at);
+            EXPECT_NE(found, std::string::npos) << c.what << ": " << part << "\n" << r.out;
+            if (found != std::string::npos) at = found + part.size();
+        }
+        // The output folder may be made before the stop, but no file in it.
+        bool wrote = false;
+        if (std::filesystem::exists(dir / "output"))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "output"))
+                wrote = wrote || entry.is_regular_file();
+        EXPECT_EQ(wrote, c.writesResults) << c.what;
+        std::filesystem::remove_all(dir);
+    }
+}
+
 } // namespace
 
 TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
     const std::string pn = test_support::pn_example();
-    const struct {
-        const char* what;
-        std::string input;
-        std::vector<std::string> message; // parts of the output, in this order
-        bool writesResults;
-        // Run under a 4 GiB address space (not in a sanitized build, whose shadow memory needs more).
-        bool fourGiB = false;
-    } cases[] = {
+    const std::vector<StopCase> cases = {
         {"a loop that may not iterate",
          replaced(replaced(example("diode.in"), "iterations = 200", "iterations = 0"), "steps = 20",
                   "steps = 1"),
@@ -128,7 +159,8 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
                   "spacing = 0.5", "spacing = 0.00001"),
          {"ERROR: The simulation grid of 5000001 * 1 * 1 = 5000001 points needs 2000 bytes a point for the "
           "device tables, the strain solver: 1.000E+10 bytes (9.3 GiB), more than the 4.295E+09 bytes (4.0 "
-          "GiB) of the address-space limit of this process; at most 2147483 points fit; most of them come "
+          "GiB) of the address-space limit of this process; at most ",
+          " points fit; most of them come "
           "from the interval between item 'pos' = 0 of group 'grid/xgrid/line' in device.in, line 31 "
           "(spacing = 1e-05) and item 'pos' = 50 of group 'grid/xgrid/line' in device.in, line 32 (spacing "
           "= 1e-05) (setGridFromInput)!\n"},
@@ -177,8 +209,8 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
          replaced(example("quantum_well_flat_1d.in"), "$spacing = 0.1 ", "$spacing = 0.00001 "),
          {"ERROR: The simulation grid of 5000001 * 1 * 1 = 5000001 points needs 1200 bytes a point for the "
           "device tables, the quantum solvers: 6.000E+09 bytes (5.6 GiB), more than the 4.295E+09 bytes (4.0 "
-          "GiB) of the address-space limit of this process; at most 3579139 points fit; most of them come "
-          "from "
+          "GiB) of the address-space limit of this process; at most ",
+          " points fit; most of them come from "
           "the interval between item 'pos' = 0 of group 'grid/xgrid/line' in device.in, line "},
          false,
          true},
@@ -258,26 +290,421 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
          {"The simulation grid of 1001 * 400 * 100 = 40040000 points is larger than the limit"},
          false},
     };
+    expectStops(cases, 2.0);
+}
+
+namespace {
+
+// The diode example on a grid of evenly spaced points, with one bias step.
+std::string uniformDiode(long points) {
+    const std::string spacing = std::to_string(6.5e6 / double(points - 1));
+    std::string diode =
+        replaced(example("diode.in"), "bias = [0, 0.5] steps = 20", "bias = [0, 0.5] steps = 1");
+    return replaced(diode,
+                    "        line { pos = 0 spacing = 120000 }\n"
+                    "        line { pos = $junction - 600 spacing = 20 }\n"
+                    "        line { pos = $junction spacing = 10 }\n"
+                    "        line { pos = $junction + 600 spacing = 20 }\n"
+                    "        line { pos = $length spacing = 120000 }\n",
+                    "        line { pos = 0 spacing = " + spacing +
+                        " }\n        line { pos = $length spacing = " + spacing + " }\n");
+}
+
+// The quantum region of the flat well example with another extent.
+std::string wellRegion(const std::string& extent) {
+    return replaced(example("quantum_well_flat_1d.in"), "        x = [0, $device]\n        boundary",
+                    "        " + extent + "\n        boundary");
+}
+
+// The pn example with its first contact region changed.
+std::string pnContact(const std::string& region) {
+    return replaced(test_support::pn_example(), "region { line { x = [0, 1] } contact { name = p_side } }",
+                    region);
+}
+
+} // namespace
+
+// Arrays that the process cannot hold stop before they are made, with the item that sizes them: what the
+// run holds already and an eighth of the bound are left out of what fits, so that a count said to fit
+// runs; the dense k.p solver's full matrix and the sparse one's blocks and vectors are counted.
+TEST(InputLimits, MemoryStopsNameWhatSizesTheArrays) {
+    const std::string kp = example("optics_qw_kp8_1d.in");
+    const std::string kpFine =
+        replaced(replaced(kp, "spacing = 0.2", "spacing = 0.01"), "spacing = 0.2", "spacing = 0.01");
+    const std::string kpFiner =
+        replaced(replaced(kp, "spacing = 0.2", "spacing = 0.002"), "spacing = 0.2", "spacing = 0.002");
+    const std::string kpSparse = replaced(
+        replaced(replaced(kp, "spacing = 0.2", "spacing = 0.00002"), "spacing = 0.2", "spacing = 0.00002"),
+        "lapack {}", "arpack_inv {}");
+    const std::string denseSolver = "ERROR: The dense eigensolver of quantum solver 'well_kp8' (group "
+                                    "'quantum/region/kp_8band/lapack' in device.in, line 75) stores the "
+                                    "Hamiltonian of ";
+    const std::string region =
+        " points fit it; the points are those of quantum region 'well', item 'x' = [0, "
+        "20] of group 'quantum/region' in device.in, line 70 ";
+    const std::vector<StopCase> cases = {
+        // 1.7e6 points fit the 4 GiB at 2400 bytes a point, but not beside what the run holds already.
+        {"a diode grid within the bound but not within what is left of it",
+         uniformDiode(1700000),
+         {"ERROR: The simulation grid of 1700000 * 1 * 1 = 1700000 points needs 2400 bytes a point for the "
+          "device tables, the Poisson solver, the current solver: 4.080E+09 bytes (3.8 GiB), more than the ",
+          " that the run has left of the 4.295E+09 bytes (4.0 GiB) of the address-space limit of this "
+          "process "
+          "(it holds ",
+          " already and keeps an eighth free for the libraries); at most ",
+          " points fit; most of them come from "},
+         false,
+         true},
+        {"the full 8-band matrix of 2001 points",
+         kpFine,
+         {denseSolver + "2001 points x 8 components as a full matrix of 16008 x 16008 complex values: "
+                        "4.119E+09 bytes (3.8 GiB), more than the ",
+          " of the address-space limit of this process (", "; at most ",
+          region + "(QuantumSolver::checkSolverMemory)!\n"},
+         false,
+         true},
+        {"the full 8-band matrix of 10001 points",
+         kpFiner,
+         {denseSolver + "10001 points x 8 components as a full matrix of 80008 x 80008 complex values: "
+                        "6.401E+09 values, more than the 2147483647 an array can index; at most ",
+          region + "(QuantumSolver::checkSolverMemory)!\n"},
+         false},
+        {"the sparse 8-band matrix of 1000001 points",
+         kpSparse,
+         {"ERROR: Quantum solver 'well_kp8' of 1000001 points x 8 components and 8 states takes about "
+          "6.912E+09 "
+          "bytes (6.4 GiB), more than the 4.295E+09 bytes (4.0 GiB) of the address-space limit of this "
+          "process; at most ",
+          region + "(QuantumSolver::checkSolverMemory)!\n"},
+         false,
+         true},
+    };
+    expectStops(cases, 5.0);
+}
+
+// The points said to fit leave what the run holds and the reserve of an eighth free: their bytes are at
+// most what the message says is left, within one point of it, and what is left, with what the run holds,
+// is seven eighths of the bound (the numbers are printed to four digits).
+TEST(InputLimits, PointsSaidToFitLeaveTheReserve) {
+    if (test_support::sanitized_build) GTEST_SKIP() << "runs under a 4 GiB address space";
+    const auto dir = fresh_dir("points_fit");
+    write_file(dir / "device.in", uniformDiode(1700000));
+    const auto r = runIn(dir, {"device.in"}, fourGiBytes);
+    EXPECT_EQ(r.status, 255) << r.out;
+    const auto number = [&](const std::string& before) {
+        const auto at = r.out.find(before);
+        return at == std::string::npos ? -1.0 : std::stod(r.out.substr(at + before.size()));
+    };
+    const double left = number("GiB), more than the "), held = number("(it holds ");
+    const double points = number("; at most "), perPoint = 2400;
+    ASSERT_TRUE(left > 0 && held > 0 && points > 0) << r.out;
+    const double bound = 0.875 * double(fourGiBytes);
+    EXPECT_NEAR((left + held) / bound, 1, 1e-3) << r.out;
+    EXPECT_LE(points * perPoint, left * (1 + 1e-3)) << r.out;
+    EXPECT_GT(points * perPoint, left * (1 - 1e-3) - perPoint) << r.out;
+    std::filesystem::remove_all(dir);
+}
+
+// Geometry and values that ran to a crash, ran with their input ignored, or stopped naming no item stop at
+// once naming it; a loop that ends at its iteration limit names the item that sets it.
+TEST(InputLimits, GeometryAndValuesStopNamingTheirItem) {
+    const std::string pn = test_support::pn_example();
+    const std::string noCell =
+        " owns no cell of the grid: the regions that name it (group 'structure/region/contact' in device.in, "
+        "line 53) hold no cell centre";
+    std::string asymmetric =
+        replaced(replaced(example("diode.in"), "name = B conc = 1e16", "name = B conc = 1e17"),
+                 "bias = [0, 0.5] steps = 20", "bias = [0, 0.05] steps = 1");
+    std::string crOnly = pn;
+    for (char& c : crOnly)
+        if (c == '\n') c = '\r';
+    const std::string trumpet =
+        replaced(example("quantum_well_flat_1d.in"), "ternary_constant { name = \"AlGaAs\" alloy_x = 0.3 }",
+                 "ternary_trumpet { name = \"AlGaAs\" alloy_x = [0.1, 0.3] x = [0, 1] "
+                 "z0 = 10 rho0 = 5 }");
+    const std::string cbr1d = replaced(
+        replaced(example("cbr_barrier_1d.in"), "        Gamma { num_ev = 301 }\n    }\n",
+                 "        Gamma { num_ev = 301 }\n    }\n    region { name = l1 x = [0, 0] no_density = yes "
+                 "Gamma { num_ev = 1 } }\n"),
+        "    delta_energy = 0.0018   # eV\n", "    delta_energy = 0.0018   # eV\n    lead { name = l1 }\n");
+    const std::vector<StopCase> cases = {
+        {"a contact of zero width",
+         pnContact("region { line { x = [0, 0] } contact { name = p_side } }"),
+         {"ERROR: Contact 'p_side' (group 'contacts/charge_neutral' in device.in, line 33)" + noCell,
+          " (Contacts::setup)!\n"},
+         false},
+        {"a contact outside the device",
+         pnContact("region { line { x = [2000, 3000] } contact { name = p_side } }"),
+         {"ERROR: Contact 'p_side' (group 'contacts/charge_neutral' in device.in, line 33)" + noCell},
+         false},
+        {"a contact that no region names",
+         pnContact(""),
+         {"ERROR: Contact 'p_side' (group 'contacts/charge_neutral' in device.in, line 33) is named by no "
+          "region of the structure: a contact takes the cells of the regions whose group 'contact' names it "
+          "(Contacts::setup)!\n"},
+         false},
+        {"a contact that covers the device",
+         replaced(pnContact("region { line { x = [0, 1000] } contact { name = p_side } }"),
+                  "region { line { x = [$length - 1, $length] } contact { name = n_side } }", ""),
+         {"ERROR: Contact 'p_side' (group 'contacts/charge_neutral' in device.in, line 33) covers every cell "
+          "of "
+          "the device (named by group 'structure/region/contact' in device.in, line 53): no cell is left for "
+          "the device between its contacts (Contacts::setup)!\n"},
+         false},
+        {"two ohmic contacts that cover the device between them",
+         replaced(
+             replaced(replaced(pnContact("region { line { x = [0, 500] } contact { name = p_side } }"),
+                               "region { line { x = [$length - 1, $length] } contact { name = n_side } }",
+                               "region { line { x = [500, $length] } contact { name = n_side } }"),
+                      "charge_neutral { name = p_side", "ohmic { name = p_side"),
+             "charge_neutral { name = n_side", "ohmic { name = n_side"),
+         {"ERROR: The contacts fix the potential at every grid point, so that no point is left free for the "
+          "device: contact 'p_side' (group 'contacts/ohmic' in device.in, line 33), contact 'n_side' (group "
+          "'contacts/ohmic' in device.in, line 34) (Contacts::setup)!\n"},
+         false},
+        // The grid's one cell lies between the contacts: each says why it owns none.
+        {"a spacing larger than the device",
+         replaced(replaced(pn, "line { pos = 0 spacing = 1 }", "line { pos = 0 spacing = 5000 }"),
+                  "line { pos = $length spacing = 1 }", "line { pos = $length spacing = 5000 }"),
+         {"WARNING: A grid spacing that is not shorter than its interval leaves the interval without lines "
+          "between its ends: item 'spacing' = 5000 of group 'grid/xgrid/line' in device.in, line 27, on the "
+          "interval from 0 to 1000 nm (setGridFromInput)!\n",
+          "ERROR: No dirichlet points for Fermi levels were found!\nContact 'p_side' (group "
+          "'contacts/charge_neutral' in device.in, line 33)" +
+              noCell,
+          "\nContact 'n_side' (group 'contacts/charge_neutral' in device.in, line 34) owns no cell"},
+         false},
+        {"a grid of one line",
+         replaced(pn, "line { pos = $length spacing = 1 }", ""),
+         {"ERROR: Grid is degenerate (Global::setup)!\nThe simulation is 1D (group 'global/simulate1D' in "
+          "device.in, line 11), but the grid has more than one line along 0 of its directions (lines along "
+          "x, "
+          "y, z: 1, 1, 1).\n"},
+         false},
+        {"a bias of 1e19 V",
+         replaced(pn, "bias = [0, -0.2]", "bias = [0, 1e19]"),
+         {"\nValidation error in line 33 at group:\n'contacts/charge_neutral'.\n\n"
+          "Vector 'bias' is out of range (-10000,10000)\n"},
+         false},
+        {"a grid spacing of 1e-300 nm",
+         replaced(pn, "line { pos = 0 spacing = 1 }", "line { pos = 0 spacing = 1e-300 }"),
+         {"\nValidation error in line 27 at group:\n'grid/xgrid/line'.\n\n"
+          "Item 'spacing' is out of range (1e-06,1e+100)\n"},
+         false},
+        {"a quantum region of one x value",
+         wellRegion("x = [5]"),
+         {"ERROR: The extent of quantum region 'well' takes two values, its lower and its upper bound: item "
+          "'x' = [5] of group 'quantum/region' in device.in, line 64 (QuantumRegionIn::doPrepare)!\n"},
+         false},
+        {"a quantum region of two equal x values",
+         wellRegion("x = [5, 5]"),
+         {"ERROR: Quantum region 'well' holds a single grid point: item 'x' = [5, 5] of group "
+          "'quantum/region' "
+          "in device.in, line 64 selects one grid line in each direction; a quantum region needs more than "
+          "one point along at least one direction (QuantumRegion::setup)!\n"},
+         false},
+        {"a 1D lead of one point",
+         cbr1d,
+         {"ERROR: Quantum region 'l1' holds a single grid point: item 'x' = [0, 0] of group "
+          "'quantum/region'"},
+         false},
+        {"a quantum region outside the device",
+         wellRegion("x = [500, 600]"),
+         {"ERROR: Subgrid is empty (Subgrid::setup)\nQuantum region 'well': item 'x' = [500, 600] of group "
+          "'quantum/region' in device.in, line 64 holds none of the grid lines along x, which run from 0 to "
+          "50 "
+          "nm (an extent gives its lower bound first).\n"},
+         false},
+        {"a quantum region of reversed bounds",
+         wellRegion("x = [$device, 0]"),
+         {"ERROR: Subgrid is empty (Subgrid::setup)\nQuantum region 'well': item 'x' = [50, 0] of group"},
+         false},
+        {"a trumpet profile of radial scale 0",
+         replaced(trumpet, "rho0 = 5", "rho0 = 0"),
+         {"ERROR: The length scales of a trumpet alloy profile must be positive: item 'rho0' = 0 of group "
+          "'structure/region/ternary_trumpet' in device.in, line 43 "
+          "(RegionG::TernaryTrumpetG::doPrepare)!\n"},
+         false},
+        {"a trumpet profile of negative axial scale",
+         replaced(trumpet, "z0 = 10", "z0 = -1"),
+         {"item 'z0' = -1 of group 'structure/region/ternary_trumpet' in device.in, line 43"},
+         false},
+        {"a Miller index past the int range",
+         replaced(pn, "x_hkl = [1, 0, 0]", "x_hkl = [3e9, 0, 0]"),
+         {"ERROR: Value 3000000000 of symbol '' is not an integer in the range -2147483648 to "
+          "2147483647!\nThe "
+          "value is that of item 'x_hkl' of group 'global/crystal_zb' in device.in, line 12.\n"},
+         false},
+        {"Miller indices of norm zero",
+         replaced(pn, "y_hkl = [0, 1, 0]", "y_hkl = [0, 0, 0]"),
+         {"ERROR: Vector with norm zero (GlobalIn::doPrepare)\nThe Miller indices item 'y_hkl' = [0, 0, 0] "
+          "of "
+          "group 'global/crystal_zb' in device.in, line 12 give no direction.\n"},
+         false},
+        {"a substrate not in the database",
+         replaced(pn, "substrate { name = \"GaAs\" }", "substrate { name = \"GAAS\" }"),
+         {"ERROR: Substrate material not found in database!\nThe substrate's item 'name' = \"GAAS\" of group "
+          "'global/substrate' in device.in, line 14 is the name of no material of the database (names are "
+          "compared with their letter case).\n"},
+         false},
+        {"a file whose lines end in CR alone",
+         crOnly,
+         {"WARNING: device.in ends its lines with a carriage return (CR) alone: the comment on line 1 then "
+          "runs "
+          "to the last CR of the file, and the lines after it are read as part of that comment. Save the "
+          "file "
+          "with LF or CR LF line ends (InputTree::parse)!\n",
+          "Required object 'global' is missing."},
+         false},
+        {"an asymmetric diode at its iteration limit",
+         asymmetric,
+         {"WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to converge!!\nThe limit "
+          "is "
+          "item 'iterations' = 200 of group 'run/solve_current_poisson' in device.in, line 24.\n",
+          "  bias step 1 (sweep_001): at its iteration limit, item 'iterations' = 200 of group "
+          "'run/solve_current_poisson' in device.in, line 24\n"},
+         true},
+    };
+    expectStops(cases, 5.0);
+}
+
+// What mutants of the examples found: inputs that stopped in a solver with a message that names no item,
+// or with a message that does not say which input gives it, stop naming the item (a line added after a
+// stop's own message where the stop had one).
+TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
+    const std::string pn = test_support::pn_example();
+    const std::string kp = example("kp8_bulk_gaas.in");
+    const std::vector<StopCase> cases = {
+        {"a k.p region of three points",
+         replaced(kp, "        x = [0, $cell]\n", "        x = [0, 0.5]\n"),
+         {"ERROR: Quantum region 'bulk' holds 3 grid points along x: item 'x' = [0, 0.5] of group "
+          "'quantum/region' in device.in, line 58; its operators need at least 4 points along each direction "
+          "that has more than one (QuantumRegion::setup)!\n"},
+         false},
+        {"a dispersion without a substrate",
+         replaced(kp, "    substrate { name = \"GaAs\" }\n", ""),
+         {"ERROR: No substrate given: the \"global\" section needs a \"substrate\" "
+          "(QuantumRegion::setup)!\n"},
+         false},
+        {"an 8-band model without a conduction band",
+         replaced(kp, "classical {\n    Gamma {}\n", "classical {\n"),
+         {"ERROR: The group 'quantum/region/kp_8band' in device.in, line 59 has electron components, but the "
+          "section 'classical' gives no conduction band whose edges they could take "
+          "(QuantumSolver::QuantumSolver)!\n"},
+         false},
+        {"a single-band model whose band the classical section lacks",
+         replaced(example("quantum_well_flat_1d.in"), "classical {\n    Gamma {}\n    HH {}",
+                  "classical {\n    Gamma {}"),
+         {"ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!\nThe group "
+          "'quantum/region/HH' in device.in, line 66 solves a band that the section 'classical' does not "
+          "give.\n"},
+         false},
+        {"a region that holds the end of a period but not its start",
+         replaced(kp, "        x = [0, $cell]\n", "        x = [1, $cell]\n"),
+         {"ERROR: Second non-unique grid line belongs to subgrid but first one does not (Subgrid:setup)!\n"
+          "Quantum region 'bulk': item 'x' = [1, 2] of group 'quantum/region' in device.in, line 58 holds "
+          "the "
+          "end of the period along x, which run from 0 to 2 nm, but not its start: a box takes the whole "
+          "period or stays inside it.\n"},
+         false},
+        // The optics stop where the run reaches them, after the files of the step's solution.
+        {"optics of a region without a solver",
+         replaced(example("optics_qw_kp8_1d.in"), "kp_8band { num_electrons = 2 num_holes = 6 lapack {} }",
+                  ""),
+         {"Optics can only be calculated for quantum regions with a single solver.\nThe optics' item 'name' "
+          "= "
+          "well of group 'optics' in device.in, line 80 names quantum region 'well', which has 0 solvers.\n"},
+         true},
+        {"a CBR device of Neumann boundaries",
+         replaced(example("cbr_waveguide_2d.in"), "        boundary { x = cbr y = dirichlet }\n", ""),
+         {"ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
+          "conditions!\nThe boundary of quantum region 'dev' along x, where lead 'l1' meets it, is Neumann "
+          "(its group 'boundary' gives the kind).\n"},
+         false},
+        // The intrinsic density came out not a number, with exit code 0.
+        {"currents without a conduction band",
+         replaced(example("diode.in"), "classical {\n    Delta {}\n", "classical {\n"),
+         {"ERROR: The currents need a conduction and a valence band, but the section 'classical' (group "
+          "'classical' in device.in, line 66) gives no conduction band (Simulator::setupCurrents)!\n"},
+         false},
+        // The strain is solved after the structure's files are written.
+        {"strain without a substrate",
+         replaced(example("gan_algan_polarization_1d.in"), "    substrate { name = \"GaN\" }\n", ""),
+         {"StrainSolver::calcDistortionPseudomorph(): lattice constant of substrate has not been set\nThe "
+          "strain "
+          "is taken against the lattice of the substrate, and the section 'global' gives no group "
+          "'substrate'.\n"},
+         true},
+        {"a grid direction without lines",
+         replaced(
+             replaced(example("cbr_waveguide_2d.in"), "        line { pos = 0 spacing = $spacing }\n", ""),
+             "        line { pos = $length + $spacing spacing = $spacing }\n", ""),
+         {"ExponentialGridder ERROR: No grid lines are specified!\nThe group 'grid/xgrid' in device.in, line "
+          "32 "
+          "gives no group 'line'.\n"},
+         false},
+        {"a region naming an unknown contact",
+         replaced(pn, "contact { name = p_side }", "contact { name = p_sid }"),
+         {"ERROR: Unknown contact 'p_sid' (RegionG::ContactG::initIndex)\nThe region's item 'name' = p_sid "
+          "of "
+          "group 'structure/region/contact' in device.in, line 53 names no contact of the section "
+          "'contacts'.\n"},
+         false},
+        {"a doping of an unknown impurity",
+         replaced(pn, "name = C conc", "name = Cx conc"),
+         {"ERROR: Unknown impurity 'Cx' (RegionG::DopingG::DopingTypeG::initIndex)\nThe item 'name' = Cx of "
+          "group 'structure/region/doping/constant' in device.in, line 46 names no impurity of the section "
+          "'impurities'.\n"},
+         false},
+        {"a grid position given twice",
+         replaced(pn, "line { pos = 0 spacing = 1 }\n",
+                  "line { pos = 0 spacing = 1 }\nline { pos = 0 spacing = 2 }\n"),
+         {"ERROR: Position 0 occurs more than once in one direction of the grid!\nThe lines are item 'pos' = "
+          "0 "
+          "of group 'grid/xgrid/line' in device.in, line 27 and item 'pos' = 0 of group 'grid/xgrid/line' in "
+          "device.in, line 28.\n"},
+         false},
+    };
+    expectStops(cases, 5.0);
+}
+
+// Values that the program takes as they are, but that are seldom what was meant, are warned of at their
+// line, and the run goes on; the examples themselves give no such warning.
+TEST(InputLimits, DoubtfulValuesWarnAtTheirLine) {
+    const std::string pn = test_support::pn_example();
+    const struct {
+        const char* what;
+        std::string input;
+        std::string warning;
+    } cases[] = {
+        {"two of three Miller indices", replaced(pn, "x_hkl = [1, 0, 0]", "x_hkl = [1, 0]"),
+         "WARNING: item 'x_hkl' of group 'global/crystal_zb' in device.in, line 12 gives 2 of its 3 values, "
+         "and "
+         "the others keep what they held: [1, 0, 0] (Group::link)!\n"},
+        {"a doping of 1e22 cm^-3", replaced(pn, "name = C conc = 1e17", "name = C conc = 1e22"),
+         "WARNING: A doping of 1e+22 cm^-3 is more than 1e+21 cm^-3, about the highest density any dopant "
+         "dissolves to; the solvers may not converge at it: item 'conc' = 1e+22 of group "
+         "'structure/region/doping/constant' in device.in, line 46 (RegionG::DopingG)!\n"},
+        {"a spacing larger than its interval",
+         replaced(pn, "line { pos = 0 spacing = 1 }",
+                  "line { pos = 0 spacing = 1 } line { pos = 0.5 spacing = 1 }"),
+         "WARNING: A grid spacing that is not shorter than its interval leaves the interval without lines "
+         "between its ends: item 'spacing' = 1 of group 'grid/xgrid/line' in device.in, line 27, on the "
+         "interval from 0 to 0.5 nm (setGridFromInput)!\n"},
+        {"the example itself", pn, ""},
+    };
     for (const auto& c : cases) {
-        if (c.fourGiB && test_support::sanitized_build) continue;
-        const auto dir = fresh_dir("input_limits");
+        const auto dir = fresh_dir("doubtful");
         write_file(dir / "device.in", c.input);
-        const auto r = runIn(dir, {"device.in"}, c.fourGiB ? 4ul << 30 : 0);
-        EXPECT_EQ(r.status, 255) << c.what << "\n" << r.out;
-        EXPECT_LT(r.seconds, 2.0) << c.what;
-        EXPECT_FALSE(sanitizerReport(r)) << c.what << "\n" << r.err;
-        std::size_t at = 0;
-        for (const std::string& part : c.message) {
-            const auto found = r.out.find(part, at);
-            EXPECT_NE(found, std::string::npos) << c.what << ": " << part << "\n" << r.out;
-            if (found != std::string::npos) at = found + part.size();
-        }
-        // The output folder may be made before the stop, but no file in it.
-        bool wrote = false;
-        if (std::filesystem::exists(dir / "output"))
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "output"))
-                wrote = wrote || entry.is_regular_file();
-        EXPECT_EQ(wrote, c.writesResults) << c.what;
+        const auto r = runIn(dir, {"device.in"});
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
+        if (c.warning.empty())
+            EXPECT_FALSE(contains(r.out, "WARNING")) << c.what << "\n" << r.out;
+        else
+            EXPECT_TRUE(contains(r.out, c.warning)) << c.what << "\n" << r.out;
+        EXPECT_TRUE(
+            std::filesystem::exists(dir / "output" / "pn_junction_1d" / "sweep_001" / "potential.dat"))
+            << c.what;
         std::filesystem::remove_all(dir);
     }
 }

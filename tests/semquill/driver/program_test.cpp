@@ -265,15 +265,26 @@ TEST(Program, LogFilePerInputFile) {
 TEST(Program, LaterStagesAreNotInThisBuild) {
     const auto dir = fresh_dir("program_full");
     // The global settings alone give no grid lines: a one-dimensional simulation on a grid of one point.
+    // The stop's line is followed by one that says which dimension the input asks for and what the grid has.
     const struct {
         const char* example;
         const char* last;
-    } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!"}};
+        const char* added;
+    } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!",
+                  "The simulation is 1D (group 'global/simulate1D' in "}};
     for (const auto& c : cases) {
         const auto r = runIn(dir, {std::string(SEMQUILL_EXAMPLES_DIR "/semquill/") + c.example});
         EXPECT_EQ(r.status, 255) << c.example;
-        EXPECT_EQ(lastLines(r.out, 2), (std::vector<std::string>{c.last, "Terminating program !!"}))
-            << c.example << r.out;
+        const std::vector<std::string> last = lastLines(r.out, 3);
+        ASSERT_EQ(last.size(), 3u) << r.out;
+        EXPECT_EQ(last[0], c.last) << c.example << r.out;
+        EXPECT_EQ(last[1].rfind(c.added, 0), 0u) << last[1];
+        EXPECT_NE(
+            last[1].find("), but the grid has more than one line along 0 of its directions (lines along "
+                         "x, y, z: 1, 1, 1)."),
+            std::string::npos)
+            << last[1];
+        EXPECT_EQ(last[2], "Terminating program !!");
     }
 }
 
@@ -298,8 +309,10 @@ TEST(Program, QuantumWellExampleReachesTheOptics) {
         contains(r.out, "\n*----  OPTICS *---\n  Calculating optics for ...\n   quantum region \"well\"\n"))
         << r.out;
     EXPECT_EQ(
-        lastLines(r.out, 2),
+        lastLines(r.out, 3),
         (std::vector<std::string>{"Optics can only be calculated for quantum regions with a single solver.",
+                                  "The optics' item 'name' = well of group 'optics' in device.in, line 96 "
+                                  "names quantum region 'well', which has 3 solvers.",
                                   "Terminating program !!"}))
         << r.out;
 }
@@ -309,19 +322,26 @@ TEST(Program, QuantumWellExampleReachesTheOptics) {
 TEST(Program, FullRunResolvesTheNamesOfTheStructure) {
     const auto dir = fresh_dir("program_structure_names");
     const std::string example = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/quantum_well_1d.in");
+    // An unknown contact or impurity adds a line that locates the name.
     const struct {
-        std::string from, to, message;
+        std::string from, to, message, added;
     } cases[] = {
         {"name = \"AlGaAs\"", "name = \"Foo\"",
-         "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)"},
+         "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)", ""},
         {"contact { name = right }", "contact { name = Right }",
-         "ERROR: Unknown contact 'Right' (RegionG::ContactG::initIndex)"},
+         "ERROR: Unknown contact 'Right' (RegionG::ContactG::initIndex)",
+         "The region's item 'name' = Right of group 'structure/region/contact' in device.in, line 67 names "
+         "no "
+         "contact of the section 'contacts'."},
         {"gaussian1D { name = Si", "gaussian1D { name = Se",
-         "ERROR: Unknown impurity 'Se' (RegionG::DopingG::DopingTypeG::initIndex)"},
+         "ERROR: Unknown impurity 'Se' (RegionG::DopingG::DopingTypeG::initIndex)",
+         "The item 'name' = Se of group 'structure/region/doping/gaussian1D' in device.in, line 53 names no "
+         "impurity of the section 'impurities'."},
         {"binary { name = \"GaAs\" }", "binary { name = \"AlGaAs\" }",
          "ERROR: Compound type of material 'AlGaAs' is incompatible to the compound type of the material "
          "type group "
-         "in the input file (RegionG::MaterialTypeG::checkIndex)!"},
+         "in the input file (RegionG::MaterialTypeG::checkIndex)!",
+         ""},
     };
     for (const auto& c : cases) {
         std::string text = example;
@@ -333,8 +353,9 @@ TEST(Program, FullRunResolvesTheNamesOfTheStructure) {
         EXPECT_EQ(parsed.status, 0) << c.to << parsed.out;
         const auto r = runIn(dir, {"device.in"});
         EXPECT_EQ(r.status, 255) << c.to;
-        EXPECT_EQ(lastLines(r.out, 2), (std::vector<std::string>{c.message, "Terminating program !!"}))
-            << r.out;
+        std::vector<std::string> last{c.message, "Terminating program !!"};
+        if (!c.added.empty()) last.insert(last.begin() + 1, c.added);
+        EXPECT_EQ(lastLines(r.out, last.size()), last) << r.out;
     }
 }
 

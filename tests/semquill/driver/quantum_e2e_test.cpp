@@ -93,7 +93,9 @@ TEST(QuantumRun, BandGroupErrors) {
          "kp-8-band!\n"},
         {"quantum_run_band",
          junction("region { name = well x = [10, 50] Gamma { num_ev = 2 } }", "HH {} LH {}"),
-         "ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!\n"},
+         "ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!\nThe group "
+         "'quantum/region/Gamma' in q.in, line 13 solves a band that the section 'classical' does not "
+         "give.\n"},
         {"quantum_run_states", junction("region { name = well x = [10, 50] Gamma { } }"),
          "ERROR: Quantum solver 'well_gamma' has no states to solve: num_ev (or num_electrons and num_holes) "
          "must be positive (QuantumSolverTemplate::setup)!\n"},
@@ -101,7 +103,9 @@ TEST(QuantumRun, BandGroupErrors) {
     for (const auto& c : cases) {
         const auto r = run(c.name, c.text);
         EXPECT_EQ(r.status, 255) << c.name;
-        EXPECT_EQ(lastLines(r.out, 2), std::string(c.last) + "Terminating program !!\n") << c.name << r.out;
+        const std::string last = std::string(c.last) + "Terminating program !!\n";
+        ASSERT_GE(r.out.size(), last.size()) << c.name;
+        EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << c.name << r.out;
         EXPECT_TRUE(contains(r.out, "***** Quantum Subgrid ******     Gridsize: 81 * 1 * 1 = 81\n"))
             << c.name;
     }

@@ -73,6 +73,8 @@ TEST(GlobalSection, Stops) {
     struct Case {
         const char* global;
         const char* message;
+        // The line added after the message, from its item on.
+        const char* added = "";
     };
     const Case cases[] = {
         {"", "ERROR: Undefined crystal structure (GlobalIn::doPrepare)!\n"},
@@ -83,7 +85,11 @@ TEST(GlobalSection, Stops) {
          "ERROR: Normals to crystallographic planes x_hkl and y_hkl are not perpendicular "
          "(GlobalIn::doPrepare)!\n"},
         {"crystal_zb { x_hkl = [0, 0, 0] y_hkl = [1, 0, 0] }",
-         "ERROR: Vector with norm zero (GlobalIn::doPrepare)\n"},
+         "ERROR: Vector with norm zero (GlobalIn::doPrepare)\n",
+         "The Miller indices item 'x_hkl' = [0, 0, 0] of group 'global/crystal_zb' in "},
+        {"crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 0, 0] }",
+         "ERROR: Vector with norm zero (GlobalIn::doPrepare)\n",
+         "The Miller indices item 'y_hkl' = [0, 0, 0] of group 'global/crystal_zb' in "},
         {"crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } magnetic_field { direction = [0, 0, 0] strength "
          "= 1 }",
          "ERROR: Direction of the magnetic field has length zero (GlobalIn::doPrepare)!\n"},
@@ -91,7 +97,13 @@ TEST(GlobalSection, Stops) {
     for (const Case& c : cases) {
         const auto l = loadGlobal(c.global);
         EXPECT_TRUE(l.result.stopped) << c.global;
-        EXPECT_EQ(l.result.text, c.message) << c.global;
+        const std::string text = l.result.text;
+        EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.message) << c.global;
+        const std::string added = text.substr(text.find('\n') + 1);
+        if (*c.added)
+            EXPECT_EQ(added.rfind(c.added, 0), 0u) << c.global << "\n" << added;
+        else
+            EXPECT_EQ(added, "") << c.global;
     }
 }
 
@@ -123,7 +135,8 @@ TEST(GlobalSection, Substrate) {
     ASSERT_FALSE(db.result.stopped) << db.result.out;
     struct Case {
         const char* substrate;
-        const char* message; // empty: accepted
+        const char* message;    // empty: accepted
+        const char* added = ""; // the line added after the message, from its item on
     };
     const Case cases[] = {
         {"substrate { name = \"InGaAs\" alloy_x = 0.5 alloy_y = 0.1 }",
@@ -136,14 +149,20 @@ TEST(GlobalSection, Substrate) {
         {"substrate { name = \"AlGaInAs\" alloy_x = 0.6 alloy_y = 0.5 }",
          "ERROR: This quaternary substrate material requires alloy_x + alloy_y <= 1!\n"},
         {"substrate { name = \"InGaAsP\" alloy_x = 0.6 alloy_y = 0.5 }", ""},
-        {"substrate { name = \"gaas\" }", "ERROR: Substrate material not found in database!\n"},
+        {"substrate { name = \"gaas\" }", "ERROR: Substrate material not found in database!\n",
+         "The substrate's item 'name' = \"gaas\" of group 'global/substrate' in "},
     };
     for (const Case& c : cases) {
         const auto l = loadGlobal(zb100 + c.substrate);
         ASSERT_FALSE(l.result.stopped) << c.substrate << "\n" << l.result.out;
         const auto r = run_stopping([&] { l.input->global.setupSubstrate(db.db->materials); });
         EXPECT_EQ(r.stopped, *c.message != 0) << c.substrate;
-        EXPECT_EQ(r.text, c.message) << c.substrate;
+        EXPECT_EQ(r.text.substr(0, r.text.find('\n') + 1), c.message) << c.substrate;
+        EXPECT_EQ(r.text.substr(r.text.find('\n') + 1).rfind(c.added, 0), 0u) << c.substrate << "\n"
+                                                                              << r.text;
+        if (*c.added)
+            EXPECT_NE(r.text.find(", line 1 is the name of no material of the database"), std::string::npos)
+                << r.text;
     }
     const auto l = loadGlobal(zb100 + "substrate { name = \"GaAs\" }");
     l.input->global.setupSubstrate(db.db->materials);

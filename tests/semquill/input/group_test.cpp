@@ -116,8 +116,10 @@ TEST(Group, RequiredItemsMustBeGiven) {
 
     auto numberName = parsed("leaf { name = 5 }");
     Leaf leaf;
+    // The binding message, then where the value stands.
     EXPECT_EQ(test_support::run_stopping([&] { leaf.link(*numberName->findGroup("leaf")); }).text,
-              "ERROR: Symbol 'name' is not a string!\n");
+              "ERROR: Symbol 'name' is not a string!\nThe value is that of item 'name' of group 'leaf' in "
+              "input.in, line 1.\n");
     leaf.release();
 }
 

@@ -133,7 +133,10 @@ TEST(RegionProfiles, SpeciesOfAProfile) {
 
     const auto wrongCase = bindGroup<RegionG::DopingG>("doping { constant { name = si conc = 1 } }");
     const auto r = test_support::run_stopping([&] { wrongCase->initIndex(*impurities.group); });
-    EXPECT_EQ(r.text, "ERROR: Unknown impurity 'si' (RegionG::DopingG::DopingTypeG::initIndex)\n");
+    EXPECT_EQ(r.text,
+              "ERROR: Unknown impurity 'si' (RegionG::DopingG::DopingTypeG::initIndex)\nThe item 'name' = "
+              "si of group 'doping/constant' in input.in, line 1 names no impurity of the section "
+              "'impurities'.\n");
     EXPECT_EQ(r.code, -1);
 }
 

@@ -234,26 +234,37 @@ TEST(StructureSection, ProfilesOfRepeatedRegions) {
 }
 
 TEST(StructureSection, Stops) {
+    // A stop whose line does not name the input's location gets a line after it that does (`added`, from
+    // its item on).
     const struct {
-        std::string sections, message;
+        std::string sections, message, added;
     } cases[] = {
         {"structure { region { line { x = [0, 1] } binary { name = Foo } } }",
-         "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)\n"},
+         "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)\n", ""},
         {species + "structure { region { line { x = [0, 1] } contact { name = Left } } }",
-         "ERROR: Unknown contact 'Left' (RegionG::ContactG::initIndex)\n"},
+         "ERROR: Unknown contact 'Left' (RegionG::ContactG::initIndex)\n",
+         "The region's item 'name' = Left of group 'structure/region/contact' in "},
         {"structure { region { line { x = [0, 1] } doping { constant { name = D1 conc = 1 } } } }",
-         "ERROR: Unknown impurity 'D1' (RegionG::DopingG::DopingTypeG::initIndex)\n"},
+         "ERROR: Unknown impurity 'D1' (RegionG::DopingG::DopingTypeG::initIndex)\n",
+         "The item 'name' = D1 of group 'structure/region/doping/constant' in "},
         {"structure { region { line { x = [0, 1] } contact { remove {} } } }",
          "\nValidation error in line 2 at group:\n'structure/region/contact'.\n\nRequired object 'name' is "
-         "missing.\n\n"},
+         "missing.\n\n",
+         ""},
         {"structure { region { cone { base_x = [0, 1] base_y = [0, 1] top = [0, 0, 1] } } }",
-         "\nERROR: Coordinates of one pair of base coordinates must be equal (SemiellipsoidG::doPrepare)\n"},
+         "\nERROR: Coordinates of one pair of base coordinates must be equal (SemiellipsoidG::doPrepare)\n",
+         ""},
     };
     for (const auto& c : cases) {
         const Loaded l = load(c.sections);
         EXPECT_TRUE(l.result.stopped) << c.sections;
         EXPECT_EQ(l.result.code, -1);
-        EXPECT_EQ(l.result.text, c.message) << c.sections << "\n" << l.result.out;
+        const std::string& text = l.result.text;
+        EXPECT_EQ(text.substr(0, c.message.size()), c.message) << c.sections << "\n" << l.result.out;
+        EXPECT_EQ(text.substr(std::min(c.message.size(), text.size()), c.added.size()), c.added)
+            << c.sections << "\n"
+            << text;
+        if (c.added.empty()) EXPECT_EQ(text, c.message) << c.sections;
     }
 }
 

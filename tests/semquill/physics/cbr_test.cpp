@@ -180,20 +180,21 @@ TEST(CbrSolver, SingularDysonSystemGivesNan) {
 // or [001] axis and mt across: along the lead normal n = [110]/sqrt 2 the transport mass is the nn element
 // of the valley's mass tensor, cos^2 ml + sin^2 mt (cos = n . valley axis), (ml + mt)/2 for [100] and [010],
 // whose ellipsoids couple the normal to the lead plane ("fails"), and mt for [001], which does not
-// ("succeeds"). The contact points are the device's first x plane, in the lead's own point order.
+// ("succeeds"). The contact points are the device's first x plane, in the lead's own point order. The
+// device spans four points along y and z, the fewest its operators take.
 TEST(CbrLead, PlaneLeadMassAlongTheNormalOfTurnedValleys) {
     const std::string text =
         "global { simulate3D { } crystal_zb { x_hkl = [1, 1, 0] y_hkl = [0, 0, 1] } temperature = 300 "
         "substrate { name = \"GaAs\" } }\n"
         "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } }\n"
         "       ygrid { line { pos = 0 spacing = 1 } line { pos = 3 spacing = 1 } }\n"
-        "       zgrid { line { pos = 0 spacing = 1 } line { pos = 2 spacing = 1 } } }\n"
+        "       zgrid { line { pos = 0 spacing = 1 } line { pos = 3 spacing = 1 } } }\n"
         "structure { region { everywhere { } binary { name = \"GaAs\" } }\n"
         "  region { cuboid { x = [3, 4] y = [0, 1] z = [0, 1] } contact { name = o } } }\n"
         "contacts { ohmic { name = o bias = 0 } }\nclassical { Gamma {} X {} }\n"
-        "quantum { region { name = dev x = [0, 4] y = [0, 3] z = [0, 2] "
+        "quantum { region { name = dev x = [0, 4] y = [0, 3] z = [0, 3] "
         "boundary { x = cbr y = dirichlet z = dirichlet } X { num_ev = 2 } }\n"
-        "  region { name = l1 x = [0, 0] y = [0, 3] z = [0, 2] boundary { y = dirichlet z = dirichlet } "
+        "  region { name = l1 x = [0, 0] y = [0, 3] z = [0, 3] boundary { y = dirichlet z = dirichlet } "
         "no_density = yes X { num_ev = 2 } } }\n";
     auto q = sq_test::setupQuantum(text);
     ASSERT_FALSE(q->result.stopped) << q->result.out;
@@ -202,9 +203,9 @@ TEST(CbrLead, PlaneLeadMassAlongTheNormalOfTurnedValleys) {
     ASSERT_FALSE(run.stopped) << run.out;
     EXPECT_EQ(lead.direction, 0);
     EXPECT_EQ(lead.side, 1);
-    EXPECT_EQ(lead.pointCount, 4 * 3);
+    EXPECT_EQ(lead.pointCount, 4 * 4);
     // Lead point order: its first axis (y) fastest, then z; the device's order is x fastest, then y, z.
-    for (int z = 1; z <= 3; ++z)
+    for (int z = 1; z <= 4; ++z)
         for (int y = 1; y <= 4; ++y)
             EXPECT_EQ(lead.points((z - 1) * 4 + y), 5 * ((y - 1) + 4 * (z - 1))) << y << " " << z;
     const double ml = 1.3, mt = 0.23; // GaAs X valley masses of the shipped database

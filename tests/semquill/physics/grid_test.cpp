@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device_fixture.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/units.hpp"
 #include "physics/grid_neighbors.hpp"
 
@@ -100,13 +101,33 @@ TEST(GridLines, MidpointsAndSplitPoints) {
 
 TEST(GridLines, CountThatOverflowsStopsNamingTheInterval) {
     const auto d = setupDevice(
-        global1D + gridX("line { pos = 0 spacing = 1e-12 } line { pos = 1e3 spacing = 1e-12 }"), false);
+        global1D + gridX("line { pos = 0 spacing = 1e-6 } line { pos = 1e3 spacing = 1e-6 }"), false);
     ASSERT_TRUE(d->result.stopped);
     EXPECT_EQ(d->result.code, FATAL_EXIT_CODE);
     EXPECT_TRUE(has(d->result.out,
                     "points is larger than the limit of 20000000 points; most of them come from "
                     "the interval between item 'pos' = 0 of group 'grid/xgrid/line'"))
         << d->result.out;
+}
+
+// One graded interval of length L from spacing 1 to 20 has ln 20 / ln((L - 1) / (L - 20)) intermediate
+// lines and its end, rounded; for L far above the spacings the quotient rounds to 1 and only
+// ln(1 + x) = x - x^2 / 2, x = 19 / (L - 20), keeps the count's digits. The count is the refusal's.
+TEST(GridLines, CountOfAWideGradedIntervalKeepsItsDigits) {
+    for (const double L : {1e12, 1e14, 1e16}) {
+        const auto d = setupDevice(
+            global1D + gridX("line { pos = 0 spacing = 1 } line { pos = " + formatG(L) + " spacing = 20 }"),
+            false);
+        ASSERT_TRUE(d->result.stopped) << L;
+        const std::string& out = d->result.out;
+        const std::string head = "ERROR: The simulation grid of ";
+        const auto at = out.find(head);
+        ASSERT_NE(at, std::string::npos) << out;
+        const double points = std::stod(out.substr(at + head.size()));
+        const double x = 19 / (L - 20);
+        const double expected = 1 + std::floor(std::log(20.0) / (x * (1 - x / 2)) + 0.5);
+        EXPECT_NEAR(points / expected, 1, 1e-9) << L << "\n" << out;
+    }
 }
 
 TEST(GlobalGrid, GhostsBoxVolumesAndTables) {
@@ -168,8 +189,16 @@ TEST(GlobalGrid, SetupStops) {
     const auto degenerate =
         setupDevice(twoD + gridX("line { pos = 0 spacing = 1 } line { pos = 2 spacing = 1 }"), false);
     ASSERT_TRUE(degenerate.get()->result.stopped);
-    EXPECT_EQ(degenerate->result.out.substr(degenerate->result.out.find("\nERROR")),
-              "\nERROR: Grid is degenerate (Global::setup)!\n");
+    const std::string stop = degenerate->result.out.substr(degenerate->result.out.find("\nERROR"));
+    EXPECT_EQ(stop.rfind("\nERROR: Grid is degenerate (Global::setup)!\nThe simulation is 2D (group "
+                         "'global/simulate2D' in ",
+                         0),
+              0u)
+        << stop;
+    EXPECT_TRUE(has(stop,
+                    "), but the grid has more than one line along 1 of its directions (lines along x, y, "
+                    "z: 3, 1, 1).\n"))
+        << stop;
 
     // Without a substrate the lattice is absent and a reader that needs it asks for one.
     const std::string noSubstrate =

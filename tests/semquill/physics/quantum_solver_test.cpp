@@ -90,8 +90,13 @@ TEST(QuantumSolver, BandMissingFromTheBandEdges) {
     std::string text = gaasWell(20, "region { name = qw x = [2, 18] SO { num_ev = 1 } }");
     auto q = setupQuantum(text);
     ASSERT_TRUE(q->result.stopped);
-    EXPECT_EQ(q->result.text,
-              "\nERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!\n");
+    const std::string& stop = q->result.text;
+    EXPECT_EQ(stop.substr(0, stop.find("\nThe group")),
+              "\nERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!");
+    EXPECT_NE(stop.find("\nThe group 'quantum/region/SO' in "), std::string::npos) << stop;
+    EXPECT_NE(stop.find(", line 7 solves a band that the section 'classical' does not give.\n"),
+              std::string::npos)
+        << stop;
 }
 
 // Two-carrier solvers sort their states by the region's band-edge extremes; single-carrier solvers by their

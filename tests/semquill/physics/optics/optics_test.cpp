@@ -226,7 +226,16 @@ TEST(Optics, RunAnnouncesEveryRegionAndComputesTheNamedOne) {
                 break;
             }
         }
-        EXPECT_EQ(r.out, expected + c.last);
+        // The stop of a region of two solvers adds a line naming the optics' region item.
+        const std::string head = expected + c.last;
+        EXPECT_EQ(r.out.substr(0, head.size()), head);
+        if (std::string(c.region) == "three")
+            EXPECT_NE(
+                r.out.find(", line 8 names quantum region 'three', which has 2 solvers.\n", head.size()),
+                std::string::npos)
+                << r.out;
+        else
+            EXPECT_EQ(r.out, head);
         EXPECT_EQ(r.stopped, c.last[0] != '\0');
         if (c.order > 0) {
             EXPECT_EQ(optics.symmetryOrder, c.order);
