@@ -111,7 +111,8 @@ void real_basis(int n, int nev, std::span<const double> values, std::span<const 
 }
 
 // The JDQZ solve shared by both twins: `real_variant` binds the real
-// operators and takes only the real parts of the start and result vectors.
+// operators, takes the real parts of the start vectors and returns real
+// eigenvectors (real_basis).
 template <class T>
 void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigenvalues,
               farray<T, 2>& eigenvectors, cplx target, bool small_search_space, int& nconv, int maxstep,
