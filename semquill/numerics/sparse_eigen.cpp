@@ -15,6 +15,7 @@
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "numerics/arpack_drivers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/sparse_factor.hpp"
 #include "numerics/sparse_library.hpp"
 #include "numerics/sparse_matrix.hpp"
@@ -100,10 +101,14 @@ int distinctLevels(const double* d, int count, double gap) {
 // the values of the complement's best pairs, which the Rayleigh quotients give well before the vectors
 // converge; only when one of them ranks among the kept pairs does the run repeat to the full accuracy. A
 // level that gained a copy may hold a further one, so its levels are asked for again; the repeats end when
-// no pair ranks before the kept ones. Returns the status of a failed solve, else 0.
-template <class T, class Score, class Solve>
+// no pair ranks before the kept ones. With cut given, it receives whether the last kept level holds further
+// copies beyond the k pairs: a loose value within its residual (residual(z, d) = |A z - d z|) of that level
+// is decided by one pair of the complement at the full accuracy. Returns the status of a failed solve, else
+// 0.
+template <class T, class Score, class Solve, class Residual>
 int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const Score& score,
-                   const Solve& solve, int debug) {
+                   const Solve& solve, const Residual& residual, bool* cut, int debug) {
+    if (cut) *cut = false;
     if (nconv < k) return 0;
     const std::size_t len = std::size_t(n);
     int ask = distinctLevels(d, k, gap);
@@ -113,17 +118,34 @@ int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const S
         dn.assign(std::size_t(ask), 0.0);
         zn.assign(len * std::size_t(ask), T(0));
         int found = 0;
-        double worst = score(d[0]);
+        int last = 0;
         for (int i = 1; i < k; ++i)
-            worst = std::max(worst, score(d[i]));
+            if (score(d[i]) > score(d[last])) last = i;
+        const double worst = score(d[last]), lastLevel = d[last];
         const auto ranks = [&](int j) { return score(dn[std::size_t(j)]) < worst - gap; };
         int status = solve(ask, Locked<T>{z, k}, true, found, dn.data(), zn.data());
         if (status < 0) return status;
-        bool any = false;
-        for (int j = 0; j < found; ++j)
+        bool any = false, near = false;
+        for (int j = 0; j < found; ++j) {
             any = any || ranks(j);
-        if (!any) break;
-        status = solve(ask, Locked<T>{z, k}, false, found, dn.data(), zn.data());
+            if (cut)
+                near = near || std::abs(dn[std::size_t(j)] - lastLevel) <=
+                                   gap + residual(zn.data() + len * std::size_t(j), dn[std::size_t(j)]);
+        }
+        if (any) {
+            status = solve(ask, Locked<T>{z, k}, false, found, dn.data(), zn.data());
+        } else if (near) {
+            // The complement's best pair at the full accuracy: a copy of the last level, or the next level.
+            status = solve(1, Locked<T>{z, k}, false, found, dn.data(), zn.data());
+            if (status < 0) return status;
+            if (found < 1) break;
+            if (!ranks(0)) {
+                *cut = std::abs(dn[0] - lastLevel) <= gap;
+                break;
+            }
+        } else {
+            break;
+        }
         if (status < 0) return status;
         // The candidates, kept pairs first so that they win ties: (score, index), new pairs at k + j.
         std::vector<std::pair<double, int>> order;
@@ -135,7 +157,12 @@ int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const S
                 order.emplace_back(score(dn[std::size_t(j)]), k + j);
                 entered.push_back(dn[std::size_t(j)]);
             }
-        if (entered.empty()) break;
+        // Loose values that seemed to rank may be copies of the last level.
+        if (entered.empty()) {
+            for (int j = 0; j < found && cut; ++j)
+                *cut = *cut || std::abs(dn[std::size_t(j)] - lastLevel) <= gap;
+            break;
+        }
         if (debug > 0) out::stream() << "   further copies of degenerate levels: " << entered.size() << '\n';
         std::stable_sort(order.begin(), order.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -163,6 +190,30 @@ int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const S
 constexpr double LEVEL_GAP = 1e-8;
 // The accuracy of the loose run on the complement of the converged vectors.
 constexpr double CHECK_TOLERANCE = 1e-4;
+
+// |A z - d z| for a vector z of the order-n matrix behind product; w receives A z.
+template <class T, class Product>
+double residualNorm(int n, const T* z, double d, void* values, void* ioff, void* ptr, Product product,
+                    std::vector<T>& w) {
+    w.resize(std::size_t(n));
+    product(values, ioff, ptr, n, z, w.data());
+    double r = 0;
+    for (int i = 0; i < n; ++i)
+        r += std::norm(w[std::size_t(i)] - d * z[i]);
+    return std::sqrt(r);
+}
+
+// The warning of a solve whose k states end inside a degenerate level: its energy (last, the level of
+// eigvals farthest from the wanted end) and its copies among the k.
+void warnCutLevel(const char* name, int k, const double* eigvals, double last, double gap) {
+    int kept = 0;
+    for (int i = 0; i < k; ++i)
+        if (std::abs(eigvals[i] - last) <= gap) ++kept;
+    out::line(
+        formatString("WARNING: SparseMatrix:%s(), the %d states requested cut the degenerate level at "
+                     "%.9f eV (%d of its copies among them): sums over the states depend on the solver.",
+                     name, k, last, kept));
+}
 
 } // namespace
 
@@ -281,22 +332,29 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
     };
     int status =
         solve(k, arpackBasisSize(k, basis, n), Locked<T>{}, tol, nconv, eigvals.data(), eigvecs.data());
+    bool cut = false;
     if (status >= 0) {
         const double gap = LEVEL_GAP * std::max(std::abs(lower), std::abs(upper));
         const auto score = [top](double e) { return top ? -e : e; };
+        std::vector<T> w;
         const int completed = completeLevels(
             n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
             [&](int nev, const Locked<T>& locked, bool loose, int& got, double* d, T* z) {
                 return solve(nev, arpackBasisSize(nev, 1, n), locked,
                              loose ? std::max(tol, CHECK_TOLERANCE) : tol, got, d, z);
             },
+            [&](const T* z, double d) { return residualNorm(n, z, d, values, ioff, ptr, product, w); }, &cut,
             debug);
         if (completed < 0) status = completed;
     }
     if (status < 0) return status;
     const int listed = listEigenvalues(eigvals.data(), nconv, debug,
                                        "SparseMatrix:arpack():", kind == 1 || kind == 2, cutoff, top);
-    return listed != 0 ? listed : status;
+    if (listed != 0) return listed;
+    if (status == 0 && cut)
+        warnCutLevel("arpack", k, eigvals.data(), top ? eigvals[0] : eigvals[k - 1],
+                     LEVEL_GAP * std::max(std::abs(lower), std::abs(upper)));
+    return status;
 }
 
 template <class T>
@@ -369,6 +427,8 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
             return std::numeric_limits<double>::infinity();
         return std::abs(e - shift);
     };
+    std::vector<complex8> w;
+    bool cut = false;
     const int completed = completeLevels(
         n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
         [&](int nev, const Locked<complex8>& locked, bool loose, int& got, double* d, complex8* z) {
@@ -378,9 +438,17 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
             if (s < 0) *this += shift;
             return s;
         },
-        debug);
+        [&](const complex8* z, double d) { return residualNorm(n, z, d, values, ioff, ptr, product, w); },
+        &cut, debug);
     if (completed < 0) status = completed;
     listEigenvalues(eigvals.data(), nconv, debug, "", false, 0, false);
+    // The last level of the wanted side: the farthest from the shift.
+    if (status == 0 && cut) {
+        int last = 0;
+        for (int i = 1; i < k; ++i)
+            if (score(eigvals[i]) > score(eigvals[last])) last = i;
+        warnCutLevel("arpack_inv", k, eigvals.data(), eigvals[last], gap);
+    }
     return status;
 }
 

@@ -20,6 +20,7 @@
 #include "numerical_library/eigensolver_driver/mod_eigensolver_hermitian.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_iter_routines.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
@@ -99,10 +100,12 @@ void check_descending(const std::vector<double>& values, int n, const char* solv
 
 // The selection of an 8x8 pass: the states on the carrier's side of
 // E_separate, from E_separate outwards, the first num_ev of them stored.
-// Returns how many there were. zero_norm(k) handles a vector without norm.
+// Returns how many there were, and in `next` the energy of the carrier's
+// state num_ev + 1 when the pass found one. zero_norm(k) handles a vector
+// without norm.
 template <class ZeroNorm>
 int select_8x8(const kp_solve& s, const pass_arrays& w, int n, std::span<double> eigenvaluesV,
-               farray<cplx, 3>& spinorM, ZeroNorm zero_norm) {
+               farray<cplx, 3>& spinorM, double& next, ZeroNorm zero_norm) {
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));
     const bool electrons = s.chargeC == "el";
@@ -111,11 +114,47 @@ int select_8x8(const kp_solve& s, const pass_arrays& w, int n, std::span<double>
         const int k = electrons ? n + 1 - step : step;
         const double E = at1(w.values, k);
         if (electrons ? !(E > s.E_separate) : !(s.E_separate > E)) continue;
-        if (++count > s.num_ev) continue;
+        if (++count == s.num_ev + 1) next = E;
+        if (count > s.num_ev) continue;
         auto v = w.column(s.N, k);
         if (!store_kp_state(s, count, v, E, true, true, eigenvaluesV, spinorM)) zero_norm(k, E);
     }
     return count;
+}
+
+// The warning of a solve whose num_ev states end inside a degenerate level:
+// `values` from the wanted end outwards (the solve's n of them), `beyond`
+// the solver's word on further copies past the last of them.
+void warn_if_cut(const kp_solve& s, std::span<const double> values, bool beyond, double tol) {
+    if (s.num_ev < 1 || static_cast<int>(values.size()) < s.num_ev) return;
+    const double last = at1(values, s.num_ev);
+    const int kept = locked_levels::copies_cut(values, s.num_ev, beyond, locked_levels::copy_gap(tol, last));
+    if (kept > 0) locked_levels::warn_cut("calculate_kp_eigenvalues", s.num_ev, last, kept);
+}
+
+// The 8x8 passes ask for more states while too few of them lie on the
+// carrier's side of E_separate, and the spectrum centre moves only once one
+// does. Where the other carrier's states crowd around E_separate (the hole
+// subbands of a well at a large k_parallel, all nearer E_separate than its
+// lowest electron state) that went on for hundreds of passes of growing
+// cost. A pass asks for at most this many times the states of the solve.
+constexpr int most_states_factor = 6;
+
+// The stop of the 8x8 passes at their limit: what they found, what the next
+// pass would have needed, and the setting to change.
+[[noreturn]] void stop_passes(const kp_solve& s, std::string_view solver, int count, int passes, int n,
+                              int limit, std::string_view states) {
+    out::write("(1X,A,A,A,I0,A,I0,A,A,A,I0,A)",
+               {"Error calculate_kp_eigenvalues (", solver, "): ", count, " of ", s.num_ev,
+                " requested states found (", s.chargeC, ") in ", passes, " passes."});
+    out::write("(1X,A,I0,A,I0,A,A,A)",
+               {"The next pass would need ", n, " states, more than the limit ", limit, " (", states, ")."});
+    out::write(
+        "(1X,A,F10.6,A)",
+        {"Too few states of this carrier lie near E_separate =", s.E_separate,
+         " eV: choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control (LAPACK-ZHEEVX "
+         "or FEASTd)."});
+    stop();
 }
 
 void print_too_few() {
@@ -131,7 +170,8 @@ void print_all_found(int count) {
 
 // One ARPACK solve of D A D in regular mode. The k.p driver never asks for
 // shift-invert, so its linear solve only ends the run.
-int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, pass_arrays& w) {
+int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, pass_arrays& w,
+                 bool* cut = nullptr) {
     namespace ea = mod_eigensolver_arpack;
     if (n > ea::most_eigenpairs(true, s.N)) {
         std::string origin = "That is " + std::to_string(s.num_ev) + " wanted eigenvalues and " +
@@ -147,7 +187,7 @@ int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, p
             ierr = 0;
             stop("lin_equation_solver_arnoldi_c: Not used in this program.");
         },
-        eigensolver_arpack_routines::matvec_magnsg_arpack);
+        eigensolver_arpack_routines::matvec_magnsg_arpack, cut);
     if (nconv < n) ++mod_calculate_sg_eigenvalues::unconverged_solves;
     return nconv;
 }
@@ -164,11 +204,15 @@ void arpack_holes(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
     refuse_shift_invert();
     out::write("(A,I10)", {" Arnoldi (ARPACK): number of eigenvalues = ", s.num_ev});
     out::write("(A,E13.6E3,A,I10)", {" tolerance = ", tol, ", max no. iterations = ", s.maxit});
-    const int nconv = arpack_solve(s, "LR", n, tol, w);
+    // Without further states the solver tells whether num_ev cuts a level.
+    bool beyond = false;
+    const int nconv = arpack_solve(s, "LR", n, tol, w, n == s.num_ev ? &beyond : nullptr);
     for (double& e : w.values)
         e -= discretize_kp_box::e_pot_shift;
     out::print({"Arnoldi (ARPACK) output: converged eigenvalues = ", nconv});
     printeigenvaluestoscreen(s.boundary, n, w.values);
+    if (nconv == n)
+        warn_if_cut(s, std::span<const double>(w.values).first(static_cast<std::size_t>(n)), beyond, tol);
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));
     for (int m = 1; m <= s.num_ev; ++m) {
@@ -178,29 +222,63 @@ void arpack_holes(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
     }
 }
 
+// The warning of an 8x8 pass that stored num_ev states of the carrier:
+// the carrier's state num_ev + 1 of the pass (when count passed num_ev), or
+// the solver's word on copies beyond its farthest value, which is the last
+// stored state when the pass holds no further state of the carrier's side
+// farther out.
+void warn_if_cut_8x8(const kp_solve& s, std::span<const double> eigenvaluesV, int count, double next,
+                     bool beyond, double farthest, double tol) {
+    if (s.num_ev < 1) return;
+    const double last = at1(eigenvaluesV, s.num_ev);
+    const double gap = locked_levels::copy_gap(tol, last);
+    std::vector<double> values(eigenvaluesV.begin(), eigenvaluesV.begin() + s.num_ev);
+    if (count > s.num_ev) values.push_back(next);
+    const bool past = count == s.num_ev && beyond && std::abs(farthest - last) <= gap;
+    const int kept = locked_levels::copies_cut(values, s.num_ev, past, gap);
+    if (kept > 0) locked_levels::warn_cut("calculate_kp_eigenvalues", s.num_ev, last, kept);
+}
+
 void arpack_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
     const double tol = tolerance_of(s);
     const bool electrons = s.chargeC == "el";
     shift_diagonal(s, s.E_separate);
     double factor = stored_factor(s).load(), c = 0;
+    const int asked = s.num_ev + s.moreev;
+    const int limit =
+        std::min(most_states_factor * asked, mod_eigensolver_arpack::most_eigenpairs(true, s.N));
+    int passes = 0, count = 0;
     for (;;) {
+        const int n = static_cast<int>(asked * factor);
+        // The first pass meets the driver's own limit of N/3 states.
+        if (passes > 0 && n > limit)
+            stop_passes(s, "arpack", count, passes, n, limit,
+                        std::to_string(most_states_factor) + " times num_ev = " + std::to_string(s.num_ev) +
+                            " and 'schroedinger-kp-more-ev' = " + std::to_string(s.moreev) + ", at most N/3");
+        ++passes;
         shift_diagonal(s, c);
-        const int n = static_cast<int>((s.num_ev + s.moreev) * factor);
         pass_arrays w(s.N, n);
         refuse_shift_invert();
         out::print({"Arnoldi (ARPACK): No. of eigenvalues = ", s.num_ev, n});
         out::print({"Tolerance, Max no. iterations: ", tol, s.maxit});
-        const int nconv = arpack_solve(s, "SM", n, tol, w);
+        bool beyond = false;
+        const int nconv = arpack_solve(s, "SM", n, tol, w, &beyond);
         shift_diagonal(s, -c);
         check_descending(w.values, n, "eigensolver_complex_arpack");
+        // The value farthest from the spectrum centre: the solver's last level.
+        int far_k = 1;
+        for (int k = 2; k <= n; ++k)
+            if (std::abs(at1(w.values, k)) > std::abs(at1(w.values, far_k))) far_k = k;
         for (double& e : w.values)
             e = s.E_separate + e + c;
+        const double farthest = at1(w.values, far_k);
         out::print({"Arnoldi (ARPACK) output: converged eigenvalues = ", nconv});
         if (electrons)
             printeigenvaluestoscreen(s.boundary, n, w.values, true);
         else
             printeigenvaluestoscreen(s.boundary, n, w.values);
-        const int count = select_8x8(s, w, n, eigenvaluesV, spinorM, [](int, double) {
+        double next = 0;
+        count = select_8x8(s, w, n, eigenvaluesV, spinorM, next, [](int, double) {
             stop("Error calculate_kp_eigenvalues (arpack): Eigenfunction zero.");
         });
         if (count < s.num_ev) {
@@ -226,25 +304,27 @@ void arpack_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 
             out::write("(F9.3,A)", {100 * p, " % of eigenvalues found"});
             const double kept = factor - numeric_control::dec_num_ev_arnoldi + 0.1;
             const double inverse = 1 / p;
-            const double next = std::isnan(inverse) ? kept : std::max(inverse, kept);
-            stored_factor(s).store(next);
-            out::write(
-                "(A,F9.6)",
-                {" Number of eigenvalues to be calculated reduced: New number of eigenvalues = ", next});
+            const double next_factor = std::isnan(inverse) ? kept : std::max(inverse, kept);
+            stored_factor(s).store(next_factor);
+            out::write("(A,F9.6)",
+                       {" Number of eigenvalues to be calculated reduced: New number of eigenvalues = ",
+                        next_factor});
         } else {
             print_all_found(count);
         }
+        if (nconv == n) warn_if_cut_8x8(s, eigenvaluesV, count, next, beyond, farthest, tol);
         return;
     }
 }
 
 // One Jacobi-Davidson solve of the stored (scaled, shifted) matrix nearest
-// target t; a short count is warned about and counted.
-int davidson_solve(const kp_solve& s, int n, cplx t, double tol, pass_arrays& w) {
+// target t; a short count is warned about and counted. `cut` as the
+// driver's.
+int davidson_solve(const kp_solve& s, int n, cplx t, double tol, pass_arrays& w, bool* cut) {
     int nconv = 0;
     mod_eigensolver_davidson::eigensolver_davidson(s.id, s.N, n, w.values, w.vectors, t,
                                                    module_common_masks::domain_dimension == 3, nconv, s.maxit,
-                                                   tol);
+                                                   tol, cut);
     if (nconv < n) {
         out::print({"Warning: Number of converged eigenvalues = ", nconv, " (requested: ", n, ")"});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
@@ -261,11 +341,14 @@ void davidson_holes(const kp_solve& s, std::span<double> eigenvaluesV, farray<cp
     pc::setup_david_precond_jac_c(t, s.id);
     out::print({"Jacobi-Davidson: No. of eigenvalues = ", s.num_ev});
     out::print({"Tolerance, Max. no. of iterations: ", tol, s.maxit});
-    davidson_solve(s, n, t, tol, w);
+    bool beyond = false;
+    const int nconv = davidson_solve(s, n, t, tol, w, &beyond);
     for (double& e : w.values)
         e -= discretize_kp_box::e_pot_shift;
     out::print({"Jacobi-Davidson output:"});
     printeigenvaluestoscreen(s.boundary, s.num_ev, w.values);
+    if (nconv == n)
+        warn_if_cut(s, std::span<const double>(w.values).first(static_cast<std::size_t>(n)), beyond, tol);
     pc::dealloc_david_precond_jac();
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));
@@ -319,33 +402,36 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
     const cplx t(E_separate2, 0);
     pc::setup_david_precond_jac_c(t, s.id);
     double factor = stored_factor(s).load();
-    const int limit = davidson_pass_limit(s.N);
-    int n = s.num_ev, count = 0, previous_n = 0;
+    const int limit = std::min(most_states_factor * s.num_ev, davidson_pass_limit(s.N));
+    int n = s.num_ev, count = 0, previous_n = 0, passes = 0;
     for (;;) {
         out::print({"num_ev (requested)        = ", n});
         n = davidson_8x8_next_n(s.num_ev, factor, previous_n);
         previous_n = n;
         out::print({"num_ev (to be calculated) = ", n});
-        // The passes grow the number of states without bound; past what
-        // one solve can hold the run stops and says what it found.
-        if (n > limit) {
-            out::print({"Error calculate_kp_eigenvalues (Jacobi-Davidson): ", count, " of ", s.num_ev,
-                        " requested states found (" + s.chargeC + ")."});
-            out::print({"The next pass would need ", n, " states, more than the limit ", limit,
-                        " (N/3 and the largest search space)."});
-            stop();
-        }
+        if (n > limit)
+            stop_passes(s, "Jacobi-Davidson", count, passes, n, limit,
+                        std::to_string(most_states_factor) + " times num_ev = " + std::to_string(s.num_ev) +
+                            ", at most N/3 and what the largest search space holds");
+        ++passes;
         pass_arrays w(s.N, n);
         out::write("(A,EN18.6,A)", {" E_separate2 = ", E_separate2, " [eV]"});
         out::print({"Jacobi-Davidson: No. of eigenvalues = ", n, " (", s.num_ev, ")"});
         out::write("(A,EN18.6,I7)", {" Tolerance, Max no. of iterations: ", tol, s.maxit});
-        davidson_solve(s, n, t, tol, w);
+        bool beyond = false;
+        const int nconv = davidson_solve(s, n, t, tol, w, &beyond);
         for (double& e : w.values)
             e -= delta;
         check_descending(w.values, n, "Jacobi-Davidson");
         out::print({"Jacobi-Davidson output:"});
         printeigenvaluestoscreen(s.boundary, n, w.values);
-        count = select_8x8(s, w, n, eigenvaluesV, spinorM, [&](int k, double E) {
+        // The driver's last level is the one farthest from its target, E_separate.
+        double farthest = at1(w.values, 1);
+        for (int k = 2; k <= n; ++k)
+            if (std::abs(at1(w.values, k) - s.E_separate) > std::abs(farthest - s.E_separate))
+                farthest = at1(w.values, k);
+        double next = 0;
+        count = select_8x8(s, w, n, eigenvaluesV, spinorM, next, [&](int k, double E) {
             if (electrons) {
                 out::print({"number of eigenvalue: i = ", k, static_cast<float>(E)});
                 out::print({"Warning calculate_kp_eigenvalues (Jacobi-Davidson, el): Eigenfunction zero."});
@@ -359,6 +445,7 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
             continue;
         }
         if (count == s.num_ev) print_all_found(count);
+        if (nconv == n) warn_if_cut_8x8(s, eigenvaluesV, count, next, beyond, farthest, tol);
         pc::dealloc_david_precond_jac();
         return;
     }

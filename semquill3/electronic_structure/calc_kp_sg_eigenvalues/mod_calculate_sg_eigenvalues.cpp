@@ -24,6 +24,7 @@
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_iter_routines.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
@@ -174,7 +175,7 @@ farray<cplx, 2> dense_from_sparse(int id, int N, bool band) {
 // pairs come back descending, nconv of them converged.
 void davidson_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool electrons, double E_edge,
                      int maxit, double tolerance, std::vector<double>& eigvalv, farray<cplx, 2>& vectors,
-                     int& nconv) {
+                     int& nconv, bool* beyond) {
     namespace pc = mod_precond_ilu_davidson;
     const double target = electrons ? E_edge - 0.5 : E_edge + 0.5;
     const bool small_search_space = module_common_masks::domain_dimension == 3;
@@ -183,15 +184,16 @@ void davidson_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool e
         pc::setup_david_precond_jac_c(cplx(target), id);
         mod_eigensolver_davidson::eigensolver_davidson(id, dim_qc, num_ev_solve, eigvalv, vectors,
                                                        cplx(target), small_search_space, nconv, maxit,
-                                                       tolerance);
+                                                       tolerance, beyond);
         out::print({"Jacobi-Davidson output:"});
         pc::dealloc_david_precond_jac();
     } else {
         farray<double, 2> eigvecm({dim_qc, num_ev_solve}, 0.0);
         pc::transform_sparse_to_ilu_real(normalization_factors::diag_sgv.flat(), id);
         pc::setup_david_precond_jac_r(target, id);
-        mod_eigensolver_davidson::eigensolver_davidson_real(
-            id, dim_qc, num_ev_solve, eigvalv, eigvecm, target, small_search_space, nconv, maxit, tolerance);
+        mod_eigensolver_davidson::eigensolver_davidson_real(id, dim_qc, num_ev_solve, eigvalv, eigvecm,
+                                                            target, small_search_space, nconv, maxit,
+                                                            tolerance, beyond);
         out::print({"Jacobi-Davidson output:"});
         pc::dealloc_david_precond_jac_real();
         for (int j = 1; j <= num_ev_solve; ++j)
@@ -208,7 +210,7 @@ void davidson_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool e
 // "schroedinger-1band-more-ev", which a request the solver cannot take names.
 void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more, bool electrons,
                    double E_edge, int maxit, double tolerance, std::vector<double>& eigvalv,
-                   farray<cplx, 2>& vectors, int& nconv) {
+                   farray<cplx, 2>& vectors, int& nconv, bool* beyond) {
     namespace ea = mod_eigensolver_arpack;
     namespace ar = eigensolver_arpack_routines;
     namespace pc = mod_precond_ilu_davidson;
@@ -246,7 +248,7 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
             [id](int n, std::span<cplx> y, std::span<const cplx> x, double r, int& ierr, cplx) {
                 ar::lin_equation_solver_arnoldi_c(id, n, y, x, r, ierr, control_numeric::fillingfactorilu);
             },
-            ar::matvec_magnsg_arpack);
+            ar::matvec_magnsg_arpack, beyond);
         out::print({"Arnoldi (complex/ARPACK) output: converged eigenvalues = ", nconv});
     } else {
         farray<double, 2> eigvecm({dim_qc, num_ev_solve}, 0.0);
@@ -440,6 +442,11 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
     std::vector<double> eigvalv;
     farray<cplx, 2> vectors; // the solvers' vectors, complex or real alike
     int nconv = 0;
+    // Whether num_ev ends inside a degenerate level: the states past num_ev
+    // tell, or, when the solver computes no more, the solver itself (the
+    // complex ARPACK and the Jacobi-Davidson drivers).
+    bool beyond = false;
+    bool* const ask_beyond = num_ev_solve == num_ev ? &beyond : nullptr;
     try {
         eigvalv.assign(u(num_ev_solve), 0.0);
     } catch (const std::bad_alloc&) {
@@ -456,10 +463,10 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         }
         if (solver == "Jacobi-Davidson") {
             davidson_branch(true, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
-                            vectors, nconv);
+                            vectors, nconv, ask_beyond);
         } else if (solver == "arpack") {
             arpack_branch(true, id, dim_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit, tolerance,
-                          eigvalv, vectors, nconv);
+                          eigvalv, vectors, nconv, ask_beyond);
         } else if (solver == "it_jam") {
             it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors);
         } else if (solver == "chearn") {
@@ -508,10 +515,10 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         }
         if (solver == "Jacobi-Davidson") {
             davidson_branch(false, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
-                            vectors, nconv);
+                            vectors, nconv, ask_beyond);
         } else if (solver == "arpack") {
             arpack_branch(false, id, dim_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit, tolerance,
-                          eigvalv, vectors, nconv);
+                          eigvalv, vectors, nconv, ask_beyond);
         } else if (solver == "chearn") {
             chearn_branch(false, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
                           vectors, nconv);
@@ -544,6 +551,12 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
     }
     mod_calculate_kp_eigenvalues::printeigenvaluestoscreen(std::vector<std::string>(bc.begin(), bc.end()),
                                                            num_ev_solve, eigvalv);
+    if (one_of(solver, {"Jacobi-Davidson", "arpack"}) && nconv == num_ev_solve && num_ev >= 1) {
+        const double last = eigvalv[u(num_ev - 1)];
+        const int kept =
+            locked_levels::copies_cut(eigvalv, num_ev, beyond, locked_levels::copy_gap(tolerance, last));
+        if (kept > 0) locked_levels::warn_cut("calculate_sg_eigenvalues", num_ev, last, kept);
+    }
     for (int j = 1; j <= num_ev; ++j) {
         eigenvaluesV[u(j - 1)] = eigvalv[u(j - 1)];
         for (int i = 1; i <= dim_qc; ++i)

@@ -71,7 +71,8 @@ const binding& real_binding() {
 void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::span<cplx> beta,
                std::span<cplx> eivec, bool wanted, int n, cplx target, double eps, int& kmax, int jmax,
                int jmin, int method, int m, int l, int mxmv, int maxstep, double lock, int order,
-               int testspace, std::span<cplx> zwork, int lwork) {
+               int testspace, std::span<cplx> zwork, int lwork, std::array<int, 4> start,
+               std::span<const cplx> first) {
     if (kmax > jmax) error("jdqz: kmax greater than jmax");
     if (jmax > std::max(3 * kmax, 20)) error("jdqz: jmax greater than MAX(3*kmax,20)");
     if (method != 1 && method != 2) error("jdqz: illegal choice for solution method");
@@ -115,7 +116,7 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
     constexpr double shift_switch = 1e-2;
     bool ok = true;
     int k = 0, j = 0, step = 0, solvestep = 0;
-    lapack_int seed[4] = {3, 3, 1966, 29};
+    lapack_int seed[4] = {start[0], start[1], start[2], start[3]};
 
     // The deflation (first = 2, cols = j - 1) and the restart (first = 1,
     // cols = jmin) transform the four bases into the spare block in turn and
@@ -143,6 +144,7 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
                 V(1)[i] = V(1)[i].real();
                 W(1)[i] = W(1)[i].real();
             }
+            if (first.size() >= sz(n)) std::copy(first.begin(), first.begin() + n, V(1));
         } else {
             deps = std::pow(2.0, -solvestep);
             const projector p{k + 1, Q(1), KZ(1), invqkz.data(), invqkz.ld, ipiv.data(), f.data()};

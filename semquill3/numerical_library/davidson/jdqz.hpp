@@ -19,6 +19,7 @@
 // Z and K^-1 Z (kmax columns each): lwork >= tp + 5 jmax + 3 kmax - 1.
 #pragma once
 
+#include <array>
 #include <complex>
 #include <span>
 #include <string_view>
@@ -59,11 +60,17 @@ void jdqz_real(int matrix_id, std::span<cplx> alpha, std::span<cplx> beta, std::
                int n, cplx target, double eps, int& kmax, int jmax, int jmin, int method, int m, int l,
                int mxmv, int maxstep, double lock, int order, int testspace, std::span<cplx> zwork,
                int lwork);
-// The solver with explicit operators (the two above bind theirs).
+// The seed of the random start vectors of `jdqz` and `jdqz_real`.
+inline constexpr std::array<int, 4> start_seed{3, 3, 1966, 29};
+// The solver with explicit operators (the two above bind theirs), the seed
+// of its random start vectors (four integers 0..4095, the last odd) and,
+// when given (n entries), the first search vector in place of the random
+// one.
 void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::span<cplx> beta,
                std::span<cplx> eivec, bool wanted, int n, cplx target, double eps, int& kmax, int jmax,
                int jmin, int method, int m, int l, int mxmv, int maxstep, double lock, int order,
-               int testspace, std::span<cplx> zwork, int lwork);
+               int testspace, std::span<cplx> zwork, int lwork, std::array<int, 4> seed = start_seed,
+               std::span<const cplx> first = {});
 
 // Correction equation M t = -P K^-1 d, M = P K^-1 (b A - a B), t = x,
 // r = d on entry (overwritten). eps: relative tolerance in, reached

@@ -72,7 +72,8 @@ template <class T>
 void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, double tol, int max_iterations,
                    T sigma, double resid_lin_eq, int mode, int& nconv, std::span<double> eigenvalues,
                    farray<T, 2>& eigenvectors, std::span<const double> scalev,
-                   const linsolve_callback<T>& lin_equation_solver, const matvec_callback<T>& matvec) {
+                   const linsolve_callback<T>& lin_equation_solver, const matvec_callback<T>& matvec,
+                   bool* cut) {
     using F = flavour<T>;
     constexpr bool complexL = std::is_same_v<T, cplx>;
     if (nev > most_eigenpairs(complexL, n)) too_many_eigenpairs(complexL, nev, n);
@@ -121,7 +122,8 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
     }
 
     // One iteration and extraction for nev_pass pairs in a basis of ncv_pass
-    // vectors. With k locked vectors L the operator leaves them out: in
+    // vectors, from ARPACK's own start vector or from `start`. With a lock
+    // on k vectors the operator leaves them out (locked_levels): in
     // shift-invert mode P op P (they map to zero, which no selection of the
     // inverse wants), in regular mode P op P + c L L^H (they sit at c, beyond
     // the wanted end).
@@ -129,10 +131,11 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
     int ipntr[14] = {};
     int info = 0;
     const std::string sel(which.substr(0, 2));
-    const auto pass = [&](int nev_pass, int ncv_pass, double tol_pass, const T* L, int k, double c,
-                          std::vector<T>& d_pass, std::vector<T>& z_pass) -> int {
+    const auto pass = [&](int nev_pass, int ncv_pass, double tol_pass, locked_levels::lock* lock, double c,
+                          const T* start, std::vector<T>& d_pass, std::vector<T>& z_pass) -> int {
         const int lworkl_pass = F::lworkl(std::max(ncv_pass, 0));
         std::fill(residv.begin(), residv.end(), T(0));
+        if (start) std::copy(start, start + n, residv.begin());
         std::fill(workdv.begin(), workdv.end(), T(0));
         worklv.assign(u(std::max(lworkl_pass, 1)), T(0));
         select.assign(u(std::max(ncv_pass, 1)), 0);
@@ -142,12 +145,12 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         }
         if (helpM.size() < u(n) * u(ncv_pass)) helpM.resize(u(n) * u(ncv_pass));
         std::fill(helpM.begin(), helpM.begin() + static_cast<std::ptrdiff_t>(u(n) * u(ncv_pass)), T(0));
-        std::vector<T> projected(k > 0 ? u(n) : 0);
+        std::vector<T> projected(lock ? u(n) : 0);
         int iparam_pass[11] = {1, 0, max_iterations, 0, 0, 0, mode, 0, 0, 0, 0};
         std::copy(iparam_pass, iparam_pass + 11, iparam);
         std::fill(ipntr, ipntr + 14, 0);
         int ido = 0;
-        info = 0;
+        info = start ? 1 : 0;
         const auto iterate = [&] {
             if constexpr (complexL)
                 znaupd_(&ido, "I", &n, sel.c_str(), &nev_pass, &tol_pass, residv.data(), &ncv_pass,
@@ -166,10 +169,11 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
             // write them there without a copy.
             std::span<const T> x(workdv.data() + ipntr[0] - 1, u(n));
             const std::span<T> y(workdv.data() + ipntr[1] - 1, u(n));
-            if (k > 0) {
-                std::copy(x.begin(), x.end(), projected.begin());
-                locked_levels::project_out(n, L, k, projected.data());
-                x = projected;
+            if constexpr (complexL) {
+                if (lock) {
+                    lock->in(x.data(), projected.data());
+                    x = projected;
+                }
             }
             if (mode == 3) {
                 std::fill(yv.begin(), yv.end(), T(0));
@@ -183,10 +187,8 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
             } else {
                 matvec(n, scalev, x, id, y);
             }
-            if (k > 0) {
-                locked_levels::project_out(n, L, k, y.data());
-                if (mode != 3) locked_levels::add_locked(n, L, k, c, workdv.data() + ipntr[0] - 1, y.data());
-            }
+            if constexpr (complexL)
+                if (lock) lock->out(y.data(), c, mode != 3);
             iterate();
         }
         if (info < 0) {
@@ -205,7 +207,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
                     workdv.data(), worklv.data(), &lworkl_pass, &ierr, 1, 1, 2);
         return ierr;
     };
-    const int ierr = pass(nev, ncv, tol, nullptr, 0, 0.0, d, z);
+    const int ierr = pass(nev, ncv, tol, nullptr, 0.0, nullptr, d, z);
     if (ierr != 0) {
         out::print({std::string("ARNOLDI: ERROR in ") + F::extract + ", ierr = ", ierr});
         stop();
@@ -228,11 +230,12 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
     out::write("(A,A,I6)", {" ARNOLDI: The number of implicit update", " iterations was ", iparam[2]});
 
     // Every copy of a degenerate level (a Kramers pair of the k.p and
-    // magnetic operators): runs on the complement of the converged vectors
-    // add the copies the first run missed. The real driver's operators have
-    // no Kramers pairs, and their symmetric structures hold their levels'
-    // copies by rounding no less than one start vector does.
+    // magnetic operators, a level of a symmetric structure): runs on the
+    // complement of the converged vectors add the copies the first run
+    // missed (locked_levels). The real driver's single-band operators have
+    // no Kramers pairs.
     if constexpr (complexL) {
+        if (cut) *cut = false;
         if (rvec && nconv == nev) {
             std::vector<double> values(u(nev));
             for (int i = 1; i <= nev; ++i)
@@ -254,25 +257,28 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
                              : sel == "LR" ? *low - spread
                              : sel == "LM" ? 0.0
                                            : 2 * far + 1;
-            double scale = 0;
-            for (const double v : values)
-                scale = std::max(scale, std::abs(score(v)));
-            locked_levels::complete(
-                n, nev, values, vectors, 1e-8 * scale, score,
-                [&](int ask, const T* L, int k, bool loose, std::vector<double>& dv,
-                    std::vector<T>& zv) -> int {
-                    const int ncv_c = std::min(n - k, std::max(F::basis_factor * ask, 20));
-                    if (ncv_c < ask + 2) return -1;
-                    std::vector<T> dd(u(ask + 1)), zz(u(n) * u(ask + 1));
-                    const int e = pass(ask, ncv_c, loose ? std::max(tol, 1e-4) : tol, L, k, c, dd, zz);
-                    if (e != 0 || info != 0) return -1;
-                    const int got = iparam[4];
-                    dv.resize(u(got));
-                    for (int j = 1; j <= got; ++j)
-                        at1(dv, j) = at1(dd, j).real();
-                    zv.assign(zz.begin(), zz.begin() + static_cast<std::ptrdiff_t>(u(n) * u(got)));
-                    return got;
-                });
+            // A converged Ritz value lies within tol |theta| of an
+            // eigenvalue: values that close are copies of one level. In
+            // shift-invert mode the tolerance holds for the inverse's values,
+            // so the distance to the shift scales it.
+            const double reach = std::max({1.0, far, mode == 3 ? far + std::abs(sigma.real()) : 0.0});
+            const double loose_tol = std::max(tol, 1e-4);
+            const double gap = std::max(tol, 1e-8) * reach, margin = loose_tol * reach;
+            const bool cuts = locked_levels::complete(
+                n, nev, values, vectors, gap, margin, score,
+                [&](const T* L, int k, bool loose, const T* start, double& value, std::vector<T>& vector) {
+                    const int ncv_c = std::min(n - k, 30);
+                    if (ncv_c < 3) return false;
+                    std::vector<T> dd(2), zz(u(n) * 2);
+                    locked_levels::lock lock(n, L, k);
+                    const int e = pass(1, ncv_c, loose ? loose_tol : tol, &lock, c, start, dd, zz);
+                    if (e != 0 || info != 0 || iparam[4] < 1) return false;
+                    value = at1(dd, 1).real();
+                    vector.assign(zz.begin(), zz.begin() + static_cast<std::ptrdiff_t>(u(n)));
+                    return true;
+                },
+                cut != nullptr);
+            if (cut) *cut = cuts;
             for (int i = 1; i <= nev; ++i)
                 at1(d, i) = at1(values, i);
             std::copy(vectors.begin(), vectors.end(), z.begin());
@@ -322,7 +328,7 @@ void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which
                              const matvec_callback<double>& matvec) {
     const arpack_entries::solve_guard hold(ndim);
     arpack_driver<double>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
-                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec);
+                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, nullptr);
 }
 
 void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval,
@@ -330,10 +336,10 @@ void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view wh
                                 int& nconv, std::span<double> eigenvalues, farray<cplx, 2>& eigenvectors,
                                 std::span<const double> scalev,
                                 const linsolve_callback<cplx>& lin_equation_solver,
-                                const matvec_callback<cplx>& matvec) {
+                                const matvec_callback<cplx>& matvec, bool* cut) {
     const arpack_entries::solve_guard hold(ndim);
     arpack_driver<cplx>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
-                        nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec);
+                        nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut);
 }
 
 } // namespace sq3::mod_eigensolver_arpack

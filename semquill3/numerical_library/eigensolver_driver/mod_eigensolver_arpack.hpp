@@ -39,7 +39,11 @@ int most_eigenpairs(bool complexL, int ndim);
 
 // The wanted pairs: which is ARPACK's two-letter selection ("SA", "LA",
 // "SR", "LR", "LM"). tol 0 means the machine precision. max_eigval must not
-// exceed ndim / 2 (real) or ndim / 3 (complex).
+// exceed ndim / 2 (real) or ndim / 3 (complex). The complex driver returns
+// every copy of each level before the last one; with `cut` given it also
+// tells whether the last level holds further copies beyond max_eigval
+// (the count cuts it), which costs a further run only when the complement
+// holds a value near that level.
 void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval, double tol,
                              int max_iterations, double sigma, double resid_lin_eq, int mode, int& nconv,
                              std::span<double> eigenvalues, farray<double, 2>& eigenvectors,
@@ -51,6 +55,6 @@ void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view wh
                                 int& nconv, std::span<double> eigenvalues, farray<cplx, 2>& eigenvectors,
                                 std::span<const double> scalev,
                                 const linsolve_callback<cplx>& lin_equation_solver,
-                                const matvec_callback<cplx>& matvec);
+                                const matvec_callback<cplx>& matvec, bool* cut = nullptr);
 
 } // namespace sq3::mod_eigensolver_arpack

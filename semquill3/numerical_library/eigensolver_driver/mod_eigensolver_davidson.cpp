@@ -5,7 +5,10 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "numerical_library/davidson/jdqz.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -20,6 +23,34 @@ std::size_t sz(long long n) {
     return static_cast<std::size_t>(n < 0 ? 0 : n);
 }
 
+// The operator of a run on the complement of k locked orthonormal vectors
+// (locked_levels): P A P + c L L^H, so that the locked directions sit at c,
+// farther from the target than every value wanted. B and the
+// preconditioner stay those of the solve. The solver calls its operators
+// by plain function pointers, so the run's lock is reached through the
+// thread's current one.
+struct locked_operator {
+    const davidson::binding* base = nullptr;
+    locked_levels::lock* lock = nullptr;
+    double c = 0;
+    std::vector<cplx> x;
+};
+thread_local locked_operator* current_lock = nullptr;
+
+void amul_locked(int id, int n, const cplx* x, cplx* y) {
+    locked_operator& o = *current_lock;
+    o.x.resize(sz(n));
+    o.lock->in(x, o.x.data());
+    o.base->amul(id, n, o.x.data(), y);
+    o.lock->out(y, o.c, true);
+}
+void bmul_locked(int n, const cplx* x, cplx* y) {
+    current_lock->base->bmul(n, x, y);
+}
+void precon_locked(int n, cplx* x) {
+    current_lock->base->precon(n, x);
+}
+
 void print_values(std::string_view caption, std::span<const double> v) {
     std::vector<fortran_format::item> items{caption};
     for (double x : v)
@@ -27,12 +58,65 @@ void print_values(std::string_view caption, std::span<const double> v) {
     out::line(fortran_format::free_format(items));
 }
 
+// The real eigenvectors of the real twin: column j of `eigenvectors` from
+// the complex Schur vector perm(j) of eivec, the values descending. The
+// Schur vectors of a real symmetric matrix may carry complex factors, and
+// within a degenerate level complex combinations of its real eigenvectors,
+// whose real parts alone can be parallel. So each level (values closer
+// than tol of the larger of 1 and the value) takes as many orthonormal real
+// vectors from the real and imaginary parts of its Schur vectors, the
+// largest remainder first, as it has copies. Levels apart are orthogonal
+// to the accuracy of the solve already.
+void real_basis(int n, int nev, std::span<const double> values, std::span<const int> perm,
+                const std::vector<cplx>& eivec, double tol, farray<double, 2>& eigenvectors) {
+    const auto column = [&](int j) { return eivec.data() + sz(n) * sz(at1(perm, j) - 1); };
+    const auto dot = [&](const std::vector<double>& a, const std::vector<double>& b) {
+        double s = 0;
+        for (int i = 0; i < n; ++i)
+            s += a[sz(i)] * b[sz(i)];
+        return s;
+    };
+    for (int first = 1; first <= nev;) {
+        int last = first;
+        while (last < nev && std::abs(at1(values, last + 1) - at1(values, first)) <=
+                                 std::max(tol, 1e-8) * std::max(1.0, std::abs(at1(values, first))))
+            ++last;
+        std::vector<std::vector<double>> parts;
+        for (int j = first; j <= last; ++j)
+            for (const bool imaginary : {false, true}) {
+                std::vector<double> x(sz(n));
+                for (int i = 0; i < n; ++i)
+                    x[sz(i)] = imaginary ? column(j)[i].imag() : column(j)[i].real();
+                parts.push_back(std::move(x));
+            }
+        for (int j = first; j <= last; ++j) {
+            std::size_t best = 0;
+            for (std::size_t p = 1; p < parts.size(); ++p)
+                if (dot(parts[p], parts[p]) > dot(parts[best], parts[best])) best = p;
+            std::vector<double> x = parts[best];
+            const double r = std::sqrt(dot(x, x));
+            if (r > 0)
+                for (double& v : x)
+                    v /= r;
+            for (int i = 1; i <= n; ++i)
+                eigenvectors(i, j) = x[sz(i - 1)];
+            for (std::vector<double>& p : parts) {
+                const double s = dot(x, p);
+                for (int i = 0; i < n; ++i)
+                    p[sz(i)] -= s * x[sz(i)];
+            }
+        }
+        first = last + 1;
+    }
+}
+
 // The JDQZ solve shared by both twins: `real_variant` binds the real
-// operators and takes only the real parts of the start and result vectors.
+// operators, takes the real parts of the start vectors and returns real
+// eigenvectors (real_basis).
 template <class T>
 void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigenvalues,
               farray<T, 2>& eigenvectors, cplx target, bool small_search_space, int& nconv, int maxstep,
-              double eps) {
+              double eps, bool* cut) {
     const search_space s = search_space_for(nev, small_search_space);
     // The projected problems are sized from jmax; beyond 301 the search
     // space outgrows what the solver is meant for.
@@ -74,28 +158,75 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
                 real_variant ? cplx(std::real(eigenvectors(i, j))) : cplx(eigenvectors(i, j));
     int kmax = nev;
     const davidson::binding& ops = real_variant ? davidson::real_binding() : davidson::complex_binding();
+    const cplx t = real_variant ? cplx(target.real()) : target;
     // The matrix is Hermitian and B = I, so its Schur vectors are its
     // eigenvectors: orthonormal, where the eigenvectors of the projected
     // pencil of a degenerate level come out nearly parallel.
-    davidson::jdqz_with(ops, id, alpha, beta, eivec, false, n, real_variant ? cplx(target.real()) : target,
-                        eps, kmax, s.jmax, s.jmin, 2, 30, 2, 100, maxstep, 1e-9, 0, 2, zwork, s.lwork);
+    davidson::jdqz_with(ops, id, alpha, beta, eivec, false, n, t, eps, kmax, s.jmax, s.jmin, 2, 30, 2, 100,
+                        maxstep, 1e-9, 0, 2, zwork, s.lwork);
     out::print({"num_ev_converged", kmax});
     nconv = kmax;
     for (int i = 1; i <= nev; ++i)
         at1(eigenvalues, i) = (at1(alpha, i) / at1(beta, i)).real();
+    if (cut) *cut = false;
+    // Every copy of each level (locked_levels): runs on the complement of
+    // the converged vectors, each from start vectors of its own seed (the
+    // solve's own start vectors hold no component of a copy it missed).
+    if (nconv == nev) {
+        std::vector<double> values(eigenvalues.begin(),
+                                   eigenvalues.begin() + static_cast<std::ptrdiff_t>(nev));
+        double reach = 0, far = 0;
+        for (const double v : values) {
+            reach = std::max(reach, std::abs(v));
+            far = std::max(far, std::abs(v - t.real()));
+        }
+        // The scaled residual |b A q - a q| / |(a, b)| below eps places the
+        // value within eps sqrt(1 + lambda^2) of an eigenvalue.
+        reach = std::sqrt(1 + reach * reach);
+        const double loose_eps = std::max(eps, 1e-4);
+        const double gap = std::max(eps, 1e-8) * reach, margin = loose_eps * reach;
+        int runs = 0;
+        const auto score = [&](double v) { return std::abs(v - t.real()); };
+        const bool cuts = locked_levels::complete(
+            n, nev, values, eivec, gap, margin, score,
+            [&](const cplx* L, int k, bool loose, const cplx* start, double& value,
+                std::vector<cplx>& vector) {
+                const search_space sc = search_space_for(1, small_search_space);
+                if (k >= n) return false;
+                std::vector<cplx> a(sz(sc.jmax + 1)), b(sz(sc.jmax + 1)), q(sz(n)), w(sz(n) * sz(sc.lwork));
+                locked_levels::lock lock(n, L, k);
+                locked_operator op{&ops, &lock, t.real() + 2 * far + 1, {}};
+                locked_operator* const outer = current_lock;
+                current_lock = &op;
+                const davidson::binding locked{amul_locked, bmul_locked, precon_locked, ops.suffix};
+                int found = 1;
+                std::array<int, 4> seed = davidson::start_seed;
+                seed[0] = (seed[0] + ++runs) % 4096;
+                davidson::jdqz_with(locked, id, a, b, q, false, n, t, loose ? loose_eps : eps, found, sc.jmax,
+                                    sc.jmin, 2, 30, 2, 100, maxstep, 1e-9, 0, 2, w, sc.lwork, seed,
+                                    start ? std::span<const cplx>(start, sz(n)) : std::span<const cplx>());
+                current_lock = outer;
+                if (found < 1) return false;
+                value = (a[0] / b[0]).real();
+                vector = std::move(q);
+                return true;
+            },
+            cut != nullptr);
+        if (cut) *cut = cuts;
+        std::copy(values.begin(), values.end(), eigenvalues.begin());
+    }
     print_values("Before sorting:", eigenvalues.first(sz(nev)));
     if (!real_variant) out::print({"Sigma:", target});
     std::vector<int> perm(sz(nev));
     eigensort_real(nev, eigenvalues, perm);
     print_values("Afterwards:", eigenvalues.first(sz(nev)));
-    for (int j = 1; j <= nev; ++j)
-        for (int i = 1; i <= n; ++i) {
-            const cplx v = eivec[sz(i - 1) + sz(n) * sz(at1(perm, j) - 1)];
-            if constexpr (std::is_same_v<T, double>)
-                eigenvectors(i, j) = v.real();
-            else
-                eigenvectors(i, j) = v;
-        }
+    if constexpr (std::is_same_v<T, double>) {
+        real_basis(n, nev, eigenvalues, perm, eivec, eps, eigenvectors);
+    } else {
+        for (int j = 1; j <= nev; ++j)
+            for (int i = 1; i <= n; ++i)
+                eigenvectors(i, j) = eivec[sz(i - 1) + sz(n) * sz(at1(perm, j) - 1)];
+    }
 }
 
 } // namespace
@@ -115,16 +246,16 @@ search_space search_space_for(int nev, bool small_search_space) {
 
 void eigensolver_davidson(int id, int n, int nev, std::span<double> eigenvalues,
                           farray<cplx, 2>& eigenvectors, cplx target, bool small_search_space, int& nconv,
-                          int maxstep, double eps) {
+                          int maxstep, double eps, bool* cut) {
     davidson<cplx>(false, id, n, nev, eigenvalues, eigenvectors, target, small_search_space, nconv, maxstep,
-                   eps);
+                   eps, cut);
 }
 
 void eigensolver_davidson_real(int id, int n, int nev, std::span<double> eigenvalues,
                                farray<double, 2>& eigenvectors, double target, bool small_search_space,
-                               int& nconv, int maxstep, double eps) {
+                               int& nconv, int maxstep, double eps, bool* cut) {
     davidson<double>(true, id, n, nev, eigenvalues, eigenvectors, cplx(target), small_search_space, nconv,
-                     maxstep, eps);
+                     maxstep, eps, cut);
 }
 
 void eigensort_real(int n, std::span<double> values, std::span<int> perm) {

@@ -22,13 +22,16 @@ struct search_space {
 search_space search_space_for(int nev, bool small_search_space);
 
 // eigenvectors: n x nev, start vectors in (only as the entries of pairs that
-// do not converge), results out.
+// do not converge), results out. When all nev converge, every level nearer
+// the target than the farthest value comes with all its copies; with `cut`
+// given the driver also tells whether that farthest level holds further
+// copies beyond nev (the count cuts it).
 void eigensolver_davidson(int id, int n, int nev, std::span<double> eigenvalues,
                           farray<cplx, 2>& eigenvectors, cplx target, bool small_search_space, int& nconv,
-                          int maxstep, double eps);
+                          int maxstep, double eps, bool* cut = nullptr);
 void eigensolver_davidson_real(int id, int n, int nev, std::span<double> eigenvalues,
                                farray<double, 2>& eigenvectors, double target, bool small_search_space,
-                               int& nconv, int maxstep, double eps);
+                               int& nconv, int maxstep, double eps, bool* cut = nullptr);
 
 // Sorts values(1..n) descending (a value that is not a number after every
 // number); perm(i) is the position before sorting of the value now at i.

@@ -1,97 +1,71 @@
 #include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 
+#include "common/output.hpp"
+
+#include <cblas.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
-#include <utility>
 
 namespace sq3::locked_levels {
 
-namespace {
-
-double conj_of(double v) {
-    return v;
-}
-std::complex<double> conj_of(std::complex<double> v) {
-    return std::conj(v);
+void lock::in(const cplx* x, cplx* xp) {
+    const cplx one = 1, zero = 0, minus = -1;
+    cblas_zgemv(CblasColMajor, CblasConjTrans, n_, k_, &one, L_, n_, x, 1, &zero, t_.data(), 1);
+    if (xp != x) std::copy(x, x + n_, xp);
+    cblas_zgemv(CblasColMajor, CblasNoTrans, n_, k_, &minus, L_, n_, t_.data(), 1, &one, xp, 1);
 }
 
-// t(j) = L(:, j)^H x.
-template <class T> std::vector<T> coefficients(int n, const T* L, int k, const T* x) {
-    std::vector<T> t(static_cast<std::size_t>(k), T(0));
-    for (int j = 0; j < k; ++j) {
-        const T* l = L + static_cast<std::size_t>(n) * static_cast<std::size_t>(j);
-        T s(0);
+void lock::out(cplx* y, double c, bool shifted) {
+    const cplx one = 1, zero = 0;
+    cblas_zgemv(CblasColMajor, CblasConjTrans, n_, k_, &one, L_, n_, y, 1, &zero, s_.data(), 1);
+    // y - L (L^H y) + c L t in one product.
+    for (std::size_t j = 0; j < s_.size(); ++j)
+        s_[j] = (shifted ? c * t_[j] : cplx(0)) - s_[j];
+    cblas_zgemv(CblasColMajor, CblasNoTrans, n_, k_, &one, L_, n_, s_.data(), 1, &one, y, 1);
+}
+
+void orthonormalize(int n, const cplx* L, int k, cplx* z, int m) {
+    const std::size_t len = static_cast<std::size_t>(n);
+    for (int j = 0; j < m; ++j) {
+        cplx* x = z + len * static_cast<std::size_t>(j);
+        // Twice, as the classical Gram-Schmidt step needs for a vector that
+        // lay mostly in the locked space.
+        for (int pass = 0; pass < 2; ++pass) {
+            lock(n, L, k).in(x, x);
+            lock(n, z, j).in(x, x);
+        }
+        double s = 0;
         for (int i = 0; i < n; ++i)
-            s += conj_of(l[i]) * x[i];
-        t[static_cast<std::size_t>(j)] = s;
-    }
-    return t;
-}
-
-template <class T> void project(int n, const T* L, int k, T* x) {
-    if (k <= 0) return;
-    const std::vector<T> t = coefficients(n, L, k, x);
-    for (int j = 0; j < k; ++j) {
-        const T* l = L + static_cast<std::size_t>(n) * static_cast<std::size_t>(j);
+            s += std::norm(x[i]);
+        if (s == 0) continue;
+        const double f = 1 / std::sqrt(s);
         for (int i = 0; i < n; ++i)
-            x[i] -= t[static_cast<std::size_t>(j)] * l[i];
+            x[i] *= f;
     }
 }
 
-template <class T> void add(int n, const T* L, int k, double c, const T* x, T* y) {
-    if (k <= 0) return;
-    const std::vector<T> t = coefficients(n, L, k, x);
-    for (int j = 0; j < k; ++j) {
-        const T* l = L + static_cast<std::size_t>(n) * static_cast<std::size_t>(j);
-        for (int i = 0; i < n; ++i)
-            y[i] += c * t[static_cast<std::size_t>(j)] * l[i];
-    }
+int copies_cut(std::span<const double> values, int count, bool beyond, double gap) {
+    const int n = static_cast<int>(values.size());
+    if (count < 1 || count > n) return 0;
+    const double last = values[static_cast<std::size_t>(count - 1)];
+    const bool cut = count < n ? std::abs(values[static_cast<std::size_t>(count)] - last) <= gap : beyond;
+    if (!cut) return 0;
+    int kept = 0;
+    for (int i = 1; i <= count; ++i)
+        if (std::abs(values[static_cast<std::size_t>(i - 1)] - last) <= gap) ++kept;
+    return kept;
 }
 
-} // namespace
-
-void project_out(int n, const double* L, int k, double* x) {
-    project(n, L, k, x);
-}
-void project_out(int n, const std::complex<double>* L, int k, std::complex<double>* x) {
-    project(n, L, k, x);
-}
-void add_locked(int n, const double* L, int k, double c, const double* x, double* y) {
-    add(n, L, k, c, x, y);
-}
-void add_locked(int n, const std::complex<double>* L, int k, double c, const std::complex<double>* x,
-                std::complex<double>* y) {
-    add(n, L, k, c, x, y);
+void warn_cut(std::string_view routine, int count, double energy, int kept) {
+    out::write("(1X,A,A,A,I0,A,ES17.9,A,I0,A)",
+               {"Warning ", routine, ": the ", count, " states asked for cut the degenerate level at", energy,
+                " eV (", kept, " of its copies among them): sums over the states depend on the solver."});
 }
 
-namespace {
-
-// The copies of each level of the scores s, ascending.
-std::vector<std::size_t> copies(std::vector<double> s, double gap) {
-    std::sort(s.begin(), s.end());
-    std::vector<std::size_t> c;
-    std::size_t first = 0;
-    for (std::size_t i = 1; i <= s.size(); ++i) {
-        if (i < s.size() && s[i] - s[i - 1] <= gap) continue;
-        c.push_back(i - first);
-        first = i;
-    }
-    return c;
-}
-
-} // namespace
-
-int odd_levels(std::vector<double> s, double gap) {
-    const std::vector<std::size_t> c = copies(std::move(s), gap);
-    // The last level may be cut.
-    return c.empty() ? 0 : static_cast<int>(std::count_if(c.begin(), c.end() - 1, [](std::size_t m) {
-        return m % 2 == 1;
-    }));
-}
-
-int even_levels(std::vector<double> s, double gap) {
-    const std::vector<std::size_t> c = copies(std::move(s), gap);
-    return static_cast<int>(std::count_if(c.begin(), c.end(), [](std::size_t m) { return m % 2 == 0; }));
+double copy_gap(double tol, double value) {
+    return std::max(tol, 1e-8) * std::max(1.0, std::abs(value));
 }
 
 } // namespace sq3::locked_levels

@@ -1,119 +1,116 @@
-// Every copy of a degenerate level from a Krylov eigensolver. An iteration
-// from one start vector holds a single copy of each level of its operator:
-// the further copies (the Kramers partner of a spin-degenerate state, the
-// copies of a level of a symmetric structure) reach it only through
-// rounding, and whether they do is left to the processor. The levels of an
-// operator with time-reversal symmetry are Kramers pairs, so a level found
-// with an odd count of copies is one found short (without that symmetry the
-// levels are single, and their counts odd). For those levels the iteration
-// runs again on the complement of the converged vectors (the solver's
-// operator with them locked: P op P, or P op P + c L L^H with c beyond the
-// wanted end), asked for one pair per such level; the pairs it finds that
-// rank before the last kept pair replace the pairs ranked last. When no
-// level found is a pair (an operator without the symmetry, or one whose
-// pairs were all found single) that run is loose first: telling whether a
-// copy is missing needs only the values of the complement's best pairs,
-// which come long before their vectors converge; only when some of them
-// rank among the kept pairs does it repeat to the full accuracy, for as
-// many pairs as ranked. The repeats end when every
-// level but the last holds an even count, or when no pair ranks before the
-// kept ones.
+// Every copy of a degenerate level from a Krylov or Jacobi-Davidson
+// eigensolver. An iteration from one start vector holds a single copy of
+// each level of its operator: the further copies (the Kramers partners of
+// the k.p and magnetic operators, the copies of a level of a symmetric
+// structure or of a periodic cell) reach it only through rounding, and
+// whether they do, and how many, is left to the processor; a preconditioner
+// that commutes with the symmetry of the structure adds none. So once the
+// k wanted pairs are converged, the iteration runs again on the complement
+// of them (the solver's operator with them locked: P op P, or
+// P op P + c L L^H with c beyond the wanted end, from a start vector of its
+// own) for the complement's best pair. When that pair ranks before the last
+// kept level it is a copy (or a level) the first run missed: it takes the
+// place of a pair of the last level, and the next run looks for a further
+// one. The look is loose: whether the best pair ranks shows in its value
+// long before its vector converges; only a pair that ranks or lies near
+// the last level is converged to the full accuracy, from the loose vector.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
+#include <concepts>
 #include <cstddef>
-#include <utility>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace sq3::locked_levels {
 
-// x - L (L^H x) for the k orthonormal columns of L (n x k, column-major).
-void project_out(int n, const double* L, int k, double* x);
-void project_out(int n, const std::complex<double>* L, int k, std::complex<double>* x);
-// x + c L (L^H x): the locked directions moved to the value c.
-void add_locked(int n, const double* L, int k, double c, const double* x, double* y);
-void add_locked(int n, const std::complex<double>* L, int k, double c, const std::complex<double>* x,
-                std::complex<double>* y);
+using cplx = std::complex<double>;
 
-// The number of levels among the scores s (any order; values closer than
-// gap are one level), other than the last (the worst score, which the last
-// value asked for may cut), that hold an odd number of copies.
-int odd_levels(std::vector<double> s, double gap);
-// The number of levels that hold an even number of copies.
-int even_levels(std::vector<double> s, double gap);
+// The operator of a run on the complement of k orthonormal columns L
+// (n x k, column-major): P op P, and with shift c (regular mode) the locked
+// directions moved to c, P op P + c L L^H. `in` gives the vector op is to
+// be applied to, `out` turns op's result into the complement operator's.
+class lock {
+  public:
+    lock(int n, const cplx* L, int k) : n_(n), k_(k), L_(L), t_(static_cast<std::size_t>(k)), s_(t_.size()) {}
+    // xp = P x; the coefficients L^H x stay for `out`.
+    void in(const cplx* x, cplx* xp);
+    // y := P y (+ c L L^H x of the last `in`).
+    void out(cplx* y, double c, bool shifted);
 
-// One run on the complement of the k locked vectors L for `ask` pairs: it
-// fills values (their eigenvalues) and vectors (n x found) and returns
-// found, or a negative number when the run failed.
-template <class T>
-using solve_fn = int(int ask, const T* L, int k, bool loose, std::vector<double>& values,
-                     std::vector<T>& vectors);
+  private:
+    int n_, k_;
+    const cplx* L_;
+    std::vector<cplx> t_, s_;
+};
+
+// The m columns of z (n x m) made orthonormal and orthogonal to the k
+// orthonormal columns of L: the pairs of a run on the complement of L lie
+// in it only to the accuracy of that run.
+void orthonormalize(int n, const cplx* L, int k, cplx* z, int m);
+
+// The copies of its last level among the first `count` of the `values`
+// (ordered from the wanted end outwards) when the count ends inside that
+// level, else 0: value count + 1 is a copy of value count (closer than gap)
+// or, when the count takes every value, `beyond` says the solver found
+// further copies past it.
+int copies_cut(std::span<const double> values, int count, bool beyond, double gap);
+// The warning of a solve whose count of states cuts a level: the routine,
+// the count, the level's energy (eV) and its copies among the count.
+void warn_cut(std::string_view routine, int count, double energy, int kept);
+// The gap below which values of an iterative solve of tolerance tol are
+// copies of one level: tol of the larger of 1 eV and the value (at least
+// 1e-8 of it).
+double copy_gap(double tol, double value);
+
+// One run on the complement of the k locked vectors L for the best pair:
+// loose or to the full accuracy, from the vector `start` (n entries) or,
+// without one, from a start vector of its own. It fills value and vector
+// (n entries) and returns false when the run found no pair.
+template <class Solve>
+concept complement_solve = requires(Solve s, const cplx* L, int k, bool loose, const cplx* start, double& v,
+                                    std::vector<cplx>& z) {
+    { s(L, k, loose, start, v, z) } -> std::convertible_to<bool>;
+};
 
 // Completes the k converged pairs (values, vectors n x k, in any order) of
-// the wanted end: score(value) ranks them, smaller wanted. On return they
-// are the k best pairs found, in the order of their scores. The result of
-// a failed run on the complement is ignored. A level of four copies found
-// twice by rounding stays so.
-template <class T, class Score, class Solve>
-void complete(int n, int k, std::vector<double>& values, std::vector<T>& vectors, double gap,
-              const Score& score, const Solve& solve) {
+// the wanted end: score(value) ranks them, smaller wanted; values closer
+// than gap are copies of one level, and a loose run places a value within
+// margin of the level it belongs to. On return they are the k best pairs
+// found, in any order. A failed run on the complement ends the completion.
+// With check_cut the return value says whether the last level holds
+// further copies beyond the k pairs (the count cuts it).
+template <class Score, complement_solve Solve>
+bool complete(int n, int k, std::vector<double>& values, std::vector<cplx>& vectors, double gap,
+              double margin, const Score& score, const Solve& solve, bool check_cut = false) {
     const std::size_t len = static_cast<std::size_t>(n);
-    std::vector<double> scores(values.begin(), values.begin() + k);
-    for (double& s : scores)
-        s = score(s);
-    int ask = odd_levels(scores, gap);
-    const bool kramers = even_levels(scores, gap) > 0;
-    std::vector<double> dn;
-    std::vector<T> zn, zk(len * static_cast<std::size_t>(k));
-    std::vector<double> dk(static_cast<std::size_t>(k));
-    for (int round = 0; ask > 0 && round < k; ++round) {
-        const double worst = *std::max_element(scores.begin(), scores.end());
-        const auto ranks = [&](int j) { return score(dn[static_cast<std::size_t>(j)]) < worst - gap; };
-        // Pairs among the kept levels tell of Kramers pairs: then the odd
-        // levels lack a copy and the run goes to the full accuracy at once.
-        int ranked = ask;
-        if (!kramers) {
-            const int found = solve(ask, vectors.data(), k, true, dn, zn);
-            if (found <= 0) return;
-            ranked = 0;
-            for (int j = 0; j < found; ++j)
-                ranked += ranks(j) ? 1 : 0;
-            if (ranked == 0) return;
-        }
-        // The pairs that rank are the complement's best ones: the full run
-        // converges those only.
-        const int found = solve(ranked, vectors.data(), k, false, dn, zn);
-        if (found <= 0) return;
-        // The candidates, kept pairs first so that they win ties: (score,
-        // index), new pairs at k + j.
-        std::vector<std::pair<double, int>> order;
-        std::vector<double> entered;
-        for (int i = 0; i < k; ++i)
-            order.emplace_back(scores[static_cast<std::size_t>(i)], i);
-        for (int j = 0; j < found; ++j)
-            if (ranks(j)) {
-                order.emplace_back(score(dn[static_cast<std::size_t>(j)]), k + j);
-                entered.push_back(score(dn[static_cast<std::size_t>(j)]));
-            }
-        if (entered.empty()) return;
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (int i = 0; i < k; ++i) {
-            const int c = order[static_cast<std::size_t>(i)].second;
-            dk[static_cast<std::size_t>(i)] =
-                c < k ? values[static_cast<std::size_t>(c)] : dn[static_cast<std::size_t>(c - k)];
-            const T* src = c < k ? vectors.data() + len * static_cast<std::size_t>(c)
-                                 : zn.data() + len * static_cast<std::size_t>(c - k);
-            std::copy(src, src + len,
-                      zk.begin() + static_cast<std::ptrdiff_t>(len * static_cast<std::size_t>(i)));
-        }
-        std::copy(dk.begin(), dk.end(), values.begin());
-        std::copy(zk.begin(), zk.end(), vectors.begin());
-        for (int i = 0; i < k; ++i)
-            scores[static_cast<std::size_t>(i)] = order[static_cast<std::size_t>(i)].first;
-        ask = odd_levels(scores, gap);
+    std::vector<cplx> z, start;
+    // Each run enters at most one pair, and an entered pair may still give
+    // way to a better copy: twice the count bounds the runs a completion
+    // needs (a level of m copies found once takes m - 1 of them).
+    for (int round = 0; round < 2 * k; ++round) {
+        std::size_t last = 0;
+        for (std::size_t i = 1; i < static_cast<std::size_t>(k); ++i)
+            if (score(values[i]) > score(values[last])) last = i;
+        const double worst = values[last];
+        // A pair ranks when it is better than the last level and no copy of it.
+        const auto ranks = [&](double v) { return score(v) < score(worst) && std::abs(v - worst) > gap; };
+        double v = 0;
+        if (!solve(vectors.data(), k, true, nullptr, v, z)) return false;
+        // A loose value that close may still rank, or be a copy of the last level.
+        if (!(score(v) < score(worst) || std::abs(v - worst) <= margin)) return false;
+        start = z;
+        if (!solve(vectors.data(), k, false, start.data(), v, z)) return false;
+        if (!ranks(v)) return check_cut && std::abs(v - worst) <= gap;
+        orthonormalize(n, vectors.data(), k, z.data(), 1);
+        values[last] = v;
+        std::copy(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(len),
+                  vectors.begin() + static_cast<std::ptrdiff_t>(len * last));
     }
+    return false;
 }
 
 } // namespace sq3::locked_levels

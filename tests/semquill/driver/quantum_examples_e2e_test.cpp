@@ -323,6 +323,41 @@ TEST(QuantumExamples, ExchangeCorrelationAndResumeFiles) {
     EXPECT_TRUE(contains(stop.r.out, "\nQuantum::computeApproxXC(): LSDA model needed\n")) << stop.r.out;
 }
 
+// The zero-field LSDA run of the doped well with 3 states of each band: the heavy holes' levels are spin
+// pairs, so 3 states take one copy of the second pair (the electrons' pairs are split by their
+// polarization). Each solve that cuts it says so once, naming the count and the level; with 2 states
+// (whole pairs) no solve does. The run used to end 91.5 % spin polarized without a word.
+TEST(QuantumExamples, ACountThatCutsASpinPairIsWarnedOncePerSolve) {
+    const std::string lsda = replaced(example("quantum_well_sp_1d"), "quantum {\n",
+                                      "quantum {\n    exchange_correlation { type = lsda initial_spin_pol = "
+                                      "0.3 output_spin_polarization {} }\n");
+    const std::string three = replaced(replaced(lsda, "Gamma { num_ev = 2 }", "Gamma { num_ev = 3 }"),
+                                       "HH { num_ev = 2 }", "HH { num_ev = 3 }");
+    const auto cut = run("lsda_three", three, "output/quantum_well_sp_1d");
+    ASSERT_EQ(cut.r.status, 0) << cut.r.out;
+    // The output of each solve runs from its "Solving" line to the next.
+    int solves = 0, warned = 0, here = 0;
+    for (const auto& l : test_support::lines_of(cut.r.out)) {
+        if (contains(l, "1-band Schroedinger equation(s)...")) {
+            ++solves;
+            here = 0;
+        }
+        if (!contains(l, "states requested cut the degenerate level")) continue;
+        ++warned;
+        EXPECT_EQ(++here, 1) << l;
+        EXPECT_TRUE(
+            contains(l, "WARNING: SparseMatrix:arpack(), the 3 states requested cut the degenerate level "
+                        "at -1.49"))
+            << l;
+        EXPECT_TRUE(contains(l, " eV (1 of its copies among them)")) << l;
+    }
+    EXPECT_GE(warned, 1) << cut.r.out;
+    EXPECT_LT(warned, solves);
+    const auto whole = run("lsda_two", lsda, "output/quantum_well_sp_1d");
+    ASSERT_EQ(whole.r.status, 0) << whole.r.out;
+    EXPECT_FALSE(contains(whole.r.out, "cut the degenerate level")) << whole.r.out;
+}
+
 // A periodic cell of bulk In(0.2)Ga(0.8)As grown pseudomorphically on GaAs(001): the 8-band states at k = 0
 // carry the strain of the run, so each pair sits on its strained band edge of the classical model, shifted
 // from the unstrained edge by a_c tr(eps) (Gamma) and by the 6x6 strain Hamiltonian (holes).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/output.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/sparse_matrix.hpp"
 #include "semquill_stop.hpp"
 #include "sparse_fixture.hpp"
@@ -115,88 +116,105 @@ TEST(SparseEigen, ArpackFindsTheEndsOfTheSpectrum) {
 
 // Two copies of tridiag(-1, 2, -1) of order n / 2 on the odd and the even rows (the couplings two rows
 // apart): every level is twofold. A Krylov iteration from one start vector holds a single copy of each, so
-// the solvers used to return the lowest levels once each; each of the four lowest pairs now comes with its
-// copy, for the filtered and the shift-invert solve, and the vectors are orthonormal eigenvectors.
+// the solvers used to return the lowest levels once each; each of the lowest pairs now comes with its
+// copy, for the filtered and the shift-invert solve, and the vectors are orthonormal eigenvectors. A count
+// of 5 takes one copy of the third pair: the solve says so in one warning line naming the count and the
+// level (before, not at all); 4 states give none.
 TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
-    const int n = 200, k = 4, half = n / 2;
-    const struct {
-        bool complex;
-        int kind;
-        bool invert;
-        bool top;
-    } cases[] = {{false, 0, false, false},
-                 {false, 1, false, false},
-                 {true, 1, false, false},
-                 {true, 1, false, true},
-                 {true, 0, true, false}};
-    for (const auto& c : cases) {
-        const std::string name = std::to_string(c.complex) + std::to_string(c.kind) +
-                                 std::to_string(c.invert) + std::to_string(c.top);
-        Eigen e(n, k);
-        int nconv = 0, status = 0;
-        std::vector<complex8> x(n), y(n);
-        double residual = 0, overlap = 0;
-        auto build = [&]<class T>(SparseMatrix<T>& m, T coupling) {
-            Array<int> ioff(0, 2);
-            ioff(1) = 2;
-            m.setup(n, 1, ioff, true);
-            ioff.undefine();
-            m.activate();
-            m = 0.0;
-            for (int r = 1; r <= n; ++r) {
-                m.setCurrentRow(r);
-                m.setColVal(r, T(2));
-                if (r + 2 <= n) m.setColVal(r + 2, -coupling);
-            }
-        };
-        const double low = (exact(2, half) + exact(3, half)) / 2,
-                     high = (exact(half - 2, half) + exact(half - 1, half)) / 2;
-        if (c.complex) {
-            SparseMatrix<complex8> m;
-            build(m, std::polar(1.0, 0.3));
-            if (c.invert)
-                status = m.arpack_inv(n, k, 1e-10, 500, 0, -0.01, 1e-12, 1e-12, 2000, false, 1e-12, nconv,
-                                      e.values, e.complexVectors, 0, 0);
-            else
-                status = m.arpack(n, k, 1e-10, 500, 15, 0, c.top ? high : low, c.top, c.kind, nconv, e.values,
-                                  e.complexVectors, 0);
-            for (int j = 0; j < std::min(nconv, k); ++j) {
-                const complex8* v = e.complexVectors.data() + std::ptrdiff_t(j) * n;
-                std::copy(v, v + n, x.begin());
-                m.linmul(n, x.data(), y.data(), false, false);
-                for (int i = 0; i < n; ++i)
-                    residual = std::max(residual, std::abs(y[i] - e.values[j] * x[i]));
-                for (int l = 0; l < j; ++l) {
-                    const complex8* w = e.complexVectors.data() + std::ptrdiff_t(l) * n;
-                    complex8 d(0);
-                    for (int i = 0; i < n; ++i)
-                        d += std::conj(w[i]) * v[i];
-                    overlap = std::max(overlap, std::abs(d));
+    const int n = 200, half = n / 2;
+    for (const int k : {4, 5}) {
+        const struct {
+            bool complex;
+            int kind;
+            bool invert;
+            bool top;
+        } cases[] = {{false, 0, false, false},
+                     {false, 1, false, false},
+                     {true, 1, false, false},
+                     {true, 1, false, true},
+                     {true, 0, true, false}};
+        for (const auto& c : cases) {
+            const std::string name = std::to_string(c.complex) + std::to_string(c.kind) +
+                                     std::to_string(c.invert) + std::to_string(c.top) + " k " +
+                                     std::to_string(k);
+            testing::internal::CaptureStdout();
+            Eigen e(n, k);
+            int nconv = 0, status = 0;
+            std::vector<complex8> x(n), y(n);
+            double residual = 0, overlap = 0;
+            auto build = [&]<class T>(SparseMatrix<T>& m, T coupling) {
+                Array<int> ioff(0, 2);
+                ioff(1) = 2;
+                m.setup(n, 1, ioff, true);
+                ioff.undefine();
+                m.activate();
+                m = 0.0;
+                for (int r = 1; r <= n; ++r) {
+                    m.setCurrentRow(r);
+                    m.setColVal(r, T(2));
+                    if (r + 2 <= n) m.setColVal(r + 2, -coupling);
                 }
-            }
-            m.release();
-        } else {
-            SparseMatrix<double> m;
-            build(m, 1.0);
-            status = m.arpack(n, k, 1e-10, 500, 15, 0, low, false, c.kind, nconv, e.values, e.realVectors, 0);
-            for (int j = 0; j < std::min(nconv, k); ++j)
-                for (int l = 0; l < j; ++l) {
-                    double d = 0;
+            };
+            // The filter's cutoffs between the last level asked for and the next.
+            const int levels = (k + 1) / 2;
+            const double low = (exact(levels, half) + exact(levels + 1, half)) / 2,
+                         high = (exact(half - levels, half) + exact(half - levels + 1, half)) / 2;
+            if (c.complex) {
+                SparseMatrix<complex8> m;
+                build(m, std::polar(1.0, 0.3));
+                if (c.invert)
+                    status = m.arpack_inv(n, k, 1e-10, 500, 0, -0.01, 1e-12, 1e-12, 2000, false, 1e-12, nconv,
+                                          e.values, e.complexVectors, 0, 0);
+                else
+                    status = m.arpack(n, k, 1e-10, 500, 15, 0, c.top ? high : low, c.top, c.kind, nconv,
+                                      e.values, e.complexVectors, 0);
+                for (int j = 0; j < std::min(nconv, k); ++j) {
+                    const complex8* v = e.complexVectors.data() + std::ptrdiff_t(j) * n;
+                    std::copy(v, v + n, x.begin());
+                    m.linmul(n, x.data(), y.data(), false, false);
                     for (int i = 0; i < n; ++i)
-                        d += e.realVectors[std::ptrdiff_t(l) * n + i] *
-                             e.realVectors[std::ptrdiff_t(j) * n + i];
-                    overlap = std::max(overlap, std::abs(d));
+                        residual = std::max(residual, std::abs(y[i] - e.values[j] * x[i]));
+                    for (int l = 0; l < j; ++l) {
+                        const complex8* w = e.complexVectors.data() + std::ptrdiff_t(l) * n;
+                        complex8 d(0);
+                        for (int i = 0; i < n; ++i)
+                            d += std::conj(w[i]) * v[i];
+                        overlap = std::max(overlap, std::abs(d));
+                    }
                 }
-            m.release();
+                m.release();
+            } else {
+                SparseMatrix<double> m;
+                build(m, 1.0);
+                status =
+                    m.arpack(n, k, 1e-10, 500, 15, 0, low, false, c.kind, nconv, e.values, e.realVectors, 0);
+                for (int j = 0; j < std::min(nconv, k); ++j)
+                    for (int l = 0; l < j; ++l) {
+                        double d = 0;
+                        for (int i = 0; i < n; ++i)
+                            d += e.realVectors[std::ptrdiff_t(l) * n + i] *
+                                 e.realVectors[std::ptrdiff_t(j) * n + i];
+                        overlap = std::max(overlap, std::abs(d));
+                    }
+                m.release();
+            }
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(status, 0) << name;
+            ASSERT_EQ(nconv, k) << name;
+            // Ascending: the top end's values start with its cut pair.
+            for (int j = 0; j < k; ++j) {
+                const int level = c.top ? half - levels + 1 + (j + k % 2) / 2 : 1 + j / 2;
+                EXPECT_NEAR(e.values[j], exact(level, half), 1e-9) << name << " " << j;
+            }
+            const std::string warning = formatString(
+                "the 5 states requested cut the degenerate level at %.9f eV (1 of its copies among "
+                "them): sums over the states depend on the solver.",
+                exact(c.top ? half - 2 : 3, half));
+            EXPECT_EQ(contains(printed, warning), k == 5) << name << "\n" << warning << "\n" << printed;
+            EXPECT_EQ(contains(printed, "cut the degenerate level"), k == 5) << name;
+            EXPECT_LT(residual, 1e-5) << name;
+            EXPECT_LT(overlap, 1e-8) << name;
         }
-        EXPECT_EQ(status, 0) << name;
-        ASSERT_EQ(nconv, k) << name;
-        for (int j = 0; j < k; ++j) {
-            const int level = c.top ? half - 1 + j / 2 : 1 + j / 2;
-            EXPECT_NEAR(e.values[j], exact(level, half), 1e-9) << name << " " << j;
-        }
-        EXPECT_LT(residual, 1e-5) << name;
-        EXPECT_LT(overlap, 1e-8) << name;
     }
 }
 

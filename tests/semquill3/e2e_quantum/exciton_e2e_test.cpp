@@ -123,6 +123,13 @@ TEST_F(WireExcitonRun, MinimisedExcitonAndOscillatorStrength) {
     EXPECT_TRUE(contains(r.out, " nx * ny =           33 *           33    (wavefunction grid)"));
     EXPECT_TRUE(contains(
         r.out, " Material grid size: nxmat * nymat =           34 *           34    (material grid)"));
+    // The square wire's second electron level is a pair: two states take one
+    // copy of it, and the solve says so once.
+    EXPECT_EQ(count_of(r.out, "states asked for cut the degenerate level"), 1u) << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         " Warning calculate_sg_eigenvalues: the 2 states asked for cut the degenerate "
+                         "level at  9.2091251"))
+        << r.out;
 
     const std::string report = read_file(out_dir() / "exciton_energy2D_sg.txt");
     const auto rows = lines_of(report);

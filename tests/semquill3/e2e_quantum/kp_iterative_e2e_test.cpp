@@ -62,6 +62,79 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
     }
 }
 
+// The 6-band well example with no aluminium, a periodic cell along x for
+// the k.p cluster and k = 0 only: bulk GaAs, whose hole levels at the zone
+// centre are fourfold (-0.8 eV, and -0.8017035 eV at the first wave vector
+// of the cell), each copy exact. Every level below the last value asked for
+// comes with all its copies, as the dense solve of the same matrix gives
+// them, within 1e-6 eV; a count that ends inside a level (7 states) is
+// warned about once, whole levels (8) are not. Before, Jacobi-Davidson gave
+// 3 of the 4 copies of -0.8 eV and then -0.8017 (4 states), and 2 of the
+// 4 copies of -0.8017 eV and then the -0.80658 pair (8 states); ARPACK
+// without extra states gave -0.8017 twice and then -0.80658, all with exit 0
+// and no warning.
+TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
+    std::string cell = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
+    cell = test_support::replaced(cell, "xalloy = 0.3d0", "xalloy = 0d0");
+    const auto holes = cell.find("$quantum-model-holes");
+    ASSERT_NE(holes, std::string::npos);
+    std::string model = cell.substr(holes, cell.find("$output-kp-data") - holes);
+    model = test_support::replaced(model, "boundary-condition-100               = Dirichlet",
+                                   "boundary-condition-100               = Periodic");
+    model = test_support::replaced(model, "num-kp-parallel                      = 25",
+                                   "num-kp-parallel                      = 1");
+    cell = cell.substr(0, holes) + model;
+    const auto with = [&](int states, const std::string& solver, const std::string& lines) {
+        std::string text =
+            test_support::replaced(cell, "number-of-eigenvalues-per-band       = 6 6 6",
+                                   "number-of-eigenvalues-per-band       = " + std::to_string(states) + " " +
+                                       std::to_string(states) + " " + std::to_string(states));
+        return test_support::replaced(text, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
+                                      " schroedinger-kp-ev-solv   = " + solver + "\n" + lines);
+    };
+    const auto listing = [](const std::string& out) {
+        std::vector<double> v;
+        const auto p = out.find(" Eigenvalues (per):\n");
+        if (p == std::string::npos) return v;
+        std::istringstream s(out.substr(p + 20, out.find('\n', p + 20) - p - 20));
+        for (double e = 0; s >> e;)
+            v.push_back(e);
+        return v;
+    };
+    const auto dense = run(with(12, "LAPACK-ZHEEVX", ""));
+    ASSERT_EQ(dense.status, 0) << dense.out;
+    const std::vector<double> want = listing(dense.out);
+    ASSERT_EQ(want.size(), 12u) << dense.out;
+    EXPECT_NEAR(want[0], -0.8, 1e-9);
+    EXPECT_NEAR(want[3], -0.8, 1e-9);
+    EXPECT_NEAR(want[4], -0.8017035, 1e-7);
+    EXPECT_NEAR(want[7], -0.8017035, 1e-7);
+    EXPECT_GT(want[7] - want[8], 1e-3);
+    struct row {
+        int states;
+        std::string solver, lines;
+        bool cut;
+    };
+    const std::string arnoldi = " schroedinger-kp-more-ev   = 0\n schroedinger-kp-iterations = 1000\n";
+    for (const row& c : {row{4, "Jacobi-Davidson", "", false}, row{8, "Jacobi-Davidson", "", false},
+                         row{7, "arpack", arnoldi, true}, row{8, "arpack", arnoldi, false}}) {
+        const std::string what = c.solver + ", " + std::to_string(c.states) + " states";
+        const auto r = run(with(c.states, c.solver, c.lines));
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+        const std::vector<double> got = listing(r.out);
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(c.states)) << what << "\n" << r.out;
+        for (std::size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-6) << what << ", state " << k + 1;
+        EXPECT_EQ(contains(r.out,
+                           " Warning calculate_kp_eigenvalues: the 7 states asked for cut the degenerate "
+                           "level at -8.01703"),
+                  c.cut)
+            << what << "\n"
+            << r.out;
+        EXPECT_EQ(contains(r.out, "states asked for cut the degenerate level"), c.cut) << what;
+    }
+}
+
 // 8x8 electrons and holes by ARPACK around E_separate, with the iteration
 // limit the example gives: each carrier's first pass finds more states on
 // its side than wanted and lowers the stored factor; the states equal the
@@ -108,6 +181,33 @@ TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
     EXPECT_FALSE(contains(r.out, "Number of calculated eigenvalues  not sufficient."));
     expect_states(electron_states(r.out), electrons8, "electrons");
     expect_states(first_listing(r.out, true), holes8, "holes");
+}
+
+// The Monte Carlo well example with "arpack": at its larger k_parallel the
+// hole subbands lie nearer E_separate than the lowest electron state, and
+// the 8x8 passes asked for more states pass after pass (10 to more than
+// 160, not ending within 400 s). They stop at six times the states of the
+// solve, in seconds, naming the solver setting to change.
+TEST_F(KpIterative, MonteCarloWellByArnoldiEndsNamingTheSolverSetting) {
+    std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "mc_kp_gaas_qw_1d.in");
+    text = test_support::replaced(text, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
+                                  " schroedinger-kp-ev-solv   = arpack\n");
+    test_support::write_file(dir / "run.in", text);
+    test_support::run_options opt;
+    opt.cwd = dir;
+    opt.timeout_seconds = 120;
+    const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+    const std::string end = r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    ASSERT_FALSE(r.stopped) << "killed after 120 s\n" << end;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(
+        contains(r.out, " Error calculate_kp_eigenvalues (arpack): 0 of 2 requested states found (el) in "))
+        << end;
+    EXPECT_TRUE(
+        contains(r.out, "more than the limit 42 (6 times num_ev = 2 and 'schroedinger-kp-more-ev' = 5,"))
+        << end;
+    EXPECT_TRUE(contains(r.out, "choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control"))
+        << end;
 }
 
 // 8x8 electrons and holes by contour integration in the example's energy

@@ -185,17 +185,121 @@ TEST_F(KpPasses, JacobiDavidsonPassesGrowUntilTheCarriersStatesAreFound) {
     }
 }
 
-// On a matrix of order 24 a pass may ask for at most 8 states; when the
-// passes need more the run stops and names the states found and wanted.
-TEST_F(KpPasses, JacobiDavidsonPassesStopAtTheirLimit) {
-    const auto s = solve("Jacobi-Davidson", "el", spectrum(24, 6, 0.1, 0.021), 4, 1.5);
-    EXPECT_EQ(s.run.status, 1) << s.run.out;
-    EXPECT_EQ(counts_after(s.run.out, " num_ev (to be calculated) = "), (std::vector<int>{6, 7, 8, 9}));
-    EXPECT_TRUE(contains(s.run.out,
-                         " Error calculate_kp_eigenvalues (Jacobi-Davidson):            2  of            4"
-                         "  requested states found (el)."))
-        << s.run.out;
-    EXPECT_TRUE(contains(s.run.out, "more than the limit            8 ")) << s.run.out;
+// The passes stop when the next one would ask for more than six times the
+// states of the solve (num_ev, and for ARPACK its more-ev), or more than N/3
+// (a matrix of order 24 allows 8): the run names the states found and
+// wanted, the limit and the solver setting to change. With 21 hole states
+// nearer E_separate than the first electron state the ARPACK passes used to
+// grow without a limit of their own (up to N/3 = 32 here, hundreds of
+// states and minutes on a real well).
+TEST_F(KpPasses, PassesStopAtTheirLimitNamingTheSolverSetting) {
+    struct row {
+        const char* solver;
+        std::vector<double> energies;
+        int num_ev, moreev;
+        std::vector<int> sizes; // of the passes
+        std::string found, limit;
+    };
+    std::vector<int> arnoldi, davidson;
+    for (double f = 1.5; static_cast<int>(3 * f) <= 18; f += 0.2)
+        arnoldi.push_back(static_cast<int>(3 * f));
+    for (int n = 3; n <= 12; ++n)
+        davidson.push_back(n);
+    const row rows[] = {
+        {"Jacobi-Davidson",
+         spectrum(24, 6, 0.1, 0.021),
+         4,
+         0,
+         {6, 7, 8},
+         "2 of 4",
+         "9 states, more than the limit 8 ("},
+        {"Jacobi-Davidson", spectrum(96, 16, 0.45, 0.021), 2, 0, davidson, "0 of 2",
+         "13 states, more than the limit 12 (6 times num_ev = 2,"},
+        {"arpack", spectrum(96, 16, 0.45, 0.021), 2, 1, arnoldi, "0 of 2",
+         "19 states, more than the limit 18 (6 times num_ev = 2 and 'schroedinger-kp-more-ev' = 1,"},
+    };
+    for (const row& c : rows) {
+        // A stopped solve leaves its matrix in the store.
+        TearDown();
+        SetUp();
+        cn::schroedingerkpmoreev1d = c.moreev;
+        const auto s = solve(c.solver, "el", c.energies, c.num_ev, 1.5);
+        EXPECT_EQ(s.run.status, 1) << c.solver << "\n" << s.run.out;
+        const std::string size_line = std::string(c.solver) == "arpack"
+                                          ? " Arnoldi (ARPACK): No. of eigenvalues =            2"
+                                          : " num_ev (to be calculated) = ";
+        std::vector<int> sizes;
+        for (const auto& l : test_support::lines(s.run.out))
+            if (l.rfind(size_line, 0) == 0) sizes.push_back(std::stoi(l.substr(size_line.size())));
+        if (std::string(c.solver) == "Jacobi-Davidson") sizes.pop_back(); // the refused one
+        EXPECT_EQ(sizes, c.sizes) << c.solver;
+        EXPECT_TRUE(contains(s.run.out, " Error calculate_kp_eigenvalues (" + std::string(c.solver) +
+                                            "): " + c.found + " requested states found (el) in " +
+                                            std::to_string(c.sizes.size()) + " passes."))
+            << s.run.out;
+        EXPECT_TRUE(contains(s.run.out, " The next pass would need " + c.limit)) << s.run.out;
+        EXPECT_TRUE(
+            contains(s.run.out, "choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control"))
+            << s.run.out;
+    }
+}
+
+// Every level of these spectra is a pair, each copy on its own row of the
+// diagonal matrix (so that no iteration reaches a second copy through
+// rounding). A count of 3 cuts the second pair: one warning per solve names
+// the count and the level, whether the solve computes more states (ARPACK's
+// more-ev) or the driver has to tell (more-ev 0, Jacobi-Davidson); a count
+// of 4 ends with a whole pair and gives none. The stored states are the
+// lowest electron (highest hole) values, each pair with both copies.
+TEST_F(KpPasses, ACountThatCutsALevelIsWarnedOncePerSolve) {
+    const auto pairs = [](int N, int electrons, double e0, double h) {
+        std::vector<double> e;
+        for (int j = 1; j <= electrons; ++j)
+            e.push_back(E_separate + e0 + 0.01 * ((j + 1) / 2));
+        for (int j = 1; j <= N - electrons; ++j)
+            e.push_back(E_separate - h * ((j + 1) / 2));
+        return e;
+    };
+    struct row {
+        const char *solver, *carrier, *kind;
+        int moreev, num_ev;
+        double level; // the one cut, 0 for none
+    };
+    const row rows[] = {
+        {"arpack", "hl", "6x6", 0, 3, E_separate - 0.026},
+        {"arpack", "hl", "6x6", 2, 3, E_separate - 0.026},
+        {"arpack", "hl", "6x6", 0, 4, 0},
+        {"Jacobi-Davidson", "hl", "6x6", 0, 3, E_separate - 0.026},
+        {"Jacobi-Davidson", "hl", "6x6", 0, 4, 0},
+        {"arpack", "el", "8x8", 0, 3, E_separate + 0.02},
+        {"arpack", "el", "8x8", 0, 4, 0},
+        {"Jacobi-Davidson", "el", "8x8", 0, 3, E_separate + 0.02},
+        {"Jacobi-Davidson", "el", "8x8", 0, 4, 0},
+    };
+    for (const row& c : rows) {
+        const std::string what = std::string(c.solver) + " " + c.kind + " more-ev " +
+                                 std::to_string(c.moreev) + " num_ev " + std::to_string(c.num_ev);
+        cn::schroedingerkpmoreev1d = c.moreev;
+        const std::string kind = c.kind;
+        const auto e = kind == "8x8" ? pairs(96, 16, 0.0, 0.013) : pairs(96, 0, 0.0, 0.013);
+        const auto s = solve(c.solver, c.carrier, e, c.num_ev, 1.5, kind);
+        ASSERT_FALSE(s.run.stopped()) << what << "\n" << s.run.message << "\n" << s.run.out;
+        int warnings = 0;
+        for (const auto& l : test_support::lines(s.run.out))
+            if (l.find("Warning calculate_kp_eigenvalues: the ") != std::string::npos) ++warnings;
+        EXPECT_EQ(warnings, c.level != 0 ? 1 : 0) << what << "\n" << s.run.out;
+        if (c.level != 0) {
+            const std::string w =
+                sq3::out::sformat("(1X,A,I0,A,ES17.9,A)", {"Warning calculate_kp_eigenvalues: the ", c.num_ev,
+                                                           " states asked for cut the degenerate level at",
+                                                           c.level, " eV (1 of its copies among them)"});
+            EXPECT_TRUE(contains(s.run.out, w)) << what << "\n" << w << "\n" << s.run.out;
+        }
+        const auto want = wanted(e, std::string(c.carrier) == "el", c.num_ev);
+        for (int m = 0; m < c.num_ev; ++m)
+            EXPECT_NEAR(s.ev[static_cast<std::size_t>(m)], want[static_cast<std::size_t>(m)], 1e-9)
+                << what << " " << m;
+    }
 }
 
 // A Jacobi-Davidson solve that stops at its iteration limit with 2 of 4

@@ -1,0 +1,213 @@
+// Every copy of a degenerate level from the iterative drivers (complex
+// ARPACK, Jacobi-Davidson in both twins): m identical rings of uniform
+// sites interleaved on the rows of one sparse matrix (row i belongs to ring
+// (i - 1) mod m and couples to row i + m), so that every level is m-fold,
+// and the Jacobi preconditioner, the same number on every row, adds no
+// copy that an iteration from one start vector lacks (the complex rings
+// carry a phase, so that their levels of opposite wave vectors differ; the
+// real ones are open chains). The values are compared with LAPACK's zheevx
+// of the same matrix; the drivers' word on a count that cuts the last
+// level, and the completion's helpers.
+#include "sq3_test_helpers.hpp"
+
+#include "common/run_state.hpp"
+#include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
+#include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
+#include "numerical_library/lapack_interface.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
+#include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
+#include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cplx = std::complex<double>;
+using test_support::run_captured;
+namespace ea = sq3::mod_eigensolver_arpack;
+namespace ed = sq3::mod_eigensolver_davidson;
+namespace pc = sq3::mod_precond_ilu_davidson;
+namespace ll = sq3::locked_levels;
+
+std::size_t u(long long i) {
+    return static_cast<std::size_t>(i);
+}
+
+class LockedLevels : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sq3::run_state::reset_all();
+        sq3::mod_parallel::use_one_blas_thread();
+        sq3::sparse_matrix::allocatesparse(1, 1);
+        sq3::sparse_matrix_real::allocatesparse_real(1, 1);
+    }
+    void TearDown() override { sq3::run_state::reset_all(); }
+
+    // m rings of b sites, diagonal 2, coupling -exp(0.4 i) between
+    // neighbours (real: -1, open rings, so that each level has m copies),
+    // as matrix 1 of both tables; returns zheevx's ascending eigenvalues of
+    // the same (complex) matrix.
+    static std::vector<double> chains(int m, int b, bool real) {
+        const int n = m * b;
+        const cplx hop = real ? cplx(-1) : -std::polar(1.0, 0.4);
+        std::vector<cplx> dense(u(n) * u(n), cplx(0));
+        sq3::out::capture quiet;
+        sq3::sparse_matrix_rout::setup_sparse_matrix(n, n, 1);
+        sq3::sparse_matrix_rout_real::setup_sparse_matrix_real(n, n, 1);
+        for (int i = 1; i <= n; ++i) {
+            sq3::sparse_matrix_rout::add_element_sparse(i, i, 2.0, true, 1);
+            sq3::sparse_matrix_rout_real::add_element_sparse_real(i, i, 2.0, true, true, 1);
+            dense[u(i - 1) * u(n + 1)] = 2.0;
+            if (i + m <= n) {
+                sq3::sparse_matrix_rout::add_element_sparse(i, i + m, hop, true, 1);
+                sq3::sparse_matrix_rout_real::add_element_sparse_real(i, i + m, hop.real(), true, true, 1);
+                dense[u(i - 1) + u(n) * u(i + m - 1)] = hop;
+            }
+            // The ring closes from its first site to its last.
+            if (!real && i <= m) {
+                sq3::sparse_matrix_rout::add_element_sparse(i, i + (b - 1) * m, std::conj(hop), true, 1);
+                dense[u(i - 1) + u(n) * u(i + (b - 1) * m - 1)] = std::conj(hop);
+            }
+        }
+        std::vector<double> w(u(n));
+        std::vector<cplx> z(1);
+        std::vector<lapack_int> ifail(u(n));
+        lapack_int found = 0;
+        EXPECT_EQ(LAPACKE_zheevx(LAPACK_COL_MAJOR, 'N', 'A', 'U', n, dense.data(), n, 0, 0, 0, 0, 0, &found,
+                                 w.data(), z.data(), 1, ifail.data()),
+                  0);
+        EXPECT_EQ(found, n);
+        return w;
+    }
+
+    struct solved {
+        int nconv = 0;
+        bool cut = false;
+        std::vector<double> values;
+        std::vector<std::vector<cplx>> vectors;
+        test_support::captured out;
+    };
+
+    // The nev lowest pairs by `solver`: "arpack" (complex, "SR"), "davidson"
+    // (complex) or "davidson_real", the last two nearest a target below the
+    // spectrum.
+    static solved solve(const std::string& solver, int n, int nev) {
+        solved r;
+        r.values.assign(u(nev), 0.0);
+        const double target = -0.5;
+        sq3::farray<cplx, 2> v({n, nev}, cplx(0));
+        sq3::farray<double, 2> vr({n, nev}, 0.0);
+        r.out = run_captured([&] {
+            if (solver == "arpack") {
+                const std::vector<double> ones(u(n), 1.0);
+                ea::eigensolver_complex_arpack(
+                    1, n, true, "SR", nev, 1e-10, 3000, cplx(0), 1e-10, 1, r.nconv, r.values, v, ones,
+                    [](int, std::span<cplx>, std::span<const cplx>, double, int& ierr, cplx) { ierr = 1; },
+                    sq3::eigensolver_arpack_routines::matvec_magnsg_arpack, &r.cut);
+            } else if (solver == "davidson") {
+                pc::setup_david_precond_jac_c(cplx(target), 1);
+                ed::eigensolver_davidson(1, n, nev, r.values, v, cplx(target), false, r.nconv, 3000, 1e-10,
+                                         &r.cut);
+            } else {
+                pc::setup_david_precond_jac_r(target, 1);
+                ed::eigensolver_davidson_real(1, n, nev, r.values, vr, target, false, r.nconv, 3000, 1e-10,
+                                              &r.cut);
+                for (int j = 1; j <= nev; ++j)
+                    for (int i = 1; i <= n; ++i)
+                        v(i, j) = vr(i, j);
+            }
+        });
+        for (int j = 1; j <= nev; ++j) {
+            std::vector<cplx> c(u(n));
+            for (int i = 1; i <= n; ++i)
+                c[u(i - 1)] = v(i, j);
+            r.vectors.push_back(c);
+        }
+        // Every driver returns the values descending.
+        std::reverse(r.values.begin(), r.values.end());
+        std::reverse(r.vectors.begin(), r.vectors.end());
+        return r;
+    }
+};
+
+} // namespace
+
+// m-fold levels (2, 3, 4, 6) and counts that take whole levels (2 m) or cut
+// the third one (2 m + 1, one copy of it): each value equals zheevx's value
+// of the same rank within 1e-8, so each level below the last comes with
+// all m copies; the vectors are orthonormal eigenvectors; the drivers say
+// whether the count cuts the last level. The drivers used to return a
+// level of m copies fewer times (and the next level in their place):
+// without the completion nearly every row fails.
+TEST_F(LockedLevels, EveryCopyOfEachLevelAndTheWordOnACutLevel) {
+    const int b = 40;
+    for (const char* solver : {"arpack", "davidson", "davidson_real"})
+        for (const int m : {2, 3, 4, 6})
+            for (const int nev : {2 * m, 2 * m + 1}) {
+                const std::string what =
+                    std::string(solver) + ", m = " + std::to_string(m) + ", nev = " + std::to_string(nev);
+                const std::vector<double> w = chains(m, b, std::string(solver) == "davidson_real");
+                const int n = m * b;
+                const solved r = solve(solver, n, nev);
+                ASSERT_FALSE(r.out.stopped()) << what << "\n" << r.out.out;
+                ASSERT_EQ(r.nconv, nev) << what;
+                for (int j = 0; j < nev; ++j)
+                    EXPECT_NEAR(r.values[u(j)], w[u(j)], 1e-8) << what << ", state " << j + 1;
+                EXPECT_EQ(r.cut, nev == 2 * m + 1) << what;
+                double residual = 0, overlap = 0;
+                for (int j = 0; j < nev; ++j) {
+                    std::vector<cplx> y(u(n));
+                    sq3::sparse_matrix_rout::matvec_sparse(n, r.vectors[u(j)], 1, y);
+                    for (int i = 0; i < n; ++i)
+                        residual =
+                            std::max(residual, std::abs(y[u(i)] - r.values[u(j)] * r.vectors[u(j)][u(i)]));
+                    for (int l = 0; l <= j; ++l) {
+                        cplx d = 0;
+                        for (int i = 0; i < n; ++i)
+                            d += std::conj(r.vectors[u(l)][u(i)]) * r.vectors[u(j)][u(i)];
+                        overlap = std::max(overlap, std::abs(d - (l == j ? 1.0 : 0.0)));
+                    }
+                }
+                EXPECT_LT(residual, 1e-7) << what;
+                EXPECT_LT(overlap, 1e-8) << what;
+                sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
+                sq3::sparse_matrix_rout_real::deallocate_sparse_matrix_real(1);
+            }
+}
+
+// The copies a count cuts: the count's last value has a copy after it among
+// the values, or (the count takes every value) the solver found one beyond;
+// the copies among the count are those within the gap of the last.
+TEST_F(LockedLevels, CopiesOfTheLevelACountCuts) {
+    const std::vector<double> v{-0.8, -0.8, -0.8017, -0.8017, -0.8017, -0.8066};
+    struct row {
+        int count;
+        bool beyond;
+        int kept;
+    };
+    for (const row c :
+         {row{1, false, 1}, row{2, false, 0}, row{3, false, 1}, row{4, false, 2}, row{5, false, 0},
+          row{6, false, 0}, row{6, true, 1}, row{0, true, 0}, row{7, true, 0}}) {
+        EXPECT_EQ(ll::copies_cut(v, c.count, c.beyond, 1e-7), c.kept) << c.count << " " << c.beyond;
+    }
+    const auto r = run_captured([] { ll::warn_cut("calculate_kp_eigenvalues", 7, -0.8017034954, 3); });
+    EXPECT_TRUE(test_support::has_line(
+        r.out,
+        " Warning calculate_kp_eigenvalues: the 7 states asked for cut the degenerate level at "
+        "-8.017034954E-01 eV (3 of its copies among them): sums over the states depend on the solver."))
+        << r.out;
+    EXPECT_DOUBLE_EQ(ll::copy_gap(1e-7, -0.8), 1e-7);
+    EXPECT_DOUBLE_EQ(ll::copy_gap(1e-7, -12.0), 1.2e-6);
+    EXPECT_DOUBLE_EQ(ll::copy_gap(1e-12, 2.0), 2e-8);
+}
