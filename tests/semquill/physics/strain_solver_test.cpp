@@ -239,10 +239,13 @@ TEST(StrainSolver, CellsWithoutAPseudomorphicSolutionAreReported) {
         {[&] { unset.minimized(); },
          "StrainSolver::calcDisplacementMinimized(): lattice constant of substrate has not been set"},
     };
+    // The stop's own line, then the line that says which input is missing.
     for (const auto& s : stops) {
         const auto r = run_stopping(s.call);
         EXPECT_TRUE(r.stopped);
-        EXPECT_EQ(r.text, "\n" + s.text + "\n");
+        EXPECT_EQ(r.text, "\n" + s.text +
+                              "\nThe strain is taken against the lattice of the substrate, and the section "
+                              "'global' gives no group 'substrate'.\n");
     }
 }
 
