@@ -17,7 +17,13 @@ namespace semquill {
 namespace {
 
 std::string millerText(const std::array<int, 3>& m) {
-    return "[" + std::to_string(m[0]) + ", " + std::to_string(m[1]) + ", " + std::to_string(m[2]) + "]";
+    std::string text = "[";
+    for (std::size_t k = 0; k < m.size(); ++k) {
+        if (k > 0) text += ", ";
+        text += std::to_string(m[k]);
+    }
+    text += ']';
+    return text;
 }
 
 } // namespace

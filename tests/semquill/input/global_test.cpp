@@ -160,9 +160,10 @@ TEST(GlobalSection, Substrate) {
         EXPECT_EQ(r.text.substr(0, r.text.find('\n') + 1), c.message) << c.substrate;
         EXPECT_EQ(r.text.substr(r.text.find('\n') + 1).rfind(c.added, 0), 0u) << c.substrate << "\n"
                                                                               << r.text;
-        if (*c.added)
+        if (*c.added) {
             EXPECT_NE(r.text.find(", line 1 is the name of no material of the database"), std::string::npos)
                 << r.text;
+        }
     }
     const auto l = loadGlobal(zb100 + "substrate { name = \"GaAs\" }");
     l.input->global.setupSubstrate(db.db->materials);

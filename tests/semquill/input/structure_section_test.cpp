@@ -264,7 +264,9 @@ TEST(StructureSection, Stops) {
         EXPECT_EQ(text.substr(std::min(c.message.size(), text.size()), c.added.size()), c.added)
             << c.sections << "\n"
             << text;
-        if (c.added.empty()) EXPECT_EQ(text, c.message) << c.sections;
+        if (c.added.empty()) {
+            EXPECT_EQ(text, c.message) << c.sections;
+        }
     }
 }
 
