@@ -63,14 +63,6 @@ double left(const Available& a) {
 
 } // namespace
 
-double availableMemory() {
-    return available().bytes;
-}
-
-double heldMemory() {
-    return held(available());
-}
-
 double memoryLeft() {
     return left(available());
 }

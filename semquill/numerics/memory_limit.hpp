@@ -7,17 +7,12 @@
 
 namespace semquill {
 
-// The bytes a run can hold at most: the machine's physical memory, or the address-space or data-segment
-// limit of the process when one is lower, and 4 GiB at most in a 32-bit program.
-double availableMemory();
-
-// What the process holds already, in bytes, as the bound counts it: its address space when the bound is
-// one of addresses, else its resident memory; 0 when unknown.
-double heldMemory();
-
-// The bytes new arrays may still take: the bound less what the process holds and less an eighth of the
-// bound, which stays free for what the libraries take once the solves start (the buffers and stacks of
-// the BLAS threads, the solvers' workspaces, the output's buffers). Never below 0.
+// The bytes new arrays may still take. The bound is the machine's physical memory, or the address-space
+// or data-segment limit of the process when one is lower, and 4 GiB at most in a 32-bit program; from it
+// go what the process holds already (its address space when the bound is one of addresses, else its
+// resident memory) and an eighth of the bound, which stays free for what the libraries take once the solves
+// start (the buffers and stacks of the BLAS threads, the solvers' workspaces, the output's buffers). Never
+// below 0.
 double memoryLeft();
 
 // Arrays of this many bytes fit in what is left.

@@ -1,5 +1,6 @@
 #include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 
 #include <cblas.h>
@@ -49,12 +50,12 @@ void orthonormalize(int n, const cplx* L, int k, cplx* z, int m) {
 int copies_cut(std::span<const double> values, int count, bool beyond, double gap) {
     const int n = static_cast<int>(values.size());
     if (count < 1 || count > n) return 0;
-    const double last = values[static_cast<std::size_t>(count - 1)];
-    const bool cut = count < n ? std::abs(values[static_cast<std::size_t>(count)] - last) <= gap : beyond;
+    const double last = at1(values, count);
+    const bool cut = count < n ? std::abs(at1(values, count + 1) - last) <= gap : beyond;
     if (!cut) return 0;
     int kept = 0;
     for (int i = 1; i <= count; ++i)
-        if (std::abs(values[static_cast<std::size_t>(i - 1)] - last) <= gap) ++kept;
+        if (std::abs(at1(values, i) - last) <= gap) ++kept;
     return kept;
 }
 

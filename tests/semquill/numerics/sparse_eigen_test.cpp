@@ -26,10 +26,10 @@ double exact(int k, int n) {
     return 2 - 2 * std::cos(k * std::numbers::pi / (n + 1));
 }
 
-// tridiag(-c*, 2, -c) of order n with |c| = 1, hermitian storage, active: the spectrum of tridiag(-1, 2, -1).
-template <class T> void tridiagonal(SparseMatrix<T>& m, int n, T c = T(1)) {
+// 2 on the diagonal and -c (-c* below) on the diagonal `offset` above it, order n, hermitian storage, active.
+template <class T> void diagonal_pair(SparseMatrix<T>& m, int n, int offset, T c) {
     Array<int> ioff(0, 2);
-    ioff(1) = 1;
+    ioff(1) = offset;
     m.setup(n, 1, ioff, true);
     ioff.undefine();
     m.activate();
@@ -37,8 +37,13 @@ template <class T> void tridiagonal(SparseMatrix<T>& m, int n, T c = T(1)) {
     for (int r = 1; r <= n; ++r) {
         m.setCurrentRow(r);
         m.setColVal(r, T(2));
-        if (r < n) m.setColVal(r + 1, -c);
+        if (r + offset <= n) m.setColVal(r + offset, -c);
     }
+}
+
+// tridiag(-c*, 2, -c) of order n with |c| = 1: the spectrum of tridiag(-1, 2, -1).
+template <class T> void tridiagonal(SparseMatrix<T>& m, int n, T c = T(1)) {
+    diagonal_pair(m, n, 1, c);
 }
 
 struct Eigen {
@@ -142,26 +147,13 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
             int nconv = 0, status = 0;
             std::vector<complex8> x(n), y(n);
             double residual = 0, overlap = 0;
-            auto build = [&]<class T>(SparseMatrix<T>& m, T coupling) {
-                Array<int> ioff(0, 2);
-                ioff(1) = 2;
-                m.setup(n, 1, ioff, true);
-                ioff.undefine();
-                m.activate();
-                m = 0.0;
-                for (int r = 1; r <= n; ++r) {
-                    m.setCurrentRow(r);
-                    m.setColVal(r, T(2));
-                    if (r + 2 <= n) m.setColVal(r + 2, -coupling);
-                }
-            };
             // The filter's cutoffs between the last level asked for and the next.
             const int levels = (k + 1) / 2;
             const double low = (exact(levels, half) + exact(levels + 1, half)) / 2,
                          high = (exact(half - levels, half) + exact(half - levels + 1, half)) / 2;
             if (c.complex) {
                 SparseMatrix<complex8> m;
-                build(m, std::polar(1.0, 0.3));
+                diagonal_pair(m, n, 2, std::polar(1.0, 0.3));
                 if (c.invert)
                     status = m.arpack_inv(n, k, 1e-10, 500, 0, -0.01, 1e-12, 1e-12, 2000, false, 1e-12, nconv,
                                           e.values, e.complexVectors, 0, 0);
@@ -185,7 +177,7 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
                 m.release();
             } else {
                 SparseMatrix<double> m;
-                build(m, 1.0);
+                diagonal_pair(m, n, 2, 1.0);
                 status =
                     m.arpack(n, k, 1e-10, 500, 15, 0, low, false, c.kind, nconv, e.values, e.realVectors, 0);
                 for (int j = 0; j < std::min(nconv, k); ++j)
