@@ -386,8 +386,8 @@ class data_reader {
     }
 
     // A region that does not meet the domain along some axis dopes no point.
-    // The run goes on without the function's doping, and a warning says so,
-    // once per function: it would be dropped without a word.
+    // The run goes on without the function's doping; one warning per
+    // function says so, where before the function was dropped in silence.
     void check_region_meets_domain(const std::vector<double>& region, int function) const {
         for (int k = 1; k <= masks::domain_dimension; ++k) {
             const double lo = at1(mod_grid_planes::x_min, k), hi = at1(mod_grid_planes::x_max, k);
