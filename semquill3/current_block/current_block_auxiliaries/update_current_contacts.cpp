@@ -102,32 +102,34 @@ void update_current_contacts(std::span<const double> coupled_rows) {
         last_rows.shift = current_functions::planes_shift(coupled_rows);
         last_rows.current = last_planes.applies ? std::abs(last_planes.contact_current) : largest;
     }
-    std::string line =
-        out::sformat("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
-                                           std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
-    // At equal voltages the contact current is noise, and so are its ratios.
+    out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
+                                     std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
+    // What the step's convergence checks held against their allowances, on
+    // a line of its own, each allowance right after the figure it bounds. At
+    // equal voltages the contact current is noise, and so are its ratios.
     bool biased = false;
     for (int i = 2; i <= c::num_current_clusters; ++i)
         biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
     const double contact = std::abs(last_planes.contact_current);
     if (biased && last_planes.applies && contact != 0.0) {
+        // The coupled Newton is held to its rows' share beyond their
+        // rounding floor; the planes at that floor are no measure of it.
         if (last_rows.tested)
-            line += out::sformat("(A,ES10.3,A,ES10.3,A,ES10.3)",
-                                 {"; planes between the contacts within ",
-                                  last_planes.largest_deviation / contact, " of the contact current, ",
-                                  last_rows.shift / contact,
-                                  " of it beyond the rounding of the rows, allowed ", 1e-3});
+            out::write("(A,ES10.3,A,ES10.3,A,ES10.3,A)",
+                       {"        rows beyond their rounding floor move the planes between the contacts by ",
+                        last_rows.shift / contact, " of the contact current, allowed ", 1e-3,
+                        "; the planes differ by up to ", last_planes.largest_deviation / contact,
+                        " of it, at the rows' rounding floor, which no allowance bounds"});
         else
-            line +=
-                out::sformat("(A,ES10.3,A,ES10.3)",
-                             {"; planes between the contacts within ", last_planes.plane_deviation / contact,
-                              " of the contact current, allowed ", last_planes.plane_allowance / contact});
+            out::write("(A,ES10.3,A,ES10.3,A)",
+                       {"        planes between the contacts: the one nearest its allowance differs by ",
+                        last_planes.plane_deviation / contact, " of the contact current, allowed ",
+                        last_planes.plane_allowance / contact, " (1e-3 and the rounding of its faces)"});
     } else if (biased && last_rows.tested && last_rows.current != 0.0) {
-        line += out::sformat("(A,ES10.3,A,ES10.3)",
-                             {"; rows beyond their rounding ", last_rows.shift / last_rows.current,
-                              " of the largest contact current, allowed ", 1e-3});
+        out::write("(A,ES10.3,A,ES10.3)",
+                   {"        rows beyond their rounding floor: ", last_rows.shift / last_rows.current,
+                    " of the largest contact current, allowed ", 1e-3});
     }
-    out::line(line);
     mod_deallocate_current::deallocate_current_cluster();
 }
 
