@@ -39,8 +39,8 @@ struct CarrierCurrents {
     double resolution = 0;
 };
 
-// With per contact the rounding of its total current (Contact::currentRounding) and whether every contact is
-// at the same bias.
+// With per contact the rounding of its total current (Contact::currentRounding) and whether every contact
+// that owns a cell is at the same bias.
 struct ContactCurrents {
     CarrierCurrents electrons;
     CarrierCurrents holes;

@@ -257,13 +257,16 @@ class SimulatorSteps : public LoopSteps {
     ContactCurrents contactCurrents() override {
         s_.calcContactCurrents();
         ContactCurrents currents;
+        // Only the contacts that own cells bias the device: one that owns none carries no current.
         currents.equalBiases = true;
+        const Contact* biased = nullptr;
         for (const auto& c : s_.contacts.contacts) {
             currents.electrons.currents.push_back(c->electronCurrent);
             currents.holes.currents.push_back(c->holeCurrent);
             currents.rounding.push_back(c->currentRounding);
-            currents.equalBiases =
-                currents.equalBiases && c->appliedBias() == s_.contacts.contacts.front()->appliedBias();
+            if (!c->ownsCells) continue;
+            if (!biased) biased = c.get();
+            currents.equalBiases = currents.equalBiases && c->appliedBias() == biased->appliedBias();
         }
         currents.electrons.resolution = s_.currents.currentResolution(0, s_.grid);
         currents.holes.resolution = s_.currents.currentResolution(1, s_.grid);

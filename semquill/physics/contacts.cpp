@@ -59,7 +59,9 @@ void Contacts::setup(const ContactsIn& section, Structure& structure) {
 
 // A contact acts through the cells it owns: one that owns none beside contacts that do would be ignored,
 // and one that owns every cell of the device leaves no device between its contacts (the solvers have no
-// free point then). When no contact owns a cell, findDirichletPoints stops with the Fermi-level error.
+// free point then). A contact that no region names keeps its record and the run goes on with the contacts
+// that own cells, with a warning. When no contact owns a cell, findDirichletPoints stops with the
+// Fermi-level error.
 void Contacts::checkContactCells(const ContactsIn& section) {
     std::vector<long long> owned(contacts.size(), 0);
     long long cells = 0;
@@ -75,7 +77,11 @@ void Contacts::checkContactCells(const ContactsIn& section) {
             if (!contact.namedAt.empty()) contact.namedAt += ", ";
             contact.namedAt += at;
         }
-        if ((owned[c] == 0 && anyOwned) || owned[c] == cells)
+        contact.ownsCells = owned[c] > 0;
+        if (owned[c] == 0 && anyOwned && contact.namedAt.empty())
+            out::line("WARNING: " + ownershipText(contact, false) +
+                      "; the run goes on without it (Contacts::setup)!");
+        else if ((owned[c] == 0 && anyOwned) || owned[c] == cells)
             fatalError("ERROR: " + ownershipText(contact, owned[c] > 0) + " (Contacts::setup)!");
     }
     // Contacts that fix the potential at every point between them leave the device no free point.

@@ -54,6 +54,8 @@ class Contact {
     // input is released.
     std::string location;
     std::string namedAt;
+    // Whether the contact owns a cell of the grid: one that no region names owns none and acts nowhere.
+    bool ownsCells = true;
 };
 
 class Contacts : public ContactCells {
@@ -117,7 +119,8 @@ class Contacts : public ContactCells {
 
   private:
     // Stops at a contact that owns no cell of the device (while others own some) or every cell of it,
-    // naming the contact; notes where the regions name each contact.
+    // naming the contact, and warns of a contact that no region names; notes where the regions name
+    // each contact.
     void checkContactCells(const ContactsIn& section);
     // Why a contact owns no cell (or, with everyCell, every cell of the device).
     static std::string ownershipText(const Contact& contact, bool everyCell);

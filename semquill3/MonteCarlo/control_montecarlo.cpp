@@ -6,9 +6,11 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/mod_grid_planes.hpp"
+#include "interface_to_input_parser/input_block_one.hpp"
 
 #include <array>
 #include <optional>
@@ -249,21 +251,49 @@ bool constant_row(entries& e, std::string_view specifier, std::string_view label
     return true;
 }
 
-// The material parameters are those of the device at the position: one
-// outside the domain has none (the nearest point's were taken silently).
+// The material parameters are those of the material grid point nearest to
+// the position. One outside the domain takes the point at its border, with
+// a warning that names the position and the point; a position so far away
+// that the nearest-point search finds no point stops.
 void check_inside_domain(const entries& e, const std::vector<double>& position) {
-    for (int d = 1; d <= static_cast<int>(position.size()); ++d) {
+    const int dim = static_cast<int>(position.size());
+    std::vector<int> outside;
+    for (int d = 1; d <= dim; ++d) {
         const double lo = at1(mod_grid_planes::x_min, d), hi = at1(mod_grid_planes::x_max, d);
         const double x = at1(position, d), slack = 1e-9 * (hi - lo);
-        if (!(lo < hi) || (x >= lo - slack && x <= hi + slack)) continue; // no grid read, or inside
-        out::print({head});
+        if (!(lo < hi)) return; // no grid read
+        if (x < lo - slack || x > hi + slack) outside.push_back(d);
+    }
+    if (outside.empty()) return;
+    const auto axis_lines = [&] {
+        for (int d : outside)
+            out::write("(A,I0,A,G0.6,A,G0.6,A,G0.6,A)",
+                       {"  Coordinate ", d, " is ", at1(position, d), " [nm], but the domain spans ",
+                        at1(mod_grid_planes::x_min, d), " .. ", at1(mod_grid_planes::x_max, d),
+                        " [nm] along that axis."});
         block_entries::place_lines(e, block_entries::labels::compact);
         block_entries::values_line("grid-position = ", position);
-        out::write("(A,I0,A,G0.6,A,G0.6,A,G0.6,A)",
-                   {" The position lies outside the simulated domain: coordinate ", d, " is ", x,
-                    " [nm], but the domain spans ", lo, " .. ", hi, " [nm] along that axis."});
+    };
+    if (!structure_functions::material_point_within_search_radius(position)) {
+        out::print({head});
+        out::line(" The position lies outside the simulated domain, and the search for the nearest material "
+                  "grid point finds none:");
+        axis_lines();
+        out::write("(A,ES10.3,A)",
+                   {" No material grid point lies within", structure_functions::material_search_radius_nm,
+                    " [nm] of it along any axis."});
         stop();
     }
+    const auto p = structure_functions::nearest_material_point_place(position);
+    out::line(" Warning get_control_MonteCarlo: The position lies outside the simulated domain; the material "
+              "parameters are taken at the nearest material grid point.");
+    axis_lines();
+    std::string coordinates;
+    for (int d = 1; d <= dim; ++d)
+        coordinates += out::sformat("(1x,G0.6)", {at1(p.x, d)});
+    out::write("(A,I0,A,A,A)", {" Material grid point taken: ",
+                                input_block_one::ijk_2_i_j_k(p.index[0], p.index[1], p.index[2]), " at",
+                                coordinates, " [nm]"});
 }
 
 void read_grid_position(entries& e) {

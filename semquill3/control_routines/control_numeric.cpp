@@ -182,13 +182,11 @@ void set_defaults() {
     currentblockrelaxationfermigiven2d = false;
     set3(couplcurrentpoissoniter1d, couplcurrentpoissoniter2d, couplcurrentpoissoniter3d, 100);
     // The residual of a current row is the current a box does not balance,
-    // in A/m^2 (1D), A/m (2D) and A (3D). The 2D bound lies far below the
-    // current of a device 100 nm wide (1e-4 A/m), so that a step ends at the
-    // rounding floor of its rows rather than with boxes whose unbalanced
-    // currents add up to a part of the current. Where the 1D and 3D bounds
-    // leave such boxes, the plane and contact-sum checks of the step report
-    // it unconverged, naming the control.
-    set3(couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d, 1e-6, 1e-13,
+    // in A/m^2 (1D), A/m (2D) and A (3D). Where a bound leaves boxes whose
+    // unbalanced currents add up to a part of the device's current, the
+    // plane and contact-sum checks of the step report it unconverged,
+    // naming the control; an input lowers it for such a device.
+    set3(couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d, 1e-6, 1e-6,
          1e-10);
     set3(couplcurrentpoissonstepmax1d, couplcurrentpoissonstepmax2d, couplcurrentpoissonstepmax3d, 0.01);
 

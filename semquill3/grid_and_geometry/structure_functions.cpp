@@ -436,12 +436,25 @@ int3 getphysicalgridpointfromcoord(std::span<const double> position, bool print)
     return p;
 }
 
-int getmaterialgridpointfromcoord(std::span<const double> position, bool print) {
-    const int dim = src::dim();
-    int3 m = {1, 1, 1};
-    for (int d = 1; d <= dim; ++d)
-        at1(m, d) =
+material_point_place nearest_material_point_place(std::span<const double> position) {
+    material_point_place p;
+    for (int d = 1; d <= src::dim(); ++d) {
+        at1(p.index, d) =
             nearest_line(src::grid_size(d), at1(position, d), [d](int q) { return src::cell_centre(d, q); });
+        at1(p.x, d) = src::cell_centre(d, at1(p.index, d));
+    }
+    return p;
+}
+
+bool material_point_within_search_radius(std::span<const double> position) {
+    const material_point_place p = nearest_material_point_place(position);
+    for (int d = 1; d <= src::dim(); ++d)
+        if (std::abs(at1(p.x, d) - at1(position, d)) < material_search_radius_nm) return true;
+    return false;
+}
+
+int getmaterialgridpointfromcoord(std::span<const double> position, bool print) {
+    const int3 m = nearest_material_point_place(position).index;
     const int i_j_k = ijk_2_i_j_k(m[0], m[1], m[2]);
     if (print) {
         out::write("(A,I12,A)", {" Material grid point = ", i_j_k, " corresponds to position"});

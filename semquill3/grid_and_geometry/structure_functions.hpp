@@ -142,6 +142,21 @@ std::array<double, 3> getsimulationdomainboundarypoint();
 int3 getphysicalgridpointfromcoord(std::span<const double> position, bool print);
 // Material point nearest to a position.
 int getmaterialgridpointfromcoord(std::span<const double> position, bool print);
+// Whether the nearest-point search finds a material point for a position:
+// it starts from a distance of material_search_radius_nm along every axis
+// and takes a point that is nearer along at least one of them, so a
+// position at least that far from every material point along every axis
+// finds none. Needs the geometry grid, not the material numbering.
+inline constexpr double material_search_radius_nm = 1.0e5;
+bool material_point_within_search_radius(std::span<const double> position);
+// Index along each domain axis (1 on axes not simulated) of the material
+// point that getmaterialgridpointfromcoord takes for a position, and its
+// coordinates (nm); needs the geometry grid only.
+struct material_point_place {
+    int3 index{1, 1, 1};
+    std::array<double, 3> x{};
+};
+material_point_place nearest_material_point_place(std::span<const double> position);
 void printgridpoint_i_j_k_nm(int i, int j, int k);
 
 // --- quantum clusters ---

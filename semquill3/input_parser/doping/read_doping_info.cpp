@@ -385,15 +385,15 @@ class data_reader {
         }
     }
 
-    // A region that does not meet the domain along some axis dopes no point:
-    // the function would be dropped without a word.
+    // A region that does not meet the domain along some axis dopes no point.
+    // The run goes on without the function's doping; one warning per
+    // function says so, where before the function was dropped in silence.
     void check_region_meets_domain(const std::vector<double>& region, int function) const {
         for (int k = 1; k <= masks::domain_dimension; ++k) {
             const double lo = at1(mod_grid_planes::x_min, k), hi = at1(mod_grid_planes::x_max, k);
             if (!(lo < hi)) continue; // no grid read (yet)
             if (at1(region, 2 * k) > lo && at1(region, 2 * k - 1) < hi) continue;
-            reports::frame("! Got troubles in SUBROUTINE read_doping_data.");
-            out::write("(A,I0,A)", {" The region of doping function ", function,
+            out::write("(A,I0,A)", {" Warning read_doping_data: The region of doping function ", function,
                                     " lies wholly outside the simulated domain: it dopes no point."});
             out::write("(A,I0,A,G0.6,A,G0.6,A,G0.6,A,G0.6,A)",
                        {" Along axis ", k, " it spans ", at1(region, 2 * k - 1), " .. ", at1(region, 2 * k),
@@ -401,7 +401,7 @@ class data_reader {
             block_entries::place_lines(at1(only_region_lines_, function), keyword, "only-region",
                                        block_entries::labels::compact);
             block_entries::values_line("only-region = ", region);
-            stop();
+            return;
         }
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -437,12 +438,6 @@ TEST(InputLimits, GeometryAndValuesStopNamingTheirItem) {
          pnContact("region { line { x = [2000, 3000] } contact { name = p_side } }"),
          {"ERROR: Contact 'p_side' (group 'contacts/charge_neutral' in device.in, line 33)" + noCell},
          false},
-        {"a contact that no region names",
-         pnContact(""),
-         {"ERROR: Contact 'p_side' (group 'contacts/charge_neutral' in device.in, line 33) is named by no "
-          "region of the structure: a contact takes the cells of the regions whose group 'contact' names it "
-          "(Contacts::setup)!\n"},
-         false},
         {"a contact that covers the device",
          replaced(pnContact("region { line { x = [0, 1000] } contact { name = p_side } }"),
                   "region { line { x = [$length - 1, $length] } contact { name = n_side } }", ""),
@@ -669,42 +664,78 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
 }
 
 // Values that the program takes as they are, but that are seldom what was meant, are warned of at their
-// line, and the run goes on; the examples themselves give no such warning.
+// line, and the run goes on with one warning more than the example gives. A contact that no region names
+// keeps its record and the run goes on with the contacts that own cells: the diode without its swept p
+// contact stays at equilibrium, so the contact-sum check, which takes only the contacts that own cells,
+// has no bias to test and reports no step.
 TEST(InputLimits, DoubtfulValuesWarnAtTheirLine) {
     const std::string pn = test_support::pn_example();
+    const std::string pnPotential = "output/pn_junction_1d/sweep_001/potential.dat";
+    const std::string diode = example("diode.in");
     const struct {
         const char* what;
         std::string input;
         std::string warning;
+        std::string file;    // a file the run writes
+        std::string example; // the shipped input it changes
     } cases[] = {
         {"two of three Miller indices", replaced(pn, "x_hkl = [1, 0, 0]", "x_hkl = [1, 0]"),
          "WARNING: item 'x_hkl' of group 'global/crystal_zb' in device.in, line 12 gives 2 of its 3 values, "
          "and "
-         "the others keep what they held: [1, 0, 0] (Group::link)!\n"},
+         "the others keep what they held: [1, 0, 0] (Group::link)!\n",
+         pnPotential, pn},
         {"a doping of 1e22 cm^-3", replaced(pn, "name = C conc = 1e17", "name = C conc = 1e22"),
          "WARNING: A doping of 1e+22 cm^-3 is more than 1e+21 cm^-3, about the highest density any dopant "
          "dissolves to; the solvers may not converge at it: item 'conc' = 1e+22 of group "
-         "'structure/region/doping/constant' in device.in, line 46 (RegionG::DopingG)!\n"},
+         "'structure/region/doping/constant' in device.in, line 46 (RegionG::DopingG)!\n",
+         pnPotential, pn},
         {"a spacing larger than its interval",
          replaced(pn, "line { pos = 0 spacing = 1 }",
                   "line { pos = 0 spacing = 1 } line { pos = 0.5 spacing = 1 }"),
          "WARNING: A grid spacing that is not shorter than its interval leaves the interval without lines "
          "between its ends: item 'spacing' = 1 of group 'grid/xgrid/line' in device.in, line 27, on the "
-         "interval from 0 to 0.5 nm (setGridFromInput)!\n"},
-        {"the example itself", pn, ""},
+         "interval from 0 to 0.5 nm (setGridFromInput)!\n",
+         pnPotential, pn},
+        {"a contact that no region names", pnContact(""),
+         "WARNING: Contact 'p_side' (group 'contacts/charge_neutral' in device.in, line 33) is named by no "
+         "region of the structure: a contact takes the cells of the regions whose group 'contact' names it; "
+         "the run goes on without it (Contacts::setup)!\n",
+         pnPotential, pn},
+        {"the diode's swept contact named by no region",
+         replaced(diode, "    region { line { x = [0, 100000] } contact { name = p } }\n", ""),
+         "WARNING: Contact 'p' (group 'contacts/ohmic' in device.in, line 42) is named by no region of the "
+         "structure: a contact takes the cells of the regions whose group 'contact' names it; the run goes "
+         "on without it (Contacts::setup)!\n",
+         "output/diode/iv_characteristics.dat", diode},
+        {"the example itself", pn, "", pnPotential, pn},
     };
+    const auto warnings = [](const std::string& out) {
+        std::size_t n = 0;
+        for (std::size_t at = out.find("WARNING"); at != std::string::npos; at = out.find("WARNING", at + 1))
+            ++n;
+        return n;
+    };
+    std::map<std::string, std::size_t> exampleWarnings;
     for (const auto& c : cases) {
+        if (!exampleWarnings.contains(c.example)) {
+            const auto dir = fresh_dir("doubtful");
+            write_file(dir / "device.in", c.example);
+            const auto r = runIn(dir, {"device.in"});
+            ASSERT_EQ(r.status, 0) << c.what << "\n" << r.out;
+            exampleWarnings[c.example] = warnings(r.out);
+            std::filesystem::remove_all(dir);
+        }
         const auto dir = fresh_dir("doubtful");
         write_file(dir / "device.in", c.input);
         const auto r = runIn(dir, {"device.in"});
         EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
-        if (c.warning.empty())
+        if (c.warning.empty()) {
             EXPECT_FALSE(contains(r.out, "WARNING")) << c.what << "\n" << r.out;
-        else
+        } else {
             EXPECT_TRUE(contains(r.out, c.warning)) << c.what << "\n" << r.out;
-        EXPECT_TRUE(
-            std::filesystem::exists(dir / "output" / "pn_junction_1d" / "sweep_001" / "potential.dat"))
-            << c.what;
+            EXPECT_EQ(warnings(r.out), exampleWarnings[c.example] + 1) << c.what << "\n" << r.out;
+        }
+        EXPECT_TRUE(std::filesystem::exists(dir / c.file)) << c.what;
         std::filesystem::remove_all(dir);
     }
 }

@@ -63,6 +63,7 @@ TEST_F(NumericControl, DefinitionFileListsTheReadingOrder) {
 
 TEST_F(NumericControl, WithoutTheBlockEverySettingKeepsItsDefault) {
     cn::newtonmethodc = "Newton-3";
+    cn::couplcurrentpoissonresid2d = 0.0;
     EXPECT_EQ(read("$simulation-flow-control flow-scheme = 1 $end_simulation-flow-control\n"), "");
     EXPECT_EQ(cn::newtonmethodc, "Newton-1");
     EXPECT_EQ(sq3::getcontrols::getkpeigenvaluesolver(2), "arpack");
@@ -75,6 +76,10 @@ TEST_F(NumericControl, WithoutTheBlockEverySettingKeepsItsDefault) {
     EXPECT_FALSE(sq3::getcontrols::getschroedmassanisotropicl(3));
     EXPECT_EQ(cn::scalepoisson3d, 1e18);
     EXPECT_TRUE(cn::discretize_only_oncel);
+    // The row bound of the coupled current-Poisson Newton, per dimension.
+    EXPECT_EQ(cn::couplcurrentpoissonresid1d, 1e-6);
+    EXPECT_EQ(cn::couplcurrentpoissonresid2d, 1e-6);
+    EXPECT_EQ(cn::couplcurrentpoissonresid3d, 1e-10);
 }
 
 TEST_F(NumericControl, GettersStopOnAnIllDefinedDimension) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -194,13 +195,6 @@ TEST_F(InputSizes, CountsAndSettingsWithoutAResultAreRefused) {
          {" The coupling is not finite in eV Angstrom, ten times its value in eV nm.",
           " Input for this flag should be a finite coupling.", " Line:           73",
           " Specifier: structure-inversion-asymmetry"}},
-        // A doping function that dopes no point was dropped silently.
-        {"pn_junction_gaas_1d.in",
-         "only-region = 1000d0 2000d0",
-         "only-region = 3000d0 4000d0",
-         {" The region of doping function 2 lies wholly outside the simulated domain: it dopes no point.",
-          " Along axis 1 it spans 3000.00 .. 4000.00 [nm], the domain 0.00000 .. 2000.00 [nm].",
-          " Line:           51", " Keyword:  $doping-function", " Specifier: only-region"}},
         // Only the grid lines: the quantum cluster takes the border point.
         {"well_gaas_algaas_arpack_box_1d.in",
          " x-nodes        = 9  11  9",
@@ -331,14 +325,16 @@ TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
           "/ a "
           "=  1.157124 [1/Angstrom].",
           " Line:           88"}},
-        // The material at a position outside the domain was that of its last point.
+        // A position that the search for the nearest material point does
+        // not reach (from 1e5 nm on along every axis) has no material.
         {"mc_kp_gaas_qw_1d.in",
          " grid-position                            = 25d0",
-         " grid-position                            = 500d0",
-         {" Line:           95", " Specifier: grid-position",
-          " The position lies outside the simulated domain: coordinate 1 is 500.000 [nm], but the domain "
-          "spans "
-          "0.00000 .. 50.0000 [nm] along that axis."}},
+         " grid-position                            = 200050d0",
+         {" The position lies outside the simulated domain, and the search for the nearest material grid "
+          "point finds none:",
+          "  Coordinate 1 is 200050. [nm], but the domain spans 0.00000 .. 50.0000 [nm] along that axis.",
+          " Line:           95", " Specifier: grid-position",
+          " No material grid point lies within 1.000E+05 [nm] of it along any axis."}},
         // Names are matched exactly: the crystal-type message alone did not say so.
         {"qw_gaas_algaas_1d.in",
          "pseudomorphic-on = GaAs",
@@ -474,6 +470,90 @@ TEST_F(InputSizes, NegfSwitchWordsThatAreNeitherYesNorNoAreNamed) {
     const auto lines = lines_of(r.out);
     for (const auto& row : rows)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), row.warning), 1) << row.warning;
+}
+
+// Places outside the domain that the program takes as they are: a Monte
+// Carlo position takes the material grid point nearest to it, a doping
+// function whose region lies wholly outside dopes no point. Each run goes
+// on with one warning more than the shipped example, at the input line,
+// that names the value and what was taken; the shipped example gives none
+// of them.
+TEST_F(InputSizes, PlacesOutsideTheDomainAreWarnedOfAtTheirLine) {
+    const struct {
+        const char* example;
+        const char* from;
+        const char* to;
+        const char* warning;
+        std::vector<std::string> lines; // after the warning, in this order
+    } rows[] = {
+        {"mc_kp_gaas_qw_1d.in",
+         " grid-position                            = 25d0",
+         " grid-position                            = 500d0",
+         " Warning get_control_MonteCarlo: The position lies outside the simulated domain; the material "
+         "parameters are taken at the nearest material grid point.",
+         {"  Coordinate 1 is 500.000 [nm], but the domain spans 0.00000 .. 50.0000 [nm] along that axis.",
+          " Line:           95", " Keyword:  $Monte-Carlo", " Specifier: grid-position",
+          " Material grid point taken: 100 at 49.7500 [nm]"}},
+        // Just beyond the upper border the point is the same.
+        {"mc_kp_gaas_qw_1d.in",
+         " grid-position                            = 25d0",
+         " grid-position                            = 50.001d0",
+         " Warning get_control_MonteCarlo: The position lies outside the simulated domain; the material "
+         "parameters are taken at the nearest material grid point.",
+         {"  Coordinate 1 is 50.0010 [nm], but the domain spans 0.00000 .. 50.0000 [nm] along that axis.",
+          " Material grid point taken: 100 at 49.7500 [nm]"}},
+        {"mc_kp_gaas_qw_1d.in",
+         " grid-position                            = 25d0",
+         " grid-position                            = -3d0",
+         " Warning get_control_MonteCarlo: The position lies outside the simulated domain; the material "
+         "parameters are taken at the nearest material grid point.",
+         {"  Coordinate 1 is -3.00000 [nm], but the domain spans 0.00000 .. 50.0000 [nm] along that axis.",
+          " Material grid point taken: 1 at 0.250000 [nm]"}},
+        {"pn_junction_gaas_1d.in",
+         "only-region = 1000d0 2000d0",
+         "only-region = 3000d0 4000d0",
+         " Warning read_doping_data: The region of doping function 2 lies wholly outside the simulated "
+         "domain: it dopes no point.",
+         {" Along axis 1 it spans 3000.00 .. 4000.00 [nm], the domain 0.00000 .. 2000.00 [nm].",
+          " Line:           51", " Keyword:  $doping-function", " Specifier: only-region"}},
+    };
+    const auto warnings = [](const std::string& out) {
+        const auto lines = lines_of(out);
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("Warning") != std::string::npos || l.find("WARNING") != std::string::npos;
+        });
+    };
+    test_support::run_options opt;
+    opt.cwd = dir;
+    opt.timeout_seconds = test_support::sanitized_build ? 300 : 60;
+    opt.output_limit = 4 << 20;
+    std::map<std::string, std::string> shipped_out;
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.to);
+        const std::string shipped = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / c.example);
+        if (!shipped_out.contains(c.example)) {
+            fs::remove_all(dir / "output");
+            test_support::write_file(dir / "run.in", shipped);
+            const auto base = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+            ASSERT_EQ(base.status, 0) << tail(base.out, 12).back();
+            shipped_out[c.example] = base.out;
+        }
+        const std::string& base = shipped_out[c.example];
+        EXPECT_FALSE(contains(base, c.warning));
+        fs::remove_all(dir / "output");
+        test_support::write_file(dir / "run.in", test_support::replaced(shipped, c.from, c.to));
+        const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+        EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+        EXPECT_EQ(warnings(r.out), warnings(base) + 1);
+        const auto lines = lines_of(r.out);
+        auto at = std::find(lines.begin(), lines.end(), c.warning);
+        ASSERT_NE(at, lines.end());
+        for (const std::string& l : c.lines) {
+            at = std::find(at, lines.end(), l);
+            EXPECT_NE(at, lines.end()) << l;
+            if (at == lines.end()) break;
+        }
+    }
 }
 
 // The bound of the density-of-states points is the output they write: at

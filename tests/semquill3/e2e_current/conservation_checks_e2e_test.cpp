@@ -9,6 +9,7 @@
 // axis separates them.
 #include "sq3_run_fixture.hpp"
 
+#include "sq3_conservation_lines.hpp"
 #include "text_edit.hpp"
 
 #include <cmath>
@@ -179,24 +180,30 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     }
 }
 
-// The conservation line gives the deviation of the planes between the
-// contacts and the allowance it was held against (1e-3 of the contact
-// current and the rounding of the faces), and for the coupled Newton the
-// share of its rows beyond their rounding. The shipped 2D diode with its
-// contacts numbered the other way round (contact 1 the upper one along x)
-// carries the mirrored currents and ends converged: a sign slip in the
-// planes' reference current would put every plane twice the contact current
-// off and report every step.
+// The conservation line keeps its fixed layout, the contact sum and
+// nothing else; the line after it gives the figures of the step's checks,
+// each allowance right after the figure it bounds: for the block
+// iteration the plane between the contacts nearest its allowance (1e-3 of
+// the contact current and the rounding of its faces), for the coupled
+// Newton the share of its rows beyond their rounding (1e-3), beside the
+// planes at that rounding, which no allowance bounds. The shipped 2D diode
+// with its contacts numbered the other way round (contact 1 the upper one
+// along x) carries the mirrored currents and ends converged: a sign slip
+// in the planes' reference current would put every plane twice the
+// contact current off and report every step.
 TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNumbering) {
-    const auto planes = [](const std::string& out) {
+    using test_support::figure_after;
+    const std::string plane_key =
+                          "        planes between the contacts: the one nearest its allowance differs by ",
+                      allowed_key = " of the contact current, allowed ";
+    // Per biased step: the figure and its allowance.
+    const auto planes = [&](const std::string& out) {
         std::vector<std::pair<double, double>> v;
-        const std::string key = "; planes between the contacts within ", allowed = ", allowed ";
-        for (const auto& l : lines_of(out)) {
-            const auto at = l.find(key), a = l.rfind(allowed);
-            if (at != std::string::npos && a != std::string::npos)
-                v.emplace_back(std::stod(l.substr(at + key.size(), 10)),
-                               std::stod(l.substr(a + allowed.size(), 10)));
-        }
+        for (const auto& r : test_support::conservation_records(out))
+            if (r.checks.rfind(plane_key, 0) == 0) {
+                v.emplace_back(figure_after(r.checks, plane_key), figure_after(r.checks, allowed_key));
+                EXPECT_TRUE(r.checks.ends_with(" (1e-3 and the rounding of its faces)")) << r.checks;
+            }
         return v;
     };
     const std::string shipped = example("pn_junction_si_current_2d.in");
@@ -210,6 +217,10 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     const run_result b = run_input(swapped);
     for (const run_result* r : {&a, &b}) {
         ASSERT_EQ(r->status, 0) << tail(r->out, 20)[0];
+        EXPECT_EQ(test_support::conservation_line_faults(r->out), std::vector<std::string>{});
+        const auto records = test_support::conservation_records(r->out);
+        ASSERT_EQ(records.size(), 4u);
+        EXPECT_EQ(records[0].checks, "") << "the step at equal voltages has no figures";
         const auto p = planes(r->out);
         ASSERT_EQ(p.size(), 3u) << "one line per biased step";
         for (const auto& [deviation, allowance] : p) {
@@ -229,23 +240,34 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
                            " current-block-relaxation-Fermi = 0.5d0\n",
                            false));
     EXPECT_EQ(loose.status, 1);
+    EXPECT_EQ(test_support::conservation_line_faults(loose.out), std::vector<std::string>{});
     const auto p = planes(loose.out);
     ASSERT_EQ(p.size(), 3u);
     for (const auto& [deviation, allowance] : p)
         EXPECT_GT(deviation, allowance);
 
-    // The coupled Newton of the 1D diode: at 0.1 V its planes lie 2.6e-2
+    // The coupled Newton of the 1D diode: at 0.1 V its planes lie 1.8e-2
     // from the contact current at the rounding floor of its rows, and the
-    // line gives the rows' share beyond it that was tested.
+    // line gives the rows' share beyond it, which was tested, with its
+    // allowance, and then the planes' figure.
     const run_result coupled = run_input(diode_1d(1001, "", "0.1", 2));
     ASSERT_EQ(coupled.status, 0) << tail(coupled.out, 20)[0];
-    const std::string share = " of it beyond the rounding of the rows, allowed  1.000E-03";
-    int lines = 0;
-    for (const auto& l : lines_of(coupled.out))
-        if (contains(l, share)) {
-            ++lines;
-            const auto at = l.find(share);
-            EXPECT_LT(std::stod(l.substr(at - 10, 10)), 1e-3) << l;
-        }
-    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(test_support::conservation_line_faults(coupled.out), std::vector<std::string>{});
+    const std::string rows_key =
+                          "        rows beyond their rounding floor move the planes between the contacts by ",
+                      planes_key = " of the contact current, allowed  1.000E-03; the planes differ by up to ";
+    const auto records = test_support::conservation_records(coupled.out);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].checks, "");
+    for (std::size_t s = 1; s < 3; ++s) {
+        const std::string& l = records[s].checks;
+        ASSERT_EQ(l.rfind(rows_key, 0), 0u) << l;
+        EXPECT_LT(figure_after(l, rows_key), 1e-3) << l;
+        EXPECT_GT(figure_after(l, planes_key), 0.0) << l;
+        EXPECT_TRUE(l.ends_with(" of it, at the rows' rounding floor, which no allowance bounds")) << l;
+    }
+    // At 0.1 V the planes at the rows' rounding floor lie beyond the 1e-3
+    // that bounds the rows' share: the line must not read as a plane figure
+    // held to that allowance.
+    EXPECT_GT(figure_after(records[1].checks, planes_key), 1e-3) << records[1].checks;
 }

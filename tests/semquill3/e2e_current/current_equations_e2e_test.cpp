@@ -9,6 +9,7 @@
 
 #include "column_rows.hpp"
 #include "sanitizer.hpp"
+#include "sq3_conservation_lines.hpp"
 #include "text_edit.hpp"
 
 #include <cmath>
@@ -1072,9 +1073,14 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
 // the coupled Newton of all three equations. With an exponentially weighted
 // face density the Newton ended every step from 0.275 V on at its iteration
 // limit, the planes between the contacts 2.7e-3 to 3.3e-2 from the contact
-// current, and the run exit 1. Every step converges, and the current per
-// width is that of the 1D box equations on the same grid (the banded block
-// iteration) within 2e-4 (3.4e-5 at most).
+// current, and the run exit 1. With a row bound of 1d-13 every step
+// converges, and the current per width is that of the 1D box equations on
+// the same grid (the banded block iteration) within 2e-4 (3.4e-5 at most).
+// The default bound of 1e-6 A/m leaves boxes whose unbalanced currents are
+// a part of the diode's (2.4e-6 A/m at 0.5 V, 1.7e-14 at 0.025 V): such
+// steps are reported unconverged, naming the bound, and the run ends with
+// exit 1; every step it does not report carries the current of the tight
+// run within 1e-3.
 TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
@@ -1084,12 +1090,54 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     s = replaced(s, " current               = yes\n", "");
     s = replaced(s, " recombination         = yes\n", "");
     s = replaced(s, "step-size = 0.1d0\n number-of-steps = 3", "step-size = 0.025d0\n number-of-steps = 20");
-    const auto r = run(s);
+    // The total current of contact 1 at every step as the log prints it,
+    // and the steps the closing lines name unconverged.
+    const auto steps = [](const std::string& out, std::vector<int>& unconverged) {
+        std::vector<double> current;
+        const std::string key = " Contact no.  1 - total current ",
+                          named = " Warning main: Those bias steps (sweep_step):";
+        for (const auto& l : lines_of(out)) {
+            if (l.rfind(key, 0) == 0) current.push_back(std::stod(l.substr(key.size(), 22)));
+            if (l.rfind(named, 0) == 0) {
+                std::istringstream in(l.substr(named.size()));
+                for (int step; in >> step;)
+                    unconverged.push_back(step);
+            }
+        }
+        return current;
+    };
+    const auto r = run(replaced(s, " simulation-dimension = 2\n",
+                                " simulation-dimension = 2\n coupled-current-poisson-residual = 1d-13\n"));
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
     EXPECT_TRUE(has_line(r.out, " Solving coupled current-Poisson equation with Newton method..."));
     EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
     EXPECT_FALSE(contains(r.out, "did NOT converge"));
+    EXPECT_EQ(test_support::conservation_line_faults(r.out), std::vector<std::string>{});
+    std::vector<int> none;
+    const auto tight = steps(r.out, none);
+    EXPECT_TRUE(none.empty());
     const auto two = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+
+    const auto d = run(s);
+    std::vector<int> unconverged;
+    const auto loose = steps(d.out, unconverged);
+    EXPECT_EQ(d.status, unconverged.empty() ? 0 : 1);
+    if (!unconverged.empty()) {
+        EXPECT_TRUE(has_line(d.out,
+                             " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
+                             "increase 'current-poisson-iterations' in '$numeric-control'."));
+        EXPECT_TRUE(has_line(d.out, " Warning main: The results of those steps are not converged."));
+    }
+    EXPECT_EQ(test_support::conservation_line_faults(d.out), std::vector<std::string>{});
+    ASSERT_EQ(loose.size(), 21u);
+    ASSERT_EQ(tight.size(), 21u);
+    for (std::size_t step = 1; step <= 20; ++step) {
+        if (std::find(unconverged.begin(), unconverged.end(), static_cast<int>(step)) != unconverged.end())
+            continue;
+        EXPECT_NEAR(loose[step], tight[step], 1e-3 * std::abs(tight[step]))
+            << "step " << step << " carries another current and is not reported";
+    }
+
     // The reference's Poisson solves run to a residual far below the default,
     // which leaves the block iteration's J 8.4e-4 low on these cells.
     const auto b = run_shared(
@@ -1111,13 +1159,17 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
 // to 4.8 % apart from the contact current; the default controls keep them
 // within 1e-3.
 TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconvergedSteps) {
+    // The planes' figure of the line after each conservation line: of the
+    // plane nearest its allowance after the block iteration, the largest
+    // after the coupled Newton.
     const auto planes = [](const std::string& out) {
         std::vector<double> v;
-        const std::string key = "; planes between the contacts within ";
-        for (const auto& l : lines_of(out))
-            if (const auto at = l.find(key);
-                at != std::string::npos && l.rfind("        conservation of current ", 0) == 0)
-                v.push_back(std::stod(l.substr(at + key.size(), 10)));
+        for (const auto& r : test_support::conservation_records(out))
+            for (const char* key :
+                 {"        planes between the contacts: the one nearest its allowance differs by ",
+                  "; the planes differ by up to "})
+                if (const double x = test_support::figure_after(r.checks, key); !std::isnan(x))
+                    v.push_back(x);
         return v;
     };
     const std::string warning =

@@ -1,0 +1,61 @@
+// The "conservation of current" lines of a semquill3 log and the line of
+// the convergence checks' figures after each. The conservation line has a
+// fixed layout: "        conservation of current " (eight blanks before,
+// one after), the sum of the contact currents in EN22.9, a blank, the unit
+// label and " (should be ~zero)", with nothing after it. The figures that
+// the step's checks held against their allowances stand on the next line,
+// which begins with eight blanks; steps without a check have none.
+#pragma once
+
+#include "run_program.hpp"
+
+#include <cstddef>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct conservation_record {
+    std::string line;   // the conservation line
+    std::string checks; // the line of the checks' figures after it, empty when none follows
+};
+
+inline const std::string conservation_prefix = "        conservation of current ";
+
+inline std::vector<conservation_record> conservation_records(const std::string& out) {
+    const std::vector<std::string> lines = lines_of(out);
+    std::vector<conservation_record> records;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (lines[l].find("conservation of current") == std::string::npos) continue;
+        conservation_record r{lines[l], {}};
+        if (l + 1 < lines.size() && lines[l + 1].rfind("        ", 0) == 0 &&
+            lines[l + 1].find("conservation of current") == std::string::npos)
+            r.checks = lines[l + 1];
+        records.push_back(r);
+    }
+    return records;
+}
+
+// The lines that name "conservation of current" but do not keep the layout.
+inline std::vector<std::string> conservation_line_faults(const std::string& out) {
+    static const std::regex layout(
+        R"(^        conservation of current ( *-?[0-9]{1,3}\.[0-9]{9}E[-+][0-9]{2,3}) )"
+        R"(\[A(/cm\^2|/cm)?\] \(should be ~zero\)$)");
+    std::vector<std::string> faults;
+    for (const conservation_record& r : conservation_records(out)) {
+        std::smatch m;
+        if (!std::regex_match(r.line, m, layout) || m[1].length() != 22) faults.push_back(r.line);
+    }
+    return faults;
+}
+
+// The number of `width` characters that follows `key` in `line`; NaN when the key is not there.
+inline double figure_after(const std::string& line, const std::string& key, std::size_t width = 10) {
+    const auto at = line.find(key);
+    if (at == std::string::npos) return std::numeric_limits<double>::quiet_NaN();
+    return std::stod(line.substr(at + key.size(), width));
+}
+
+} // namespace test_support
