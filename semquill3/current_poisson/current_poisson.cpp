@@ -339,10 +339,12 @@ mod_update_current_contacts::contact_table probe_step() {
     return after;
 }
 
-// The contact table of the step, its checks' line and the checks.
+// The contact table of the step, its checks' line and the checks. The
+// block iteration is held to its planes in 2D and 3D (see
+// check_conservation).
 void close_step(std::string_view driver, bool block_iterative, std::optional<int> step) {
-    const std::vector<double> rows = rows_beyond_floor();
-    mod_update_current_contacts::update_current_contacts(rows, probe_step, block_iterative);
+    const bool planes_held = block_iterative && module_common_masks::domain_dimension > 1;
+    mod_update_current_contacts::update_current_contacts(rows_beyond_floor, probe_step, planes_held);
     check_conservation(driver, block_iterative, step);
 }
 

@@ -76,8 +76,8 @@ contact_table contact_currents() {
     return table;
 }
 
-void update_current_contacts(std::span<const double> rows, const std::function<contact_table()>& probe,
-                             bool planes_held) {
+void update_current_contacts(const std::function<std::vector<double>()>& rows_of_step,
+                             const std::function<contact_table()>& probe, bool planes_held) {
     namespace c = current;
     const int dim = module_common_masks::domain_dimension;
     const print_unit u{unitcurrent(dim, "cm"), dim == 1 ? 1e-4 : dim == 2 ? 0.01 : 1.0};
@@ -110,6 +110,9 @@ void update_current_contacts(std::span<const double> rows, const std::function<c
                                                               c::current_through_contactsv(1, 2))
                       : current_functions::plane_check{};
     last_rows = {};
+    // Planes that the step is held to need no rows.
+    const std::vector<double> rows =
+        rows_of_step && !(planes_held && last_planes.applies) ? rows_of_step() : std::vector<double>{};
     if (!rows.empty()) {
         last_rows.tested = true;
         last_rows.bound = current_functions::planes_shift(rows);

@@ -20,10 +20,11 @@
 // comparison for the convergence check of the step.
 //
 // A caller may hand over the residual of the current rows beyond their
-// rounding floor (functionals_newton_coupled::current_rows_beyond_floor)
-// and a probe: the contact currents after one more Newton step on those
-// rows. The rows bound the change they make to the current of any plane,
-// a contact's own faces included (current_functions::planes_shift); where
+// rounding floor (functionals_newton_coupled::current_rows_beyond_floor),
+// computed only where no planes that the step is held to apply, and a
+// probe: the contact currents after one more Newton step on those rows.
+// The rows bound the change they make to the current of any plane, a
+// contact's own faces included (current_functions::planes_shift); where
 // that bound exceeds 1e-3 of the contact current the probe runs, and the
 // largest change of a contact's current it finds is kept in last_rows.
 //
@@ -35,7 +36,6 @@
 
 #include <array>
 #include <functional>
-#include <span>
 #include <vector>
 
 namespace sq3::mod_update_current_contacts {
@@ -69,10 +69,10 @@ contact_table contact_currents();
 
 // Rebuilds the contacts, fills the table, prints it and releases the
 // contacts. A number of contacts other than the one the device set-up
-// counted ends the run. rows and probe: see above (none for a step whose
-// rows do not apply). planes_held: whether the step is held to its planes
-// (the block iteration); the line then gives their allowance.
-void update_current_contacts(std::span<const double> rows = {},
+// counted ends the run. rows (empty where they do not apply) and probe:
+// see above. planes_held: whether the step is held to its planes (the
+// block iteration in 2D and 3D); the line then gives their allowance.
+void update_current_contacts(const std::function<std::vector<double>()>& rows = {},
                              const std::function<contact_table()>& probe = {}, bool planes_held = true);
 
 } // namespace sq3::mod_update_current_contacts

@@ -190,7 +190,9 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes) {
         out::print({"Error current_rows_beyond_floor: Allocation failed."});
         stop();
     }
-    current_functions::define_current_clusters();
+    // The contacts of a caller that has them defined stay.
+    const bool own_contacts = c::current_clusterm.empty();
+    if (own_contacts) current_functions::define_current_clusters();
     // The floors of the Newton's row weights (see level_scale).
     if (dimension() == 1) level_scale = physical_data::kbt;
     // The 1D rows ask for each node's densities several times (see
@@ -207,7 +209,7 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes) {
             rows[m] += std::copysign(std::max(0.0, std::abs(h[m]) - floor[m]), h[m]);
     }
     level_scale = 0.0;
-    mod_deallocate_current::deallocate_current_cluster();
+    if (own_contacts) mod_deallocate_current::deallocate_current_cluster();
     // The rows as the contact currents count them, without their scale factor.
     const double scale = of_dimension(cn::scalecurrent1d, cn::scalecurrent2d, cn::scalecurrent3d);
     if (scale != 0.0 && scale != 1.0)

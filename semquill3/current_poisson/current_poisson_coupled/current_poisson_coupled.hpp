@@ -45,7 +45,8 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
 // currents (A/m^2 in 1D, A/m in 2D, A in 3D; the rows' scale divided out) (in 1D every level counted at
 // least at k_B T / q). Rows within their floor contribute 0: what remains
 // is residual that rounding does not explain, which moves the current of
-// the planes between the contacts. Defines and releases the contacts.
+// the planes between the contacts. Contacts that are defined stay so;
+// others are defined for the call and released.
 std::vector<double> current_rows_beyond_floor(bool electrons, bool holes);
 // One Newton step of the selected equations from the present fields (the
 // potential with `poisson`, the levels of the selected carriers): the

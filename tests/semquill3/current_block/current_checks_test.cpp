@@ -225,8 +225,9 @@ TEST_F(CurrentChecks, ProbeRunsWhereTheRowsCouldMoveACurrentBeyondTheAllowance) 
         };
         std::vector<double> r(static_cast<std::size_t>(g::lengvecv), 0.0);
         sq3::at1(r, 5) = share * current;
-        const auto run =
-            run_captured([&] { sq3::mod_update_current_contacts::update_current_contacts(r, probe, false); });
+        const auto run = run_captured([&] {
+            sq3::mod_update_current_contacts::update_current_contacts([&] { return r; }, probe, false);
+        });
         ASSERT_FALSE(run.stopped()) << run.out;
         const auto& rows = sq3::mod_update_current_contacts::last_rows;
         EXPECT_TRUE(rows.tested);

@@ -339,12 +339,7 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         for (const auto& r : test_support::conservation_records(out))
             if (r.checks.rfind(plane_key, 0) == 0) {
                 v.emplace_back(figure_after(r.checks, plane_key), figure_after(r.checks, allowed_key));
-                // The rows' figure of the block iteration follows, with its own allowance.
-                EXPECT_TRUE(contains(r.checks,
-                                     " (1e-3 and the rounding of its faces); rows beyond their rounding "
-                                     "floor move the current of a plane between the contacts by at most "))
-                    << r.checks;
-                EXPECT_TRUE(r.checks.ends_with(", allowed  1.000E-03")) << r.checks;
+                EXPECT_TRUE(r.checks.ends_with(" (1e-3 and the rounding of its faces)")) << r.checks;
             }
         return v;
     };
