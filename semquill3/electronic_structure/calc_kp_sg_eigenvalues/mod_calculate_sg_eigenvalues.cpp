@@ -258,7 +258,7 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
             [id](int n, std::span<double> y, std::span<const double> x, double r, int& ierr, double) {
                 ar::lin_equation_solver_arnoldi_r(id, n, y, x, r, ierr, control_numeric::fillingfactorilu);
             },
-            ar::matvec_sg_arpack);
+            ar::matvec_sg_arpack, beyond);
         out::print({"Arnoldi (real/ARPACK) output: converged eigenvalues = ", nconv});
         for (int j = 1; j <= num_ev_solve; ++j)
             for (int i = 1; i <= dim_qc; ++i)
