@@ -472,10 +472,13 @@ void kp_branch_davidson(const kp_solve& s, std::span<double> eigenvaluesV, farra
 void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
     if (s.chargeC != "hl" || (s.kind_kpC != "4x4" && s.kind_kpC != "6x6"))
         stop("Error calculate_kp_eigenvalues: it_jam only for 4x4/6x6 k.p holes.");
-    pass_arrays w(s.N, s.num_ev);
+    // One state more than kept: whether the count cuts a degenerate level.
+    const int n = s.num_ev < s.N ? s.num_ev + 1 : s.num_ev;
+    pass_arrays w(s.N, n);
     // The stored spinors start the solve when the start flag asks for them;
     // a state without any stored component cannot start it, and then the
-    // solver makes its own start vectors.
+    // solver makes its own start vectors. The extra state starts from a
+    // fixed vector of varying phase, which no stored state spans.
     int init_flag = numeric_control::init_itjam;
     for (int m = 1; m <= s.num_ev && init_flag != 0; ++m) {
         bool any = false;
@@ -487,6 +490,9 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
             }
         if (!any) init_flag = 0;
     }
+    if (init_flag != 0 && n > s.num_ev)
+        for (int i = 1; i <= s.N; ++i)
+            w.vectors(i, n) = std::polar(1.0 + 0.5 * std::sin(0.37 * i), 1.3 * i);
     // The outer test compares the eigenvalues of successive sweeps, so each
     // state is minimised well within a sweep (inner tolerance 1e-9): with
     // the outer tolerance there as well the six hole states of a 10 nm well
@@ -497,8 +503,8 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     out::print({"itere_max,itsub_max,eps_itere,eps_itsub=", itere_max, itsub_max, eps_itere, eps_itsub});
     namespace it = eigensolver_iter_routines;
     mod_eigensolver_hermitian::eigensolver_hermitian(
-        s.N, s.num_ev, w.values, w.vectors, init_flag, itere_max, itsub_max, eps_itere, eps_itsub,
-        notconv_flag, itsub_flag, numeric_control::iwtite_it_jam, s.diagV,
+        s.N, n, w.values, w.vectors, init_flag, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag,
+        itsub_flag, numeric_control::iwtite_it_jam, s.diagV,
         [id = s.id](int n, std::span<const double> d, std::span<const cplx> x, std::span<cplx> y) {
             it::matrix_vector_eigencg(id, n, d, x, y);
         },
@@ -507,11 +513,14 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     // descending; the assembly's shift of the valence edges comes off.
     for (double& e : w.values)
         e = -e - discretize_kp_box::e_pot_shift;
-    printeigenvaluestoscreen2(s.boundary, w.values);
+    const std::span<const double> values(w.values);
+    printeigenvaluestoscreen2(s.boundary, values.first(static_cast<std::size_t>(s.num_ev)));
     if (notconv_flag != 0) {
         out::print(
             {"Warning calculate_kp_eigenvalues: it_jam did not converge in ", s.maxit, " iterations."});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
+    } else {
+        warn_if_cut(s, values.first(static_cast<std::size_t>(n)), false, tolerance_of(s));
     }
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));
@@ -534,14 +543,18 @@ void kp_branch_chearn(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     out::print({"Chebychev-Arnoldi (complex/ARPACK):", s.num_ev});
     out::print({"Tolerance, Max no. iterations: ", tol, s.maxit});
     int nconv = 0;
+    bool beyond = false;
     chearn_arpack::ch_arpack(s.N, s.num_ev, tol, s.maxit, 20, s.Emin, true, true, s.diagV, s.id, nconv,
-                             w.values, w.vectors);
+                             w.values, w.vectors, &beyond);
     out::print({"Chebychev-Arnoldi (complex/ARPACK) output:"});
     // Ascending from the solver; the highest state goes first.
     for (double& e : w.values)
         e -= discretize_kp_box::e_pot_shift;
     std::reverse(w.values.begin(), w.values.begin() + s.num_ev);
     printeigenvaluestoscreen(s.boundary, s.num_ev, w.values);
+    if (nconv == s.num_ev)
+        warn_if_cut(s, std::span<const double>(w.values).first(static_cast<std::size_t>(s.num_ev)), beyond,
+                    tol);
     if (nconv < s.num_ev) {
         out::print({"Warning: Number of converged eigenvalues = ", nconv, " (requested: ", s.num_ev, ")"});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;

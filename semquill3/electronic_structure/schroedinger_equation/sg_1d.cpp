@@ -8,6 +8,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/lapack_interface.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 #include "numerical_library/routines_for_eigensolver/tridiagonal_window.hpp"
 
 #include <algorithm>
@@ -387,6 +388,17 @@ void dense_states(int matrix_id, int N, int num_ev, const carrier_kind& carrier,
         const int from = carrier.electrons ? j : found - j + 1;
         eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];
         normaliser.put(j, j, [&vectors, from](int i) { return vectors(i, from); });
+    }
+    // Periodic boundaries pair the states of opposite wave vectors: the
+    // solve lists every state it found, so the state after the last kept one
+    // tells whether the count cuts a level.
+    if (num_ev >= 1 && found > num_ev) {
+        std::vector<double> listed(at(num_ev + 1));
+        for (int j = 1; j <= num_ev + 1; ++j)
+            listed[at(j - 1)] = eigvalv[at((carrier.electrons ? j : found - j + 1) - 1)];
+        const double last = listed[at(num_ev - 1)];
+        const int kept = locked_levels::copies_cut(listed, num_ev, false, locked_levels::copy_gap(0.0, last));
+        if (kept > 0) locked_levels::warn_cut("sg_1D", num_ev, last, kept);
     }
 }
 
