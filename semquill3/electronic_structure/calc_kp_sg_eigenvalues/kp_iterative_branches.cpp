@@ -141,19 +141,27 @@ void warn_if_cut(const kp_solve& s, std::span<const double> values, bool beyond,
 constexpr int most_states_factor = 6;
 
 // The stop of the 8x8 passes at their limit: what they found, what the next
-// pass would have needed, and the setting to change.
+// pass would have needed, and the setting to change. When no pass converged
+// a single state, the solver's iterations ended every pass, not the states
+// near E_separate.
 [[noreturn]] void stop_passes(const kp_solve& s, std::string_view solver, int count, int passes, int n,
-                              int limit, std::string_view states) {
+                              int limit, std::string_view states, bool none_converged = false) {
     out::write("(1X,A,A,A,I0,A,I0,A,A,A,I0,A)",
                {"Error calculate_kp_eigenvalues (", solver, "): ", count, " of ", s.num_ev,
                 " requested states found (", s.chargeC, ") in ", passes, " passes."});
     out::write("(1X,A,I0,A,I0,A,A,A)",
                {"The next pass would need ", n, " states, more than the limit ", limit, " (", states, ")."});
-    out::write(
-        "(1X,A,F10.6,A)",
-        {"Too few states of this carrier lie near E_separate =", s.E_separate,
-         " eV: choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control (LAPACK-ZHEEVX "
-         "or FEASTd)."});
+    if (none_converged)
+        out::write("(1X,A,A,A,I0,A)",
+                   {"The solver ", solver, " converged no state in any pass within its ", s.maxit,
+                    " iterations ('schroedinger-kp-iterations' in $numeric-control): raise them, or choose "
+                    "another solver with 'schroedinger-kp-ev-solv' in $numeric-control (LAPACK-ZHEEVX or "
+                    "FEASTd)."});
+    else
+        out::write("(1X,A,F10.6,A)",
+                   {"Too few states of this carrier lie near E_separate =", s.E_separate,
+                    " eV: choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control "
+                    "(LAPACK-ZHEEVX or FEASTd)."});
     stop();
 }
 
@@ -404,6 +412,7 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
     double factor = stored_factor(s).load();
     const int limit = std::min(most_states_factor * s.num_ev, davidson_pass_limit(s.N));
     int n = s.num_ev, count = 0, previous_n = 0, passes = 0;
+    bool converged_any = false;
     for (;;) {
         out::print({"num_ev (requested)        = ", n});
         n = davidson_8x8_next_n(s.num_ev, factor, previous_n);
@@ -412,7 +421,8 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
         if (n > limit)
             stop_passes(s, "Jacobi-Davidson", count, passes, n, limit,
                         std::to_string(most_states_factor) + " times num_ev = " + std::to_string(s.num_ev) +
-                            ", at most N/3 and what the largest search space holds");
+                            ", at most N/3 and what the largest search space holds",
+                        passes > 0 && !converged_any);
         ++passes;
         pass_arrays w(s.N, n);
         out::write("(A,EN18.6,A)", {" E_separate2 = ", E_separate2, " [eV]"});
@@ -420,6 +430,7 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
         out::write("(A,EN18.6,I7)", {" Tolerance, Max no. of iterations: ", tol, s.maxit});
         bool beyond = false;
         const int nconv = davidson_solve(s, n, t, tol, w, &beyond);
+        converged_any = converged_any || nconv > 0;
         for (double& e : w.values)
             e -= delta;
         check_descending(w.values, n, "Jacobi-Davidson");

@@ -693,15 +693,18 @@ void dstevd_solve(const request& q, const farray<cplx, 2>& H, const std::vector<
 }
 
 // The line a stop of the contour solver adds after the lines of its return
-// code: what the input changes to get past it.
-std::string feast_advice(int info, const feast_controls& c) {
+// code: what the input changes to get past it. M states of the window
+// against the subspace M0: the solver needs a subspace larger than the
+// states it finds, so a window of M0 states stops it too.
+std::string feast_advice(int info, int M, int M0, const feast_controls& c) {
     const std::string window(c.window), solver(c.solver);
     switch (info) {
     case 1:
         return "FEASTd: no state lies in the window [Emin,Emax]; widen it with " + window +
                ", or choose another eigensolver with " + solver + ".";
     case 3:
-        return "FEASTd: the window [Emin,Emax] holds more states than the subspace M0; narrow it with " +
+        return std::string("FEASTd: the window [Emin,Emax] holds ") +
+               (M == M0 ? "as many states as" : "more states than") + " the subspace M0; narrow it with " +
                window + ", or choose another eigensolver with " + solver + ".";
     case 200:
         return "FEASTd: the window [Emin,Emax] is empty; give it a positive width with " + window +
@@ -749,7 +752,7 @@ void feast_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>
     std::copy(e.begin(), e.begin() + N, r.w.begin());
     if (info != 0)
         feast_solver::feast_errormessage(info, N, q.Emin, q.Emax, loop, M0, M, fpm,
-                                         feast_advice(info, q.controls));
+                                         feast_advice(info, M, M0, q.controls));
     if (q.complexL)
         feast_solver::feast_printresults_c(info, q.feast_detailsL, loop, M0, M, q.Emin, q.Emax, epsout, e,
                                            r.z_complex, residualv);

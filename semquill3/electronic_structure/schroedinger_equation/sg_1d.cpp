@@ -2,6 +2,7 @@
 #include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/eigenvalue_range_report.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "input_parser/block_entries.hpp"
@@ -162,6 +163,10 @@ std::string_view checked_solver(std::string_view SchroedingerEvSolvC) {
     if (solver != "FEASTd" && solver != "LAPACK-DSYEVX" && solver != "LAPACK-ZHEEVX" && solver != "lapack") {
         out::print({"Error sg_1D: SchroedingerEvSolvC ill-defined."});
         out::print({"             SchroedingerEvSolvC = ", solver});
+        out::write("(1X,A)", {get_control_numeric::eigenvalue_solver_origin(
+                                 "schroedinger-1band-ev-solv", solver,
+                                 "lapack, LAPACK-DSYEVX, LAPACK-ZHEEVX or FEASTd (a one-dimensional "
+                                 "single-band equation without box-integration)")});
         stop();
     }
     return solver;
