@@ -185,6 +185,8 @@ int Schroedinger<T>::solveDense(Array<double>& evals, Array<T>& evecs, int nEl, 
     };
     if (below) warn("hole", nHole, 1, 0);
     if (above) warn("electron", nEl, width - 2, width - 1);
+    E.undefine();
+    Z.undefine();
     return result;
 }
 

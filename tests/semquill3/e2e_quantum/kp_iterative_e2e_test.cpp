@@ -72,7 +72,9 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
 // 3 of the 4 copies of -0.8 eV and then -0.8017 (4 states), and 2 of the
 // 4 copies of -0.8017 eV and then the -0.80658 pair (8 states); ARPACK
 // without extra states gave -0.8017 twice and then -0.80658, all with exit 0
-// and no warning.
+// and no warning; Chebyshev-filtered Arnoldi (window 0.1 eV below the edge)
+// gave three copies of -0.8 eV and then -0.8017 (4 states). The dense
+// solve and it_jam, which compute a state more than they keep, warn too.
 TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
     std::string cell = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
     cell = test_support::replaced(cell, "xalloy = 0.3d0", "xalloy = 0d0");
@@ -116,8 +118,12 @@ TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
         bool cut;
     };
     const std::string arnoldi = " schroedinger-kp-more-ev   = 0\n schroedinger-kp-iterations = 1000\n";
+    const std::string filtered = " schroedinger-chearn-hl-cutoff = 0.1d0\n";
     for (const row& c : {row{4, "Jacobi-Davidson", "", false}, row{8, "Jacobi-Davidson", "", false},
-                         row{7, "arpack", arnoldi, true}, row{8, "arpack", arnoldi, false}}) {
+                         row{7, "arpack", arnoldi, true}, row{8, "arpack", arnoldi, false},
+                         row{4, "chearn", filtered, false}, row{7, "chearn", filtered, true},
+                         row{8, "chearn", filtered, false}, row{7, "LAPACK-ZHEEVX", "", true},
+                         row{7, "lapack", "", true}, row{7, "it_jam", "", true}}) {
         const std::string what = c.solver + ", " + std::to_string(c.states) + " states";
         const auto r = run(with(c.states, c.solver, c.lines));
         ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
