@@ -483,13 +483,10 @@ void kp_branch_davidson(const kp_solve& s, std::span<double> eigenvaluesV, farra
 void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
     if (s.chargeC != "hl" || (s.kind_kpC != "4x4" && s.kind_kpC != "6x6"))
         stop("Error calculate_kp_eigenvalues: it_jam only for 4x4/6x6 k.p holes.");
-    // One state more than kept: whether the count cuts a degenerate level.
-    const int n = s.num_ev < s.N ? s.num_ev + 1 : s.num_ev;
-    pass_arrays w(s.N, n);
+    pass_arrays w(s.N, s.num_ev);
     // The stored spinors start the solve when the start flag asks for them;
     // a state without any stored component cannot start it, and then the
-    // solver makes its own start vectors. The extra state starts from a
-    // fixed vector of varying phase, which no stored state spans.
+    // solver makes its own start vectors.
     int init_flag = numeric_control::init_itjam;
     for (int m = 1; m <= s.num_ev && init_flag != 0; ++m) {
         bool any = false;
@@ -501,9 +498,6 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
             }
         if (!any) init_flag = 0;
     }
-    if (init_flag != 0 && n > s.num_ev)
-        for (int i = 1; i <= s.N; ++i)
-            w.vectors(i, n) = std::polar(1.0 + 0.5 * std::sin(0.37 * i), 1.3 * i);
     // The outer test compares the eigenvalues of successive sweeps, so each
     // state is minimised well within a sweep (inner tolerance 1e-9): with
     // the outer tolerance there as well the six hole states of a 10 nm well
@@ -513,25 +507,35 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     out::print({"Eigenvalue solver it_jam: "});
     out::print({"itere_max,itsub_max,eps_itere,eps_itsub=", itere_max, itsub_max, eps_itere, eps_itsub});
     namespace it = eigensolver_iter_routines;
-    mod_eigensolver_hermitian::eigensolver_hermitian(
-        s.N, n, w.values, w.vectors, init_flag, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag,
-        itsub_flag, numeric_control::iwtite_it_jam, s.diagV,
+    const mod_eigensolver_hermitian::matvec_callback<cplx> matvec =
         [id = s.id](int n, std::span<const double> d, std::span<const cplx> x, std::span<cplx> y) {
             it::matrix_vector_eigencg(id, n, d, x, y);
-        },
-        it::precond_eigencg, it::inner_product_eigencg);
+        };
+    mod_eigensolver_hermitian::eigensolver_hermitian(s.N, s.num_ev, w.values, w.vectors, init_flag, itere_max,
+                                                     itsub_max, eps_itere, eps_itsub, notconv_flag,
+                                                     itsub_flag, numeric_control::iwtite_it_jam, s.diagV,
+                                                     matvec, it::precond_eigencg, it::inner_product_eigencg);
+    // The lowest value of the rest of the spectrum tells whether the count
+    // cuts a degenerate level.
+    std::vector<double> values = w.values;
+    double beyond = 0;
+    const bool next =
+        notconv_flag == 0 && mod_eigensolver_hermitian::lowest_beyond(
+                                 s.N, s.num_ev, w.values, w.vectors, s.maxit, s.maxit, s.residual, 1e-9,
+                                 s.diagV, matvec, it::precond_eigencg, it::inner_product_eigencg, beyond);
+    if (next) values.push_back(beyond);
     // The solver's lowest values of -D A D are the highest states, now
     // descending; the assembly's shift of the valence edges comes off.
-    for (double& e : w.values)
+    for (double& e : values)
         e = -e - discretize_kp_box::e_pot_shift;
-    const std::span<const double> values(w.values);
-    printeigenvaluestoscreen2(s.boundary, values.first(static_cast<std::size_t>(s.num_ev)));
+    std::copy(values.begin(), values.begin() + s.num_ev, w.values.begin());
+    printeigenvaluestoscreen2(s.boundary, w.values);
     if (notconv_flag != 0) {
         out::print(
             {"Warning calculate_kp_eigenvalues: it_jam did not converge in ", s.maxit, " iterations."});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
-    } else {
-        warn_if_cut(s, values.first(static_cast<std::size_t>(n)), false, tolerance_of(s));
+    } else if (next) {
+        warn_if_cut(s, values, false, tolerance_of(s));
     }
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));

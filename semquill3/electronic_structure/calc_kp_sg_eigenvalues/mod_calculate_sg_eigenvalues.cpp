@@ -272,7 +272,8 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
 // electrons come out ascending and holes descending. The outer iterations
 // are bounded by the dimension's iteration limit (30 sweeps of 10 steps
 // leave the states of a 25 x 25 dot some 1e-5 eV off); a solve that ends
-// at the limit is counted as unconverged. Returns the states converged.
+// at the limit is counted as unconverged. Returns the values listed: the
+// states converged and the value past them that eigvalv has a slot for.
 int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
                   std::vector<double>& eigvalv, farray<cplx, 2>& vectors) {
     namespace it = eigensolver_iter_routines;
@@ -289,9 +290,18 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
         };
     int itere_max = maxit, itsub_max = 10, notconv_flag = 0, itsub_flag = 0;
     double eps_itere = 1e-10, eps_itsub = 1e-10;
+    const auto diag = normalization_factors::diag_sgv.flat();
     mod_eigensolver_hermitian::eigensolver_hermitian(
         dim_qc, num_ev_solve, eigvalv, vectors, 0, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag,
-        itsub_flag, 1, normalization_factors::diag_sgv.flat(), matvec, precond, it::inner_product_eigencg);
+        itsub_flag, 1, diag, matvec, precond, it::inner_product_eigencg);
+    // A slot past the states takes the lowest value of the rest of the
+    // spectrum, which tells whether the count cuts a degenerate level.
+    int listed = num_ev_solve;
+    if (notconv_flag == 0 && static_cast<int>(eigvalv.size()) > num_ev_solve &&
+        mod_eigensolver_hermitian::lowest_beyond(dim_qc, num_ev_solve, eigvalv, vectors, maxit, 10, 1e-10,
+                                                 1e-10, diag, matvec, precond, it::inner_product_eigencg,
+                                                 eigvalv[u(num_ev_solve)]))
+        listed = num_ev_solve + 1;
     if (!electrons)
         for (double& e : eigvalv)
             e = -e;
@@ -301,7 +311,7 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
         ++unconverged_solves;
         return 0;
     }
-    return num_ev_solve;
+    return listed;
 }
 
 // The "chearn" branch: ARPACK on a Chebyshev filter of degree 20 that
@@ -446,9 +456,10 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
     int nconv = 0;
     // Whether num_ev ends inside a degenerate level: the states past num_ev
     // tell, or, when the solver computes no more, the solver itself (ARPACK,
-    // Jacobi-Davidson and Chebyshev-filtered Arnoldi). The dense solvers and
-    // it_jam compute one state more than they keep for that (FEAST, which
-    // lists every state of its window, only keeps a slot for it).
+    // Jacobi-Davidson and Chebyshev-filtered Arnoldi). The dense solvers
+    // compute one state more than they keep for that (FEAST, which lists
+    // every state of its window, only keeps a slot for it), it_jam the
+    // lowest value of the rest of the spectrum.
     bool beyond = false;
     bool* const ask_beyond = num_ev_solve == num_ev ? &beyond : nullptr;
     const bool dense_solve =
@@ -476,7 +487,7 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             arpack_branch(true, id, dim_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit, tolerance,
                           eigvalv, vectors, nconv, ask_beyond);
         } else if (solver == "it_jam") {
-            nconv = it_jam_branch(id, dim_qc, slots, electrons, s.maxit, eigvalv, vectors);
+            nconv = it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors);
         } else if (solver == "chearn") {
             chearn_branch(true, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
                           vectors, nconv, ask_beyond);
