@@ -145,7 +145,6 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         }
         if (helpM.size() < u(n) * u(ncv_pass)) helpM.resize(u(n) * u(ncv_pass));
         std::fill(helpM.begin(), helpM.begin() + static_cast<std::ptrdiff_t>(u(n) * u(ncv_pass)), T(0));
-        std::vector<T> projected(lock ? u(n) : 0);
         int iparam_pass[11] = {1, 0, max_iterations, 0, 0, 0, mode, 0, 0, 0, 0};
         std::copy(iparam_pass, iparam_pass + 11, iparam);
         std::fill(ipntr, ipntr + 14, 0);
@@ -167,12 +166,9 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         while (ido == -1 || ido == 1) {
             // ARPACK's operand and result live in workd; the callbacks read and
             // write them there without a copy.
-            std::span<const T> x(workdv.data() + ipntr[0] - 1, u(n));
+            const std::span<const T> x(workdv.data() + ipntr[0] - 1, u(n));
             const std::span<T> y(workdv.data() + ipntr[1] - 1, u(n));
-            if (lock) {
-                lock->in(x.data(), projected.data());
-                x = projected;
-            }
+            if (lock && mode != 3) lock->in(x.data());
             if (mode == 3) {
                 std::fill(yv.begin(), yv.end(), T(0));
                 int ierr = 0;

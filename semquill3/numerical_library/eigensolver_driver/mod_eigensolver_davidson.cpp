@@ -33,15 +33,13 @@ struct locked_operator {
     const davidson::binding* base = nullptr;
     locked_levels::lock<cplx>* lock = nullptr;
     double c = 0;
-    std::vector<cplx> x;
 };
 thread_local locked_operator* current_lock = nullptr;
 
 void amul_locked(int id, int n, const cplx* x, cplx* y) {
     locked_operator& o = *current_lock;
-    o.x.resize(sz(n));
-    o.lock->in(x, o.x.data());
-    o.base->amul(id, n, o.x.data(), y);
+    o.lock->in(x);
+    o.base->amul(id, n, x, y);
     o.lock->out(y, o.c, true);
 }
 void bmul_locked(int n, const cplx* x, cplx* y) {
@@ -195,7 +193,7 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
                 if (k >= n) return locked_levels::run::no_room;
                 std::vector<cplx> a(sz(sc.jmax + 1)), b(sz(sc.jmax + 1)), q(sz(n)), w(sz(n) * sz(sc.lwork));
                 locked_levels::lock<cplx> lock(n, L, k);
-                locked_operator op{&ops, &lock, t.real() + 2 * far + 1, {}};
+                locked_operator op{&ops, &lock, t.real() + 2 * far + 1};
                 locked_operator* const outer = current_lock;
                 current_lock = &op;
                 const davidson::binding locked{amul_locked, bmul_locked, precon_locked, ops.suffix};

@@ -403,11 +403,10 @@ bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx
     }
     // The locked states at a value above every one that could be the lowest of the rest.
     const double c = high + (high - low) + std::abs(high) + 1;
-    std::vector<cplx> projected(static_cast<std::size_t>(n));
     const matvec_callback<cplx> on_complement = [&](int m, std::span<const double> d, std::span<const cplx> x,
                                                     std::span<cplx> y) {
-        lock.in(x.data(), projected.data());
-        matvec(m, d, projected, y);
+        lock.in(x.data());
+        matvec(m, d, x, y);
         lock.out(y.data(), c, true);
     };
     std::vector<double> e(1, 0.0);

@@ -32,10 +32,13 @@ double norm2(const cplx& x) {
 
 } // namespace
 
-template <class T> void lock<T>::in(const T* x, T* xp) {
+template <class T> void lock<T>::in(const T* x) {
     gemv(true, n_, k_, 1, L_, x, 0, t_.data());
-    if (xp != x) std::copy(x, x + n_, xp);
-    gemv(false, n_, k_, -1, L_, t_.data(), 1, xp);
+}
+
+template <class T> void lock<T>::project(T* x) {
+    gemv(true, n_, k_, 1, L_, x, 0, s_.data());
+    gemv(false, n_, k_, -1, L_, s_.data(), 1, x);
 }
 
 template <class T> void lock<T>::out(T* y, double c, bool shifted) {
@@ -53,8 +56,8 @@ template <class T> void orthonormalize(int n, const T* L, int k, T* z, int m) {
         // Twice, as the classical Gram-Schmidt step needs for a vector that
         // lay mostly in the locked space.
         for (int pass = 0; pass < 2; ++pass) {
-            lock<T>(n, L, k).in(x, x);
-            lock<T>(n, z, j).in(x, x);
+            lock<T>(n, L, k).project(x);
+            lock<T>(n, z, j).project(x);
         }
         double s = 0;
         for (int i = 0; i < n; ++i)

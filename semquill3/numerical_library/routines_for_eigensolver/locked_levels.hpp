@@ -31,16 +31,21 @@ using cplx = std::complex<double>;
 
 // The operator of a run on the complement of k orthonormal columns L
 // (n x k, column-major; T double or complex): P op P, and with shift c
-// (regular mode) the locked directions moved to c, P op P + c L L^H. `in`
-// gives the vector op is to be applied to, `out` turns op's result into the
-// complement operator's.
+// (regular mode) the locked directions moved to c, P op P + c L L^H. The
+// columns are converged eigenvectors of op, which therefore commutes with P
+// to the accuracy of their pairs, so P op P x = P op x to that accuracy,
+// and one projection of op's result does: `in` takes the coefficients
+// L^H x that the shift needs from the vector op is applied to, `out` turns
+// op's result into the complement operator's.
 template <class T> class lock {
   public:
     lock(int n, const T* L, int k) : n_(n), k_(k), L_(L), t_(static_cast<std::size_t>(k)), s_(t_.size()) {}
-    // xp = P x; the coefficients L^H x stay for `out`.
-    void in(const T* x, T* xp);
+    // The coefficients L^H x for the shift of the next `out`.
+    void in(const T* x);
     // y := P y (+ c L L^H x of the last `in`).
     void out(T* y, double c, bool shifted);
+    // x := P x.
+    void project(T* x);
 
   private:
     int n_, k_;

@@ -248,3 +248,46 @@ TEST_F(KpIterative, EightBandStatesByContourIntegration) {
 }
 
 } // namespace
+
+// The 8-band well example with 3 electron states, dense solve: its
+// electron levels are Kramers pairs, so 3 states take one copy of the
+// second pair (0.654262, 0.654262, 0.741190 eV at k = 0). Each electron
+// solve (one per k_parallel) says so once, after its listing, naming the
+// count and the level; the hole solves (6 states, whole pairs) say nothing.
+// The dense solve used to return the cut pair silently while ARPACK warned.
+TEST_F(KpIterative, DenseSolveThatCutsAKramersPairWarnsOncePerSolve) {
+    std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in");
+    text = test_support::replaced(text, "number-of-eigenvalues-per-band       = 4\n",
+                                  "number-of-eigenvalues-per-band       = 3\n");
+    const auto r = run(text);
+    ASSERT_EQ(r.status, 0) << r.out;
+    int solves = 0, warned = 0, here = 0;
+    bool electrons = false;
+    for (const auto& l : test_support::lines_of(r.out)) {
+        if (contains(l, " Calculating eigenvalues with respect to E_separate =")) {
+            electrons = contains(l, "0.551358");
+            if (electrons) ++solves;
+            here = 0;
+        }
+        if (!contains(l, "cut the degenerate level")) continue;
+        ++warned;
+        EXPECT_TRUE(electrons) << l;
+        EXPECT_EQ(++here, 1) << l;
+        EXPECT_EQ(
+            l.rfind(" Warning calculate_kp_eigenvalues: the 3 states asked for cut the degenerate level at  "
+                    "7.41",
+                    0),
+            0u)
+            << l;
+        EXPECT_TRUE(
+            contains(l, " eV (1 of its copies among them): sums over the states depend on the solver."))
+            << l;
+    }
+    EXPECT_GE(solves, 3);
+    EXPECT_EQ(warned, solves) << r.out;
+    const auto first = first_listing(r.out, false);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_NEAR(first[0], electrons8[0], 1e-8);
+    EXPECT_NEAR(first[1], electrons8[1], 1e-8);
+    EXPECT_NEAR(first[2], electrons8[2], 1e-8);
+}
