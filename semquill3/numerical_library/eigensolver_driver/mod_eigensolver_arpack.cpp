@@ -260,8 +260,11 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         // A converged Ritz value lies within tol |theta| of an
         // eigenvalue: values that close are copies of one level. In
         // shift-invert mode the tolerance holds for the inverse's values,
-        // so the distance to the shift scales it.
-        const double reach = std::max({1.0, far, mode == 3 ? far + std::abs(shift) : 0.0});
+        // so the distance to the shift scales it. The scale is that of the
+        // values themselves, whatever their unit (the contact-block
+        // reduction solves in joules).
+        const double scale = far > 0 ? far : 1.0;
+        const double reach = std::max(scale, mode == 3 ? far + std::abs(shift) : 0.0);
         const double loose_tol = std::max(tol, 1e-4);
         const double gap = std::max(tol, 1e-8) * reach, margin = loose_tol * reach;
         const locked_levels::completion ended = locked_levels::complete(
