@@ -3,6 +3,7 @@
 // with the plain polynomial filter, and the wave functions psi = B x of the eigenvectors x of the
 // symmetrized matrix.
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <string>
@@ -155,13 +156,37 @@ int Schroedinger<T>::solveDense(Array<double>& evals, Array<T>& evecs, int nEl, 
     const int points = this->gridSize[0] * this->gridSize[1] * this->gridSize[2];
     const int valence = nBlock == 2 ? points : 6 * points;
     const int rows = points * nBlock;
-    Array<complex8> Z;
-    Z.pointsTo(evecs);
-    Z.reshape(1, rows, 1, nEl + nHole);
-    const int result =
-        D.symDiagonalize(evals, Z, valence - nHole + 1, valence + nEl, accuracy, debugLevel, false);
-    Z.undefine();
+    // The window of the wanted states and one more on each carrier's far side, where the spectrum has
+    // one: whether a count cuts a degenerate level.
+    const int lo = valence - nHole + 1, hi = valence + nEl;
+    const int below = nHole > 0 && lo > 1 ? 1 : 0, above = nEl > 0 && hi < rows ? 1 : 0;
+    const int width = hi - lo + 1 + below + above;
+    Array<double> E(1, width);
+    Array<complex8> Z(1, rows, 1, width);
+    const int result = D.symDiagonalize(E, Z, lo - below, hi + above, accuracy, debugLevel, false);
     D.undefine();
+    const std::ptrdiff_t len = rows;
+    std::copy(E.data() + below, E.data() + below + (hi - lo + 1), evals.data());
+    std::copy(Z.data() + len * below, Z.data() + len * (below + hi - lo + 1), evecs.data());
+    // Values closer than this are copies of one level (the dense solve gives them to rounding).
+    const auto gap = [](double e) { return 1e-8 * std::max(1.0, std::abs(e)); };
+    const auto warn = [&](const char* carriers, int count, int last, int next) {
+        if (std::abs(E.data()[next] - E.data()[last]) > gap(E.data()[last])) return;
+        int kept = 0;
+        for (int j = 0; j < count; ++j) {
+            const int k = next > last ? last - j : last + j;
+            if (std::abs(E.data()[k] - E.data()[last]) <= gap(E.data()[last])) ++kept;
+        }
+        out::line(
+            formatString("WARNING: Schroedinger::solveDense(), the %d %s states requested cut the degenerate "
+                         "level at %.9f eV (%d of its copies among them): sums over the states depend on "
+                         "the solver.",
+                         count, carriers, E.data()[last], kept));
+    };
+    if (below) warn("hole", nHole, 1, 0);
+    if (above) warn("electron", nEl, width - 2, width - 1);
+    E.undefine();
+    Z.undefine();
     return result;
 }
 

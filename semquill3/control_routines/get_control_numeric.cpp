@@ -240,4 +240,25 @@ void check_coupled_current_solver(int number_of_current_clusters) {
     stop();
 }
 
+std::string eigenvalue_solver_origin(std::string_view specifier, std::string_view solver,
+                                     std::string_view accepted) {
+    int line = -1;
+    block_entries::entries walk(keyword);
+    while (walk.next()) {
+        int dim = 0;
+        std::string value;
+        if (walk.get("simulation-dimension", dim) && dim == module_common_masks::domain_dimension &&
+            walk.get(specifier, value))
+            line = walk.line();
+    }
+    const std::string named = "'" + std::string(specifier) + "' = " + std::string(solver);
+    if (line > 0)
+        return out::sformat("(A,A,A,A,A,I0,A,A,A,A,A)",
+                            {"The eigensolver is ", named, " (", keyword, ", line ", line, " of ",
+                             block_entries::input_file(), "); this solve takes ", accepted, "."});
+    return out::sformat("(A,A,A,A,A,A,A)",
+                        {"The eigensolver is ", named, ", the default (", keyword,
+                         " does not give it for this dimension); this solve takes ", accepted, "."});
+}
+
 } // namespace sq3::get_control_numeric

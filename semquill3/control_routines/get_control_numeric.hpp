@@ -2,6 +2,9 @@
 // controls (control_routines/control_numeric.hpp).
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace sq3::get_control_numeric {
 
 // Assigns every default, then reads the entries of "$numeric-control" in
@@ -17,5 +20,14 @@ void get_numeric_control();
 // equations (couple-all-true) cannot take the PCG_Drem solver, which solves
 // one current equation alone. Stops at the solver's line.
 void check_coupled_current_solver(int number_of_current_clusters);
+
+// The text of the line that follows a stop for an eigensolver that a solve
+// cannot take:
+// the specifier ("schroedinger-1band-ev-solv" or "schroedinger-kp-ev-solv")
+// and the solver, the line of the input file where the entry of
+// "$numeric-control" for the simulation's dimension gives it (or that it is
+// the default), and the values that solve takes (`accepted`).
+std::string eigenvalue_solver_origin(std::string_view specifier, std::string_view solver,
+                                     std::string_view accepted);
 
 } // namespace sq3::get_control_numeric

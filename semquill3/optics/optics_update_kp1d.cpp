@@ -8,6 +8,7 @@
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/control_optics.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "discretization/box_int_routines.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
@@ -178,7 +179,12 @@ void optics_calculate_kp_eigenvalues(int thread, int n_points, int num_qc, doubl
     if (verbose) out::write("(A,I12)", {" dimension of k.p Schroedinger matrix = ", N});
     const bool band = one_of(solver, {"LAPACK-ZHBGVX", "laband"});
     const bool dense = one_of(solver, {"FEASTd", "LAPACK-ZHEEVX", "lapack"});
-    if (!band && !dense) stop("Error calculate_kp_eigenvalues: SchroedingerEvSolvC ill-defined.");
+    // The stop's text, then the line that names the setting.
+    if (!band && !dense)
+        stop("Error calculate_kp_eigenvalues: SchroedingerEvSolvC ill-defined.\n" +
+             get_control_numeric::eigenvalue_solver_origin(
+                 "schroedinger-kp-ev-solv", solver,
+                 "lapack, laband, LAPACK-ZHEEVX, LAPACK-ZHBGVX or FEASTd (the k.p states of the optics)"));
     const int columns = matrix.allocated() ? matrix.extent(2) : 0;
     if (columns != N) {
         out::print({"dim_kp_matrix(DIM=1) = ", matrix.allocated() ? matrix.extent(1) : 0});

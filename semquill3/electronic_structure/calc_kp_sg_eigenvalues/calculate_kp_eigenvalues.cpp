@@ -12,6 +12,7 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/integration/generalmath.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 
 #include <algorithm>
@@ -185,7 +186,10 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
     beside.energy = s.E_separate;
     beside.above = s.chargeC == "el";
     beside.count = s.num_ev;
-    const int columns = window_only ? std::min(N, s.n) : whole_spectrum ? std::min(N, s.num_ev + 2) : N;
+    const int window_states = s.window.i_max - s.window.i_min + 1;
+    const int columns = window_only      ? std::min(N, window_states)
+                        : whole_spectrum ? std::min(N, s.num_ev + 2)
+                                         : N;
     mm::printrequiredmemory(i64{N} * columns, "COMPLEX", "Allocate N x N matrix for Hamiltonian:");
     // The vectors of every state (the contour solver) are a matrix of that size again.
     if (columns == N && !(hambandm.allocated() && hambandm.extent(1) == N && hambandm.extent(2) == N))
@@ -199,10 +203,11 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
         stop("Error: Allocation of hambandM failed.");
     }
     int nfound = 0;
-    mod_sg_1d::geteigenvectorsstandard(
-        N, s.num_ev, s.location, s.solver, s.discretization, true, system_specific_module::debuglevel > 1,
-        s.Emin, s.Emax, s.window.i_min, s.window.i_max, s.interval, hamiltonianmatrixm, s.normv, s.id, nfound,
-        eigvalv, hambandm, whole_spectrum ? &beside : nullptr, mod_sg_1d::kp_controls);
+    mod_sg_1d::geteigenvectorsstandard(N, window_only ? window_states : s.num_ev, s.location, s.solver,
+                                       s.discretization, true, system_specific_module::debuglevel > 1, s.Emin,
+                                       s.Emax, s.window.i_min, s.window.i_max, s.interval, hamiltonianmatrixm,
+                                       s.normv, s.id, nfound, eigvalv, hambandm,
+                                       whole_spectrum ? &beside : nullptr, mod_sg_1d::kp_controls);
 
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));
@@ -210,10 +215,14 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
     const int found = std::clamp(nfound, 0, std::min(N, columns));
     std::vector<cplx> v(static_cast<std::size_t>(N));
     int count = 0;
+    // The carrier's state num_ev + 1, when the solve holds one: whether the
+    // count cuts a degenerate level.
+    std::vector<double> listed;
     for (int k = 1; k <= found; ++k) {
         const int n = electrons ? k : found + 1 - k;
         const double E = at1(eigvalv, n);
         if (electrons ? E < s.E_separate : s.E_separate < E) continue;
+        listed.push_back(E);
         if (++count > s.num_ev) break;
         for (int i = 1; i <= N; ++i)
             at1(v, i) = hambandm(i, n);
@@ -227,6 +236,12 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
     printeigenvaluestoscreen(std::vector<std::string>(s.boundary.begin(), s.boundary.end()),
                              std::min(count, s.num_ev), eigenvaluesV);
     if (count < s.num_ev) too_few_states(s, count);
+    if (s.num_ev >= 1) {
+        const double last = at1(listed, s.num_ev);
+        const int kept =
+            locked_levels::copies_cut(listed, s.num_ev, false, locked_levels::copy_gap(0.0, last));
+        if (kept > 0) locked_levels::warn_cut("calculate_kp_eigenvalues", s.num_ev, last, kept);
+    }
 }
 
 } // namespace
@@ -254,6 +269,14 @@ index_window kp_index_window(std::string_view location, int N, int n, bool broke
     }
     w.i_min = std::min(w.i_min, N - n + 1);
     w.i_max = std::max(w.i_max, n);
+    return w;
+}
+
+index_window kp_solve_window(std::string_view chargeC, std::string_view location, int N, int n,
+                             bool brokengap) {
+    index_window w = kp_index_window(location, N, n, brokengap);
+    if (chargeC == "el" && w.i_max < N) ++w.i_max;
+    if (chargeC != "el" && w.i_min > 1) --w.i_min;
     return w;
 }
 
@@ -331,7 +354,7 @@ void calculate_kp_eigenvalues(int id, int dim_qc, int num_qc, int num_ev, double
     s.interval = window ? "energy" : "number";
     if (window) mod_sg_1d::geteminemaxforevspectrum(chargeC, E_separate, s.Emin, s.Emax);
     s.n = s.solver == "arpack" ? num_ev + s.moreev : num_ev;
-    s.window = kp_index_window(s.location, s.N, s.n, control_numeric::brokengapl);
+    s.window = kp_solve_window(chargeC, s.location, s.N, s.n, control_numeric::brokengapl);
     // 12. Weights of the norm.
     norm_weights(s);
     out::write("(A,F16.6,A)",

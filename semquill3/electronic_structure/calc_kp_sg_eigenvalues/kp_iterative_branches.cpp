@@ -141,19 +141,27 @@ void warn_if_cut(const kp_solve& s, std::span<const double> values, bool beyond,
 constexpr int most_states_factor = 6;
 
 // The stop of the 8x8 passes at their limit: what they found, what the next
-// pass would have needed, and the setting to change.
+// pass would have needed, and the setting to change. When no pass converged
+// a single state, the solver's iterations ended every pass, not the states
+// near E_separate.
 [[noreturn]] void stop_passes(const kp_solve& s, std::string_view solver, int count, int passes, int n,
-                              int limit, std::string_view states) {
+                              int limit, std::string_view states, bool none_converged = false) {
     out::write("(1X,A,A,A,I0,A,I0,A,A,A,I0,A)",
                {"Error calculate_kp_eigenvalues (", solver, "): ", count, " of ", s.num_ev,
                 " requested states found (", s.chargeC, ") in ", passes, " passes."});
     out::write("(1X,A,I0,A,I0,A,A,A)",
                {"The next pass would need ", n, " states, more than the limit ", limit, " (", states, ")."});
-    out::write(
-        "(1X,A,F10.6,A)",
-        {"Too few states of this carrier lie near E_separate =", s.E_separate,
-         " eV: choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control (LAPACK-ZHEEVX "
-         "or FEASTd)."});
+    if (none_converged)
+        out::write("(1X,A,A,A,I0,A)",
+                   {"The solver ", solver, " converged no state in any pass within its ", s.maxit,
+                    " iterations ('schroedinger-kp-iterations' in $numeric-control): raise them, or choose "
+                    "another solver with 'schroedinger-kp-ev-solv' in $numeric-control (LAPACK-ZHEEVX or "
+                    "FEASTd)."});
+    else
+        out::write("(1X,A,F10.6,A)",
+                   {"Too few states of this carrier lie near E_separate =", s.E_separate,
+                    " eV: choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control "
+                    "(LAPACK-ZHEEVX or FEASTd)."});
     stop();
 }
 
@@ -404,6 +412,7 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
     double factor = stored_factor(s).load();
     const int limit = std::min(most_states_factor * s.num_ev, davidson_pass_limit(s.N));
     int n = s.num_ev, count = 0, previous_n = 0, passes = 0;
+    bool converged_any = false;
     for (;;) {
         out::print({"num_ev (requested)        = ", n});
         n = davidson_8x8_next_n(s.num_ev, factor, previous_n);
@@ -412,7 +421,8 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
         if (n > limit)
             stop_passes(s, "Jacobi-Davidson", count, passes, n, limit,
                         std::to_string(most_states_factor) + " times num_ev = " + std::to_string(s.num_ev) +
-                            ", at most N/3 and what the largest search space holds");
+                            ", at most N/3 and what the largest search space holds",
+                        passes > 0 && !converged_any);
         ++passes;
         pass_arrays w(s.N, n);
         out::write("(A,EN18.6,A)", {" E_separate2 = ", E_separate2, " [eV]"});
@@ -420,6 +430,7 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
         out::write("(A,EN18.6,I7)", {" Tolerance, Max no. of iterations: ", tol, s.maxit});
         bool beyond = false;
         const int nconv = davidson_solve(s, n, t, tol, w, &beyond);
+        converged_any = converged_any || nconv > 0;
         for (double& e : w.values)
             e -= delta;
         check_descending(w.values, n, "Jacobi-Davidson");
@@ -496,22 +507,35 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     out::print({"Eigenvalue solver it_jam: "});
     out::print({"itere_max,itsub_max,eps_itere,eps_itsub=", itere_max, itsub_max, eps_itere, eps_itsub});
     namespace it = eigensolver_iter_routines;
-    mod_eigensolver_hermitian::eigensolver_hermitian(
-        s.N, s.num_ev, w.values, w.vectors, init_flag, itere_max, itsub_max, eps_itere, eps_itsub,
-        notconv_flag, itsub_flag, numeric_control::iwtite_it_jam, s.diagV,
+    const mod_eigensolver_hermitian::matvec_callback<cplx> matvec =
         [id = s.id](int n, std::span<const double> d, std::span<const cplx> x, std::span<cplx> y) {
             it::matrix_vector_eigencg(id, n, d, x, y);
-        },
-        it::precond_eigencg, it::inner_product_eigencg);
+        };
+    mod_eigensolver_hermitian::eigensolver_hermitian(s.N, s.num_ev, w.values, w.vectors, init_flag, itere_max,
+                                                     itsub_max, eps_itere, eps_itsub, notconv_flag,
+                                                     itsub_flag, numeric_control::iwtite_it_jam, s.diagV,
+                                                     matvec, it::precond_eigencg, it::inner_product_eigencg);
+    // The lowest value of the rest of the spectrum tells whether the count
+    // cuts a degenerate level.
+    std::vector<double> values = w.values;
+    double beyond = 0;
+    const bool next =
+        notconv_flag == 0 && mod_eigensolver_hermitian::lowest_beyond(
+                                 s.N, s.num_ev, w.values, w.vectors, s.maxit, s.maxit, s.residual, 1e-9,
+                                 s.diagV, matvec, it::precond_eigencg, it::inner_product_eigencg, beyond);
+    if (next) values.push_back(beyond);
     // The solver's lowest values of -D A D are the highest states, now
     // descending; the assembly's shift of the valence edges comes off.
-    for (double& e : w.values)
+    for (double& e : values)
         e = -e - discretize_kp_box::e_pot_shift;
+    std::copy(values.begin(), values.begin() + s.num_ev, w.values.begin());
     printeigenvaluestoscreen2(s.boundary, w.values);
     if (notconv_flag != 0) {
         out::print(
             {"Warning calculate_kp_eigenvalues: it_jam did not converge in ", s.maxit, " iterations."});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
+    } else if (next) {
+        warn_if_cut(s, values, false, tolerance_of(s));
     }
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));
@@ -534,14 +558,18 @@ void kp_branch_chearn(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     out::print({"Chebychev-Arnoldi (complex/ARPACK):", s.num_ev});
     out::print({"Tolerance, Max no. iterations: ", tol, s.maxit});
     int nconv = 0;
+    bool beyond = false;
     chearn_arpack::ch_arpack(s.N, s.num_ev, tol, s.maxit, 20, s.Emin, true, true, s.diagV, s.id, nconv,
-                             w.values, w.vectors);
+                             w.values, w.vectors, &beyond);
     out::print({"Chebychev-Arnoldi (complex/ARPACK) output:"});
     // Ascending from the solver; the highest state goes first.
     for (double& e : w.values)
         e -= discretize_kp_box::e_pot_shift;
     std::reverse(w.values.begin(), w.values.begin() + s.num_ev);
     printeigenvaluestoscreen(s.boundary, s.num_ev, w.values);
+    if (nconv == s.num_ev)
+        warn_if_cut(s, std::span<const double>(w.values).first(static_cast<std::size_t>(s.num_ev)), beyond,
+                    tol);
     if (nconv < s.num_ev) {
         out::print({"Warning: Number of converged eigenvalues = ", nconv, " (requested: ", s.num_ev, ")"});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;

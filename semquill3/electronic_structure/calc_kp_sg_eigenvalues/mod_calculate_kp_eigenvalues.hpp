@@ -69,6 +69,12 @@ struct index_window {
 // conduction states of an 8-band matrix are its top quarter, so the interior
 // windows start at (N/8)*6; with brokengap they reach further into the gap.
 index_window kp_index_window(std::string_view location, int N, int n, bool brokengap);
+// The window of the index-window drivers: kp_index_window with one state
+// more on the carrier's far side (above for electrons, below for holes)
+// where the spectrum has one, which tells whether the count of states cuts
+// a degenerate level.
+index_window kp_solve_window(std::string_view chargeC, std::string_view location, int N, int n,
+                             bool brokengap);
 
 // "bottom" for electrons with full-band density, else "top-interior";
 // holes: "bottom-interior" for an 8-band model without full-band density,

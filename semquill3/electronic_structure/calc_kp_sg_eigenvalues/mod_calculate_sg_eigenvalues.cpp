@@ -258,7 +258,7 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
             [id](int n, std::span<double> y, std::span<const double> x, double r, int& ierr, double) {
                 ar::lin_equation_solver_arnoldi_r(id, n, y, x, r, ierr, control_numeric::fillingfactorilu);
             },
-            ar::matvec_sg_arpack);
+            ar::matvec_sg_arpack, beyond);
         out::print({"Arnoldi (real/ARPACK) output: converged eigenvalues = ", nconv});
         for (int j = 1; j <= num_ev_solve; ++j)
             for (int i = 1; i <= dim_qc; ++i)
@@ -272,12 +272,13 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
 // electrons come out ascending and holes descending. The outer iterations
 // are bounded by the dimension's iteration limit (30 sweeps of 10 steps
 // leave the states of a 25 x 25 dot some 1e-5 eV off); a solve that ends
-// at the limit is counted as unconverged.
-void it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
-                   std::vector<double>& eigvalv, farray<cplx, 2>& vectors) {
+// at the limit is counted as unconverged. Returns the values listed: the
+// states converged and the value past them that eigvalv has a slot for.
+int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
+                  std::vector<double>& eigvalv, farray<cplx, 2>& vectors) {
     namespace it = eigensolver_iter_routines;
     const std::string_view dimc = fortran_text::trim(dimension::dimensionc);
-    if (dimc != "1D" && dimc != "2D" && dimc != "3D") return;
+    if (dimc != "1D" && dimc != "2D" && dimc != "3D") return 0;
     const mod_eigensolver_hermitian::precond_callback<cplx> precond =
         dimc == "3D" ? it::precond_eigencg : it::magsg_precond_eigencg;
     const mod_eigensolver_hermitian::matvec_callback<cplx> matvec =
@@ -289,9 +290,18 @@ void it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int max
         };
     int itere_max = maxit, itsub_max = 10, notconv_flag = 0, itsub_flag = 0;
     double eps_itere = 1e-10, eps_itsub = 1e-10;
+    const auto diag = normalization_factors::diag_sgv.flat();
     mod_eigensolver_hermitian::eigensolver_hermitian(
         dim_qc, num_ev_solve, eigvalv, vectors, 0, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag,
-        itsub_flag, 1, normalization_factors::diag_sgv.flat(), matvec, precond, it::inner_product_eigencg);
+        itsub_flag, 1, diag, matvec, precond, it::inner_product_eigencg);
+    // A slot past the states takes the lowest value of the rest of the
+    // spectrum, which tells whether the count cuts a degenerate level.
+    int listed = num_ev_solve;
+    if (notconv_flag == 0 && static_cast<int>(eigvalv.size()) > num_ev_solve &&
+        mod_eigensolver_hermitian::lowest_beyond(dim_qc, num_ev_solve, eigvalv, vectors, maxit, 10, 1e-10,
+                                                 1e-10, diag, matvec, precond, it::inner_product_eigencg,
+                                                 eigvalv[u(num_ev_solve)]))
+        listed = num_ev_solve + 1;
     if (!electrons)
         for (double& e : eigvalv)
             e = -e;
@@ -299,7 +309,9 @@ void it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int max
     if (notconv_flag != 0) {
         out::print({"Warning calculate_sg_eigenvalues: it_jam did not converge in ", maxit, " iterations."});
         ++unconverged_solves;
+        return 0;
     }
+    return listed;
 }
 
 // The "chearn" branch: ARPACK on a Chebyshev filter of degree 20 that
@@ -307,18 +319,18 @@ void it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int max
 // holes: below Emin). The pairs come back ascending.
 void chearn_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool electrons, double Emin,
                    double Emax, int maxit, double tolerance, std::vector<double>& eigvalv,
-                   farray<cplx, 2>& vectors, int& nconv) {
+                   farray<cplx, 2>& vectors, int& nconv, bool* beyond) {
     const double cutoff = electrons ? Emax : Emin;
     const bool upper = !electrons;
     const auto diag = normalization_factors::diag_sgv.flat();
     if (complexL) {
         chearn_arpack::ch_arpack(dim_qc, num_ev_solve, tolerance, maxit, 20, cutoff, upper, false, diag, id,
-                                 nconv, eigvalv, vectors);
+                                 nconv, eigvalv, vectors, beyond);
         out::print({"Chebychev-Arnoldi (complex/ARPACK) output:"});
     } else {
         farray<double, 2> eigvecm({dim_qc, num_ev_solve}, 0.0);
         chearn_arpack::rs_arpack(dim_qc, num_ev_solve, tolerance, maxit, 20, cutoff, upper, diag, id, nconv,
-                                 eigvalv, eigvecm);
+                                 eigvalv, eigvecm, beyond);
         out::print({"Chebychev-Arnoldi (real/ARPACK) output:"});
         for (int j = 1; j <= num_ev_solve; ++j)
             for (int i = 1; i <= dim_qc; ++i)
@@ -443,12 +455,19 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
     farray<cplx, 2> vectors; // the solvers' vectors, complex or real alike
     int nconv = 0;
     // Whether num_ev ends inside a degenerate level: the states past num_ev
-    // tell, or, when the solver computes no more, the solver itself (the
-    // complex ARPACK and the Jacobi-Davidson drivers).
+    // tell, or, when the solver computes no more, the solver itself (ARPACK,
+    // Jacobi-Davidson and Chebyshev-filtered Arnoldi). The dense solvers
+    // compute one state more than they keep for that (FEAST, which lists
+    // every state of its window, only keeps a slot for it), it_jam the
+    // lowest value of the rest of the spectrum.
     bool beyond = false;
     bool* const ask_beyond = num_ev_solve == num_ev ? &beyond : nullptr;
+    const bool dense_solve =
+        complexL && one_of(solver, {"FEASTd", "LAPACK-ZHBGVX", "LAPACK-ZHEEVX", "laband", "lapack"});
+    const int slots =
+        num_ev_solve + ((dense_solve || (complexL && solver == "it_jam")) && num_ev_solve < dim_qc ? 1 : 0);
     try {
-        eigvalv.assign(u(num_ev_solve), 0.0);
+        eigvalv.assign(u(slots), 0.0);
     } catch (const std::bad_alloc&) {
         stop("Error calculate_sg_eigenvalues: Allocation failed (1).");
     }
@@ -457,7 +476,7 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             sparskit_complex::print_sparse_matrix_complex(
                 dim_qc, debug_name + (anisotropic ? "HamAniso" : "HamIsoMagnetic"), true, id);
         try {
-            vectors.allocate({dim_qc, num_ev_solve}, cplx(0));
+            vectors.allocate({dim_qc, slots}, cplx(0));
         } catch (const std::bad_alloc&) {
             stop("Error calculate_sg_eigenvalues: Allocation failed (2).");
         }
@@ -468,10 +487,10 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             arpack_branch(true, id, dim_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit, tolerance,
                           eigvalv, vectors, nconv, ask_beyond);
         } else if (solver == "it_jam") {
-            it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors);
+            nconv = it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors);
         } else if (solver == "chearn") {
             chearn_branch(true, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
-                          vectors, nconv);
+                          vectors, nconv, ask_beyond);
         } else if (solver == "FEASTr") {
             feast_branch(true, id, dim_qc, num_ev_solve, Emin, Emax);
         } else if (one_of(solver, {"FEASTd", "LAPACK-ZHBGVX", "LAPACK-ZHEEVX", "laband", "lapack"})) {
@@ -493,10 +512,10 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
                 for (auto& v : H)
                     v = -v;
             const double low = electrons ? Emin : -Emax, high = electrons ? Emax : -Emin;
-            mod_sg_1d::geteigenvectorsstandard(dim_qc, num_ev, "bottom", solver, "not-needed-for-sin", true,
-                                               system_specific_module::debuglevel > 1, low, high, 1, dim_qc,
-                                               IntervalC, H, norm_sg_newv, id, nconv, eigvalv, vectors,
-                                               nullptr, mod_sg_1d::single_band_controls);
+            mod_sg_1d::geteigenvectorsstandard(
+                dim_qc, solver == "FEASTd" ? num_ev : slots, "bottom", solver, "not-needed-for-sin", true,
+                system_specific_module::debuglevel > 1, low, high, 1, dim_qc, IntervalC, H, norm_sg_newv, id,
+                nconv, eigvalv, vectors, nullptr, mod_sg_1d::single_band_controls);
             if (!electrons)
                 for (double& e : eigvalv)
                     e = -e;
@@ -521,7 +540,7 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
                           eigvalv, vectors, nconv, ask_beyond);
         } else if (solver == "chearn") {
             chearn_branch(false, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
-                          vectors, nconv);
+                          vectors, nconv, ask_beyond);
         } else if (solver == "FEASTr") {
             feast_branch(false, id, dim_qc, num_ev_solve, Emin, Emax);
         } else {
@@ -551,10 +570,15 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
     }
     mod_calculate_kp_eigenvalues::printeigenvaluestoscreen(std::vector<std::string>(bc.begin(), bc.end()),
                                                            num_ev_solve, eigvalv);
-    if (one_of(solver, {"Jacobi-Davidson", "arpack"}) && nconv == num_ev_solve && num_ev >= 1) {
+    // The states listed from the wanted end outwards: those of a converged
+    // iterative solve, or those a dense solve or it_jam found.
+    const bool iterative_solve = one_of(solver, {"Jacobi-Davidson", "arpack", "chearn"});
+    const int listed = iterative_solve ? (nconv == num_ev_solve ? num_ev_solve : 0) : std::min(nconv, slots);
+    if (listed >= num_ev && num_ev >= 1) {
         const double last = eigvalv[u(num_ev - 1)];
-        const int kept =
-            locked_levels::copies_cut(eigvalv, num_ev, beyond, locked_levels::copy_gap(tolerance, last));
+        const double gap = locked_levels::copy_gap(iterative_solve ? tolerance : 0.0, last);
+        const int kept = locked_levels::copies_cut(std::span<const double>(eigvalv).first(u(listed)), num_ev,
+                                                   iterative_solve && beyond, gap);
         if (kept > 0) locked_levels::warn_cut("calculate_sg_eigenvalues", num_ev, last, kept);
     }
     for (int j = 1; j <= num_ev; ++j) {

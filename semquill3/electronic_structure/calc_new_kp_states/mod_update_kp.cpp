@@ -81,8 +81,9 @@ std::optional<std::pair<int, int>> hole_window_of(int num_qc, std::string_view s
     const int n = at1(holes, num_qc).num_max_ev;
     if (n < 1 || n > N) return std::nullopt;
     namespace ck = mod_calculate_kp_eigenvalues;
-    const auto w = ck::kp_index_window(ck::kp_spectrum_location("hl", 8, control_numeric::fullbanddensityl),
-                                       N, n, control_numeric::brokengapl);
+    const auto w =
+        ck::kp_solve_window("hl", ck::kp_spectrum_location("hl", 8, control_numeric::fullbanddensityl), N, n,
+                            control_numeric::brokengapl);
     return std::pair{w.i_min, w.i_max};
 }
 

@@ -693,16 +693,20 @@ void dstevd_solve(const request& q, const farray<cplx, 2>& H, const std::vector<
 }
 
 // The line a stop of the contour solver adds after the lines of its return
-// code: what the input changes to get past it.
-std::string feast_advice(int info, const feast_controls& c) {
+// code: what the input changes to get past it. `states` is the number of
+// states in the window: the solver needs a subspace larger than the states
+// it finds, so a window of M0 states stops it too.
+std::string feast_advice(int info, int states, int M0, const feast_controls& c) {
     const std::string window(c.window), solver(c.solver);
     switch (info) {
     case 1:
         return "FEASTd: no state lies in the window [Emin,Emax]; widen it with " + window +
                ", or choose another eigensolver with " + solver + ".";
     case 3:
-        return "FEASTd: the window [Emin,Emax] holds more states than the subspace M0; narrow it with " +
-               window + ", or choose another eigensolver with " + solver + ".";
+        return std::string("FEASTd: the window [Emin,Emax] holds ") +
+               (states == M0 ? "as many states as" : "more states than") +
+               " the subspace M0; narrow it with " + window + ", or choose another eigensolver with " +
+               solver + ".";
     case 200:
         return "FEASTd: the window [Emin,Emax] is empty; give it a positive width with " + window +
                ", or choose another eigensolver with " + solver + ".";
@@ -747,9 +751,28 @@ void feast_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>
         feast::dfeast_dst('U', N, hamband_real, N, fpm, epsout, loop, q.Emin, q.Emax, M0, e, r.z_real, M,
                           residualv, info);
     std::copy(e.begin(), e.begin() + N, r.w.begin());
-    if (info != 0)
+    if (info != 0) {
+        // The solver's M counts the states of its subspace in the window, at
+        // most M0: the states of the window itself come from the inertia of
+        // the matrix at its two ends (only on this way out of the run).
+        int states = M;
+        if (info == 3) {
+            const auto count = [&](auto& t) { return t.count_below(q.Emax) - t.count_below(q.Emin); };
+            if (q.complexL) {
+                auto& t = thread_reduction<cplx>();
+                t.matrix().assign(H.flat().begin(), H.flat().end());
+                if (t.reduce(N) == 0) states = count(t);
+            } else {
+                auto& t = thread_reduction<double>();
+                t.matrix().resize(H.size());
+                std::transform(H.flat().begin(), H.flat().end(), t.matrix().begin(),
+                               [](const cplx& v) { return v.real(); });
+                if (t.reduce(N) == 0) states = count(t);
+            }
+        }
         feast_solver::feast_errormessage(info, N, q.Emin, q.Emax, loop, M0, M, fpm,
-                                         feast_advice(info, q.controls));
+                                         feast_advice(info, states, M0, q.controls));
+    }
     if (q.complexL)
         feast_solver::feast_printresults_c(info, q.feast_detailsL, loop, M0, M, q.Emin, q.Emax, epsout, e,
                                            r.z_complex, residualv);

@@ -2,12 +2,14 @@
 #include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/eigenvalue_range_report.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/lapack_interface.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 #include "numerical_library/routines_for_eigensolver/tridiagonal_window.hpp"
 
 #include <algorithm>
@@ -161,6 +163,10 @@ std::string_view checked_solver(std::string_view SchroedingerEvSolvC) {
     if (solver != "FEASTd" && solver != "LAPACK-DSYEVX" && solver != "LAPACK-ZHEEVX" && solver != "lapack") {
         out::print({"Error sg_1D: SchroedingerEvSolvC ill-defined."});
         out::print({"             SchroedingerEvSolvC = ", solver});
+        out::write("(1X,A)", {get_control_numeric::eigenvalue_solver_origin(
+                                 "schroedinger-1band-ev-solv", solver,
+                                 "lapack, LAPACK-DSYEVX, LAPACK-ZHEEVX or FEASTd (a one-dimensional "
+                                 "single-band equation without box-integration)")});
         stop();
     }
     return solver;
@@ -387,6 +393,17 @@ void dense_states(int matrix_id, int N, int num_ev, const carrier_kind& carrier,
         const int from = carrier.electrons ? j : found - j + 1;
         eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];
         normaliser.put(j, j, [&vectors, from](int i) { return vectors(i, from); });
+    }
+    // Periodic boundaries pair the states of opposite wave vectors: the
+    // solve lists every state it found, so the state after the last kept one
+    // tells whether the count cuts a level.
+    if (num_ev >= 1 && found > num_ev) {
+        std::vector<double> listed(at(num_ev + 1));
+        for (int j = 1; j <= num_ev + 1; ++j)
+            listed[at(j - 1)] = eigvalv[at((carrier.electrons ? j : found - j + 1) - 1)];
+        const double last = listed[at(num_ev - 1)];
+        const int kept = locked_levels::copies_cut(listed, num_ev, false, locked_levels::copy_gap(0.0, last));
+        if (kept > 0) locked_levels::warn_cut("sg_1D", num_ev, last, kept);
     }
 }
 

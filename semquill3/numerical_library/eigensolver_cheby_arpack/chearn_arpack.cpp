@@ -6,6 +6,7 @@
 #include "numerical_library/eigensolver_cheby_arpack/chebyshev_filter.hpp"
 #include "numerical_library/eigensolver_driver/arpack_entries.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 #include "numerical_library/routines_for_eigensolver/small_eigenproblem.hpp"
 
 #include <algorithm>
@@ -111,11 +112,13 @@ template <class T> struct locked_set {
 // vectors, which go to z (n x nev), and the update iterations taken. The
 // first run ends the solve on any failure; a later one (locked set not
 // empty) returns what converged at its iteration limit, and nothing when
-// ARPACK fails.
+// ARPACK fails; `ended` is false after such a failure. (A later run at its
+// limit is no failure: the complement then holds no state that the filter
+// amplifies, as when every state beyond the cutoff is found.)
 template <class T>
 int arnoldi_pass(int n, int nev, double tol, int maxitr, int degree, double a, double b,
                  const mod_ctcheby::cheby_operator<T>& op, std::span<const double> d, int id,
-                 const locked_set<T>& locked, std::vector<T>& z, int& iterations) {
+                 const locked_set<T>& locked, std::vector<T>& z, int& iterations, bool& ended) {
     using F = flavour<T>;
     constexpr bool complexL = std::is_same_v<T, cplx>;
     const std::string name = F::name;
@@ -166,6 +169,7 @@ int arnoldi_pass(int n, int nev, double tol, int maxitr, int degree, double a, d
     out::print({name + ": ", iparam[2], " arnoldi iterations used."});
     iterations = iparam[2];
     const bool later = locked.count() > 0;
+    ended = info >= 0 && info != 3;
     if (later && (info < 0 || info == 3 || iparam[4] < 1)) return 0;
     if (info < 0) {
         out::print({name + ": ERROR in " + F::iterate + ", info = ", info});
@@ -184,7 +188,10 @@ int arnoldi_pass(int n, int nev, double tol, int maxitr, int degree, double a, d
         dseupd_(&rvec, "A", selectlv.data(), dv.data(), z.data(), &n, &sigma, "I", &n, "LM", &nev, &tol,
                 residv.data(), &ncv, helpm.data(), &n, iparam, ipntr, workdv.data(), worklv.data(), &lworkl,
                 &ierr, 1, 1, 2);
-    if (ierr != 0 && later) return 0;
+    if (ierr != 0 && later) {
+        ended = false;
+        return 0;
+    }
     if (ierr != 0) {
         out::print({name + ": ERROR in " + F::extract + ", info = ", ierr});
         stop();
@@ -227,7 +234,7 @@ void rayleigh_ritz(const locked_set<T>& locked, const mod_ctcheby::cheby_operato
 template <class T>
 void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bool upper,
            const mod_ctcheby::cheby_operator<T>& op, std::span<const double> d, int id, int& nconv,
-           std::span<double> eigenvalues, farray<T, 2>& eigenvectors) {
+           std::span<double> eigenvalues, farray<T, 2>& eigenvectors, bool* cut) {
     using F = flavour<T>;
     const std::string name = F::name;
     if (nev > n / 3) {
@@ -251,20 +258,32 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
     const double a = upper ? ev_low : cutoff, b = upper ? cutoff : ev_high;
 
     // A Krylov space from one start vector holds one vector of each exactly
-    // degenerate eigenspace (Kramers pairs at k = 0), so one run can skip
-    // the partners. Further runs on the complement of the vectors found so
-    // far pick them up; the runs end when one brings no value onto the
-    // wanted side of the nev-th value found so far.
+    // degenerate eigenspace (Kramers pairs at k = 0, the copies of a level
+    // of a symmetric structure or a periodic cell), so one run can skip
+    // copies. Further runs on the complement of the vectors found so far
+    // pick them up, one copy of each level the complement holds; the runs
+    // end when one brings no value onto the wanted side of the nev-th value
+    // found so far. A copy that enters before it leaves that value where it
+    // was (a level of four copies found twice, then three times, ranks its
+    // next level fourth both times), so what ends the runs is the count of
+    // values before it, not the value itself.
     locked_set<T> locked;
     locked.n = n;
     std::vector<double> w;
     std::vector<T> x, z;
     int first_nconv = 0, limit = maxitr;
+    bool failed = false;
     // A later run needs a complement larger than its basis.
     const int ncv = chearn_ncv(nev, n, std::is_same_v<T, cplx>);
+    // The values of w on the wanted side of t, beyond margin.
+    const auto before_value = [&](double t, double margin) {
+        return static_cast<int>(std::count_if(
+            w.begin(), w.end(), [&](double e) { return upper ? e > t + margin : e < t - margin; }));
+    };
     for (int pass = 1; pass == 1 || n - locked.count() > ncv; ++pass) {
         int used = 0;
-        const int got = arnoldi_pass<T>(n, nev, tol, limit, degree, a, b, op, d, id, locked, z, used);
+        bool ended = true;
+        const int got = arnoldi_pass<T>(n, nev, tol, limit, degree, a, b, op, d, id, locked, z, used, ended);
         // The partners converge as fast as the states of the first run; the
         // later runs stop well before a slow search of the damped states.
         if (pass == 1) {
@@ -275,15 +294,15 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
         const int before = locked.count();
         bool gained = pass == 1 || before < nev;
         const double threshold = before >= nev ? (upper ? w[w.size() - u(nev)] : w[u(nev - 1)]) : 0.0;
+        const double margin = 1e-9 * std::max(1.0, std::abs(threshold));
+        const int ranked = gained ? 0 : before_value(threshold, margin);
         for (int k = 1; k <= got; ++k)
             locked.add(std::span<const T>(z.data() + u(k - 1) * u(n), u(n)));
+        // A later run that failed may have missed a copy.
+        failed = pass > 1 && !ended;
         if (locked.count() == before) break;
         rayleigh_ritz(locked, op, d, id, w, x);
-        if (!gained) {
-            const double margin = 1e-9 * std::max(1.0, std::abs(threshold));
-            const double now = upper ? w[w.size() - u(nev)] : w[u(nev - 1)];
-            gained = upper ? now > threshold + margin : now < threshold - margin;
-        }
+        if (!gained) gained = before_value(threshold, margin) > ranked;
         if (!gained) break;
     }
     nconv = std::min(first_nconv, nev);
@@ -301,6 +320,17 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
             eigenvectors(r, i) = x[u(k - 1) * u(n) + u(r - 1)];
     }
     out::print({name + ": ", nconv, " of ", nev, " eigenvalues converged"});
+    if (failed) locked_levels::warn_failed(name);
+    // The locked vectors beyond the wanted ones hold a copy of the last
+    // wanted level when the count cuts it: a run on the complement holds one
+    // copy of each level left there.
+    if (cut) {
+        *cut = false;
+        if (nconv == nev && m > nev) {
+            const double last = w[u(upper ? m - nev : nev - 1)], next = w[u(upper ? m - nev - 1 : nev)];
+            *cut = std::abs(next - last) <= locked_levels::copy_gap(tol, last);
+        }
+    }
 }
 
 } // namespace
@@ -312,20 +342,20 @@ int chearn_ncv(int nev, int n, bool complexL) {
 
 void ch_arpack(int n, int nev, double tol, int maxitr, int degree, double cutoff, bool upper,
                bool kp_operator, std::span<const double> d, int id, int& nconv, std::span<double> eigenvalues,
-               farray<cplx, 2>& eigenvectors) {
+               farray<cplx, 2>& eigenvectors, bool* cut) {
     // The k.p and the single-band product are the same scaled product.
     (void)kp_operator;
     const arpack_entries::solve_guard hold(n);
     solve<cplx>(n, nev, tol, maxitr, degree, cutoff, upper, eigensolver_arpack_routines::matvec_magnsg_arpack,
-                d, id, nconv, eigenvalues, eigenvectors);
+                d, id, nconv, eigenvalues, eigenvectors, cut);
 }
 
 void rs_arpack(int n, int nev, double tol, int maxitr, int degree, double cutoff, bool upper,
                std::span<const double> d, int id, int& nconv, std::span<double> eigenvalues,
-               farray<double, 2>& eigenvectors) {
+               farray<double, 2>& eigenvectors, bool* cut) {
     const arpack_entries::solve_guard hold(n);
     solve<double>(n, nev, tol, maxitr, degree, cutoff, upper, eigensolver_arpack_routines::matvec_sg_arpack,
-                  d, id, nconv, eigenvalues, eigenvectors);
+                  d, id, nconv, eigenvalues, eigenvectors, cut);
 }
 
 } // namespace sq3::chearn_arpack

@@ -6,8 +6,12 @@
 // highest (above it). The interval of the polynomial reaches from the
 // cutoff to the Gerschgorin bound on the damped side. The eigenvalues of B
 // are the Rayleigh quotients of the returned vectors, ascending, column k
-// belonging to value k; nconv of them converged. Every failure, a cutoff
-// outside the bounds and a value on the damped side end the run.
+// belonging to value k; nconv of them converged. Every copy of each level
+// before the last one comes back (runs on the complement of the vectors
+// found add the copies a run missed); with `cut` given the solver also
+// tells whether the last level holds further copies beyond nev. Every
+// failure of the first run, a cutoff outside the bounds and a value on the
+// damped side end the run; a later run that fails is warned about.
 #pragma once
 
 #include "numerical_library/farray.hpp"
@@ -26,10 +30,10 @@ int chearn_ncv(int nev, int n, bool complexL);
 // y = D A D x on the complex matrix id).
 void ch_arpack(int n, int nev, double tol, int maxitr, int degree, double cutoff, bool upper,
                bool kp_operator, std::span<const double> d, int id, int& nconv, std::span<double> eigenvalues,
-               farray<cplx, 2>& eigenvectors);
+               farray<cplx, 2>& eigenvectors, bool* cut = nullptr);
 // The real symmetric twin on the real matrix id.
 void rs_arpack(int n, int nev, double tol, int maxitr, int degree, double cutoff, bool upper,
                std::span<const double> d, int id, int& nconv, std::span<double> eigenvalues,
-               farray<double, 2>& eigenvectors);
+               farray<double, 2>& eigenvectors, bool* cut = nullptr);
 
 } // namespace sq3::chearn_arpack

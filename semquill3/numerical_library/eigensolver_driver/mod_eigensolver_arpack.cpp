@@ -131,7 +131,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
     int ipntr[14] = {};
     int info = 0;
     const std::string sel(which.substr(0, 2));
-    const auto pass = [&](int nev_pass, int ncv_pass, double tol_pass, locked_levels::lock* lock, double c,
+    const auto pass = [&](int nev_pass, int ncv_pass, double tol_pass, locked_levels::lock<T>* lock, double c,
                           const T* start, std::vector<T>& d_pass, std::vector<T>& z_pass) -> int {
         const int lworkl_pass = F::lworkl(std::max(ncv_pass, 0));
         std::fill(residv.begin(), residv.end(), T(0));
@@ -145,7 +145,6 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         }
         if (helpM.size() < u(n) * u(ncv_pass)) helpM.resize(u(n) * u(ncv_pass));
         std::fill(helpM.begin(), helpM.begin() + static_cast<std::ptrdiff_t>(u(n) * u(ncv_pass)), T(0));
-        std::vector<T> projected(lock ? u(n) : 0);
         int iparam_pass[11] = {1, 0, max_iterations, 0, 0, 0, mode, 0, 0, 0, 0};
         std::copy(iparam_pass, iparam_pass + 11, iparam);
         std::fill(ipntr, ipntr + 14, 0);
@@ -167,14 +166,9 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         while (ido == -1 || ido == 1) {
             // ARPACK's operand and result live in workd; the callbacks read and
             // write them there without a copy.
-            std::span<const T> x(workdv.data() + ipntr[0] - 1, u(n));
+            const std::span<const T> x(workdv.data() + ipntr[0] - 1, u(n));
             const std::span<T> y(workdv.data() + ipntr[1] - 1, u(n));
-            if constexpr (complexL) {
-                if (lock) {
-                    lock->in(x.data(), projected.data());
-                    x = projected;
-                }
-            }
+            if (lock && mode != 3) lock->in(x.data());
             if (mode == 3) {
                 std::fill(yv.begin(), yv.end(), T(0));
                 int ierr = 0;
@@ -187,8 +181,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
             } else {
                 matvec(n, scalev, x, id, y);
             }
-            if constexpr (complexL)
-                if (lock) lock->out(y.data(), c, mode != 3);
+            if (lock) lock->out(y.data(), c, mode != 3);
             iterate();
         }
         if (info < 0) {
@@ -230,59 +223,81 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
     out::write("(A,A,I6)", {" ARNOLDI: The number of implicit update", " iterations was ", iparam[2]});
 
     // Every copy of a degenerate level (a Kramers pair of the k.p and
-    // magnetic operators, a level of a symmetric structure): runs on the
-    // complement of the converged vectors add the copies the first run
-    // missed (locked_levels). The real driver's single-band operators have
-    // no Kramers pairs.
-    if constexpr (complexL) {
-        if (cut) *cut = false;
-        if (rvec && nconv == nev) {
-            std::vector<double> values(u(nev));
-            for (int i = 1; i <= nev; ++i)
-                at1(values, i) = at1(d, i).real();
-            std::vector<T> vectors(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(u(n) * u(nev)));
-            // The selection's ranking, smaller wanted: in shift-invert mode
-            // that of the inverse's values 1 / (lambda - sigma).
-            const auto score = [&](double e) {
-                const double t = mode == 3 ? 1.0 / (e - sigma.real()) : e;
-                if (sel == "SR") return t;
-                if (sel == "LR") return -t;
-                if (sel == "LM") return -std::abs(t);
-                return std::abs(t);
-            };
-            const auto [low, high] = std::minmax_element(values.begin(), values.end());
-            const double spread = *high - *low + 1.0, far = std::max(std::abs(*low), std::abs(*high));
-            // Regular mode: the locked vectors at a value the selection never takes first.
-            const double c = sel == "SR"   ? *high + spread
-                             : sel == "LR" ? *low - spread
-                             : sel == "LM" ? 0.0
-                                           : 2 * far + 1;
-            // A converged Ritz value lies within tol |theta| of an
-            // eigenvalue: values that close are copies of one level. In
-            // shift-invert mode the tolerance holds for the inverse's values,
-            // so the distance to the shift scales it.
-            const double reach = std::max({1.0, far, mode == 3 ? far + std::abs(sigma.real()) : 0.0});
-            const double loose_tol = std::max(tol, 1e-4);
-            const double gap = std::max(tol, 1e-8) * reach, margin = loose_tol * reach;
-            const bool cuts = locked_levels::complete(
-                n, nev, values, vectors, gap, margin, score,
-                [&](const T* L, int k, bool loose, const T* start, double& value, std::vector<T>& vector) {
-                    const int ncv_c = std::min(n - k, 30);
-                    if (ncv_c < 3) return false;
-                    std::vector<T> dd(2), zz(u(n) * 2);
-                    locked_levels::lock lock(n, L, k);
-                    const int e = pass(1, ncv_c, loose ? loose_tol : tol, &lock, c, start, dd, zz);
-                    if (e != 0 || info != 0 || iparam[4] < 1) return false;
-                    value = at1(dd, 1).real();
-                    vector.assign(zz.begin(), zz.begin() + static_cast<std::ptrdiff_t>(u(n)));
-                    return true;
-                },
-                cut != nullptr);
-            if (cut) *cut = cuts;
-            for (int i = 1; i <= nev; ++i)
-                at1(d, i) = at1(values, i);
-            std::copy(vectors.begin(), vectors.end(), z.begin());
-        }
+    // magnetic operators, a level of a symmetric structure, of either
+    // driver): runs on the complement of the converged vectors add the
+    // copies the first run missed (locked_levels).
+    if (cut) *cut = false;
+    if (rvec && nconv == nev) {
+        const auto real_of = [](const T& e) {
+            if constexpr (complexL)
+                return e.real();
+            else
+                return e;
+        };
+        std::vector<double> values(u(nev));
+        for (int i = 1; i <= nev; ++i)
+            at1(values, i) = real_of(at1(d, i));
+        std::vector<T> vectors(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(u(n) * u(nev)));
+        const double shift = real_of(sigma);
+        // The selection's ranking, smaller wanted: in shift-invert mode
+        // that of the inverse's values 1 / (lambda - sigma). The real
+        // driver's "SA" and "LA" rank as the complex one's "SR" and "LR".
+        const bool smallest = sel == "SR" || sel == "SA", largest = sel == "LR" || sel == "LA";
+        const auto score = [&](double e) {
+            const double t = mode == 3 ? 1.0 / (e - shift) : e;
+            if (smallest) return t;
+            if (largest) return -t;
+            if (sel == "LM") return -std::abs(t);
+            return std::abs(t);
+        };
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        const double spread = *high - *low + 1.0, far = std::max(std::abs(*low), std::abs(*high));
+        // Regular mode: the locked vectors at a value the selection never takes first.
+        const double c = smallest      ? *high + spread
+                         : largest     ? *low - spread
+                         : sel == "LM" ? 0.0
+                                       : 2 * far + 1;
+        // A converged Ritz value lies within tol |theta| of an
+        // eigenvalue: values that close are copies of one level. In
+        // shift-invert mode the tolerance holds for the inverse's values,
+        // so the distance to the shift scales it. The scale is that of the
+        // values themselves, whatever their unit (the contact-block
+        // reduction solves in joules).
+        const double scale = far > 0 ? far : 1.0;
+        const double reach = std::max(scale, mode == 3 ? far + std::abs(shift) : 0.0);
+        const double loose_tol = std::max(tol, 1e-4);
+        const double gap = std::max(tol, 1e-8) * reach, margin = loose_tol * reach;
+        const locked_levels::completion ended = locked_levels::complete(
+            n, nev, values, vectors, gap, margin, score,
+            [&](const T* L, int k, bool loose, const T* start, double& value, std::vector<T>& vector) {
+                const int ncv_c = std::min(n - k, 30);
+                if (ncv_c < 3) return locked_levels::run::no_room;
+                std::vector<T> dd(2), zz(u(n) * 2);
+                locked_levels::lock<T> lock(n, L, k);
+                const int e = pass(1, ncv_c, loose ? loose_tol : tol, &lock, c, start, dd, zz);
+                if (e != 0 || info != 0 || iparam[4] < 1) return locked_levels::run::failed;
+                value = real_of(at1(dd, 1));
+                vector.assign(zz.begin(), zz.begin() + static_cast<std::ptrdiff_t>(u(n)));
+                return locked_levels::run::pair;
+            },
+            cut != nullptr);
+        if (cut) *cut = ended == locked_levels::completion::cut;
+        if (ended == locked_levels::completion::failed) locked_levels::warn_failed(F::name);
+        for (int i = 1; i <= nev; ++i)
+            at1(d, i) = at1(values, i);
+        std::copy(vectors.begin(), vectors.end(), z.begin());
+        // The real driver returns its values ascending, as dseupd gives them.
+        if constexpr (!complexL)
+            for (int i = 1; i < nev; ++i) {
+                int j = i;
+                for (int k = i + 1; k <= nev; ++k)
+                    if (at1(d, k) < at1(d, j)) j = k;
+                if (j == i) continue;
+                std::swap(at1(d, i), at1(d, j));
+                std::swap_ranges(z.begin() + static_cast<std::ptrdiff_t>(u(i - 1) * u(n)),
+                                 z.begin() + static_cast<std::ptrdiff_t>(u(i) * u(n)),
+                                 z.begin() + static_cast<std::ptrdiff_t>(u(j - 1) * u(n)));
+            }
     }
 
     if constexpr (complexL) {
@@ -325,10 +340,10 @@ void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which
                              std::span<double> eigenvalues, farray<double, 2>& eigenvectors,
                              std::span<const double> scalev,
                              const linsolve_callback<double>& lin_equation_solver,
-                             const matvec_callback<double>& matvec) {
+                             const matvec_callback<double>& matvec, bool* cut) {
     const arpack_entries::solve_guard hold(ndim);
     arpack_driver<double>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
-                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, nullptr);
+                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut);
 }
 
 void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval,

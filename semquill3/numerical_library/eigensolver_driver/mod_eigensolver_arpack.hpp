@@ -39,17 +39,18 @@ int most_eigenpairs(bool complexL, int ndim);
 
 // The wanted pairs: which is ARPACK's two-letter selection ("SA", "LA",
 // "SR", "LR", "LM"). tol 0 means the machine precision. max_eigval must not
-// exceed ndim / 2 (real) or ndim / 3 (complex). The complex driver returns
-// every copy of each level before the last one; with `cut` given it also
-// tells whether the last level holds further copies beyond max_eigval
-// (the count cuts it), which costs a further run only when the complement
-// holds a value near that level.
+// exceed ndim / 2 (real) or ndim / 3 (complex). Both drivers return every
+// copy of each level before the last one (with eigenvectors asked for);
+// with `cut` given they also tell whether the last level holds further
+// copies beyond max_eigval (the count cuts it), which costs a further run
+// only when the complement holds a value near that level. A completion run
+// that fails is warned about, and the pairs found are returned.
 void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval, double tol,
                              int max_iterations, double sigma, double resid_lin_eq, int mode, int& nconv,
                              std::span<double> eigenvalues, farray<double, 2>& eigenvectors,
                              std::span<const double> scalev,
                              const linsolve_callback<double>& lin_equation_solver,
-                             const matvec_callback<double>& matvec);
+                             const matvec_callback<double>& matvec, bool* cut = nullptr);
 void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval,
                                 double tol, int max_iterations, cplx sigma, double resid_lin_eq, int mode,
                                 int& nconv, std::span<double> eigenvalues, farray<cplx, 2>& eigenvectors,

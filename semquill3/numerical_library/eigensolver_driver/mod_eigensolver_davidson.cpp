@@ -31,17 +31,15 @@ std::size_t sz(long long n) {
 // thread's current one.
 struct locked_operator {
     const davidson::binding* base = nullptr;
-    locked_levels::lock* lock = nullptr;
+    locked_levels::lock<cplx>* lock = nullptr;
     double c = 0;
-    std::vector<cplx> x;
 };
 thread_local locked_operator* current_lock = nullptr;
 
 void amul_locked(int id, int n, const cplx* x, cplx* y) {
     locked_operator& o = *current_lock;
-    o.x.resize(sz(n));
-    o.lock->in(x, o.x.data());
-    o.base->amul(id, n, o.x.data(), y);
+    o.lock->in(x);
+    o.base->amul(id, n, x, y);
     o.lock->out(y, o.c, true);
 }
 void bmul_locked(int n, const cplx* x, cplx* y) {
@@ -187,15 +185,15 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
         const double gap = std::max(eps, 1e-8) * reach, margin = loose_eps * reach;
         int runs = 0;
         const auto score = [&](double v) { return std::abs(v - t.real()); };
-        const bool cuts = locked_levels::complete(
+        const locked_levels::completion ended = locked_levels::complete(
             n, nev, values, eivec, gap, margin, score,
             [&](const cplx* L, int k, bool loose, const cplx* start, double& value,
                 std::vector<cplx>& vector) {
                 const search_space sc = search_space_for(1, small_search_space);
-                if (k >= n) return false;
+                if (k >= n) return locked_levels::run::no_room;
                 std::vector<cplx> a(sz(sc.jmax + 1)), b(sz(sc.jmax + 1)), q(sz(n)), w(sz(n) * sz(sc.lwork));
-                locked_levels::lock lock(n, L, k);
-                locked_operator op{&ops, &lock, t.real() + 2 * far + 1, {}};
+                locked_levels::lock<cplx> lock(n, L, k);
+                locked_operator op{&ops, &lock, t.real() + 2 * far + 1};
                 locked_operator* const outer = current_lock;
                 current_lock = &op;
                 const davidson::binding locked{amul_locked, bmul_locked, precon_locked, ops.suffix};
@@ -206,13 +204,14 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
                                     sc.jmin, 2, 30, 2, 100, maxstep, 1e-9, 0, 2, w, sc.lwork, seed,
                                     start ? std::span<const cplx>(start, sz(n)) : std::span<const cplx>());
                 current_lock = outer;
-                if (found < 1) return false;
+                if (found < 1) return locked_levels::run::failed;
                 value = (a[0] / b[0]).real();
                 vector = std::move(q);
-                return true;
+                return locked_levels::run::pair;
             },
             cut != nullptr);
-        if (cut) *cut = cuts;
+        if (cut) *cut = ended == locked_levels::completion::cut;
+        if (ended == locked_levels::completion::failed) locked_levels::warn_failed("eigensolver_davidson");
         std::copy(values.begin(), values.end(), eigenvalues.begin());
     }
     print_values("Before sorting:", eigenvalues.first(sz(nev)));

@@ -4,8 +4,10 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 #include "numerical_library/routines_for_eigensolver/small_eigenproblem.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -382,6 +384,39 @@ void solve(int n, int nev, std::span<double> ev, farray<T, 2>& psi, int init_fla
 }
 
 } // namespace
+
+bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi, int itere_max,
+                   int itsub_max, double eps_itere, double eps_itsub, std::span<const double> scalev,
+                   const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
+                   const inner_callback<cplx>& inner, double& value) {
+    if (nev < 1 || nev >= n) return false;
+    std::vector<cplx> locked(static_cast<std::size_t>(n) * static_cast<std::size_t>(nev));
+    for (int j = 1; j <= nev; ++j)
+        for (int i = 1; i <= n; ++i)
+            locked[static_cast<std::size_t>(i - 1) +
+                   static_cast<std::size_t>(n) * static_cast<std::size_t>(j - 1)] = psi(i, j);
+    locked_levels::lock<cplx> lock(n, locked.data(), nev);
+    double low = at1(ev, 1), high = at1(ev, 1);
+    for (int k = 2; k <= nev; ++k) {
+        low = std::min(low, at1(ev, k));
+        high = std::max(high, at1(ev, k));
+    }
+    // The locked states at a value above every one that could be the lowest of the rest.
+    const double c = high + (high - low) + std::abs(high) + 1;
+    const matvec_callback<cplx> on_complement = [&](int m, std::span<const double> d, std::span<const cplx> x,
+                                                    std::span<cplx> y) {
+        lock.in(x.data());
+        matvec(m, d, x, y);
+        lock.out(y.data(), c, true);
+    };
+    std::vector<double> e(1, 0.0);
+    farray<cplx, 2> one({n, 1}, cplx(0));
+    int notconv_flag = 0, itsub_flag = 0;
+    solve<cplx>(n, 1, e, one, 0, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag, itsub_flag, 0,
+                scalev, on_complement, precond, inner);
+    value = e[0];
+    return notconv_flag == 0;
+}
 
 void eigensolver_hermitian(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
                            int& itere_max, int& itsub_max, double& eps_itere, double& eps_itsub,

@@ -57,6 +57,16 @@ void eigensolver_realsym(int n, int nev, std::span<double> ev, farray<double, 2>
                          const matvec_callback<double>& matvec, const precond_callback<double>& precond,
                          const inner_callback<double>& inner);
 
+// The lowest value of H on the complement of the nev converged states psi
+// (orthonormal columns, values ev): one state of the same solver on
+// P H P + c psi psi^H, c above every value of psi. It tells whether the
+// count nev cuts a degenerate level, which the block of nev states cannot.
+// Returns false when that solve did not converge (value is then its last).
+bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi, int itere_max,
+                   int itsub_max, double eps_itere, double eps_itsub, std::span<const double> scalev,
+                   const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
+                   const inner_callback<cplx>& inner, double& value);
+
 // Number of dense Rayleigh-Ritz solves made since program start (the tests
 // read it to see that nev = 1 needs none), on every thread.
 extern std::atomic<long long> rayleigh_ritz_solves;

@@ -11,41 +11,68 @@
 
 namespace sq3::locked_levels {
 
-void lock::in(const cplx* x, cplx* xp) {
-    const cplx one = 1, zero = 0, minus = -1;
-    cblas_zgemv(CblasColMajor, CblasConjTrans, n_, k_, &one, L_, n_, x, 1, &zero, t_.data(), 1);
-    if (xp != x) std::copy(x, x + n_, xp);
-    cblas_zgemv(CblasColMajor, CblasNoTrans, n_, k_, &minus, L_, n_, t_.data(), 1, &one, xp, 1);
+namespace {
+
+// y := alpha op(A) x + beta y for the column-major n x k block A, op the
+// conjugate transpose (trans) or A itself: the two products of the lock.
+void gemv(bool trans, int n, int k, double alpha, const double* A, const double* x, double beta, double* y) {
+    cblas_dgemv(CblasColMajor, trans ? CblasTrans : CblasNoTrans, n, k, alpha, A, n, x, 1, beta, y, 1);
+}
+void gemv(bool trans, int n, int k, double alpha, const cplx* A, const cplx* x, double beta, cplx* y) {
+    const cplx a = alpha, b = beta;
+    cblas_zgemv(CblasColMajor, trans ? CblasConjTrans : CblasNoTrans, n, k, &a, A, n, x, 1, &b, y, 1);
 }
 
-void lock::out(cplx* y, double c, bool shifted) {
-    const cplx one = 1, zero = 0;
-    cblas_zgemv(CblasColMajor, CblasConjTrans, n_, k_, &one, L_, n_, y, 1, &zero, s_.data(), 1);
+double norm2(double x) {
+    return x * x;
+}
+double norm2(const cplx& x) {
+    return std::norm(x);
+}
+
+} // namespace
+
+template <class T> void lock<T>::in(const T* x) {
+    gemv(true, n_, k_, 1, L_, x, 0, t_.data());
+}
+
+template <class T> void lock<T>::project(T* x) {
+    gemv(true, n_, k_, 1, L_, x, 0, s_.data());
+    gemv(false, n_, k_, -1, L_, s_.data(), 1, x);
+}
+
+template <class T> void lock<T>::out(T* y, double c, bool shifted) {
+    gemv(true, n_, k_, 1, L_, y, 0, s_.data());
     // y - L (L^H y) + c L t in one product.
     for (std::size_t j = 0; j < s_.size(); ++j)
-        s_[j] = (shifted ? c * t_[j] : cplx(0)) - s_[j];
-    cblas_zgemv(CblasColMajor, CblasNoTrans, n_, k_, &one, L_, n_, s_.data(), 1, &one, y, 1);
+        s_[j] = (shifted ? c * t_[j] : T(0)) - s_[j];
+    gemv(false, n_, k_, 1, L_, s_.data(), 1, y);
 }
 
-void orthonormalize(int n, const cplx* L, int k, cplx* z, int m) {
+template <class T> void orthonormalize(int n, const T* L, int k, T* z, int m) {
     const std::size_t len = static_cast<std::size_t>(n);
     for (int j = 0; j < m; ++j) {
-        cplx* x = z + len * static_cast<std::size_t>(j);
+        T* x = z + len * static_cast<std::size_t>(j);
         // Twice, as the classical Gram-Schmidt step needs for a vector that
         // lay mostly in the locked space.
         for (int pass = 0; pass < 2; ++pass) {
-            lock(n, L, k).in(x, x);
-            lock(n, z, j).in(x, x);
+            lock<T>(n, L, k).project(x);
+            lock<T>(n, z, j).project(x);
         }
         double s = 0;
         for (int i = 0; i < n; ++i)
-            s += std::norm(x[i]);
+            s += norm2(x[i]);
         if (s == 0) continue;
         const double f = 1 / std::sqrt(s);
         for (int i = 0; i < n; ++i)
             x[i] *= f;
     }
 }
+
+template class lock<double>;
+template class lock<cplx>;
+template void orthonormalize<double>(int, const double*, int, double*, int);
+template void orthonormalize<cplx>(int, const cplx*, int, cplx*, int);
 
 int copies_cut(std::span<const double> values, int count, bool beyond, double gap) {
     const int n = static_cast<int>(values.size());
@@ -63,6 +90,12 @@ void warn_cut(std::string_view routine, int count, double energy, int kept) {
     out::write("(1X,A,A,A,I0,A,ES17.9,A,I0,A)",
                {"Warning ", routine, ": the ", count, " states asked for cut the degenerate level at", energy,
                 " eV (", kept, " of its copies among them): sums over the states depend on the solver."});
+}
+
+void warn_failed(std::string_view routine) {
+    out::write("(1X,A,A,A)", {"Warning ", routine,
+                              ": a run that looks for further copies of the degenerate levels failed; the "
+                              "states may lack copies of a level."});
 }
 
 double copy_gap(double tol, double value) {

@@ -30,27 +30,33 @@ namespace sq3::locked_levels {
 using cplx = std::complex<double>;
 
 // The operator of a run on the complement of k orthonormal columns L
-// (n x k, column-major): P op P, and with shift c (regular mode) the locked
-// directions moved to c, P op P + c L L^H. `in` gives the vector op is to
-// be applied to, `out` turns op's result into the complement operator's.
-class lock {
+// (n x k, column-major; T double or complex): P op P, and with shift c
+// (regular mode) the locked directions moved to c, P op P + c L L^H. The
+// columns are converged eigenvectors of op, which therefore commutes with P
+// to the accuracy of their pairs, so P op P x = P op x to that accuracy,
+// and one projection of op's result does: `in` takes the coefficients
+// L^H x that the shift needs from the vector op is applied to, `out` turns
+// op's result into the complement operator's.
+template <class T> class lock {
   public:
-    lock(int n, const cplx* L, int k) : n_(n), k_(k), L_(L), t_(static_cast<std::size_t>(k)), s_(t_.size()) {}
-    // xp = P x; the coefficients L^H x stay for `out`.
-    void in(const cplx* x, cplx* xp);
+    lock(int n, const T* L, int k) : n_(n), k_(k), L_(L), t_(static_cast<std::size_t>(k)), s_(t_.size()) {}
+    // The coefficients L^H x for the shift of the next `out`.
+    void in(const T* x);
     // y := P y (+ c L L^H x of the last `in`).
-    void out(cplx* y, double c, bool shifted);
+    void out(T* y, double c, bool shifted);
+    // x := P x.
+    void project(T* x);
 
   private:
     int n_, k_;
-    const cplx* L_;
-    std::vector<cplx> t_, s_;
+    const T* L_;
+    std::vector<T> t_, s_;
 };
 
 // The m columns of z (n x m) made orthonormal and orthogonal to the k
 // orthonormal columns of L: the pairs of a run on the complement of L lie
 // in it only to the accuracy of that run.
-void orthonormalize(int n, const cplx* L, int k, cplx* z, int m);
+template <class T> void orthonormalize(int n, const T* L, int k, T* z, int m);
 
 // The copies of its last level among the first `count` of the `values`
 // (ordered from the wanted end outwards) when the count ends inside that
@@ -65,29 +71,44 @@ void warn_cut(std::string_view routine, int count, double energy, int kept);
 // copies of one level: tol of the larger of 1 eV and the value (at least
 // 1e-8 of it).
 double copy_gap(double tol, double value);
+// The warning of a solve whose completion ended on a run that failed: its
+// states may lack copies of a level.
+void warn_failed(std::string_view routine);
+
+// What one run on the complement found: its best pair, no pair because
+// the complement is too small for the run (nothing is missing then), or
+// nothing because the run failed (it stopped at its iteration limit, or
+// the solver reported an error).
+enum class run { pair, no_room, failed };
 
 // One run on the complement of the k locked vectors L for the best pair:
 // loose or to the full accuracy, from the vector `start` (n entries) or,
 // without one, from a start vector of its own. It fills value and vector
-// (n entries) and returns false when the run found no pair.
-template <class Solve>
-concept complement_solve = requires(Solve s, const cplx* L, int k, bool loose, const cplx* start, double& v,
-                                    std::vector<cplx>& z) {
-    { s(L, k, loose, start, v, z) } -> std::convertible_to<bool>;
+// (n entries) when it returns run::pair.
+template <class Solve, class T>
+concept complement_solve = requires(Solve s, const T* L, int k, bool loose, const T* start, double& v,
+                                    std::vector<T>& z) {
+    { s(L, k, loose, start, v, z) } -> std::convertible_to<run>;
 };
+
+// How a completion ended: every copy is there and the last level holds no
+// further one beyond the k pairs (or that was not asked), the count cuts
+// the last level, or a run on the complement failed, so a copy may be
+// missing.
+enum class completion { whole, cut, failed };
 
 // Completes the k converged pairs (values, vectors n x k, in any order) of
 // the wanted end: score(value) ranks them, smaller wanted; values closer
 // than gap are copies of one level, and a loose run places a value within
 // margin of the level it belongs to. On return they are the k best pairs
 // found, in any order. A failed run on the complement ends the completion.
-// With check_cut the return value says whether the last level holds
-// further copies beyond the k pairs (the count cuts it).
-template <class Score, complement_solve Solve>
-bool complete(int n, int k, std::vector<double>& values, std::vector<cplx>& vectors, double gap,
-              double margin, const Score& score, const Solve& solve, bool check_cut = false) {
+// With check_cut a pair of the complement that is a copy of the last level
+// makes the result completion::cut.
+template <class T, class Score, complement_solve<T> Solve>
+completion complete(int n, int k, std::vector<double>& values, std::vector<T>& vectors, double gap,
+                    double margin, const Score& score, const Solve& solve, bool check_cut = false) {
     const std::size_t len = static_cast<std::size_t>(n);
-    std::vector<cplx> z, start;
+    std::vector<T> z, start;
     // Each run enters at most one pair, and an entered pair may still give
     // way to a better copy: twice the count bounds the runs a completion
     // needs (a level of m copies found once takes m - 1 of them).
@@ -99,18 +120,20 @@ bool complete(int n, int k, std::vector<double>& values, std::vector<cplx>& vect
         // A pair ranks when it is better than the last level and no copy of it.
         const auto ranks = [&](double v) { return score(v) < score(worst) && std::abs(v - worst) > gap; };
         double v = 0;
-        if (!solve(vectors.data(), k, true, nullptr, v, z)) return false;
+        const run loose = solve(vectors.data(), k, true, nullptr, v, z);
+        if (loose != run::pair) return loose == run::failed ? completion::failed : completion::whole;
         // A loose value that close may still rank, or be a copy of the last level.
-        if (!(score(v) < score(worst) || std::abs(v - worst) <= margin)) return false;
+        if (!(score(v) < score(worst) || std::abs(v - worst) <= margin)) return completion::whole;
         start = z;
-        if (!solve(vectors.data(), k, false, start.data(), v, z)) return false;
-        if (!ranks(v)) return check_cut && std::abs(v - worst) <= gap;
+        const run full = solve(vectors.data(), k, false, start.data(), v, z);
+        if (full != run::pair) return full == run::failed ? completion::failed : completion::whole;
+        if (!ranks(v)) return check_cut && std::abs(v - worst) <= gap ? completion::cut : completion::whole;
         orthonormalize(n, vectors.data(), k, z.data(), 1);
         values[last] = v;
         std::copy(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(len),
                   vectors.begin() + static_cast<std::ptrdiff_t>(len * last));
     }
-    return false;
+    return completion::whole;
 }
 
 } // namespace sq3::locked_levels

@@ -393,3 +393,44 @@ TEST(QuantumExamples, StrainedEightBandEdges) {
         EXPECT_NEAR(Es[b.state][1] - Ep[b.state][1], b.shift, 2e-4) << b.band;
     }
 }
+
+// The 8-band well of the optics example (its optics left out, which take spin pairs only) by the dense
+// solve: its electron and hole levels are spin pairs, so an odd count cuts the last pair, and that solve
+// says so once, naming the carriers, the count and the level; whole pairs get no word. The dense solve
+// computes one state more on each carrier's far side for that, and used to return the cut pair silently.
+TEST(QuantumExamples, DenseSolveWarnsWhenACountCutsASpinPair) {
+    std::string base = example("optics_qw_kp8_1d");
+    base = base.substr(0, base.find("\noptics {")) + "\n";
+    struct row {
+        int electrons, holes;
+        std::string line;
+    };
+    for (const row& c :
+         {row{3, 6,
+              "WARNING: Schroedinger::solveDense(), the 3 electron states requested cut the degenerate level "
+              "at 0.7496"},
+          row{2, 5,
+              "WARNING: Schroedinger::solveDense(), the 5 hole states requested cut the degenerate level at "
+              "-0.8310"},
+          row{2, 6, ""}}) {
+        const std::string what =
+            std::to_string(c.electrons) + " electrons, " + std::to_string(c.holes) + " holes";
+        const std::string text = replaced(base, "kp_8band { num_electrons = 2 num_holes = 6 lapack {} }",
+                                          "kp_8band { num_electrons = " + std::to_string(c.electrons) +
+                                              " num_holes = " + std::to_string(c.holes) + " lapack {} }");
+        const auto r = run("dense_cut_" + std::to_string(c.electrons) + "_" + std::to_string(c.holes), text,
+                           "output/optics_qw_kp8_1d");
+        ASSERT_EQ(r.r.status, 0) << what << "\n" << r.r.out;
+        std::size_t warned = 0;
+        for (const auto& l : test_support::lines_of(r.r.out))
+            if (l.find("cut the degenerate level") != std::string::npos) {
+                ++warned;
+                EXPECT_EQ(l.rfind(c.line, 0), 0u) << what << ": " << l;
+                EXPECT_NE(
+                    l.find(" eV (1 of its copies among them): sums over the states depend on the solver."),
+                    std::string::npos)
+                    << l;
+            }
+        EXPECT_EQ(warned, c.line.empty() ? 0u : 1u) << what << "\n" << r.r.out;
+    }
+}

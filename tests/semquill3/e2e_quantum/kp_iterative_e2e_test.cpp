@@ -72,7 +72,9 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
 // 3 of the 4 copies of -0.8 eV and then -0.8017 (4 states), and 2 of the
 // 4 copies of -0.8017 eV and then the -0.80658 pair (8 states); ARPACK
 // without extra states gave -0.8017 twice and then -0.80658, all with exit 0
-// and no warning.
+// and no warning; Chebyshev-filtered Arnoldi (window 0.1 eV below the edge)
+// gave three copies of -0.8 eV and then -0.8017 (4 states). The dense
+// solve and it_jam, which compute a state more than they keep, warn too.
 TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
     std::string cell = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
     cell = test_support::replaced(cell, "xalloy = 0.3d0", "xalloy = 0d0");
@@ -116,8 +118,12 @@ TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
         bool cut;
     };
     const std::string arnoldi = " schroedinger-kp-more-ev   = 0\n schroedinger-kp-iterations = 1000\n";
+    const std::string filtered = " schroedinger-chearn-hl-cutoff = 0.1d0\n";
     for (const row& c : {row{4, "Jacobi-Davidson", "", false}, row{8, "Jacobi-Davidson", "", false},
-                         row{7, "arpack", arnoldi, true}, row{8, "arpack", arnoldi, false}}) {
+                         row{7, "arpack", arnoldi, true}, row{8, "arpack", arnoldi, false},
+                         row{4, "chearn", filtered, false}, row{7, "chearn", filtered, true},
+                         row{8, "chearn", filtered, false}, row{7, "LAPACK-ZHEEVX", "", true},
+                         row{7, "lapack", "", true}, row{7, "it_jam", "", true}}) {
         const std::string what = c.solver + ", " + std::to_string(c.states) + " states";
         const auto r = run(with(c.states, c.solver, c.lines));
         ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
@@ -242,3 +248,46 @@ TEST_F(KpIterative, EightBandStatesByContourIntegration) {
 }
 
 } // namespace
+
+// The 8-band well example with 3 electron states, dense solve: its
+// electron levels are Kramers pairs, so 3 states take one copy of the
+// second pair (0.654262, 0.654262, 0.741190 eV at k = 0). Each electron
+// solve (one per k_parallel) says so once, after its listing, naming the
+// count and the level; the hole solves (6 states, whole pairs) say nothing.
+// The dense solve used to return the cut pair silently while ARPACK warned.
+TEST_F(KpIterative, DenseSolveThatCutsAKramersPairWarnsOncePerSolve) {
+    std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in");
+    text = test_support::replaced(text, "number-of-eigenvalues-per-band       = 4\n",
+                                  "number-of-eigenvalues-per-band       = 3\n");
+    const auto r = run(text);
+    ASSERT_EQ(r.status, 0) << r.out;
+    int solves = 0, warned = 0, here = 0;
+    bool electrons = false;
+    for (const auto& l : test_support::lines_of(r.out)) {
+        if (contains(l, " Calculating eigenvalues with respect to E_separate =")) {
+            electrons = contains(l, "0.551358");
+            if (electrons) ++solves;
+            here = 0;
+        }
+        if (!contains(l, "cut the degenerate level")) continue;
+        ++warned;
+        EXPECT_TRUE(electrons) << l;
+        EXPECT_EQ(++here, 1) << l;
+        EXPECT_EQ(
+            l.rfind(" Warning calculate_kp_eigenvalues: the 3 states asked for cut the degenerate level at  "
+                    "7.41",
+                    0),
+            0u)
+            << l;
+        EXPECT_TRUE(
+            contains(l, " eV (1 of its copies among them): sums over the states depend on the solver."))
+            << l;
+    }
+    EXPECT_GE(solves, 3);
+    EXPECT_EQ(warned, solves) << r.out;
+    const auto first = first_listing(r.out, false);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_NEAR(first[0], electrons8[0], 1e-8);
+    EXPECT_NEAR(first[1], electrons8[1], 1e-8);
+    EXPECT_NEAR(first[2], electrons8[2], 1e-8);
+}

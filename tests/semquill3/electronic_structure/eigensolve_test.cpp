@@ -467,7 +467,9 @@ TEST_F(Eigensolve, FeastGivesTheStatesOfItsWindow) {
 // that names the input controls the caller gave for the window and the
 // solver: a window that holds more states than the subspace of three times
 // those asked for (12 of 200 for 2 asked, M0 = 6: no larger subspace is
-// tried), a window between two states, a window of no width and a matrix of
+// tried), one that holds as many (6: the solver's own count, at most M0,
+// is 6 for both, so the states of the window are counted apart), a window
+// between two states, a window of no width and a matrix of
 // order 1 (M0 = 1 / 2 = 0). The added line is the last of the run.
 TEST_F(Eigensolve, FeastStopsNameTheControlsOfTheWindowAndTheSolver) {
     const std::string cutoffs = "'schroedinger-chearn-el-cutoff' (electrons) / "
@@ -495,6 +497,16 @@ TEST_F(Eigensolve, FeastStopsNameTheControlsOfTheWindowAndTheSolver) {
              {"  FEAST OUTPUT: info =            3", " Warning: Size of subspace M0 is too small (M0 < M).",
               "          M0 =            6"},
              " FEASTd: the window [Emin,Emax] holds more states than the subspace M0; narrow it with " +
+                 cutoffs + ", or choose another eigensolver with 'schroedinger-kp-ev-solv'."},
+            {"window of 6 states",
+             200,
+             2,
+             between(5),
+             between(11),
+             sg::kp_controls,
+             {"  FEAST OUTPUT: info =            3", " Warning: Size of subspace M0 is too small (M0 < M).",
+              "          M0 =            6"},
+             " FEASTd: the window [Emin,Emax] holds as many states as the subspace M0; narrow it with " +
                  cutoffs + ", or choose another eigensolver with 'schroedinger-kp-ev-solv'."},
             {"window between two states",
              200,

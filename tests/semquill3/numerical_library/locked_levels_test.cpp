@@ -99,9 +99,9 @@ class LockedLevels : public ::testing::Test {
         test_support::captured out;
     };
 
-    // The nev lowest pairs by `solver`: "arpack" (complex, "SR"), "davidson"
-    // (complex) or "davidson_real", the last two nearest a target below the
-    // spectrum.
+    // The nev lowest pairs by `solver`: "arpack" (complex, "SR"),
+    // "arpack_real" ("SA"), "davidson" (complex) or "davidson_real", the
+    // last two nearest a target below the spectrum.
     static solved solve(const std::string& solver, int n, int nev) {
         solved r;
         r.values.assign(u(nev), 0.0);
@@ -115,6 +115,19 @@ class LockedLevels : public ::testing::Test {
                     1, n, true, "SR", nev, 1e-10, 3000, cplx(0), 1e-10, 1, r.nconv, r.values, v, ones,
                     [](int, std::span<cplx>, std::span<const cplx>, double, int& ierr, cplx) { ierr = 1; },
                     sq3::eigensolver_arpack_routines::matvec_magnsg_arpack, &r.cut);
+            } else if (solver == "arpack_real") {
+                const std::vector<double> ones(u(n), 1.0);
+                ea::eigensolver_real_arpack(
+                    1, n, true, "SA", nev, 1e-10, 3000, 0.0, 1e-10, 1, r.nconv, r.values, vr, ones,
+                    [](int, std::span<double>, std::span<const double>, double, int& ierr, double) {
+                        ierr = 1;
+                    },
+                    sq3::eigensolver_arpack_routines::matvec_sg_arpack, &r.cut);
+                // Ascending from the real driver: descending as the others.
+                std::reverse(r.values.begin(), r.values.end());
+                for (int j = 1; j <= nev; ++j)
+                    for (int i = 1; i <= n; ++i)
+                        v(i, j) = vr(i, nev + 1 - j);
             } else if (solver == "davidson") {
                 pc::setup_david_precond_jac_c(cplx(target), 1);
                 ed::eigensolver_davidson(1, n, nev, r.values, v, cplx(target), false, r.nconv, 3000, 1e-10,
@@ -152,12 +165,12 @@ class LockedLevels : public ::testing::Test {
 // without the completion nearly every row fails.
 TEST_F(LockedLevels, EveryCopyOfEachLevelAndTheWordOnACutLevel) {
     const int b = 40;
-    for (const char* solver : {"arpack", "davidson", "davidson_real"})
+    for (const char* solver : {"arpack", "arpack_real", "davidson", "davidson_real"})
         for (const int m : {2, 3, 4, 6})
             for (const int nev : {2 * m, 2 * m + 1}) {
                 const std::string what =
                     std::string(solver) + ", m = " + std::to_string(m) + ", nev = " + std::to_string(nev);
-                const std::vector<double> w = chains(m, b, std::string(solver) == "davidson_real");
+                const std::vector<double> w = chains(m, b, std::string(solver).ends_with("_real"));
                 const int n = m * b;
                 const solved r = solve(solver, n, nev);
                 ASSERT_FALSE(r.out.stopped()) << what << "\n" << r.out.out;
@@ -210,4 +223,77 @@ TEST_F(LockedLevels, CopiesOfTheLevelACountCuts) {
     EXPECT_DOUBLE_EQ(ll::copy_gap(1e-7, -0.8), 1e-7);
     EXPECT_DOUBLE_EQ(ll::copy_gap(1e-7, -12.0), 1.2e-6);
     EXPECT_DOUBLE_EQ(ll::copy_gap(1e-12, 2.0), 2e-8);
+}
+
+// How a completion ends, with runs on the complement scripted: each is a
+// pair (its value), no room for a run, or a failed run. A level of two
+// copies found once (0, 1, 1 of the count 3) takes the further copy 0 from
+// a loose and a full run and then ends on a value past the last level; a
+// run that fails ends it as failed, before or after a copy entered, and a
+// complement too small for a run ends it as whole. With the cut asked for,
+// a copy of the last level from the complement makes the count cut it.
+TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
+    using ll::completion;
+    using ll::run;
+    struct step {
+        run r;
+        double value;
+    };
+    struct row {
+        const char* what;
+        std::vector<step> runs;
+        bool check_cut;
+        completion ended;
+        std::vector<double> values;
+    };
+    const double next = 2.0, missing = 0.0;
+    const std::vector<row> rows{
+        {"copy found, then a value past the last level",
+         {{run::pair, missing}, {run::pair, missing}, {run::pair, next}},
+         false,
+         completion::whole,
+         {0, 0, 1}},
+        {"no room", {{run::no_room, 0}}, false, completion::whole, {0, 1, 1}},
+        {"loose run fails", {{run::failed, 0}}, false, completion::failed, {0, 1, 1}},
+        {"full run fails", {{run::pair, missing}, {run::failed, 0}}, false, completion::failed, {0, 1, 1}},
+        {"fails after a copy entered",
+         {{run::pair, missing}, {run::pair, missing}, {run::failed, 0}},
+         false,
+         completion::failed,
+         {0, 0, 1}},
+        {"copy of the last level", {{run::pair, 1.0}, {run::pair, 1.0}}, true, completion::cut, {0, 1, 1}},
+        {"copy of the last level, cut not asked",
+         {{run::pair, 1.0}, {run::pair, 1.0}},
+         false,
+         completion::whole,
+         {0, 1, 1}},
+    };
+    for (const row& c : rows) {
+        const int n = 6, k = 3;
+        std::vector<double> values{0.0, 1.0, 1.0};
+        std::vector<double> vectors(u(n * k), 0.0);
+        for (int j = 0; j < k; ++j)
+            vectors[u(j * n + j)] = 1.0;
+        std::size_t taken = 0;
+        const auto solve = [&](const double*, int, bool, const double*, double& v, std::vector<double>& z) {
+            if (taken >= c.runs.size()) return run::failed;
+            const step s = c.runs[taken++];
+            v = s.value;
+            z.assign(u(n), 0.0);
+            z[u(3 + taken % 3)] = 1.0;
+            return s.r;
+        };
+        const completion ended = ll::complete(
+            n, k, values, vectors, 1e-8, 1e-4, [](double e) { return e; }, solve, c.check_cut);
+        EXPECT_EQ(ended, c.ended) << c.what;
+        EXPECT_EQ(taken, c.runs.size()) << c.what;
+        std::sort(values.begin(), values.end());
+        EXPECT_EQ(values, c.values) << c.what;
+    }
+    const auto r = run_captured([] { ll::warn_failed("eigensolver_real_arpack"); });
+    EXPECT_TRUE(test_support::has_line(r.out,
+                                       " Warning eigensolver_real_arpack: a run that looks for further "
+                                       "copies of the degenerate levels failed; the states may lack "
+                                       "copies of a level."))
+        << r.out;
 }

@@ -1,0 +1,120 @@
+// Runs the built program on the 6 nm GaAs cube of the exciton example
+// (dot_exciton_3d.in: Al(0.3)Ga(0.7)As box, cells of 1 nm, 11^3 points in
+// the quantum cluster, isotropic masses, so real wave functions) with the
+// real ARPACK driver. The cube's symmetry makes its excited levels
+// threefold; the Arnoldi iteration from one start vector holds one copy of
+// each, and the driver used to return a level with a copy missing and the
+// next level in its place (state 4 at 1.184469 eV with "schroedinger-1band-
+// more-ev = 0"), with exit 0 and no word.
+#include "sq3_run_fixture.hpp"
+#include "text_edit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The lowest electron and the highest hole levels of the same matrix by
+// LAPACK's dense dsyev (the run's sparse matrix, scaled as the solver sees
+// it, made dense), eV: 1, 3, 3, 1, 2, 1, 3, 3 copies.
+const std::vector<double> electrons{
+    0.904280838356, 1.058735788269, 1.058735788269, 1.058735788269, 1.184469446119, 1.184469446119,
+    1.184469446119, 1.231334960955, 1.254939375494, 1.254939375494, 1.290161811266, 1.336291663501,
+    1.336291663501, 1.336291663501, 1.351020830239, 1.351020830239, 1.351020830239, 1.426662774292};
+const std::vector<double> holes{
+    -0.855896211833, -0.905914286971, -0.905914286971, -0.905914286971, -0.952890582581, -0.952890582581,
+    -0.952890582581, -0.967442381923, -0.973171136180, -0.973171136180, -0.995783817524, -1.006209254334,
+    -1.006209254334, -1.006209254334, -1.013806316584, -1.013806316584, -1.013806316584, -1.029283935204};
+
+class CubeLevels : public sq3_run_fixture {
+  protected:
+    CubeLevels() : sq3_run_fixture("e2e_cube_levels_") {}
+
+    static std::string example() {
+        return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "dot_exciton_3d.in");
+    }
+    // The listings of the electron and the hole solve.
+    static std::vector<std::vector<double>> listings(const std::string& out) {
+        std::vector<std::vector<double>> all;
+        const auto text = test_support::lines_of(out);
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != " Eigenvalues (dir dir dir):") continue;
+            std::istringstream s(text[i + 1]);
+            std::vector<double> row;
+            for (double v = 0; s >> v;)
+                row.push_back(v);
+            all.push_back(row);
+        }
+        return all;
+    }
+};
+
+} // namespace
+
+// More-ev 0 to 3 and counts 2 to 17, electrons and holes: the states asked
+// for are the dense solver's within 1e-6 eV, and each solve whose count
+// ends inside a level says so once, naming the count (every other solve
+// says nothing). Without the completion 18 of the 128 listings miss a copy.
+TEST_F(CubeLevels, RealArnoldiGivesEveryCopyAndWarnsWhereTheCountCutsALevel) {
+    std::string base =
+        test_support::replaced(example(), " coulomb-matrix-element = yes\n calculate-exciton      = yes\n",
+                               " schroedinger-1band-ev-solv = arpack\n");
+    for (int more = 0; more <= 3; ++more)
+        for (int count = 2; count <= 17; ++count) {
+            const std::string what =
+                "more-ev " + std::to_string(more) + ", " + std::to_string(count) + " states";
+            std::string text = test_support::replaced(base, " schroedinger-1band-ev-solv = arpack\n",
+                                                      " schroedinger-1band-ev-solv = arpack\n"
+                                                      " schroedinger-1band-more-ev = " +
+                                                          std::to_string(more) + "\n");
+            // The electron model, then the hole model.
+            for (int model = 0; model < 2; ++model)
+                text = test_support::replaced(text, "number-of-eigenvalues-per-band = 2\n",
+                                              "number-of-eigenvalues-per-band = " + std::to_string(count) +
+                                                  "\n");
+            const auto r = run(text);
+            ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+            const auto all = listings(r.out);
+            ASSERT_EQ(all.size(), 2u) << what;
+            std::size_t cut = 0;
+            for (int carrier = 0; carrier < 2; ++carrier) {
+                const std::vector<double>& want = carrier == 0 ? electrons : holes;
+                ASSERT_EQ(all[carrier].size(), static_cast<std::size_t>(count + more)) << what;
+                for (int k = 0; k < count; ++k)
+                    EXPECT_NEAR(all[carrier][k], want[k], 1e-6)
+                        << what << ", carrier " << carrier << ", state " << k + 1;
+                if (std::abs(want[count] - want[count - 1]) < 1e-6) ++cut;
+            }
+            EXPECT_EQ(test_support::count_of(r.out, " Warning calculate_sg_eigenvalues: the " +
+                                                        std::to_string(count) +
+                                                        " states asked for cut the degenerate level at"),
+                      cut)
+                << what << "\n"
+                << r.out;
+            EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cut) << what;
+            EXPECT_FALSE(contains(r.out, "further copies of the degenerate levels failed")) << what;
+        }
+}
+
+// The example as shipped: 2 states and 5 more of the default, so the solver
+// lists 7 of each carrier, every copy of the three levels among them (it
+// used to list the second threefold level twice and the next level after).
+TEST_F(CubeLevels, ExcitonExampleListsEveryCopy) {
+    const auto r = run(example());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto all = listings(r.out);
+    ASSERT_GE(all.size(), 2u) << r.out;
+    for (int carrier = 0; carrier < 2; ++carrier) {
+        const std::vector<double>& want = carrier == 0 ? electrons : holes;
+        ASSERT_EQ(all[carrier].size(), 7u) << r.out;
+        for (std::size_t k = 0; k < 7; ++k)
+            EXPECT_NEAR(all[carrier][k], want[k], 1e-6) << "carrier " << carrier << ", state " << k + 1;
+    }
+}
