@@ -109,10 +109,16 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                       ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
                                                               c::current_through_contactsv(1, 2))
                       : current_functions::plane_check{};
+    // At equal voltages the contact current is noise, and so are its ratios:
+    // nothing is measured against it.
+    bool biased = false;
+    for (int i = 2; i <= c::num_current_clusters; ++i)
+        biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
     last_rows = {};
     // Planes that the step is held to need no rows.
-    const std::vector<double> rows =
-        rows_of_step && !(planes_held && last_planes.applies) ? rows_of_step() : std::vector<double>{};
+    const std::vector<double> rows = biased && rows_of_step && !(planes_held && last_planes.applies)
+                                         ? rows_of_step()
+                                         : std::vector<double>{};
     if (!rows.empty()) {
         last_rows.tested = true;
         last_rows.bound = current_functions::planes_shift(rows);
@@ -139,16 +145,12 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                                      std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
     // What the step's convergence checks measured against their allowances,
     // on a line of its own, each allowance right after the figure it bounds.
-    // At equal voltages the contact current is noise, and so are its ratios.
-    bool biased = false;
-    for (int i = 2; i <= c::num_current_clusters; ++i)
-        biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
     std::vector<std::string> parts;
     const double contact = std::abs(last_planes.contact_current);
     if (biased && last_planes.applies && contact != 0.0) {
         // Planes that the step is not held to (those of the coupled Newton,
-        // which stand at the rounding floor of its rows) are given as they
-        // are, without an allowance.
+        // which stand at the rounding floor of its rows, and those of 1D)
+        // are given as they are, without an allowance.
         if (!planes_held)
             parts.push_back(
                 out::sformat("(A,ES10.3,A)", {"planes between the contacts: they differ by up to ",
