@@ -16,6 +16,14 @@ void stop(std::string_view message) {
     throw stop_exception(1, std::string(message));
 }
 
+void stop_at(std::string_view message, const std::function<void()>& place) {
+    out::flush();
+    out::error_stream() << "STOP " << message << '\n';
+    out::error_stream().flush();
+    place();
+    stop();
+}
+
 void stop_normal() {
     out::flush();
     throw stop_exception(0, "");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ class stop_exception : public std::exception {
 [[noreturn]] void stop();
 // A fatal stop that carries its own text, written as "STOP <text>" to standard error.
 [[noreturn]] void stop(std::string_view message);
+// The same stop whose text is followed by the lines that say where in the
+// input its cause stands: "STOP <text>" goes to standard error first, then
+// place() prints its lines, and the run ends.
+[[noreturn]] void stop_at(std::string_view message, const std::function<void()>& place);
 // Ends the run by design (e.g. a version query): exit status 0.
 [[noreturn]] void stop_normal();
 
