@@ -14,7 +14,6 @@
 #include "electronic_structure/TightBinding/read_layer_info.hpp"
 #include "electronic_structure/TightBinding/tight_binding/get_control_cinchel.hpp"
 #include "grid_and_geometry/gitter.hpp"
-#include "input_parser/band_parameters/energy/gap_at_temperature.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/contacts/module_get_poisson_clusters.hpp"
@@ -47,7 +46,6 @@
 #include "input_parser/region_cluster/get_material_info.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
 #include "input_parser/region_cluster/mod_cluster_regions.hpp"
-#include "optics/exciton2d.hpp"
 #include "output/get_control_output.hpp"
 #include "spintronics/common_spin.hpp"
 
@@ -186,8 +184,6 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.
     define_geometry::match_geo_to_fid();
-    // The temperature against the gaps of the materials on the material grid.
-    gap_at_temperature::check_gaps();
 
     // The voltage sweeps refer to the contacts by their numbers.
     voltage_sweep::get_voltage_sweep();
@@ -202,8 +198,6 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     mod_control_tight_binding::get_control_tight_binding();
     done("get_control_tight_binding");
     get_control_optics::get_control_optics();
-    // The exciton's state counts against the states that the run solves and writes.
-    exciton2d::check_state_counts();
 
     out::line(" Processing of input file finished.");
     out::line("");

@@ -1,5 +1,6 @@
-#include "input_parser/band_parameters/energy/gap_at_temperature.hpp"
+#include "interface_to_input_parser/gap_at_temperature.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -41,7 +42,7 @@ double gap(int n, const band_parameters::alloy_content& x, double t) {
 }
 
 [[noreturn]] void refuse(int m, const band_parameters::alloy_content& x, double t, double g, bool sweep_end) {
-    const auto& info = module_type_material_info::material_info[static_cast<std::size_t>(m - 1)];
+    const auto& info = at1(module_type_material_info::material_info, m);
     const int n = info.material_number;
     // The gap falls with the temperature from 0 K on: the largest temperature
     // of an open gap, by bisection.
@@ -87,8 +88,7 @@ void check_gaps() {
         const std::pair<int, double> key = {c.material, ternary ? c.x : 0.0};
         if (!done.insert(key).second) continue;
         x = {key.second};
-        const int n = module_type_material_info::material_info[static_cast<std::size_t>(c.material - 1)]
-                          .material_number;
+        const int n = at1(module_type_material_info::material_info, c.material).material_number;
         if (!(gap(n, x, 0.0) > 0.0)) continue;
         for (const auto& [t, sweep_end] : temperatures) {
             const double g = gap(n, x, t);
