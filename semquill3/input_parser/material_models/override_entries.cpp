@@ -231,9 +231,10 @@ template <class Record> bool apply_row(reader& r, entries& e, Record& record, co
         return true;
     }
     if (w.reals) {
+        // The count first, then the values.
         const std::vector<double>* v = read_reals(r, e, w.specifier);
-        if (v) check_range(e, w.specifier, *v, wurtzite);
         if (v) store_list(r, record.*w.reals, *v, record.filled, w, s);
+        if (v) check_range(e, w.specifier, *v, wurtzite);
         return v != nullptr;
     }
     const std::vector<int>* v = read_integers(r, e, w.specifier);
