@@ -123,8 +123,11 @@ bool inside(const range& r, double v) {
 std::string number(double v) {
     if (v == std::round(v) && std::abs(v) < 1e4) return std::to_string(static_cast<long long>(v));
     const double exponent = std::log10(std::abs(v));
-    if (exponent == std::round(exponent))
-        return std::string(v < 0 ? "-" : "") + "1e" + std::to_string(static_cast<long long>(exponent));
+    if (exponent == std::round(exponent)) {
+        std::string text = v < 0 ? "-1e" : "1e";
+        text += std::to_string(static_cast<long long>(exponent));
+        return text;
+    }
     return out::sformat("(G0)", {v});
 }
 
@@ -142,16 +145,25 @@ void check_range(const block_entries::entries& e, std::string_view specifier,
     for (std::size_t i = 0; i < values.size(); ++i) {
         const range& r = *(p.ranges.begin() + i % count);
         if (inside(r, values[i])) continue;
-        std::string what;
-        if (count == 1)
-            what = std::string(specifier.ends_with("masses") ? "every mass of '" : "every value of '") +
-                   std::string(specifier) + "' must be " + range_text(r);
-        else
-            what = "value " + std::to_string(i + 1) + " (" + std::string(r.name) + ") of '" +
-                   std::string(specifier) + "' must be " + range_text(r);
+        // Appended part after part (the compiler warns of overlapping copies in a chain of sums).
+        std::string what = "Error " + e.keyword() + ": ";
+        if (count == 1) {
+            what += specifier.ends_with("masses") ? "every mass of '" : "every value of '";
+        } else {
+            what += "value " + std::to_string(i + 1) + " (";
+            what += r.name;
+            what += ") of '";
+        }
+        what += specifier;
+        what += "' must be ";
+        what += range_text(r);
         const std::string_view unit = r.unit.empty() ? p.unit : r.unit;
-        if (!unit.empty()) what += " " + std::string(unit);
-        out::print({"Error " + e.keyword() + ": " + what + "."});
+        if (!unit.empty()) {
+            what += ' ';
+            what += unit;
+        }
+        what += '.';
+        out::print({what});
         out::print({"Input file: ", std::string(block_entries::input_file())});
         block_entries::place_lines(e, block_entries::labels::compact);
         block_entries::values_line(std::string(specifier) + " =", values);
