@@ -1,5 +1,6 @@
 #include "database/material_db.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -8,6 +9,7 @@
 #include "driver/output.hpp"
 #include "input/global_in.hpp"
 #include "input/keywords.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {
@@ -200,6 +202,94 @@ void MaterialDb::print() const {
     if (mobility_arora.isLinked()) mobility_arora.print();
     if (mobility_minimos.isLinked()) mobility_minimos.print();
     if (recombination_params.isLinked()) recombination_params.print();
+}
+
+double MaterialDb::varshniGapAt(int band, double T, double x, double y, double z) const {
+    return semquill::varshniGap(*this, band, T, x, y, z);
+}
+
+namespace {
+
+// The binary records behind a material: itself for a binary, else those of its constituents, through the
+// ternaries of a quaternary; each once.
+void binaryRecords(const MaterialDb& m, std::vector<const MaterialDb*>& out) {
+    if (m.kind & KindBinary) {
+        if (std::find(out.begin(), out.end(), &m) == out.end()) out.push_back(&m);
+        return;
+    }
+    for (const CompMaterialDb* c : dynamic_cast<const CompMaterialDb&>(m).constituents)
+        if (c && !(c->kind & KindBowing)) binaryRecords(*c, out);
+}
+
+std::string storedLocation(const MaterialDb& record, const MaterialDb::StoredValue& v) {
+    if (v.group->isLinked()) return v.group->itemLocation(v.item, formatG(v.value));
+    return "the material's record (" + record.groupLocation() + "), which gives no value, so it is 0";
+}
+
+} // namespace
+
+bool MaterialDb::givesValue(StoredValue (*stored)(const MaterialDb& record, int index), int index) const {
+    std::vector<const MaterialDb*> records;
+    binaryRecords(*this, records);
+    return std::all_of(records.begin(), records.end(), [&](const MaterialDb* r) {
+        const StoredValue v = stored(*r, index);
+        return v.given && v.group->isLinked();
+    });
+}
+
+void MaterialDb::refuseNonPositive(const std::string& what, double value, double x, double y, double z,
+                                   StoredValue (*stored)(const MaterialDb& record, int index), int index,
+                                   const std::string& caller) const {
+    std::string text = "ERROR: " + what + " of material '" + getName() + "'";
+    if (!(kind & KindBinary))
+        text += " at alloy content (" + formatG(x) + ", " + formatG(y) + ", " + formatG(z) + ")";
+    text += " is " + formatG(value) + ", but it must be positive: ";
+    std::vector<const MaterialDb*> records;
+    binaryRecords(*this, records);
+    std::vector<std::string> places;
+    for (const MaterialDb* r : records) {
+        const StoredValue v = stored(*r, index);
+        if (!(v.value > 0)) places.push_back("material '" + r->getName() + "', " + storedLocation(*r, v));
+    }
+    if (places.empty()) {
+        const StoredValue v = stored(*this, index);
+        text += "the bowing of the alloy's record takes it there, " + storedLocation(*this, v);
+    } else {
+        for (std::size_t i = 0; i < places.size(); ++i)
+            text += (i == 0 ? "" : "; ") + places[i];
+    }
+    fatalError(text + " (" + caller + ")!");
+}
+
+namespace {
+
+// The dielectric items of a record: index 0 static_a, 1 static_c, 2 optical_a, 3 optical_c.
+MaterialDb::StoredValue dielectricItem(const MaterialDb& record, int index) {
+    const DielectricConstsG& d = record.dielectric_consts;
+    switch (index) {
+    case 0:
+        return {&d, "static_a", d.static_a};
+    case 1:
+        return {&d, "static_c", d.static_c};
+    case 2:
+        return {&d, "optical_a", d.optical_a};
+    default:
+        return {&d, "optical_c", d.optical_c};
+    }
+}
+
+} // namespace
+
+void MaterialDb::checkDielectricTensor(const Matrix3& eps, bool optical, double x, double y, double z,
+                                       const std::string& caller) const {
+    for (int i = 0; i < 3; ++i) {
+        const double e = eps(i, i);
+        if (e > 0) continue;
+        // The c element is the last diagonal element of a wurtzite tensor; every other is the a element.
+        const int index = (optical ? 2 : 0) + (crystal == CrystalWurtzite && i == 2 ? 1 : 0);
+        refuseNonPositive(std::string(optical ? "The high-frequency" : "The static") + " dielectric constant",
+                          e, x, y, z, dielectricItem, index, caller);
+    }
 }
 
 const BandG& MaterialDb::band(int bandType) const {

@@ -131,6 +131,31 @@ class MaterialDb : public NamedGroup {
     double recombination(int models, double N, double n, double p, double ni, double x, double y,
                          double z) const;
 
+    // The Varshni gap of a conduction band at T: bandgap - bandgap_alpha T^2 / (T + bandgap_beta).
+    double varshniGapAt(int band, double T, double x, double y, double z) const;
+
+    // One stored value of a record, for messages: its group, the item's name and its value.
+    struct StoredValue {
+        const Group* group;
+        std::string item;
+        double value;
+        bool given = true; // false: the record does not give the item, which then holds 0
+    };
+    // Whether every binary record behind this material gives the value (an alloy takes its value from them).
+    bool givesValue(StoredValue (*stored)(const MaterialDb& record, int index), int index) const;
+    // Stops for a value of this material at (x, y, z) that must be positive and is not (what: "the Gamma
+    // mass_t"), naming where the database gives it: the item of the record for a binary; for an alloy the
+    // items of its binary constituents that are not positive, else the alloy's own record, whose bowing
+    // takes the value there. stored gives the value in one record.
+    [[noreturn]] void refuseNonPositive(const std::string& what, double value, double x, double y, double z,
+                                        StoredValue (*stored)(const MaterialDb& record, int index), int index,
+                                        const std::string& caller) const;
+
+    // Stops when a diagonal element of the static (optical false) or high-frequency dielectric tensor eps of
+    // this material at (x, y, z) is not positive, naming the database item that gives it.
+    void checkDielectricTensor(const Matrix3& eps, bool optical, double x, double y, double z,
+                               const std::string& caller) const;
+
     // The band group of a band type ("Delta" for type 2 when the record gives that valley).
     const BandG& band(int bandType) const;
     const CbBandG& conductionValley(int bandType) const;

@@ -95,8 +95,8 @@ void PiezoelectricConstsG::print() const {
 
 BandG::BandG() {
     optional(*this, "mass", mass, 1.0, &mass_given);
-    optional(*this, "mass_l", mass_l);
-    optional(*this, "mass_t", mass_t);
+    optional(*this, "mass_l", mass_l, 1.0, &mass_l_given);
+    optional(*this, "mass_t", mass_t, 1.0, &mass_t_given);
     optional(*this, "bandgap", bandgap, Units::eV);
     optional(*this, "bandgap_alpha", bandgap_alpha, Units::eV);
     optional(*this, "bandgap_beta", bandgap_beta);

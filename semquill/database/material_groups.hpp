@@ -45,7 +45,7 @@ class BandG : public Group {
     BandG();
     void print() const;
 
-    int mass_given = 0, g_given = 0;
+    int mass_given = 0, mass_l_given = 0, mass_t_given = 0, g_given = 0;
     double mass = 0, g = 0, mass_l = 0, mass_t = 0, bandgap = 0, bandgap_alpha = 0, bandgap_beta = 0;
     double defpot_absolute = 0, defpot_absolute_l = 0, defpot_absolute_t = 0, defpot_uniaxial = 0;
     double g_l = 0, g_t = 0;

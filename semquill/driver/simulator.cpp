@@ -115,6 +115,35 @@ GridMemory gridMemory(const ExecuteIn& run) {
     return m;
 }
 
+// A direction that is periodic joins the first cell layer of the device to its last one: a contact in each
+// of them, of two different contacts, then touch across the period, which the solvers take as a junction
+// of two biases within one cell and may not converge on. Warned at the periodic item; the run goes on.
+void warnContactsJoinedByPeriod(const Global& g, const Contacts& contacts, const PeriodicIn& periodic) {
+    const char* names[3] = {"x", "y", "z"};
+    for (int d = 0; d < g.nDim; ++d) {
+        if (g.boundary[d] != 3) continue;
+        std::vector<int> first, last;
+        forInnerCells(g, [&](int x, int y, int z) {
+            const int at[3] = {x, y, z};
+            const int c = contacts.contactIndex(x, y, z);
+            if (c < 0) return;
+            std::vector<int>* side = at[d] == 1 ? &first : at[d] == g.cellLimit[d] - 1 ? &last : nullptr;
+            if (side && std::find(side->begin(), side->end(), c) == side->end()) side->push_back(c);
+        });
+        for (const int a : first)
+            for (const int b : last) {
+                if (a == b) continue;
+                out::line("WARNING: The grid is periodic along " + std::string(names[d]) + " (" +
+                          periodic.itemLocation(names[d], "yes") + "), which joins contact '" +
+                          contacts.contacts[std::size_t(a)]->name + "' at its start to contact '" +
+                          contacts.contacts[std::size_t(b)]->name +
+                          "' at its end: they touch across the period, so that their biases meet within one "
+                          "cell, and the solvers may not converge (Simulator::setup)!");
+                return;
+            }
+    }
+}
+
 } // namespace
 
 void Simulator::setup() {
@@ -128,6 +157,7 @@ void Simulator::setup() {
     setSolverSwitches(switches, input.run, global);
     structure.initialize(input.structure, input.impurities);
     contacts.setup(input.contacts, structure);
+    warnContactsJoinedByPeriod(global, contacts, input.grid.periodic);
     if (switches.strain) strain.setup(input.strain);
     density.setup(input.classical, input.impurities, structure, &strain.polarizationCharge);
     bandEdges.setup(input.classical, database, structure);

@@ -139,7 +139,11 @@ void GlobalIn::doPrepare() {
     if (magnetic_field.isLinked()) {
         const auto& d = magnetic_field.direction;
         if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] == 0)
-            fatalError("ERROR: Direction of the magnetic field has length zero (GlobalIn::doPrepare)!");
+            fatalError("ERROR: Direction of the magnetic field has length zero (GlobalIn::doPrepare)!\nThe "
+                       "field's " +
+                       magnetic_field.itemLocation("direction", "[" + formatG(d[0]) + ", " + formatG(d[1]) +
+                                                                    ", " + formatG(d[2]) + "]") +
+                       " gives no direction.");
     }
 }
 

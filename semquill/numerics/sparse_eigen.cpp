@@ -106,7 +106,7 @@ int distinctLevels(const double* d, int count, double gap) {
 // is decided by one pair of the complement at the full accuracy. Returns the status of a failed solve, else
 // 0.
 template <class T, class Score, class Solve, class Residual>
-int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const Score& score,
+int completeLevels(const char* name, int n, int k, int nconv, double* d, T* z, double gap, const Score& score,
                    const Solve& solve, const Residual& residual, bool* cut, int debug) {
     if (cut) *cut = false;
     if (nconv < k) return 0;
@@ -114,7 +114,23 @@ int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const S
     int ask = distinctLevels(d, k, gap);
     std::vector<double> dn, dk(std::size_t(k) * 2);
     std::vector<T> zn, zk;
-    while (ask > 0 && k + arpackBasisSize(ask, 1, n) <= n) {
+    // Every round that enters copies puts at least one into the k places: past k such rounds the search
+    // would fill the places more than once, which degenerate levels do not need, so it ends there and says
+    // which levels it would have searched further (the values of the copies of the last round).
+    std::vector<double> entered;
+    for (int rounds = 0; ask > 0 && k + arpackBasisSize(ask, 1, n) <= n; ++rounds) {
+        if (rounds == k) {
+            std::string levels;
+            for (std::size_t j = 0; j < entered.size(); ++j)
+                if (j == 0 || entered[j] - entered[j - 1] > gap)
+                    levels += formatString(levels.empty() ? "%.9f" : ", %.9f", entered[j]);
+            out::line(formatString("WARNING: SparseMatrix:%s(), the search for further copies of degenerate "
+                                   "levels ended after %d rounds, each of which found a copy; the further "
+                                   "copies of the levels at %s eV were not looked for: sums over the states "
+                                   "may lack them.",
+                                   name, rounds, levels.c_str()));
+            break;
+        }
         dn.assign(std::size_t(ask), 0.0);
         zn.assign(len * std::size_t(ask), T(0));
         int found = 0;
@@ -149,7 +165,7 @@ int completeLevels(int n, int k, int nconv, double* d, T* z, double gap, const S
         if (status < 0) return status;
         // The candidates, kept pairs first so that they win ties: (score, index), new pairs at k + j.
         std::vector<std::pair<double, int>> order;
-        std::vector<double> entered;
+        entered.clear();
         for (int i = 0; i < k; ++i)
             order.emplace_back(score(d[i]), i);
         for (int j = 0; j < found; ++j)
@@ -338,7 +354,7 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
         const auto score = [top](double e) { return top ? -e : e; };
         std::vector<T> w;
         const int completed = completeLevels(
-            n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
+            "arpack", n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
             [&](int nev, const Locked<T>& locked, bool loose, int& got, double* d, T* z) {
                 return solve(nev, arpackBasisSize(nev, 1, n), locked,
                              loose ? std::max(tol, CHECK_TOLERANCE) : tol, got, d, z);
@@ -430,7 +446,7 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
     std::vector<complex8> w;
     bool cut = false;
     const int completed = completeLevels(
-        n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
+        "arpack_inv", n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
         [&](int nev, const Locked<complex8>& locked, bool loose, int& got, double* d, complex8* z) {
             *this -= shift;
             const int s = solve(nev, arpackBasisSize(nev, 1, n), locked,

@@ -7,7 +7,9 @@
 
 #include "database/database.hpp"
 #include "database/material_db.hpp"
+#include "driver/fatal.hpp"
 #include "input/classical_in.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
@@ -21,6 +23,38 @@ namespace {
 
 void wrap(Array<double>& a, const Global& g) {
     setBoundaryPoints(a, g.boundary, g.nDim, g.gridSize);
+}
+
+// The mass item of band type index / 2 of a record, along (index even) or across the valley.
+MaterialDb::StoredValue massItem(const MaterialDb& record, int index) {
+    const BandG& b = record.band(index / 2);
+    if (b.mass_given == 1) return {&b, "mass", b.mass, true};
+    if (index % 2 == 0) return {&b, "mass_l", b.mass_l, b.mass_l_given == 1};
+    return {&b, "mass_t", b.mass_t, b.mass_t_given == 1};
+}
+
+std::string alloyText(const MaterialDb& m, double a, double b, double c) {
+    if (m.kind & KindBinary) return "";
+    return " at alloy content (" + formatG(a) + ", " + formatG(b) + ", " + formatG(c) + ")";
+}
+
+// A temperature at which the Varshni gap of a conduction band is not positive, where it is at 0 K (a
+// material whose gap is not positive at 0 K does not close it by warming): stops at the temperature's
+// item with the temperature below which the gap stays open.
+void checkGapAtTemperature(const Global& g, const MaterialDb& m, int type, double a, double b, double c) {
+    const double T = g.temperature;
+    const double gap = m.varshniGapAt(type, T, a, b, c);
+    if (gap > 0 || !(m.varshniGapAt(type, 0, a, b, c) > 0)) return;
+    double open = 0, closed = T;
+    for (int i = 0; i < 100 && closed - open > 1e-9 * closed; ++i) {
+        const double mid = (open + closed) / 2;
+        (m.varshniGapAt(type, mid, a, b, c) > 0 ? open : closed) = mid;
+    }
+    fatalError("ERROR: The temperature closes the gap of a material of the device: at " +
+               g.temperatureLocation + " the Varshni gap of the " + bandTypeName(type) +
+               " band of material '" + m.getName() + "'" + alloyText(m, a, b, c) +
+               ", bandgap - bandgap_alpha T^2 / (T + bandgap_beta), is " + formatG(gap / Units::eV) +
+               " eV; it is positive below " + formatG(open) + " K (Band::setup)!");
 }
 
 } // namespace
@@ -54,6 +88,15 @@ void Band::setup(const Database& database, const Structure& structure) {
         const double a = structure.alloy(1, x, y, z), b = structure.alloy(2, x, y, z),
                      c = structure.alloy(3, x, y, z);
         const auto inv = material.inverseMassTensor(type, a, b, c);
+        // A mass of 0 or below makes the densities and the states not a number or wrong. A band whose mass
+        // the database does not give keeps its mass of 0 and holds no carriers, as before.
+        for (int k = 0; k < 2; ++k)
+            if (!(1 / inv[std::size_t(k)] > 0) && material.givesValue(massItem, 2 * type + k))
+                material.refuseNonPositive("The mass " + std::string(k == 0 ? "along" : "across") +
+                                               " the axis of the " + bandTypeName(type) + " band",
+                                           1 / inv[std::size_t(k)], a, b, c, massItem, 2 * type + k,
+                                           "Band::setup");
+        if (carrier == 0) checkGapAtTemperature(*global, material, type, a, b, c);
         for (int k = 0; k < 3; ++k)
             inverseMass(k + 1, x, y, z) = inv[k];
         densityOfStates(x, y, z) = N0 / std::sqrt(inv[0] * inv[1] * inv[2]);

@@ -98,6 +98,7 @@ void QuantumSolver::calcExchangeCorrelation(const Array<double>& density, const 
                     const double a = structure.alloy(1, cx, cy, cz), bb = structure.alloy(2, cx, cy, cz),
                                  cc = structure.alloy(3, cx, cy, cz);
                     const Matrix3 eps = material.staticDielectricTensor(a, bb, cc);
+                    material.checkDielectricTensor(eps, false, a, bb, cc, "exchange-correlation potential");
                     e += V * std::cbrt(eps(0, 0) * eps(1, 1) * eps(2, 2));
                     if (singleBand) {
                         const auto w = material.inverseMassTensor(bandType, a, bb, cc);

@@ -10,6 +10,7 @@
 #include "driver/fatal.hpp"
 #include "input/execute_in.hpp"
 #include "input/global_in.hpp"
+#include "input/trim_and_split.hpp"
 #include "physics/grid_neighbors.hpp"
 
 namespace semquill {
@@ -154,6 +155,7 @@ void Global::setup(const GlobalIn& section, const Database& database, const Grid
 
     nDim = section.dimension;
     temperature = section.temperature;
+    temperatureLocation = section.itemLocation("temperature", formatG(temperature));
     const std::array<double, 3> field = section.getMagneticField();
     for (int k = 0; k < 3; ++k)
         magneticField[k] = field[k];
@@ -242,6 +244,10 @@ void Global::setupSubstrate(const GlobalIn& section, const Database& database) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             substrate.opticalDielectric[i][j] = eps(i, j);
+    substrate.material = &material;
+    substrate.alloy[0] = x;
+    substrate.alloy[1] = y;
+    substrate.alloy[2] = z;
     substrate.present = true;
 }
 

@@ -31,6 +31,9 @@ struct SubstrateLattice {
     double inPlaneReciprocal[4] = {}; // (b1.y, b1.z, b2.y, b2.z) of the planes normal to x
     double opticalDielectric[3][3] = {};
     bool present = false;
+    // The substrate's material and alloy content, for messages about its values.
+    const MaterialDb* material = nullptr;
+    double alloy[3] = {0, 0, 0};
 
     // Stops with a message asking for a substrate when none was given; where names the reader.
     void require(const char* where) const;
@@ -72,6 +75,8 @@ class Global {
     int nDim = 0;
     int nCenterNeighbors = 0;
     double temperature = 0;
+    // Where the input gives the temperature ("item 'temperature' = 300 of group 'global' in ..., line n").
+    std::string temperatureLocation;
     int nLines[3] = {0, 0, 0};
     int nPoints[3] = {0, 0, 0};
     int boundary[3] = {2, 2, 2};

@@ -120,8 +120,10 @@ void PoissonSolver::discretize(const Database& database, const Structure& struct
         double eps[3][3] = {};
         if (!(contacts->contactKind(x, y, z) & Ohmic)) {
             const MaterialDb& material = *database.materials[structure.materialIndex(x, y, z)];
-            Matrix3 M = material.staticDielectricTensor(
-                structure.alloy(1, x, y, z), structure.alloy(2, x, y, z), structure.alloy(3, x, y, z));
+            const double a = structure.alloy(1, x, y, z), b = structure.alloy(2, x, y, z),
+                         c = structure.alloy(3, x, y, z);
+            Matrix3 M = material.staticDielectricTensor(a, b, c);
+            material.checkDielectricTensor(M, false, a, b, c, "PoissonSolver::discretize");
             if (!isotropic) M.rotate(R);
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j)

@@ -6,6 +6,7 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 
@@ -147,6 +148,16 @@ void setupadaptiveenergygrid(int kind, int n, std::span<double> energies, std::s
         out::print({"NUM_ENERGY_GridPoints = ", n});
         out::print({"point                 = ", point});
         out::print({"Error SetupAdaptiveEnergyGrid: Not enough energy grid points to resolve density."});
+        // The count of the input that gives the grid points, and the least one that resolves the clusters.
+        int steps = n - 1, line = -1;
+        block_entries::count_given("$CBR-current", block_entries::source::input_file, "num-energy-steps",
+                                   steps, line);
+        out::print({"The grid of num-energy-steps + 1 points holds the " + std::to_string(point) +
+                    " cluster points and at least 100 more: num-energy-steps = " + std::to_string(n - 1) +
+                    " must be at least " + std::to_string(point + 99) + "."});
+        if (line > 0)
+            block_entries::place_lines(line, "$CBR-current", "num-energy-steps",
+                                       block_entries::labels::compact);
         stop();
     }
 

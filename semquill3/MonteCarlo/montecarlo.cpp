@@ -17,6 +17,7 @@
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/quantum_cluster/mod_qm_models.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "interface_to_input_parser/material_point.hpp"
 #include "output/control_output.hpp"
@@ -147,6 +148,29 @@ void check_k_range(double range, int carrier, int numky) {
     stop();
 }
 
+// The densities of states of the tables come from the k.p energies of
+// neighbouring k-parallel points: a single point has no neighbour, and its
+// density of states of 0 divides the scattering rates.
+void check_k_points(int carrier, int numkx, int numky) {
+    if (numkx > 1 && numky > 1) return;
+    const std::string_view keyword = carrier == 1 ? "$quantum-model-electrons" : "$quantum-model-holes";
+    int given = 0, line = 0;
+    for (const type_qm_model& m : mod_qm_models::qm_models)
+        if (m.carrier == carrier && m.cluster_number == 1 && m.model_type != 1) {
+            given = m.num_kpar;
+            line = m.num_kpar_line;
+        }
+    out::print(
+        {"Error MonteCarlo: the k.p dispersion of the Monte Carlo tables needs at least two k.p points"});
+    out::print({"along each k-parallel direction, for the density of states comes from the energies of"});
+    out::print({"neighbouring points; the k.p states of quantum cluster 1 have " + std::to_string(numkx) +
+                " x " + std::to_string(numky) + "."});
+    out::print({"num-kp-parallel = " + std::to_string(given) + "; it must be at least 2."});
+    if (line > 0)
+        block_entries::place_lines(line, keyword, "num-kp-parallel", block_entries::labels::compact);
+    stop();
+}
+
 const quantum_solutions::kp_solution& kp_states(int carrier) {
     const auto& clusters = at1(quantum_solutions::kpchargev, carrier).qcv;
     if (clusters.empty()) fail("Error MonteCarlo: no k.p states of the carrier in quantum cluster 1.");
@@ -272,6 +296,7 @@ montecarlo_call select_dispersion() {
         const auto& kp = kp_states(c.carrier);
         c.numkx = kp.num_kpar_side1 + 1;
         c.numky = kp.num_kpar_side2 + 1;
+        check_k_points(c.carrier, c.numkx, c.numky);
         check_k_range(kp.range_k, c.carrier, c.numky);
         c.k_par_max = kp.range_k;
         c.number_of_ev = kp.num_max_ev;
@@ -296,6 +321,26 @@ void quantum_region_spacings(montecarlo_call& c) {
         point(c.deltaz_sumv, i) = point(c.deltaz_sumv, i - 1) + point(c.deltazv, i);
 }
 
+// The sheet density sums the densities of the lowest subbands: each of them
+// must be a state that the run solves.
+void check_sheet_subbands(int solved) {
+    const int count = cm::sheetdensity2degnumsubbands;
+    if (count <= solved) return;
+    int given = count, line = -1;
+    block_entries::count_given("$Monte-Carlo", block_entries::source::input_file,
+                               "2DEG-sheet-density-number-of-subbands", given, line);
+    out::print({"Error MonteCarlo: the sheet density sums the densities of the " + std::to_string(count) +
+                " lowest subbands, but the run solves " + std::to_string(solved) +
+                " states of the carrier in quantum cluster 1"});
+    out::print(
+        {"(number-of-eigenvalues-per-band of its quantum model): 2DEG-sheet-density-number-of-subbands = " +
+         std::to_string(count) + " must lie within 1 .. " + std::to_string(solved) + "."});
+    if (line > 0)
+        block_entries::place_lines(line, "$Monte-Carlo", "2DEG-sheet-density-number-of-subbands",
+                                   block_entries::labels::compact);
+    stop();
+}
+
 void determine_sheet_density(montecarlo_call& c) {
     if (cm::sheetdensity2degl) {
         c.sheet_density = cm::sheetdensity2deg;
@@ -304,6 +349,7 @@ void determine_sheet_density(montecarlo_call& c) {
     if (!c.kp_dispersion) {
         std::vector<double> subbanddensv(static_cast<std::size_t>(std::max(gitter::lengvecv, 0)));
         if (c.chargec == "el") c.num_sg = electron_equation(c);
+        check_sheet_subbands(c.number_of_ev);
         double sum = 0.0;
         for (int i = 1; i <= cm::sheetdensity2degnumsubbands; ++i) {
             double integrated = 0.0;

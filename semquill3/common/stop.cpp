@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 
 #include <ostream>
+#include <sstream>
 
 namespace sq3 {
 
@@ -16,6 +17,17 @@ void stop(std::string_view message) {
     throw stop_exception(1, std::string(message));
 }
 
+void stop_at(std::string_view message, const std::function<void()>& place) {
+    out::flush();
+    std::ostream& log = out::stream();
+    std::ostringstream lines;
+    out::set_stream(&lines);
+    place();
+    out::flush();
+    out::set_stream(&log);
+    throw stop_exception(1, std::string(message), lines.str());
+}
+
 void stop_normal() {
     out::flush();
     throw stop_exception(0, "");
@@ -26,6 +38,10 @@ int report_stop(const stop_exception& e) {
     if (!e.message().empty()) {
         out::error_stream() << "STOP " << e.message() << '\n';
         out::error_stream().flush();
+    }
+    if (!e.after().empty()) {
+        out::stream() << e.after();
+        out::flush();
     }
     return e.status();
 }

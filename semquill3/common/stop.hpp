@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,22 +12,30 @@ namespace sq3 {
 
 class stop_exception : public std::exception {
   public:
-    stop_exception(int status, std::string message) : status_(status), message_(std::move(message)) {}
+    stop_exception(int status, std::string message, std::string after = {})
+        : status_(status), message_(std::move(message)), after_(std::move(after)) {}
     // Exit status of the process: 1 for a fatal stop, 0 for a run that ends by design.
     int status() const noexcept { return status_; }
     // The stop's own text ("STOP " + text goes to standard error); empty for a plain stop.
     const std::string& message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.empty() ? "STOP" : message_.c_str(); }
+    // Log lines that follow the stop's text (where in the input its cause stands); empty for most stops.
+    const std::string& after() const noexcept { return after_; }
 
   private:
     int status_;
     std::string message_;
+    std::string after_;
 };
 
 // A fatal stop after the error lines were printed: nothing more is written.
 [[noreturn]] void stop();
 // A fatal stop that carries its own text, written as "STOP <text>" to standard error.
 [[noreturn]] void stop(std::string_view message);
+// The same stop whose text is followed by the lines that say where in the
+// input its cause stands: place() prints them, and they are written to the
+// log after "STOP <text>" has gone to standard error.
+[[noreturn]] void stop_at(std::string_view message, const std::function<void()>& place);
 // Ends the run by design (e.g. a version query): exit status 0.
 [[noreturn]] void stop_normal();
 

@@ -115,6 +115,8 @@ int excitonelectronstatenumber;
 int excitonholestatenumber;
 int totalnumelstatesexciton;
 int totalnumhlstatesexciton;
+int totalnumelstatesexciton_line;
+int totalnumhlstatesexciton_line;
 bool electronholescreeningl;
 bool impurityscreeningl;
 bool impurityscreeningdonorl;
@@ -284,6 +286,8 @@ void set_defaults() {
     excitonholestatenumber = 1;
     totalnumelstatesexciton = 1;
     totalnumhlstatesexciton = 1;
+    totalnumelstatesexciton_line = 0;
+    totalnumhlstatesexciton_line = 0;
     electronholescreeningl = false;
     impurityscreeningl = false;
     impurityscreeningdonorl = false;

@@ -165,6 +165,8 @@ extern int excitonelectronstatenumber;
 extern int excitonholestatenumber;
 extern int totalnumelstatesexciton;
 extern int totalnumhlstatesexciton;
+extern int totalnumelstatesexciton_line; // input lines of the two counts; 0 when not given
+extern int totalnumhlstatesexciton_line;
 extern bool electronholescreeningl;
 extern bool impurityscreeningl;
 extern bool impurityscreeningdonorl;

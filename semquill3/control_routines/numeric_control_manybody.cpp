@@ -100,18 +100,20 @@ handler exciton_length(std::string_view specifier, bool& given, double& value,
         [&given](entry&) { given = false; }};
 }
 
-// A count or residual: stored and echoed, then checked.
+// A count or residual: stored and echoed, then checked; line, when given,
+// receives the input line of the value.
 template <class T>
 handler exciton_number(std::string_view specifier, T& target, std::string_view echo, T minimum,
-                       std::string_view requirement) {
+                       std::string_view requirement, int* line = nullptr) {
     constexpr kind k = std::is_same_v<T, int> ? kind::integer : kind::real;
-    return {specifier, k, [&target, echo, minimum, requirement, specifier](entry& e) {
+    return {specifier, k, [&target, echo, minimum, requirement, specifier, line](entry& e) {
                 T v;
                 if constexpr (std::is_same_v<T, int>)
                     v = e.i;
                 else
                     v = e.x;
                 target = v;
+                if (line) *line = e.line;
                 out::print({echo, v});
                 if (v < minimum)
                     stop("Error get_numeric_control: '" + std::string(specifier) + "' " +
@@ -139,9 +141,11 @@ void add_excitons(std::vector<handler>& h) {
     h.push_back(exciton_number("exciton-hole-state-number", cn::excitonholestatenumber,
                                "No. of exciton hole     state number: ", 1, "must be >= 1."));
     h.push_back(exciton_number("number-of-electron-states-for-exciton", cn::totalnumelstatesexciton,
-                               "Total no. of exciton electron states: ", 1, "must be >= 1."));
+                               "Total no. of exciton electron states: ", 1, "must be >= 1.",
+                               &cn::totalnumelstatesexciton_line));
     h.push_back(exciton_number("number-of-hole-states-for-exciton", cn::totalnumhlstatesexciton,
-                               "Total no. of exciton hole     states: ", 1, "must be >= 1."));
+                               "Total no. of exciton hole     states: ", 1, "must be >= 1.",
+                               &cn::totalnumhlstatesexciton_line));
 
     // Each choice sets only its own variables; donor and acceptor may both end up set.
     h.push_back(

@@ -33,9 +33,11 @@ struct range {
 // Per NEGF point, the input line of the "$potential-profile" entry that set
 // the external potential there; 0 where none did.
 std::vector<int> potential_lines;
+std::vector<int> doping_lines;
 
 void reset() {
     potential_lines.clear();
+    doping_lines.clear();
 }
 const run_state::registrar registered{reset};
 
@@ -207,10 +209,14 @@ int potential_line(int point) {
     return point >= 1 && point <= static_cast<int>(potential_lines.size()) ? at1(potential_lines, point) : 0;
 }
 
+int doping_line(int point) {
+    return point >= 1 && point <= static_cast<int>(doping_lines.size()) ? at1(doping_lines, point) : 0;
+}
+
 void device_profiles(int& line) {
     read_main_profile({"$doping-function-NEGF", "doping_density", "start_point", "end_point", &gv::dopingv,
                        &gv::getdopingprofilel, "Thus we take the doping profile from semquill3.",
-                       "==> 'get-doping-from-semquill = yes'"},
+                       "==> 'get-doping-from-semquill = yes'", &doping_lines},
                       line);
     read_main_profile({"$potential-profile", "potential_height", "start_point", "end_point",
                        &gv::ex_potentialv, &gv::getcbprofilel,

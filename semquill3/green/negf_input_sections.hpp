@@ -28,5 +28,7 @@ void device_profiles(int& line);
 // The input line of the "$potential-profile" entry that set the external
 // potential at NEGF point `point` in the last profiles read; 0 when none did.
 int potential_line(int point);
+// Likewise the line of the "$doping-function-NEGF" entry of the doping there.
+int doping_line(int point);
 
 } // namespace sq3::input_driver_mod::sections

@@ -6,8 +6,10 @@
 #include "common/system_specific_module.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_files.hpp"
+#include "green/negf_input_sections.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/physical_constants.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/fermi_functions/exponent_function.hpp"
 
@@ -110,6 +112,22 @@ template <bool travelin> void residual(std::span<const double> x, std::span<doub
     }
 }
 
+// After a failed solve: the largest doping of the device, which the Poisson
+// equation takes as its charge, and the input line that sets it.
+void name_largest_doping() {
+    int at = 1;
+    for (int i = 2; i <= nc::nz; ++i)
+        if (!(std::abs(gv::dopingv(i)) <= std::abs(gv::dopingv(at)))) at = i;
+    const int line = input_driver_mod::sections::doping_line(at);
+    if (line <= 0) return;
+    // 1/Angstrom^3 to 1/cm^3.
+    out::print({"The doping of the device reaches", gv::dopingv(at),
+                "[1/Angstrom^3] =", gv::dopingv(at) * 1e24, "[1/cm^3] at NEGF point", at, ";"});
+    out::print({"a doping above 1e21 [1/cm^3], the highest density a dopant dissolves to, is no device."});
+    block_entries::place_lines(line, "$doping-function-NEGF", "doping_density",
+                               block_entries::labels::compact);
+}
+
 // Solves the tridiagonal system in place; a singular matrix (or a bad
 // argument) writes the diagonal as the solver left it and stops the run.
 void solve_tridiagonal(std::span<double> step) {
@@ -124,6 +142,7 @@ void solve_tridiagonal(std::span<double> step) {
             negf_files::write_row(file, {static_cast<double>(j), pm::diagv(j)});
         file.close();
         out::print({"Poisson: Diagonal of Poisson matrix written to 'diag_poisson.dat'."});
+        name_largest_doping();
         stop();
     }
     for (int i = 1; i <= nz; ++i)

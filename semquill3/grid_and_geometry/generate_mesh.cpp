@@ -8,6 +8,7 @@
 #include "grid_and_geometry/grid_sources.hpp"
 #include "grid_and_geometry/multiple_points.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/block_entries.hpp"
 #include "interface_to_input_parser/input_block_one.hpp"
 
 #include <array>
@@ -141,9 +142,17 @@ void generate_mesh() {
     if (dim == 3) n_3 = n_3_matgrid + 1;
     if (dim == 1 && n_1_matgrid != src::n_material_points())
         stop("Error generate_mesh: Compare with previous version!");
-    if (n_1 < 3) stop("Error: n_1 must be at least 3.");
-    if (dim >= 2 && n_2 < 3) stop("Error: n_2 must be at least 3.");
-    if (dim == 3 && n_3 < 3) stop("Error: n_3 must be at least 3.");
+    // Each axis needs three points; its nodes come from the grid specification.
+    const std::pair<int, const char*> axes[] = {{n_1, "x-nodes"}, {n_2, "y-nodes"}, {n_3, "z-nodes"}};
+    for (int d = 1; d <= dim; ++d) {
+        const auto& [points, nodes] = axes[d - 1];
+        if (points >= 3) continue;
+        stop_at("Error: n_" + std::to_string(d) + " must be at least 3.", [&] {
+            out::line(" The grid has " + std::to_string(points) + " points along that axis: the nodes of " +
+                      std::string(nodes) + " give each interval of the grid lines its points.");
+            block_entries::place_grid_nodes(nodes);
+        });
+    }
 
     build_adjoining_cells(dim);
 

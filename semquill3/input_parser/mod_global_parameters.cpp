@@ -19,9 +19,13 @@ bool temperaturesweepl = false;
 double temperaturesweepstepsize = 0.0;
 int temperaturesweepnumberofsteps = 0;
 int temperaturesweepdataout = 1;
+int lattice_temp_line = 0;
+bool lattice_temp_from_input = false;
 
 void reset() {
     lattice_temp = 0.0;
+    lattice_temp_line = 0;
+    lattice_temp_from_input = false;
     temperaturesweepl = false;
     temperaturesweepstepsize = 0.0;
     temperaturesweepnumberofsteps = 0;
@@ -109,6 +113,8 @@ void read_global_parameters() {
         gp::lattice_temp = value;
     }
     if (e.walked() != 1) not_unique(keyword, temperature, line, "input file");
+    gp::lattice_temp_line = line;
+    gp::lattice_temp_from_input = present;
 
     gp::temperaturesweepl = false;
     gp::temperaturesweepstepsize = 0.0;

@@ -12,6 +12,8 @@ extern bool temperaturesweepl;            // a temperature sweep is requested
 extern double temperaturesweepstepsize;   // K
 extern int temperaturesweepnumberofsteps; // number of sweep steps
 extern int temperaturesweepdataout;       // output every n-th sweep step
+extern int lattice_temp_line;             // line of the temperature: of the input, else of the database
+extern bool lattice_temp_from_input;      // the input gives the temperature
 
 // Puts every value of the module back to its value at program start.
 void reset();

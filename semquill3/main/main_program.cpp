@@ -17,12 +17,14 @@
 #include "grid_and_geometry/generate_mesh.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
 #include "input_parser/input_driver.hpp"
+#include "interface_to_input_parser/gap_at_temperature.hpp"
 #include "main/outer_sweep.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
 #include "numerical_library/timetest.hpp"
+#include "optics/exciton2d.hpp"
 #include "output/mod_import_data.hpp"
 #include "output/profile_output.hpp"
 #include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
@@ -297,6 +299,11 @@ void run() {
 
     input_driver_module::input_driver(inputfilenamec, inputfilenamegivenl, databasefilenamec,
                                       databasefilenamegivenl);
+    // Checks of the input that need all of it, before anything is solved: the
+    // temperature against the gaps of the materials on the material grid, and
+    // the exciton's state counts against the states that the run solves and writes.
+    gap_at_temperature::check_gaps();
+    exciton2d::check_state_counts();
     mod_parallel::call_omp_set_num_threads(ssm::numberofthreads, true);
     linkedlist_matrixelements::allocatelinkedlist(1, 1);
     sparse_matrix::allocatesparse(1, 1);

@@ -10,12 +10,16 @@
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
+#include "input_parser/block_entries.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/quantum_cluster/mod_qm_models.hpp"
 #include "numerical_library/quadrature/gauss_laguerre.hpp"
 #include "output/control_output.hpp"
 #include "output/out_avs.hpp"
 #include "store_data/physical_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -242,6 +246,48 @@ void get_energies(const std::string& file_name, std::span<double> e) {
                  ", holds no state number and energy: '" + std::string(fortran_text::trim(line)) + "'.");
         e[k] = value;
         out::print({static_cast<int>(index), value});
+    }
+}
+
+void check_state_counts() {
+    namespace cn = control_numeric;
+    namespace co = control_output;
+    if (!cn::calculateexcitonl || module_common_masks::domain_dimension != 2) return;
+    struct carrier {
+        int code; // of the quantum models: 1 electrons, 2 holes
+        int count, line;
+        std::string_view specifier, window_min, window_max;
+        int min_out, max_out;
+    };
+    const carrier carriers[] = {
+        {1, cn::totalnumelstatesexciton, cn::totalnumelstatesexciton_line,
+         "number-of-electron-states-for-exciton", "cb-min-ev", "cb-max-ev", co::sg_cb_min_ev_out,
+         co::sg_cb_max_ev_out},
+        {2, cn::totalnumhlstatesexciton, cn::totalnumhlstatesexciton_line,
+         "number-of-hole-states-for-exciton", "vb-min-ev", "vb-max-ev", co::sg_vb_min_ev_out,
+         co::sg_vb_max_ev_out},
+    };
+    for (const carrier& c : carriers) {
+        // The states of band 1 of quantum cluster 1 that the run solves.
+        int solved = 0;
+        for (const type_qm_model& m : mod_qm_models::qm_models)
+            if (m.carrier == c.code && m.model_type == 1 && m.cluster_number == 1 && !m.bands.empty() &&
+                m.bands.front() == 1)
+                solved = m.eigv;
+        const int written = c.min_out > 1 ? 0 : std::min(solved, c.max_out);
+        if (c.count <= written) continue;
+        const auto n = [](int v) { return std::to_string(v); };
+        out::print({"Error check_state_counts: " + std::string(c.specifier) + " = " + n(c.count) +
+                    " asks for the wave functions of states 1 .. " + n(c.count) +
+                    " of band 1 of quantum cluster 1,"});
+        out::print({"but the run solves " + n(solved) +
+                    " of them (number-of-eigenvalues-per-band) and writes the "
+                    "states " +
+                    n(c.min_out) + " .. " + n(c.max_out) + " (" + std::string(c.window_min) + ", " +
+                    std::string(c.window_max) + " of $output-1-band-schroedinger)."});
+        out::print({"The count must lie within 1 .. " + n(written) + "."});
+        block_entries::place_lines(c.line, "$numeric-control", c.specifier, block_entries::labels::compact);
+        stop();
     }
 }
 

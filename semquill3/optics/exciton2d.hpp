@@ -53,6 +53,13 @@ void reset();
 
 // Fills the module from the files of the single-band output directory.
 void initialize_problem();
+// Stops at the line of "number-of-electron-states-for-exciton" or
+// "number-of-hole-states-for-exciton" when the two-dimensional exciton of the
+// run would read more wave-function files of band 1 of quantum cluster 1
+// than the run writes: the states 1 .. count must be solved (its quantum
+// model's number-of-eigenvalues-per-band) and inside the window of
+// $output-1-band-schroedinger. Called after the input is read.
+void check_state_counts();
 
 // Maps a material-grid array m(nxmat, nymat) (cell centres plus the two
 // borders) onto the wave-function grid s(nx, ny), nx = nxmat - 1 and

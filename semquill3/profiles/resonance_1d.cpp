@@ -11,6 +11,7 @@
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "poisson_block/poisson_control.hpp"
@@ -171,7 +172,16 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
                                    const std::optional<std::string>& det_file) {
     if (num_qc < 1 || num_qc > gitter::num_qr_regions) stop("Error calculate_sg1D: num_qc out of range.");
     const int n = gitter::dim_qrv(num_qc);
-    if (i_quant_right < 1 || i_quant_right > n) stop("Error calc_resonance_1D: i_quant_right out of bounds.");
+    // The window is fixed; the cluster's points come from the nodes of the grid specification.
+    if (i_quant_right < 1 || i_quant_right > n)
+        stop_at("Error calc_resonance_1D: i_quant_right out of bounds.", [&] {
+            out::line(" The resonance search takes the points " + std::to_string(i_quant_left) + " .. " +
+                      std::to_string(i_quant_right) + " of quantum cluster " + std::to_string(num_qc) +
+                      ", which has " + std::to_string(n) +
+                      " points: the grid must give the cluster at least " +
+                      std::to_string(i_quant_right + 1) + ".");
+            block_entries::place_grid_nodes("x-nodes");
+        });
     if (i_quant_left < 1 || i_quant_left > n) stop("Error calc_resonance_1D: i_quant_left out of bounds.");
     if (i_quant_right < i_quant_left)
         stop("Error calc_resonance_1D: i_quant_right smaller than i_quant_left.");

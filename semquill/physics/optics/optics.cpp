@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "database/material_db.hpp"
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "input/optics_in.hpp"
@@ -252,7 +253,15 @@ void Optics::setupPolarizations(const std::vector<std::unique_ptr<PolarizationIn
             complexDivide(component, norm);
         double n = refractiveIndex;
         if (!(n > 0.0)) {
-            global->substrate.require("Optics::setupPolarizations");
+            const SubstrateLattice& substrate = global->substrate;
+            substrate.require("Optics::setupPolarizations");
+            // The refractive index is the root of the substrate's high-frequency dielectric constant.
+            Matrix3 eps;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    eps(i, j) = substrate.opticalDielectric[i][j];
+            substrate.material->checkDielectricTensor(eps, true, substrate.alloy[0], substrate.alloy[1],
+                                                      substrate.alloy[2], "Optics::setupPolarizations");
             complex8 sum = 0.0;
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j)

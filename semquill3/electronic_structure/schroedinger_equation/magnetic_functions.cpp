@@ -9,6 +9,7 @@
 #include "control_routines/sweeps.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/quantumregionsetup.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "output/control_output.hpp"
@@ -39,6 +40,11 @@ std::array<double, 3> calculatebxbybz(double strength, const std::array<int, 3>&
     if (norm == 0) {
         out::write("(A,3I2)", {" magnetic-field-direction = ", d[0], d[1], d[2]});
         out::line(" Error CalculateBxByBz: norm is zero.");
+        // The direction of the input, named where it stands.
+        if (d == control_magnetic::magnetic_field_directionv &&
+            control_magnetic::magnetic_field_direction_line > 0)
+            block_entries::place_lines(control_magnetic::magnetic_field_direction_line, "$magnetic-field",
+                                       "magnetic-field-direction", block_entries::labels::compact);
         stop();
     }
     return {strength * d[0] / norm, strength * d[1] / norm, strength * d[2] / norm};
@@ -169,7 +175,14 @@ int calcdegeneracylandaulevel() {
                 area =
                     (face[0] * std::abs(d[0]) + face[1] * std::abs(d[1]) + face[2] * std::abs(d[2])) / norm;
         }
-        degeneracy = static_cast<int>(std::abs(area * control_magnetic::magnetic_field_strength / flux));
+        // Within the field's bound the count fits an int on any cluster of up to about 90 um a side.
+        const double count = std::abs(area * control_magnetic::magnetic_field_strength / flux);
+        if (!(count < 2147483647.0)) {
+            out::print({" Error CalcDegeneracyLandauLevel: each Landau level of quantum cluster", q, "holds",
+                        count, "states, more than an integer counts."});
+            stop();
+        }
+        degeneracy = static_cast<int>(count);
         if (q < gitter::num_qr_regions)
             out::print({"Warning CalcDegeneracyLandauLevel: If num_qc > 0, code needs to be checked."});
     }

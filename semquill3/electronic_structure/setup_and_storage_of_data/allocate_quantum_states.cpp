@@ -69,6 +69,45 @@ void check_kp_parallel_memory(std::string_view carrier, int qc, const sg_equatio
     stop();
 }
 
+// The line of "number-of-eigenvalues-per-band" of the carrier's quantum
+// model of cluster qc; -1 when no entry of the cluster gives one.
+int eigenvalue_count_line(std::string_view keyword, int qc) {
+    block_entries::entries e(keyword);
+    int line = -1;
+    while (e.next()) {
+        const std::vector<int>* clusters = nullptr;
+        const std::vector<int>* counts = nullptr;
+        if (!e.get("cluster-numbers", clusters) || !clusters) continue;
+        if (std::find(clusters->begin(), clusters->end(), qc) == clusters->end()) continue;
+        if (e.get("number-of-eigenvalues-per-band", counts)) line = e.line();
+    }
+    return line;
+}
+
+// The 8-band Hamiltonian of N rows holds N * 2/8 electron and N * 6/8 hole
+// states: a larger count is refused before any state is solved (the solver
+// would reach the same end after every k point).
+void check_kp_state_count(std::string_view carrier, int qc, int requested, int n_comp, int n_grid) {
+    if (n_comp != 8 || control_numeric::fullbanddensityl) return;
+    const long long n = static_cast<long long>(n_comp) * n_grid;
+    const bool electrons = carrier == "el";
+    const long long largest = electrons ? n * 2 / 8 : n * 6 / 8;
+    if (requested <= largest) return;
+    const std::string_view keyword = electrons ? "$quantum-model-electrons" : "$quantum-model-holes";
+    out::print({"Error allocate_quantum_states_kp: Too many eigenvalues specified for quantum cluster " +
+                std::to_string(qc) + "."});
+    out::print({"The 8-band Hamiltonian of " + std::to_string(n_grid) +
+                " grid points has N = " + std::to_string(n) + " rows and " + std::to_string(largest) +
+                (electrons ? " electron" : " hole") + " states (N * " + (electrons ? "2" : "6") + "/8):"});
+    out::print({"number-of-eigenvalues-per-band = " + std::to_string(requested) + " must lie within 1 .. " +
+                std::to_string(largest) + "."});
+    const int line = eigenvalue_count_line(keyword, qc);
+    if (line > 0)
+        block_entries::place_lines(line, keyword, "number-of-eigenvalues-per-band",
+                                   block_entries::labels::compact);
+    stop();
+}
+
 // Spinor components of the carrier for the cluster's model and carrier code.
 int spinor_components(std::string_view carrier, std::string_view kind, std::string_view code) {
     if (carrier == "el" && (code == "el" || code == "bo")) return 8;
@@ -150,6 +189,7 @@ void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
     const int n_grid = gitter::dim_qrv(qc);
     const int n_states = n_comp * n_grid;
     int requested = d.num_eigenvals;
+    check_kp_state_count(carrier, qc, requested, n_comp, n_grid);
     if (control_numeric::fullbanddensityl) requested = full_band_request(n_comp, n_grid, carrier, requested);
     s.num_max_ev = std::min(requested, n_states);
     updatequantumsolutions::updatenumberofmaxeigenvalue(carrier, qc, s.num_max_ev);

@@ -11,6 +11,7 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace sq3::doping_input {
@@ -247,6 +248,18 @@ class data_reader {
     }
     [[noreturn]] void fail(int number) { reports::read_doping_data_error(number, s_); }
 
+    // A concentration (in 1e18 cm^-3) above 1e21 cm^-3, about the highest
+    // density any dopant dissolves to, is taken, with a warning at its line:
+    // the solvers seldom converge at it.
+    static void warn_high_doping(const entries& e, double concentration) {
+        if (!(std::abs(concentration) > 1e3)) return;
+        out::print({"Warning " + e.keyword() + ": doping-concentration =", concentration,
+                    "[1e18/cm^3] (line " + std::to_string(e.line()) + ") is " +
+                        out::sformat("(ES9.2)", {concentration * 1e18}) + " cm^-3,"});
+        out::print({"more than 1e21 cm^-3, about the highest density any dopant dissolves to;"});
+        out::print({"the solvers may not converge at it."});
+    }
+
     void read_entry(entries& e) {
         const int dim = masks::domain_dimension;
         int i = 0;
@@ -257,6 +270,7 @@ class data_reader {
         e.get("impurity-number", f.impurity_number);
         f.concentration_given = e.get("doping-concentration", f.concentration);
         s_.concentration = f.concentration;
+        if (f.concentration_given) warn_high_doping(e, f.concentration);
 
         const std::vector<double>* position = nullptr;
         if (e.get("position", position)) {

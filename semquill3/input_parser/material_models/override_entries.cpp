@@ -3,10 +3,12 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "input_parser/material_models/override_ranges.hpp"
 #include "input_parser/text_util.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace sq3::material_models::overrides {
 
@@ -216,35 +218,23 @@ void apply_minima(reader& r, entries& e, binary_record& record, bool valence, co
     }
 }
 
-// The effective masses of the bands, in m0: a mass that is not positive
-// sends the bisection of the bound states out of its bracket and gives
-// eigenvalues far from the band, and so does one too large to square.
-constexpr double largest_mass = 1e6;
-
-bool is_band_mass(std::string_view specifier) {
-    return specifier == "conduction-band-masses" || specifier == "valence-band-masses";
-}
-
-void check_masses(const entries& e, std::string_view specifier, const std::vector<double>& v) {
-    for (const double m : v) {
-        if (std::isfinite(m) && m > 0.0 && m <= largest_mass) continue;
-        out::print({"Error " + e.keyword() + ": every mass of '" + std::string(specifier) +
-                    "' must be positive and at most 1e6 [m0]."});
-        out::print({"Input file: ", std::string(block_entries::input_file())});
-        block_entries::place_lines(e, block_entries::labels::compact);
-        block_entries::values_line(std::string(specifier) + " =", v);
-        stop();
-    }
-}
-
 // One row of the entry into the record; whether the entry gives it.
 template <class Record> bool apply_row(reader& r, entries& e, Record& record, const row<Record>& w, side s) {
+    constexpr bool wurtzite =
+        std::is_same_v<Record, type_binary_wz_dflt> || std::is_same_v<Record, type_ternary_wz_dflt>;
     if (w.integer) return read_value(r, e, w.specifier, record.*w.integer);
-    if (w.real) return read_value(r, e, w.specifier, record.*w.real);
+    if (w.real) {
+        double value = 0.0;
+        if (!read_value(r, e, w.specifier, value)) return false;
+        check_range(e, w.specifier, {value}, wurtzite);
+        record.*w.real = value;
+        return true;
+    }
     if (w.reals) {
+        // The count first, then the values.
         const std::vector<double>* v = read_reals(r, e, w.specifier);
-        if (v && is_band_mass(w.specifier)) check_masses(e, w.specifier, *v);
         if (v) store_list(r, record.*w.reals, *v, record.filled, w, s);
+        if (v) check_range(e, w.specifier, *v, wurtzite);
         return v != nullptr;
     }
     const std::vector<int>* v = read_integers(r, e, w.specifier);

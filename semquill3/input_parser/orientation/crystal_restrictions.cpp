@@ -6,6 +6,7 @@
 #include "input_parser/block_entries.hpp"
 #include "input_parser/orientation/orientation_text.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -102,15 +103,14 @@ matrix3 metric(const std::array<double, 3>& c) {
     return {{{1.0, c[0], c[2]}, {c[0], 1.0, c[1]}, {c[2], c[1], 1.0}}};
 }
 
+// Asked index by index: a sum of magnitudes overflows at indices near the int limit.
 bool all_zero(const std::vector<int>& indices) {
-    int sum = 0;
-    for (int i : indices)
-        sum += std::abs(i);
-    return sum < 1;
+    return std::all_of(indices.begin(), indices.end(), [](int i) { return i == 0; });
 }
 
 bool breaks_hkil(const std::vector<int>& indices) {
-    return indices.size() >= 3 && at1(indices, 1) + at1(indices, 2) + at1(indices, 3) != 0;
+    return indices.size() >= 3 &&
+           static_cast<long long>(at1(indices, 1)) + at1(indices, 2) + at1(indices, 3) != 0;
 }
 
 std::array<double, 3> three_index(const std::vector<double>& uvtw) {

@@ -237,6 +237,10 @@ int get_lattice_cos(substrate& s) {
                 out::line("pseudomorphic. To calculate the lattice constants of that   ");
                 out::line("material, the specification of the alloy-concentration would");
                 out::line("be useful - wouldn`t it?");
+                out::line("The substrate '" + s.name + "' (pseudomorphic-on, line " + std::to_string(s.line) +
+                          ", " + s.keyword +
+                          ") is a ternary: give its content with 'alloy-concentration' in " + s.keyword +
+                          ".");
                 stop();
             }
             temperature_term(ca, a);

@@ -60,6 +60,8 @@ struct StopCase {
     bool writesResults;
     // Run under a 4 GiB address space (not in a sanitized build, whose shadow memory needs more).
     bool fourGiB = false;
+    // A material database beside the input (db.in), which the input's global key "database" names.
+    std::string database = {};
 };
 
 // Each case ends with exit code -1 within `seconds`, its message parts in order, and writes results only
@@ -69,6 +71,7 @@ void expectStops(const std::vector<StopCase>& cases, double seconds) {
         if (c.fourGiB && test_support::sanitized_build) continue;
         const auto dir = fresh_dir("input_limits");
         write_file(dir / "device.in", c.input);
+        if (!c.database.empty()) write_file(dir / "db.in", c.database);
         const auto r = runIn(dir, {"device.in"}, c.fourGiB ? fourGiBytes : 0);
         EXPECT_EQ(r.status, 255) << c.what << "\n" << r.out;
         EXPECT_LT(r.seconds, seconds) << c.what;
@@ -663,6 +666,162 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
     expectStops(cases, 5.0);
 }
 
+namespace {
+
+// The example with its temperature line followed by the line given (the temperature stays on its line).
+std::string afterTemperature(const std::string& name, const std::string& line) {
+    const std::string text = example(name);
+    const auto at = text.find('\n', text.find("temperature = "));
+    return text.substr(0, at + 1) + "    " + line + "\n" + text.substr(at + 1);
+}
+
+// The shipped zincblende database with one value of one record changed.
+std::string zincblendeWith(const std::string& record, const std::string& from, const std::string& to) {
+    std::string db = read_file(SEMQUILL_DATA_DIR "/semquill/syntax/zincblende.in");
+    const auto at = db.find(from, db.find("name = \"" + record + "\""));
+    return db.replace(at, from.size(), to);
+}
+
+// The record's item of the database beside the input, and the place the message names.
+std::string dbItem(const std::string& item, const std::string& value, const std::string& group, int line) {
+    return "item '" + item + "' = " + value + " of group '" + group + "' in db.in, line " +
+           std::to_string(line);
+}
+
+} // namespace
+
+// Inputs that are well formed but physically impossible: a field or a barrier beyond what the models hold,
+// a temperature at which a material's gap closes, database masses and dielectric constants of 0 or below,
+// a field without a direction and an optics k grid without a step. Before, each ran to an eigensolver's
+// stop naming no input (or for 300 s and more), or to results that were not a number, far off or of
+// closed gaps with exit code 0.
+TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
+    const std::string pn = test_support::pn_example();
+    const std::string withDb = "database = \"db.in\"";
+    const std::string closes = "ERROR: The temperature closes the gap of a material of the device: at item "
+                               "'temperature' = 100000 of group 'global' in device.in, line ";
+    const std::vector<StopCase> cases = {
+        // The hang: the completion of degenerate levels found a further copy 10,092 times in 300 s.
+        {"a field of 1e6 T on the CBR barrier",
+         afterTemperature("cbr_barrier_1d.in", "magnetic_field { direction = [1, 1, 1] strength = 1e6 }"),
+         {"\nValidation error in line 16 at group:\n'global/magnetic_field'.\n\n"
+          "Item 'strength' is out of range (-1000,1000)\n"},
+         false},
+        {"a field of -1e6 T on the 8-band bulk",
+         afterTemperature("kp8_bulk_gaas.in", "magnetic_field { direction = [1, 1, 1] strength = -1e6 }"),
+         {"\nValidation error in line 15 at group:\n'global/magnetic_field'.\n\n"
+          "Item 'strength' is out of range (-1000,1000)\n"},
+         false},
+        {"a Schottky barrier of 1e3 eV",
+         replaced(example("cbr_waveguide_2d.in"), "fermi { name = left bias = 0 }",
+                  "schottky { name = left barrier = 1e3 bias = 0 }"),
+         {"\nValidation error in line 43 at group:\n'contacts/schottky'.\n\n"
+          "Item 'barrier' is out of range (-20,20)\n"},
+         false},
+        {"a quantum well at 1e5 K",
+         replaced(example("quantum_well_1d.in"), "temperature = 300 ", "temperature = 1e5 "),
+         {closes + "14 the Varshni gap of the gamma band of material 'AlGaAs' at alloy content (0.3, 0, 0), "
+                   "bandgap - bandgap_alpha T^2 / (T + bandgap_beta), is -62.2541 eV; it is positive below "
+                   "3285.09 K (Band::setup)!\n"},
+         false},
+        {"a silicon diode at 1e5 K",
+         replaced(example("diode.in"), "temperature = 300 ", "temperature = 1e5 "),
+         {closes + "17 the Varshni gap of the x band of material 'Si', bandgap - bandgap_alpha T^2 / (T + "
+                   "bandgap_beta), is -45.8311 eV; it is positive below 2998.27 K (Band::setup)!\n"},
+         false},
+        {"a Gamma mass of 0",
+         afterTemperature("quantum_well_1d.in", withDb),
+         {"ERROR: The mass along the axis of the gamma band of material 'GaAs' is 0, but it must be "
+          "positive: "
+          "material 'GaAs', " +
+          dbItem("mass", "0", "binary_zb/conduction_bands/Gamma", 45) + " (Band::setup)!\n"},
+         false,
+         false,
+         zincblendeWith("GaAs", "mass = 0.067", "mass = 0")},
+        // The barrier's alloy takes the negative mass of its binary.
+        {"a negative Gamma mass",
+         afterTemperature("quantum_well_1d.in", withDb),
+         {"ERROR: The mass along the axis of the gamma band of material 'AlGaAs' at alloy content (0.3, 0, "
+          "0) "
+          "is -0.0019, but it must be positive: material 'GaAs', " +
+          dbItem("mass", "-0.067", "binary_zb/conduction_bands/Gamma", 45)},
+         false,
+         false,
+         zincblendeWith("GaAs", "mass = 0.067", "mass = -0.067")},
+        {"a negative transverse mass of silicon",
+         afterTemperature("diode.in", withDb),
+         {"ERROR: The mass across the axis of the x band of material 'Si' is -0.19, but it must be positive: "
+          "material 'Si', " +
+          dbItem("mass_t", "-0.19", "binary_zb/conduction_bands/Delta", 544) + " (Band::setup)!\n"},
+         false,
+         false,
+         zincblendeWith("Si", "mass_t = 0.19", "mass_t = -0.19")},
+        // The structure's files are written before the Poisson equation is discretized.
+        {"a static permittivity of 0",
+         afterTemperature("pn_junction_1d.in", withDb),
+         {"ERROR: The static dielectric constant of material 'GaAs' is 0, but it must be positive: material "
+          "'GaAs', " +
+          dbItem("static_a", "0", "binary_zb/dielectric_consts", 37) + " (PoissonSolver::discretize)!\n"},
+         true,
+         false,
+         zincblendeWith("GaAs", "static_a = 12.9", "static_a = 0")},
+        {"an optical permittivity of 0",
+         afterTemperature("optics_qw_kp8_1d.in", withDb),
+         {"ERROR: The high-frequency dielectric constant of material 'GaAs' is 0, but it must be positive: "
+          "material 'GaAs', " +
+          dbItem("optical_a", "0", "binary_zb/dielectric_consts", 37) + " (Optics::setupPolarizations)!\n"},
+         false,
+         false,
+         zincblendeWith("GaAs", "optical_a = 10.89", "optical_a = 0")},
+        {"a field of no direction",
+         afterTemperature("cbr_barrier_1d.in", "magnetic_field { direction = [0, 0, 0] strength = 1 }"),
+         {"ERROR: Direction of the magnetic field has length zero (GlobalIn::doPrepare)!\nThe field's item "
+          "'direction' = [0, 0, 0] of group 'global/magnetic_field' in device.in, line 16 gives no "
+          "direction.\n"},
+         false},
+        {"an optics k grid of no step",
+         replaced(example("optics_qw_kp8_1d.in"), "k_integration { num_points = 4",
+                  "k_integration { num_points = 0"),
+         {"\nValidation error in line 84 at group:\n'optics/k_integration'.\n\n"
+          "Item 'num_points' is out of range (1,1e+100)\n"},
+         false},
+    };
+    expectStops(cases, 5.0);
+}
+
+// The search for further copies of degenerate levels ends: with the field bound taken out of a copy of the
+// validator, the CBR barrier under 1e6 T finds a "further copy" in every round (10,092 rounds in 300 s
+// before); the rounds end at the 301 states asked for, the run says which level it would have searched
+// further, and the run ends. About 9 s in the release build.
+TEST(InputLimits, SearchForCopiesOfDegenerateLevelsEnds) {
+    if (test_support::sanitized_build) GTEST_SKIP() << "several minutes in the sanitized build";
+    const auto dir = fresh_dir("copies_search");
+    std::filesystem::copy(SEMQUILL_DATA_DIR "/semquill", dir / "data",
+                          std::filesystem::copy_options::recursive);
+    const auto validator = dir / "data" / "syntax" / "input.val";
+    write_file(validator,
+               replaced(read_file(validator), "strength  { TYPE = real  MIN = -1000  MAX = 1000  OPT = yes }",
+                        "strength  { TYPE = real  OPT = yes }"));
+    write_file(
+        dir / "device.in",
+        afterTemperature("cbr_barrier_1d.in", "magnetic_field { direction = [1, 1, 1] strength = 1e6 }"));
+    run_options options;
+    options.cwd = dir;
+    options.env["SEMQUILL"] = (dir / "data").string();
+    options.timeout_seconds = 60;
+    const auto r = run_program(SEMQUILL_EXE, {"device.in"}, options);
+    EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_FALSE(r.stopped);
+    const std::string warning =
+        "WARNING: SparseMatrix:arpack(), the search for further copies of degenerate "
+        "levels ended after 301 rounds, each of which found a copy; the further copies of "
+        "the levels at ";
+    EXPECT_TRUE(contains(r.out, warning)) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_TRUE(contains(r.out, " eV were not looked for: sums over the states may lack them.\n"));
+    EXPECT_TRUE(contains(r.out, "\n DONE.\n"));
+    std::filesystem::remove_all(dir);
+}
+
 // Values that the program takes as they are, but that are seldom what was meant, are warned of at their
 // line, and the run goes on with one warning more than the example gives. A contact that no region names
 // keeps its record and the run goes on with the contacts that own cells: the diode without its swept p
@@ -707,6 +866,15 @@ TEST(InputLimits, DoubtfulValuesWarnAtTheirLine) {
          "structure: a contact takes the cells of the regions whose group 'contact' names it; the run goes "
          "on without it (Contacts::setup)!\n",
          "output/diode/iv_characteristics.dat", diode},
+        // 13 unconverged Newton steps of the diode at exit code 0 before, without a word on the period.
+        {"a period that joins the two contacts",
+         replaced(pn, "grid {\n", "grid {\n    periodic { x = yes }\n"),
+         "WARNING: The grid is periodic along x (item 'x' = yes of group 'grid/periodic' in device.in, line "
+         "26), "
+         "which joins contact 'p_side' at its start to contact 'n_side' at its end: they touch across the "
+         "period, so that their biases meet within one cell, and the solvers may not converge "
+         "(Simulator::setup)!\n",
+         pnPotential, pn},
         {"the example itself", pn, "", pnPotential, pn},
     };
     const auto warnings = [](const std::string& out) {

@@ -92,7 +92,8 @@ TEST(GlobalSection, Stops) {
          "The Miller indices item 'y_hkl' = [0, 0, 0] of group 'global/crystal_zb' in "},
         {"crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } magnetic_field { direction = [0, 0, 0] strength "
          "= 1 }",
-         "ERROR: Direction of the magnetic field has length zero (GlobalIn::doPrepare)!\n"},
+         "ERROR: Direction of the magnetic field has length zero (GlobalIn::doPrepare)!\n",
+         "The field's item 'direction' = [0, 0, 0] of group 'global/magnetic_field' in "},
     };
     for (const Case& c : cases) {
         const auto l = loadGlobal(c.global);

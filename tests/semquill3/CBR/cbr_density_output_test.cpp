@@ -267,12 +267,16 @@ TEST_F(AdaptiveGrid, ExponentialClustersAndTheBisectionBudget) {
     const auto short_run = adaptive(1, 140);
     ASSERT_TRUE(short_run.out.stopped());
     const auto l = test_support::lines(short_run.out.out);
-    ASSERT_GE(l.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(l.end() - 5, l.end()),
-              (std::vector<std::string>{
-                  " NumE_homo = NUM_ENERGY_GridPoints - point", " NumE_homo =           99",
-                  " NUM_ENERGY_GridPoints =          140", " point                 =           41",
-                  " Error SetupAdaptiveEnergyGrid: Not enough energy grid points to resolve density."}));
+    // The refusal's five lines, then the least count (without an input file, no line of it).
+    ASSERT_GE(l.size(), 6u);
+    EXPECT_EQ(
+        std::vector<std::string>(l.end() - 6, l.end()),
+        (std::vector<std::string>{
+            " NumE_homo = NUM_ENERGY_GridPoints - point", " NumE_homo =           99",
+            " NUM_ENERGY_GridPoints =          140", " point                 =           41",
+            " Error SetupAdaptiveEnergyGrid: Not enough energy grid points to resolve density.",
+            " The grid of num-energy-steps + 1 points holds the 41 cluster points and at least 100 more: "
+            "num-energy-steps = 139 must be at least 140."}));
 }
 
 // The doubled points of a shared threshold leave the integrals over the grid

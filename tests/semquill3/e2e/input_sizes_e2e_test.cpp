@@ -32,6 +32,8 @@ struct row {
     bool needs_memory_cap = false;
     // A stop after the grid is set up holds the grid's arrays.
     long max_rss_kib = 50 * 1024;
+    // A stop that carries its own text writes "STOP <text>" to standard error.
+    const char* error_line = nullptr;
 };
 
 class InputSizes : public sq3_run_fixture {
@@ -62,6 +64,8 @@ class InputSizes : public sq3_run_fixture {
                 EXPECT_LT(r.max_rss_kib, c.max_rss_kib) << c.example;
             }
             EXPECT_LT(r.out.size(), 100u << 10) << c.example;
+            if (c.error_line)
+                EXPECT_NE(r.err.find(c.error_line), std::string::npos) << c.example << "\n" << r.err;
             const auto last = tail(r.out, 12);
             auto at = last.begin();
             for (const std::string& l : c.lines) {
@@ -223,6 +227,194 @@ TEST_F(InputSizes, CountsAndSettingsWithoutAResultAreRefused) {
           " but the input defines the material numbers:           1           2", " Line:           62"}},
     };
     expect_located_stops(rows);
+}
+
+// Inputs that are well formed but physically impossible, and counts beyond
+// what they count, each refused at its line before anything is solved from
+// it, or, where a stop of the program names no input, with the lines that
+// say where its cause stands after the stop's own. Before: band gaps of
+// -62 eV at exit 0 (1e5 K), stops far from the input (a dielectric constant
+// of 0, a negative E_P), results that were not finite (elastic constants of
+// 0) or a Landau-level count of -2147483648 (1e300 T), missing files and
+// number formats instead of the counts, 37 s of 8-band solves before the
+// refusal of the count, and stops that named no input.
+TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
+    const std::string end_override = "$end_binary-zb-default";
+    const auto override_row = [&](const char* specifier) {
+        return std::string(" ") + specifier + "\n" + end_override;
+    };
+    const std::string eps0 = override_row("static-dielectric-constants = 0d0 0d0 0d0");
+    const std::string elastic0 = override_row("elastic-constants = 0d0 0d0 0d0");
+    const std::string lo0 = override_row("LO-phonon-energy = 0d0");
+    const std::string optical0 = override_row("optical-dielectric-constant = 0d0");
+    const std::string ep_negative =
+        override_row("8x8kp-parameters = 2.739842001d0 -3.86d0 1.379842001d0 0d0 -28.8d0 -2.88d0");
+    const auto field = [](const char* strength, const char* direction) {
+        return std::string("$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = ") +
+               strength + "\n magnetic-field-direction = " + direction +
+               "\n$end_magnetic-field\n\n$numeric-control";
+    };
+    const std::string field_1e300 = field("1d300", "0 0 1"), field_no_direction = field("1d0", "0 0 0");
+    const row rows[] = {
+        {"qw_gaas_algaas_1d.in",
+         "lattice-temperature = 300.0d0",
+         "lattice-temperature = 1d5",
+         {" Error $global-parameters: the lattice temperature closes the band gap of material 1 "
+          "'Al(x)Ga(1-x)As'.",
+          " lies below the highest valence band. The gap is positive below T =  3478.6440315656364 [K].",
+          " Line:           51", " Keyword:  $global-parameters", " Specifier: lattice-temperature"}},
+        {"gaas_mass_override_1d.in",
+         end_override.c_str(),
+         eps0.c_str(),
+         {" Error $binary-zb-default: every value of 'static-dielectric-constants' must be positive and at "
+          "most 1e6 [].",
+          " Line:           48", " Specifier: static-dielectric-constants"}},
+        {"gaas_mass_override_1d.in",
+         end_override.c_str(),
+         elastic0.c_str(),
+         {" Error $binary-zb-default: value 1 (c11) of 'elastic-constants' must be positive and at most 1e6 "
+          "[GPa].",
+          " Line:           48", " Specifier: elastic-constants"}},
+        {"gaas_mass_override_1d.in",
+         end_override.c_str(),
+         lo0.c_str(),
+         {" Error $binary-zb-default: every value of 'LO-phonon-energy' must be positive and at most 1 [eV].",
+          " Line:           48", " Specifier: LO-phonon-energy"}},
+        {"gaas_mass_override_1d.in",
+         end_override.c_str(),
+         optical0.c_str(),
+         {" Error $binary-zb-default: every value of 'optical-dielectric-constant' must be positive and at "
+          "most 1e6 [].",
+          " Line:           48"}},
+        {"gaas_mass_override_1d.in",
+         end_override.c_str(),
+         ep_negative.c_str(),
+         {" Error $binary-zb-default: value 5 (E_P) of '8x8kp-parameters' must be within 0 .. 1000 [eV].",
+          " Line:           48", " Specifier: 8x8kp-parameters"}},
+        {"dot_exciton_3d.in",
+         "$numeric-control",
+         field_1e300.c_str(),
+         {" Error $magnetic-field: the field strength must lie within -1000 .. 1000 [T]:",
+          " magnetic-field-strength =  1.0000000000000001E+300 [T]", " Line:           68",
+          " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength"}},
+        {"dot_exciton_3d.in",
+         "$numeric-control",
+         field_no_direction.c_str(),
+         {" Error CalculateBxByBz: norm is zero.", " Line:           69", " Keyword:  $magnetic-field",
+          " Specifier: magnetic-field-direction"}},
+        {"wire_exciton_2d.in",
+         "number-of-hole-states-for-exciton     = 1",
+         "number-of-hole-states-for-exciton     = 3",
+         {" Error check_state_counts: number-of-hole-states-for-exciton = 3 asks for the wave functions of "
+          "states 1 .. 3 of band 1 of quantum cluster 1,",
+          " The count must lie within 1 .. 1.", " Line:           74", " Keyword:  $numeric-control",
+          " Specifier: number-of-hole-states-for-exciton"}},
+        {"wire_exciton_2d.in",
+         "number-of-hole-states-for-exciton     = 1",
+         "number-of-hole-states-for-exciton     = 2147483647",
+         {" The count must lie within 1 .. 1.", " Line:           74"}},
+        {"wire_exciton_2d.in",
+         "cb-min-ev = 1  cb-max-ev = 2",
+         "cb-min-ev = 1  cb-max-ev = 1",
+         {" but the run solves 2 of them (number-of-eigenvalues-per-band) and writes the states 1 .. 1 "
+          "(cb-min-ev, cb-max-ev of $output-1-band-schroedinger).",
+          " The count must lie within 1 .. 1.", " Line:           73",
+          " Specifier: number-of-electron-states-for-exciton"}},
+        {"mc_kp_gaas_qw_1d.in",
+         "num-kp-parallel                      = 25",
+         "num-kp-parallel                      = 1",
+         {" num-kp-parallel = 1; it must be at least 2.", " Line:           89",
+          " Keyword:  $quantum-model-electrons", " Specifier: num-kp-parallel"},
+         false,
+         100 * 1024},
+        {"mc_kp_gaas_qw_1d.in",
+         "num-kp-parallel                      = 25",
+         "num-kp-parallel                      = 0",
+         {" num-kp-parallel = 0; it must be at least 2.", " Line:           89"},
+         false,
+         100 * 1024},
+        {"mc_parabolic_gaas_qw_1d.in",
+         "number-of-eigenvalues-per-band = 3",
+         "number-of-eigenvalues-per-band = 1",
+         {" (number-of-eigenvalues-per-band of its quantum model): 2DEG-sheet-density-number-of-subbands = 2 "
+          "must lie within 1 .. 1.",
+          " Line:          128", " Keyword:  $Monte-Carlo",
+          " Specifier: 2DEG-sheet-density-number-of-subbands"},
+         false,
+         300 * 1024},
+        {"qw_gaas_algaas_kp_1d.in",
+         "number-of-eigenvalues-per-band       = 4",
+         "number-of-eigenvalues-per-band       = 2147483647",
+         {" Error allocate_quantum_states_kp: Too many eigenvalues specified for quantum cluster 1.",
+          " number-of-eigenvalues-per-band = 2147483647 must lie within 1 .. 402.", " Line:           97",
+          " Keyword:  $quantum-model-electrons", " Specifier: number-of-eigenvalues-per-band"}},
+        {"cbr_density_1d.in",
+         "num-energy-steps      = 499",
+         "num-energy-steps      = 1",
+         {" Error SetupAdaptiveEnergyGrid: Not enough energy grid points to resolve density.",
+          " The grid of num-energy-steps + 1 points holds the 41 cluster points and at least 100 more: "
+          "num-energy-steps = 1 must be at least 140.",
+          " Line:           86", " Keyword:  $CBR-current", " Specifier: num-energy-steps"}},
+        {"gaas_mass_override_1d.in",
+         "x-nodes        = 99",
+         "x-nodes        = 0",
+         {" The grid has 2 points along that axis: the nodes of x-nodes give each interval of the grid lines "
+          "its points.",
+          " Line:           31", " Keyword:  $grid-specification", " Specifier: x-nodes"},
+         false,
+         50 * 1024,
+         "STOP Error: n_1 must be at least 3.\n"},
+        {"double_barrier_resonance_1d.in",
+         "x-nodes        = 104  29  49  29  184",
+         "x-nodes        = 104  29  49  29  0",
+         {" The resonance search takes the points 100 .. 220 of quantum cluster 1, which has 217 points: the "
+          "grid must give the cluster at least 221.",
+          " Line:           32", " Keyword:  $grid-specification", " Specifier: x-nodes"},
+         false,
+         50 * 1024,
+         "STOP Error calc_resonance_1D: i_quant_right out of bounds.\n"},
+        {"qw_gaas_algaas_1d.in",
+         "pseudomorphic-on = GaAs",
+         "pseudomorphic-on = Al(x)Ga(1-x)As",
+         {"be useful - wouldn`t it?", "The substrate 'Al(x)Ga(1-x)As' (pseudomorphic-on, line 20, "
+                                      "$domain-coordinates) is a ternary: give "
+                                      "its content with 'alloy-concentration' in $domain-coordinates."}},
+        {"negf_poisson_flat_1d.in",
+         "doping_density = 1d-6",
+         "doping_density = 1d25",
+         {" problem with DGTSV in poissolve",
+          " a doping above 1e21 [1/cm^3], the highest density a dopant dissolves to, is no device.",
+          " Line:           88", " Keyword:  $doping-function-NEGF", " Specifier: doping_density"},
+         false,
+         200 * 1024},
+    };
+    expect_located_stops(rows);
+}
+
+// A doping above 1e21 cm^-3 runs as before, with a warning at its line (the
+// 2D silicon diode at 1e25 cm^-3 ran 51 s into unconverged steps without a
+// word on the doping); the example's own 1e17 cm^-3 gives none.
+TEST_F(InputSizes, DopingAboveWhatDissolvesIsWarnedAtItsLine) {
+    const std::string warning = " Warning $doping-function: doping-concentration =  10000.000000000000 "
+                                "[1e18/cm^3] (line 42) is  1.00E+22 cm^-3,";
+    for (const bool high : {true, false}) {
+        std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "gaas_pn_1d.in");
+        if (high)
+            input =
+                test_support::replaced(input, "doping-concentration = 0.1d0", "doping-concentration = 1d4");
+        test_support::write_file(dir / "run.in", input);
+        test_support::run_options opt;
+        opt.cwd = dir;
+        opt.timeout_seconds = test_support::sanitized_build ? 300 : 60;
+        opt.output_limit = 4 << 20;
+        const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+        EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+        const auto lines = lines_of(r.out);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), high ? 1 : 0) << high;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             " more than 1e21 cm^-3, about the highest density any dopant dissolves to;"),
+                  high ? 1 : 0);
+    }
 }
 
 // A first specifier on the line after its keyword is reported at its own

@@ -177,13 +177,19 @@ TEST_F(WireExcitonRun, OneStatePerCarrierVariesTheLengthAlone) {
                 last_value_after(r.out, "old oscillator strength = "), 1e-12);
 }
 
-// More hole states asked for than the output wrote: the read of the missing
-// field stops the run naming the file.
-TEST_F(WireExcitonRun, MissingStateFileStopsNamingIt) {
+// More hole states asked for than the run solves and writes: refused at the
+// count's line before anything is solved (before, the read of the missing
+// field file stopped the run after the solve).
+TEST_F(WireExcitonRun, MoreStatesThanTheRunWritesAreRefusedAtTheirLine) {
     const auto r =
         run_edited("number-of-hole-states-for-exciton     = 1", "number-of-hole-states-for-exciton     = 2");
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out + r.err, "2Dvb001_qc001_sg001_deg001_dir_cmplx_ev002")) << r.err;
+    EXPECT_TRUE(contains(r.out,
+                         " Error check_state_counts: number-of-hole-states-for-exciton = 2 asks for the "
+                         "wave functions of states 1 .. 2 of band 1 of quantum cluster 1,\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, " Specifier: number-of-hole-states-for-exciton\n")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Reading hole     wavefunction file")) << r.out;
     EXPECT_FALSE(contains(read_file(out_dir() / "exciton_energy2D_sg.txt"), "2D exciton binding energy"));
 }
 
