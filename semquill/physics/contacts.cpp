@@ -189,14 +189,23 @@ void Contacts::setFermiDirichletValues(const Array<int>& fermiFree, Array<double
                     fermiValues(x, y, z) = mean;
                     continue;
                 }
+                // A point whose cells all lie in contacts of one bias takes that bias itself: the weighted
+                // mean of equal biases can differ from them in the last place, and the levels that the
+                // currents take from a contact's own frame (the bias subtracted) must be exactly 0 there.
                 double weight = 0, value = 0;
+                double common = 0;
+                bool oneBias = true, first = true;
                 forPointCells(g, x, y, z, [&](int cx, int cy, int cz) {
                     const double v = g.gridVol(cx, cy, cz);
                     if (v == 0 || !(contactKind(cx, cy, cz) & FixedFermiLevel)) return;
+                    const double bias = contacts[contactIndex(cx, cy, cz)]->appliedBias();
+                    oneBias = oneBias && (first || bias == common);
+                    common = bias;
+                    first = false;
                     weight += v;
-                    value += v * contacts[contactIndex(cx, cy, cz)]->appliedBias();
+                    value += v * bias;
                 });
-                fermiValues(x, y, z) = weight > 0 ? value / weight : mean;
+                fermiValues(x, y, z) = weight > 0 ? (oneBias ? common : value / weight) : mean;
             }
 }
 

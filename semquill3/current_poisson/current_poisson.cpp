@@ -213,14 +213,24 @@ void newton_unconverged(std::string_view driver, std::optional<int> step) {
     note_unconverged(step);
 }
 
-// A step whose contact currents do not add up to zero has not converged,
-// whatever its iterations say: a sum of more than 1e-3 of the largest
-// contact current marks it. The test needs contacts at different voltages:
-// at equal voltages a device without generation carries no current, and the
-// computed one is noise. The block iteration of 1D devices is left out.
+// The controls that end the reports of the two methods: the block
+// iteration's loop, its linear solves and its Poisson solves (whose default
+// bound leaves the current of a diode on 2 nm cells 1.5e-3 from that of the
+// coupled solution), and the coupled Newton's bound and iteration limit.
+const std::string block_controls =
+    " Lower 'current-poisson-residual' or 'nonlinear-poisson-residual', or increase "
+    "'current-problem-iterations', 'current-problem-cg-iterations' or 'current-poisson-iterations' in "
+    "'$numeric-control'.";
+const std::string coupled_controls =
+    " Lower 'coupled-current-poisson-residual' or increase 'coupled-current-poisson-iterations' in "
+    "'$numeric-control'.";
+
+// A step has not converged, whatever its iterations say, where one of three
+// measures exceeds its allowance; the test needs contacts at different
+// voltages: at equal voltages a device without generation carries no
+// current, and the computed one is noise.
 void check_conservation(std::string_view driver, bool block_iterative, std::optional<int> step) {
     namespace c = current;
-    if (block_iterative && module_common_masks::domain_dimension == 1) return;
     if (c::num_current_clusters < 2 || !c::current_through_contactsv.allocated()) return;
     double sum = 0.0, largest = 0.0;
     bool biased = false;
@@ -231,69 +241,111 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
         biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
     }
     if (!biased) return;
-    const std::string block_controls =
-        " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
-        "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
-    const std::string coupled_controls =
-        " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
-        "increase 'current-poisson-iterations' in '$numeric-control'.";
-    // Where the contacts take the balance of the discrete equations, their
-    // currents add up to zero by construction; what shows whether the levels
-    // solve those equations is the current of the planes between the
-    // contacts. The block iteration's linear solves leave the rounding of
-    // the face currents there: a plane more than 1e-3 of the contact current
-    // beyond the rounding of its faces marks the step.
+    const std::string& controls = block_iterative ? block_controls : coupled_controls;
+    const auto unconverged = [&] {
+        out::line(" The bias step is not converged.");
+        out::line(controls);
+        note_unconverged(step);
+    };
+    // 1. The planes between two contacts of which one lies before the other
+    // along an axis carry the contact current where the levels solve the
+    // current equations. The block iteration's linear solves leave the
+    // rounding of the face currents there: a plane more than 1e-3 of the
+    // contact current beyond the rounding of its faces marks the step. Not
+    // in 1D, where the planes of a converged diode lie beyond that allowance
+    // at low bias (1.3e-2 against 7.6e-3 at 0.1 V on 2 nm cells), nor for
+    // the coupled Newton, which ends at the rounding floor of its rows.
+    const bool one_d = module_common_masks::domain_dimension == 1;
     const auto& planes = mod_update_current_contacts::last_planes;
-    if (block_iterative && planes.applies && planes.plane_deviation > planes.plane_allowance) {
+    if (block_iterative && !one_d && planes.applies && planes.plane_deviation > planes.plane_allowance) {
         out::write("(A,ES12.4,A,ES12.4,A)",
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "
                         "current by up to ",
                     planes.plane_deviation, ", more than 1e-3 of it, ", std::abs(planes.contact_current),
                     ", beyond their rounding."});
-        out::line(" The bias step is not converged.");
-        out::line(block_controls);
-        note_unconverged(step);
+        unconverged();
         return;
     }
-    // The coupled Newton stops its rows at the larger of its bound and their
-    // rounding floor. Near a biased contact the floor of a majority
-    // carrier's rows lies near the current itself, and the levels at that
-    // floor leave the face currents of a converged step as far from the
-    // contact current; the share of the rows beyond their floor is what
-    // moves the planes without being rounding. More than 1e-3 of the contact
-    // current marks the step.
+    // 2. Every contact layout: one more Newton step of the coupled equations
+    // on the residual of the current rows beyond their rounding floor shows
+    // how far the contact currents are from those of the solution. Where
+    // the rows' bound is within 1e-3 no step is taken (see
+    // update_current_contacts); a step that moves a contact current by more
+    // than 1e-3 of the largest contact current marks the bias step.
     const auto& rows = mod_update_current_contacts::last_rows;
-    if (!block_iterative && rows.tested && rows.shift > 1e-3 * rows.current) {
-        out::write("(A,ES12.4,A,ES12.4,A)",
+    // Written so that a move that is not a number marks the step.
+    if (rows.probed && !(rows.moved <= 1e-3 * rows.largest)) {
+        out::write("(A,I0,A,ES12.4,A,ES12.4,A)",
                    {" Warning " + std::string(driver) +
-                        ": The residuals of the current equations beyond their rounding change the current "
-                        "between the contacts by up to ",
-                    rows.shift, ", more than 1e-3 of the contact current, ", rows.current, "."});
-        out::line(" The bias step is not converged.");
-        out::line(coupled_controls);
-        note_unconverged(step);
+                        ": One more Newton step on the residuals of the current equations beyond their "
+                        "rounding floor moves the current of contact ",
+                    rows.moved_contact, " by ", rows.moved,
+                    ", more than 1e-3 of the largest contact current, ", rows.largest, "."});
+        unconverged();
         return;
     }
-    if (std::abs(sum) <= 1e-3 * largest) return;
+    // 3. The contact currents add up to zero; where a contact takes the
+    // balance of the discrete equations they do so by construction (in 1D
+    // always).
+    if (one_d || std::abs(sum) <= 1e-3 * largest) return;
     out::write("(A,ES12.4,A,ES12.4,A)", {" Warning " + std::string(driver) +
                                              ": The contact currents do not add up to zero: their sum ",
                                          sum, " exceeds 1e-3 of the largest, ", largest, "."});
-    out::line(" The bias step is not converged.");
-    out::line(block_iterative
-                  ? " Increase 'current-problem-cg-iterations' or 'current-poisson-iterations', or lower "
-                    "'current-poisson-residual' in '$numeric-control'."
-                  : coupled_controls);
-    note_unconverged(step);
+    unconverged();
 }
 
-// The residual of the current rows beyond their rounding floor after a
-// coupled solve, for the contact check (empty after the block iteration).
-std::vector<double> coupled_rows(bool block_iterative) {
-    if (block_iterative || current::num_current_clusters < 2) return {};
+// The residual of the current rows beyond their rounding floor at the end
+// of a step, for the contact check: after either method, but not after an
+// integrated 1D step, whose levels do not solve the box equations of the
+// rows.
+std::vector<double> rows_beyond_floor() {
+    if (current::num_current_clusters < 2) return {};
+    if (module_common_masks::domain_dimension == 1 && current_1d::integrated_currentl) return {};
     const std::string carriers = mod_transport_models::getchargecarriersc();
     return functionals_newton_coupled::current_rows_beyond_floor(carriers != "hl-only",
                                                                  carriers != "el-only");
+}
+
+// The contact currents after one more Newton step on the rows beyond their
+// rounding floor: of the potential and both carriers' levels together, or,
+// where the input couples them one at a time ("couple-all-false") or the
+// densities are those of quantum states (whose Poisson rows need the
+// potential the states were solved at), of each carrier's levels alone at
+// the present potential. The fields, and the cell currents of 1D, are as
+// they were afterwards.
+mod_update_current_contacts::contact_table probe_step() {
+    namespace fl = fermi_level;
+    const std::vector<double> phi(potentials::phiv.begin(), potentials::phiv.end()),
+        fn(fl::fermi_nv.begin(), fl::fermi_nv.end()), fp(fl::fermi_pv.begin(), fl::fermi_pv.end()),
+        el_cells(current_1d::current_el1dv.begin(), current_1d::current_el1dv.end()),
+        hl_cells(current_1d::current_hl1dv.begin(), current_1d::current_hl1dv.end());
+    const bool integrated = current_1d::integrated_currentl;
+    const std::string carriers = mod_transport_models::getchargecarriersc();
+    const bool el = carriers != "hl-only", hl = carriers != "el-only";
+    if (cn::currentpoissonmethodcouplealll && poisson_control::classl) {
+        functionals_newton_coupled::step_beyond_floor(true, el, hl);
+    } else {
+        if (hl) functionals_newton_coupled::step_beyond_floor(false, false, true);
+        if (el) functionals_newton_coupled::step_beyond_floor(false, true, false);
+    }
+    mod_update_current_contacts::contact_table after = mod_update_current_contacts::contact_currents();
+    std::copy(phi.begin(), phi.end(), potentials::phiv.begin());
+    std::copy(fn.begin(), fn.end(), fl::fermi_nv.begin());
+    std::copy(fp.begin(), fp.end(), fl::fermi_pv.begin());
+    std::copy(el_cells.begin(), el_cells.end(), current_1d::current_el1dv.begin());
+    std::copy(hl_cells.begin(), hl_cells.end(), current_1d::current_hl1dv.begin());
+    current_1d::integrated_currentl = integrated;
+    return after;
+}
+
+// The contact table of the step, its checks' line and the checks. The
+// block iteration is held to its planes in 2D and 3D (see
+// check_conservation).
+void close_step(std::string_view driver, bool block_iterative, std::optional<int> step) {
+    const bool planes_held = block_iterative && module_common_masks::domain_dimension > 1;
+    mod_update_current_contacts::update_current_contacts(rows_beyond_floor, probe_step, planes_held);
+    check_conservation(driver, block_iterative, step);
 }
 
 // The Poisson step of the quantum 1D road: the quasi-Fermi levels fixed and
@@ -642,9 +694,7 @@ void current_poisson(std::optional<int> sweep_step) {
             coupled_2d3d(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step);
         if (quantum) pass_over_mod::potv_old.deallocate();
     }
-    const bool blockit = method_of(s, classical_driver) == "blockit";
-    mod_update_current_contacts::update_current_contacts(coupled_rows(blockit));
-    check_conservation(classical_driver, blockit, sweep_step);
+    close_step(classical_driver, method_of(s, classical_driver) == "blockit", sweep_step);
 }
 
 } // namespace sq3::mod_current_poisson
@@ -661,9 +711,7 @@ void current_poisson_sg2d(std::optional<int> sweep_step) {
         cpi::block_iterative(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, cpi::sg2d_driver);
     else
         cpi::coupled_sg2d(s, carriers, w, sweep_step);
-    const bool blockit = cpi::method_of(s, cpi::sg2d_driver) == "blockit";
-    mod_update_current_contacts::update_current_contacts(cpi::coupled_rows(blockit));
-    cpi::check_conservation(cpi::sg2d_driver, blockit, sweep_step);
+    cpi::close_step(cpi::sg2d_driver, cpi::method_of(s, cpi::sg2d_driver) == "blockit", sweep_step);
 }
 
 } // namespace sq3::mod_current_poisson2d

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,8 @@ void printcurrent2screen(const print_unit& u, int contact, std::string_view labe
 
 } // namespace
 
-void update_current_contacts(std::span<const double> coupled_rows) {
+contact_table contact_currents() {
     namespace c = current;
-    const int dim = module_common_masks::domain_dimension;
-    const print_unit u{unitcurrent(dim, "cm"), dim == 1 ? 1e-4 : dim == 2 ? 0.01 : 1.0};
-    current_functions::define_current_clusters();
-    if (c::num_current_clusters != c::num_contacts) {
-        out::print({"Error update_current_contacts: Number of contacts has changed."});
-        stop();
-    }
     // In 1D the contacts take the cell current densities: an integrated step
     // keeps its integrated ones (the box-face formula does not reproduce
     // integrated levels: a minority carrier whose density changes by orders
@@ -61,8 +55,7 @@ void update_current_contacts(std::span<const double> coupled_rows) {
     // too large), any other step those of the balance of its discrete
     // equations, which the end levels fix to the digits the face formula of
     // a majority carrier loses.
-    const bool cells = dim == 1;
-    // The contact currents and the planes ask for the same densities.
+    const bool cells = module_common_masks::domain_dimension == 1;
     const present_densities::reuse_scope reuse;
     if (cells && !current_1d::integrated_currentl) current_functions::box_face_current_1d();
     // Elsewhere each carrier's contacts take the balance of its discrete
@@ -72,16 +65,36 @@ void update_current_contacts(std::span<const double> coupled_rows) {
         el = current_functions::balanced_contact_currents("el");
         hl = current_functions::balanced_contact_currents("hl");
     }
+    contact_table table;
+    for (int i = 1; i <= c::num_current_clusters; ++i) {
+        if (cells)
+            table.push_back({current_functions::current_1d_of_contact(i, current_1d::current_el1dv.flat()),
+                             current_functions::current_1d_of_contact(i, current_1d::current_hl1dv.flat())});
+        else
+            table.push_back({at1(el, i), at1(hl, i)});
+    }
+    return table;
+}
+
+void update_current_contacts(const std::function<std::vector<double>()>& rows_of_step,
+                             const std::function<contact_table()>& probe, bool planes_held) {
+    namespace c = current;
+    const int dim = module_common_masks::domain_dimension;
+    const print_unit u{unitcurrent(dim, "cm"), dim == 1 ? 1e-4 : dim == 2 ? 0.01 : 1.0};
+    current_functions::define_current_clusters();
+    if (c::num_current_clusters != c::num_contacts) {
+        out::print({"Error update_current_contacts: Number of contacts has changed."});
+        stop();
+    }
+    const bool cells = dim == 1;
+    // The contact currents and the planes ask for the same densities.
+    const present_densities::reuse_scope reuse;
+    const contact_table table = contact_currents();
     double sum = 0.0, largest = 0.0;
     for (int i = 1; i <= c::num_current_clusters; ++i) {
-        const double i_n = cells
-                               ? current_functions::current_1d_of_contact(i, current_1d::current_el1dv.flat())
-                               : at1(el, i);
+        const double i_n = at1(table, i)[0], i_p = at1(table, i)[1];
         c::current_through_contactsv(i, 1) = i_n;
         printcurrent2screen(u, i, "el", i_n);
-        const double i_p = cells
-                               ? current_functions::current_1d_of_contact(i, current_1d::current_hl1dv.flat())
-                               : at1(hl, i);
         c::current_through_contactsv(i, 2) = i_p;
         printcurrent2screen(u, i, "hl", i_p);
         printcurrent2screen(u, i, "total", i_n + i_p);
@@ -96,39 +109,83 @@ void update_current_contacts(std::span<const double> coupled_rows) {
                       ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
                                                               c::current_through_contactsv(1, 2))
                       : current_functions::plane_check{};
-    last_rows = {};
-    if (!coupled_rows.empty()) {
-        last_rows.tested = true;
-        last_rows.shift = current_functions::planes_shift(coupled_rows);
-        last_rows.current = last_planes.applies ? std::abs(last_planes.contact_current) : largest;
-    }
-    out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
-                                     std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
-    // What the step's convergence checks held against their allowances, on
-    // a line of its own, each allowance right after the figure it bounds. At
-    // equal voltages the contact current is noise, and so are its ratios.
+    // At equal voltages the contact current is noise, and so are its ratios:
+    // nothing is measured against it.
     bool biased = false;
     for (int i = 2; i <= c::num_current_clusters; ++i)
         biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
+    last_rows = {};
+    // Planes that the step is held to need no rows.
+    const std::vector<double> rows = biased && rows_of_step && !(planes_held && last_planes.applies)
+                                         ? rows_of_step()
+                                         : std::vector<double>{};
+    if (!rows.empty()) {
+        last_rows.tested = true;
+        last_rows.bound = current_functions::planes_shift(rows);
+        last_rows.current = last_planes.applies ? std::abs(last_planes.contact_current) : largest;
+        last_rows.largest = largest;
+        // The bound holds for every plane, a contact's own faces included;
+        // only above 1e-3 can a contact current move by more, and the probe
+        // tells by how much.
+        if (probe && last_rows.bound > 1e-3 * last_rows.current) {
+            const contact_table after = probe();
+            last_rows.probed = true;
+            for (int i = 1; i <= c::num_current_clusters && i <= static_cast<int>(after.size()); ++i) {
+                const double moved =
+                    std::abs(at1(after, i)[0] + at1(after, i)[1] - at1(table, i)[0] - at1(table, i)[1]);
+                // Written so that a move that is not a number counts.
+                if (!(moved <= last_rows.moved)) {
+                    last_rows.moved = moved;
+                    last_rows.moved_contact = at1(c::current_clusterm, i).poisson_cluster_number;
+                }
+            }
+        }
+    }
+    out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
+                                     std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
+    // What the step's convergence checks measured against their allowances,
+    // on a line of its own, each allowance right after the figure it bounds.
+    std::vector<std::string> parts;
     const double contact = std::abs(last_planes.contact_current);
     if (biased && last_planes.applies && contact != 0.0) {
-        // The coupled Newton is held to its rows' share beyond their
-        // rounding floor; the planes at that floor are no measure of it.
-        if (last_rows.tested)
-            out::write("(A,ES10.3,A,ES10.3,A,ES10.3,A)",
-                       {"        rows beyond their rounding floor move the planes between the contacts by ",
-                        last_rows.shift / contact, " of the contact current, allowed ", 1e-3,
-                        "; the planes differ by up to ", last_planes.largest_deviation / contact,
-                        " of it, at the rows' rounding floor, which no allowance bounds"});
+        // Planes that the step is not held to (those of the coupled Newton,
+        // which stand at the rounding floor of its rows, and those of 1D)
+        // are given as they are, without an allowance.
+        if (!planes_held)
+            parts.push_back(
+                out::sformat("(A,ES10.3,A)", {"planes between the contacts: they differ by up to ",
+                                              last_planes.largest_deviation / contact,
+                                              " of the contact current, which no allowance bounds"}));
         else
-            out::write("(A,ES10.3,A,ES10.3,A)",
-                       {"        planes between the contacts: the one nearest its allowance differs by ",
-                        last_planes.plane_deviation / contact, " of the contact current, allowed ",
-                        last_planes.plane_allowance / contact, " (1e-3 and the rounding of its faces)"});
-    } else if (biased && last_rows.tested && last_rows.current != 0.0) {
-        out::write("(A,ES10.3,A,ES10.3)",
-                   {"        rows beyond their rounding floor: ", last_rows.shift / last_rows.current,
-                    " of the largest contact current, allowed ", 1e-3});
+            parts.push_back(out::sformat(
+                "(A,ES10.3,A,ES10.3,A)",
+                {"planes between the contacts: the one nearest its allowance differs by ",
+                 last_planes.plane_deviation / contact, " of the contact current, allowed ",
+                 last_planes.plane_allowance / contact, " (1e-3 and the rounding of its faces)"}));
+    }
+    if (biased && last_rows.tested && last_rows.current != 0.0) {
+        std::string r = out::sformat(
+            "(A,ES10.3,A)",
+            {last_planes.applies ? "rows beyond their rounding floor move the current of a plane "
+                                   "between the contacts by at most "
+                                 : "rows beyond their rounding floor move a contact current by at "
+                                   "most ",
+             last_rows.bound / last_rows.current,
+             last_planes.applies ? " of the contact current" : " of the largest contact current"});
+        if (last_rows.probed && last_rows.largest != 0.0)
+            r += out::sformat("(A,ES10.3,A,ES10.3)",
+                              {"; one more Newton step on them moves a contact current by ",
+                               last_rows.moved / last_rows.largest,
+                               " of the largest contact current, allowed ", 1e-3});
+        else
+            r += out::sformat("(A,ES10.3)", {", allowed ", 1e-3});
+        parts.push_back(r);
+    }
+    if (!parts.empty()) {
+        std::string line = "        " + parts.front();
+        for (std::size_t k = 1; k < parts.size(); ++k)
+            line += "; " + parts[k];
+        out::line(line);
     }
     mod_deallocate_current::deallocate_current_cluster();
 }

@@ -6,49 +6,73 @@
 //
 // A 1D step whose currents were integrated ("integrate-current") takes each
 // contact's currents from the integrated current densities of the cells
-// next to it; every other step takes the box-face current of the contact's
-// surface and leaves that of every cell in current_1d as well.
+// next to it; every other 1D step those of the balance of its discrete
+// equations, which it leaves in current_1d for every cell. In 2D a contact
+// whose faces conduct more than those of all others together takes the
+// balance of its carrier's discrete equations
+// (current_functions::balanced_contact_currents); every other contact, and
+// every contact in 3D, the current through the faces of its surface.
 //
 // With two contacts of which one lies wholly before the other along an axis
 // the total current through every plane of faces between them is compared
 // with the current leaving the first contact
-// (current_functions::plane_conservation); the conservation line then gives
-// the deviation of the plane that comes nearest its allowance and that
-// allowance (1e-3 of the contact current and the rounding of the plane's
-// faces), both relative to the contact current, and last_planes keeps the
-// comparison for the convergence check of the step. A coupled solve hands
-// over the residual of its current rows beyond their rounding floor
-// (functionals_newton_coupled::current_rows_beyond_floor): the line then
-// gives both the planes' deviation and the largest change of
-// a plane's current that those rows make against its allowance, 1e-3 of the
-// contact current (of the largest contact current where no planes apply),
-// and last_rows keeps it.
+// (current_functions::plane_conservation), and last_planes keeps the
+// comparison for the convergence check of the step.
+//
+// A caller may hand over the residual of the current rows beyond their
+// rounding floor (functionals_newton_coupled::current_rows_beyond_floor),
+// computed only where no planes that the step is held to apply, and a
+// probe: the contact currents after one more Newton step on those rows.
+// The rows bound the change they make to the current of any plane, a
+// contact's own faces included (current_functions::planes_shift); where
+// that bound exceeds 1e-3 of the contact current the probe runs, and the
+// largest change of a contact's current it finds is kept in last_rows.
+//
+// After the conservation line a line gives what the step's checks measured
+// against their allowances, each allowance after the figure it bounds.
 #pragma once
 
 #include "current_block/setup_current/current_extraction.hpp"
 
-#include <span>
+#include <array>
+#include <functional>
+#include <vector>
 
 namespace sq3::mod_update_current_contacts {
 
 // The comparison of the last call (applies false where there was none).
 extern current_functions::plane_check last_planes;
 
-// The rows' share of the last call: tested is false where no rows were
-// handed over; shift is the largest change of a plane's current that the
-// rows beyond their rounding make (current_functions::planes_shift) and
-// current the contact current it is held against, both in the units of
-// the contact currents.
+// The electron and hole currents of every contact (1 .. num_current_clusters).
+using contact_table = std::vector<std::array<double, 2>>;
+
+// The rows' measure of the last call, in the units of the contact currents:
+// tested is false where no rows were handed over; bound is the largest
+// change of a plane's current that the rows beyond their rounding can make
+// (current_functions::planes_shift) and current the contact current it is
+// held against (the largest contact current where no planes apply);
+// probed tells whether the probe ran (bound above 1e-3 of current), moved
+// is then the largest change of a contact's total current it found, at
+// contact `moved_contact`, and largest the largest |total current| of the
+// contacts, which moved is held against.
 struct row_check {
-    bool tested = false;
-    double shift = 0.0, current = 0.0;
+    bool tested = false, probed = false;
+    double bound = 0.0, current = 0.0, moved = 0.0, largest = 0.0;
+    int moved_contact = 0;
 };
 extern row_check last_rows;
 
+// The electron and hole currents leaving every contact at the present
+// fields, as the table takes them (the contacts defined); in 1D a step that
+// was not integrated also leaves the cells' current densities in current_1d.
+contact_table contact_currents();
+
 // Rebuilds the contacts, fills the table, prints it and releases the
 // contacts. A number of contacts other than the one the device set-up
-// counted ends the run. coupled_rows: see above (empty for the block
-// iteration).
-void update_current_contacts(std::span<const double> coupled_rows = {});
+// counted ends the run. rows (empty where they do not apply) and probe:
+// see above. planes_held: whether the step is held to its planes (the
+// block iteration in 2D and 3D); the line then gives their allowance.
+void update_current_contacts(const std::function<std::vector<double>()>& rows = {},
+                             const std::function<contact_table()>& probe = {}, bool planes_held = true);
 
 } // namespace sq3::mod_update_current_contacts

@@ -190,7 +190,9 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes) {
         out::print({"Error current_rows_beyond_floor: Allocation failed."});
         stop();
     }
-    current_functions::define_current_clusters();
+    // The contacts of a caller that has them defined stay.
+    const bool own_contacts = c::current_clusterm.empty();
+    if (own_contacts) current_functions::define_current_clusters();
     // The floors of the Newton's row weights (see level_scale).
     if (dimension() == 1) level_scale = physical_data::kbt;
     // The 1D rows ask for each node's densities several times (see
@@ -207,13 +209,84 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes) {
             rows[m] += std::copysign(std::max(0.0, std::abs(h[m]) - floor[m]), h[m]);
     }
     level_scale = 0.0;
-    mod_deallocate_current::deallocate_current_cluster();
+    if (own_contacts) mod_deallocate_current::deallocate_current_cluster();
     // The rows as the contact currents count them, without their scale factor.
     const double scale = of_dimension(cn::scalecurrent1d, cn::scalecurrent2d, cn::scalecurrent3d);
     if (scale != 0.0 && scale != 1.0)
         for (double& r : rows)
             r /= scale;
     return rows;
+}
+
+void step_beyond_floor(bool poisson, bool electrons, bool holes) {
+    const int count = (poisson ? 1 : 0) + (electrons ? 1 : 0) + (holes ? 1 : 0);
+    if (count == 0 || g::lengvecv == 0) return;
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    const double q = std::abs(mod_physical_constants::electron_charge);
+    const bool was_poisson = poissonl, was_n = fermi_nl, was_p = fermi_pl;
+    const int was_length = total_length;
+    poissonl = poisson;
+    fermi_nl = electrons;
+    fermi_pl = holes;
+    total_length = count * g::lengvecv;
+    std::vector<double> x, f, p;
+    try {
+        x.assign(static_cast<std::size_t>(total_length), 0.0);
+        f.resize(x.size());
+        p.resize(x.size());
+    } catch (const std::bad_alloc&) {
+        out::print({"Error step_beyond_floor: Allocation failed."});
+        stop();
+    }
+    // The unknowns in the layout of the coupled solve.
+    std::size_t offset = 0;
+    if (poisson) {
+        std::copy(potentials::phiv.begin(), potentials::phiv.end(), x.begin());
+        offset += L;
+    }
+    for (const bool electron : {true, false}) {
+        if (electron ? !electrons : !holes) continue;
+        const array1<double>& level = electron ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+        for (std::size_t m = 0; m < L; ++m)
+            x[offset + m] = level.flat()[m] / q;
+        offset += L;
+    }
+    if (poisson) mod_poisson_block::definepoissonproblem(false);
+    // The contacts of a caller that has them defined stay.
+    const bool own_contacts = c::current_clusterm.empty();
+    if (own_contacts) current_functions::define_current_clusters();
+    // The floors as the Newton tests them (see level_scale).
+    if (dimension() == 1) level_scale = physical_data::kbt;
+    {
+        std::optional<present_densities::reuse_scope> reuse;
+        if (dimension() == 1) reuse.emplace();
+        calculate_functional_coupled(x, f);
+    }
+    level_scale = 0.0;
+    for (std::size_t m = 0; m < f.size(); ++m)
+        f[m] = std::copysign(std::max(0.0, std::abs(f[m]) - row_floorv[m]), f[m]);
+    newton_corr_coupled(p, x, f);
+    // Newton-1 keeps the Jacobian for its gradient; nothing asks for it here.
+    if (cn::newtonmethodc == "Newton-1") fc::deallocate_jacobian_coupled();
+    offset = 0;
+    if (poisson) {
+        for (std::size_t m = 0; m < L; ++m)
+            potentials::phiv.flat()[m] = x[m] + p[m];
+        offset += L;
+    }
+    for (const bool electron : {true, false}) {
+        if (electron ? !electrons : !holes) continue;
+        array1<double>& level = electron ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+        for (std::size_t m = 0; m < L; ++m)
+            level.flat()[m] = q * (x[offset + m] + p[offset + m]);
+        offset += L;
+    }
+    if (poisson) mod_deallocate_poisson::deallocate_poisson();
+    if (own_contacts) mod_deallocate_current::deallocate_current_cluster();
+    poissonl = was_poisson;
+    fermi_nl = was_n;
+    fermi_pl = was_p;
+    total_length = was_length;
 }
 
 void calculate_functional_coupled(std::span<const double> xv, std::span<double> fv) {
@@ -693,7 +766,8 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     newton_common::status st = newton_common::status::converged;
     if (method == "Newton-1")
         st = mod_newton::newton(x, check, iterations, 1.0, 0.01, stepmax, 1.0e-4, w.functional, w.step,
-                                w.slope, system_specific_module::debuglevel > 0, w.floor);
+                                w.slope, system_specific_module::debuglevel > 0, w.floor,
+                                mod_newton::floor_end::stall_or_stagnation);
     else if (method == "Newton-2")
         st = mod_newton2::newton2(x, check, iterations, cn::newtonmaxlinesearchsteps, stepmax, 1.0,
                                   w.functional, w.step);

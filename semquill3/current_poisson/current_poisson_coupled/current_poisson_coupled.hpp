@@ -45,8 +45,17 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
 // currents (A/m^2 in 1D, A/m in 2D, A in 3D; the rows' scale divided out) (in 1D every level counted at
 // least at k_B T / q). Rows within their floor contribute 0: what remains
 // is residual that rounding does not explain, which moves the current of
-// the planes between the contacts. Defines and releases the contacts.
+// the planes between the contacts. Contacts that are defined stay so;
+// others are defined for the call and released.
 std::vector<double> current_rows_beyond_floor(bool electrons, bool holes);
+// One Newton step of the selected equations from the present fields (the
+// potential with `poisson`, the levels of the selected carriers): the
+// correction J p = -F' for F' the residual beyond its rounding floor,
+// sign(F) max(0, |F| - floor) per row with the floors the Newton tests (in
+// 1D every level counted at least at k_B T / q), is added to the fields.
+// Rows within their floor ask for no change. Contacts that are defined stay
+// so; others are defined for the step and released.
+void step_beyond_floor(bool poisson, bool electrons, bool holes);
 void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv);
 void calc_grad_coupled(std::span<const double> xv, std::span<const double> fv, std::span<double> gradv);
 

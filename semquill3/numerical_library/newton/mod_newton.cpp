@@ -80,9 +80,10 @@ void linesearch(std::span<const double> xold, double fold, std::span<const doubl
 }
 
 // Whether every |F_i| is below the larger of tolf and its rounding floor
-// (false without floors, and for a NaN). The caller asks only once max |F|
-// no longer halves per step, so that a solve still converging goes on to
-// tolf as before.
+// (false without floors, and for a NaN). newton asks at the start of a line
+// search that stalled and, with floor_end::stall_or_stagnation, after each
+// step that did not halve max |F|; a step that still halves it goes on
+// towards tolf.
 bool at_rounding_floor(std::span<const double> fv, double tolf, std::span<const double> floorv) {
     if (floorv.size() != fv.size()) return false;
     for (std::size_t i = 0; i < fv.size(); ++i)

@@ -67,9 +67,15 @@ std::string gaasDiode(const std::string& si) {
 }
 
 // The GaAs diode 100 nm wide in two dimensions (lines every 25 nm along y), at 0 and 0.4 V, with the
-// continuity solves' absolute accuracy `accuracy` (eV); `twoD` false keeps it one-dimensional.
-std::string gaasDiodeSweep(const std::string& si, bool twoD, const std::string& accuracy) {
+// continuity solves' absolute accuracy `accuracy` (eV); `twoD` false keeps it one-dimensional. With
+// `nBiased` the p contact stays at 0 V and the n contact goes to -0.4 V instead.
+std::string gaasDiodeSweep(const std::string& si, bool twoD, const std::string& accuracy,
+                           bool nBiased = false) {
     std::string s = replaced(gaasDiode(si), "bias = [0, 1.2] steps = 12", "bias = [0, 0.4] steps = 1");
+    if (nBiased) {
+        s = replaced(s, "ohmic { name = p bias = [0, 0.4] steps = 1 }", "ohmic { name = p bias = 0 }");
+        s = replaced(s, "ohmic { name = n bias = 0 }", "ohmic { name = n bias = [0, -0.4] steps = 1 }");
+    }
     if (!accuracy.empty())
         s = replaced(s, "    output_fermi_levels {}\n",
                      "    output_fermi_levels {}\n    linear_solver { abs_accuracy = " + accuracy + " }\n");
@@ -138,10 +144,14 @@ std::vector<double> cellField(const std::filesystem::path& folder, const std::st
 // current times the width 4.07e-15; from 0.1 to 0.4 V up to 7500 times), and the run ended with exit 0, its
 // step "converged at the rounding floor of the continuity equations". The step is reported now, naming the
 // controls, and the run exits -1. With 1e-24 the step converges: both contacts carry the 1D current times
-// the width within 1e-3, and in the cells more than 100 nm from either contact the x component of the
-// current density is that current over the width: each cell takes its current from the contact frame whose
-// levels are smallest there (in the frame of the biased contact the n side's electrons carry their current
-// on level differences far below the rounding unit of its 0.4 eV).
+// the width within 1e-3, and in every cell beyond the first from either contact the x component of the
+// current density is that current over the width, with either contact biased: each cell takes its current
+// from the contact frame whose levels are smallest there (in the frame of the biased contact the n side's
+// electrons carry their current on level differences far below the rounding unit of its 0.4 eV). A contact's
+// nodes had taken the volume-weighted mean of their cells' biases, an ulp off the bias, so that the
+// contact's own frame held levels of +-5.6e-17 V there instead of 0, as large as the level steps of the
+// majority carriers beside it: the cells next to the biased contact were 7.5 % off with p biased, and 1.0
+// and 3.0 times the current beside n with n biased.
 TEST(DiodeDigits, TwoDimensionalDiodeConvergesOrSaysSo) {
     const std::string si = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/diode.in");
     const DiodeRun line = runDiode("gaas_1d", gaasDiodeSweep(si, false, ""));
@@ -157,33 +167,43 @@ TEST(DiodeDigits, TwoDimensionalDiodeConvergesOrSaysSo) {
     EXPECT_TRUE(
         contains(loose.out, "\nWARNING: The current-Poisson iteration did not converge in 1 bias step:\n"));
 
-    const DiodeRun tight = runDiode("gaas_2d_tight", gaasDiodeSweep(si, true, "1e-24"));
-    ASSERT_EQ(tight.status, 0) << tight.out.substr(tight.out.size() > 3000 ? tight.out.size() - 3000 : 0);
-    ASSERT_EQ(tight.iv.size(), 2u);
-    const double width = 100e-7; // cm
-    for (std::size_t step = 1; step < tight.iv.size(); ++step) {
-        const double J = std::abs(line.iv[step][2]); // A/cm^2
-        EXPECT_NEAR(tight.iv[step][2], line.iv[step][2] * width, 1e-3 * J * width) << step;
-        EXPECT_NEAR(tight.iv[step][3], -line.iv[step][2] * width, 1e-3 * J * width) << step;
-        char folder[32];
-        std::snprintf(folder, sizeof folder, "sweep_%03zu", step);
-        std::vector<double> x, xh;
-        std::size_t alongY = 0, alongYh = 0;
-        const auto electrons = cellField(tight.root / folder, "current_electron", 1, x, alongY);
-        const auto holes = cellField(tight.root / folder, "current_hole", 1, xh, alongYh);
-        ASSERT_EQ(electrons.size(), holes.size());
-        ASSERT_EQ(alongY, 4u);
-        ASSERT_GT(x.size(), 100u);
-        std::size_t cells = 0;
-        double worst = 0;
-        for (std::size_t k = 0; k < electrons.size(); ++k) {
-            const double at = x[k % x.size()];
-            if (at <= 110 || at >= 1890) continue;
-            ++cells;
-            worst = std::max(worst, std::abs(std::abs(electrons[k] + holes[k]) - J));
+    for (const bool nBiased : {false, true}) {
+        SCOPED_TRACE(nBiased ? "n contact at -0.4 V" : "p contact at 0.4 V");
+        const DiodeRun tight = runDiode(nBiased ? "gaas_2d_tight_n" : "gaas_2d_tight_p",
+                                        gaasDiodeSweep(si, true, "1e-24", nBiased));
+        ASSERT_EQ(tight.status, 0) << tight.out.substr(tight.out.size() > 3000 ? tight.out.size() - 3000 : 0);
+        ASSERT_EQ(tight.iv.size(), 2u);
+        const double width = 100e-7; // cm
+        for (std::size_t step = 1; step < tight.iv.size(); ++step) {
+            const double J = std::abs(line.iv[step][2]); // A/cm^2
+            EXPECT_NEAR(tight.iv[step][2], line.iv[step][2] * width, 1e-3 * J * width) << step;
+            EXPECT_NEAR(tight.iv[step][3], -line.iv[step][2] * width, 1e-3 * J * width) << step;
+            char folder[32];
+            std::snprintf(folder, sizeof folder, "sweep_%03zu", step);
+            std::vector<double> x, xh;
+            std::size_t alongY = 0, alongYh = 0;
+            const auto electrons = cellField(tight.root / folder, "current_electron", 1, x, alongY);
+            const auto holes = cellField(tight.root / folder, "current_hole", 1, xh, alongYh);
+            ASSERT_EQ(electrons.size(), holes.size());
+            ASSERT_EQ(alongY, 4u);
+            ASSERT_GT(x.size(), 100u);
+            // The cells of 5 nm beside the contacts (x 10-15 and 1985-1990 nm) are the first ones; the cells
+            // beyond them are held to the terminal current.
+            std::size_t cells = 0;
+            double worst = 0, worstAt = 0;
+            for (std::size_t k = 0; k < electrons.size(); ++k) {
+                const double at = x[k % x.size()];
+                if (at <= 15 || at >= 1985) continue;
+                ++cells;
+                const double off = std::abs(std::abs(electrons[k] + holes[k]) - J);
+                if (off > worst) {
+                    worst = off;
+                    worstAt = at;
+                }
+            }
+            EXPECT_GT(cells, 1000u);
+            EXPECT_LE(worst, 1e-3 * J) << step << ": J " << J << ", worst cell at x = " << worstAt << " nm";
         }
-        EXPECT_GT(cells, 400u);
-        EXPECT_LE(worst, 1e-3 * J) << step << ": J " << J;
     }
 }
 

@@ -339,6 +339,44 @@ TEST(CurrentPoissonLoop, ContactCurrentsSettled) {
         EXPECT_EQ(currentsSettled(c.previous, c.now, 1e-5), c.settled) << c.what;
 }
 
+// The total currents of the contacts add up to zero within 1e-3 of the largest (electrons and holes
+// together) plus the contacts' roundings: sums of 0.5e-3 and 2e-3 of it, with two and three contacts, with
+// a contact whose carriers flow against each other (the largest is that of the totals, not of either
+// carrier), and the cases where the test does not apply.
+TEST(CurrentPoissonLoop, ContactCurrentsAgree) {
+    const auto contacts = [](std::vector<double> e, std::vector<double> h, std::vector<double> rounding = {},
+                             bool equal = false) {
+        return ContactCurrents{{std::move(e), 0}, {std::move(h), 0}, std::move(rounding), equal};
+    };
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        ContactCurrents currents;
+        bool agree;
+        double sum, largest;
+    } cases[] = {
+        {"a sum of 0.5e-3 of the largest", contacts({0.6, -0.6}, {0.4, -0.3995}), true, 0.5e-3, 1.0},
+        {"a sum of 2e-3 of the largest", contacts({0.6, -0.6}, {0.4, -0.398}), false, 2e-3, 1.0},
+        {"2e-3 within 1e-3 and the roundings", contacts({0.6, -0.6}, {0.4, -0.398}, {0.6e-3, 0.6e-3}), true,
+         2e-3, 1.0},
+        {"three contacts, 0.5e-3", contacts({1, -0.4, -0.5995}, {0, 0, 0}), true, 0.5e-3, 1.0},
+        {"three contacts, 2e-3", contacts({1, -0.4, -0.598}, {0, 0, 0}), false, 2e-3, 1.0},
+        {"carriers against each other at a contact, 2e-3 of the totals", contacts({3, -1.5}, {-2, 0.502}),
+         false, 2e-3, 1.0},
+        {"carriers against each other at a contact, 0.5e-3 of the totals", contacts({3, -1.5}, {-2, 0.5005}),
+         true, 0.5e-3, 1.0},
+        {"every contact at one bias", contacts({0.6, -0.6}, {0.4, -0.3}, {}, true), true, 0.0, 0.0},
+        {"one contact", contacts({0.6}, {0.4}), true, 0.0, 0.0},
+        {"a current that is not a number", contacts({0.6, nan}, {0.4, -0.4}), false, nan, 1.0},
+    };
+    for (const auto& c : cases) {
+        const ContactAgreement a = contactCurrentsAgree(c.currents, contactAgreementTolerance);
+        EXPECT_EQ(a.agree, c.agree) << c.what;
+        if (!std::isnan(c.sum)) EXPECT_NEAR(std::abs(a.sum), c.sum, 1e-12) << c.what;
+        if (c.largest != 0) EXPECT_NEAR(a.largest, c.largest, 1e-12) << c.what;
+    }
+}
+
 // Without subspace solves every iteration is exact and exactIts counts 1, 2, 3; without currents the level
 // columns stay 0. With subspace solves the switch to an exact solve comes when the density change falls to
 // residual_factor times the residual, and convergence is only declared after it.

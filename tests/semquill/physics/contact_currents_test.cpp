@@ -1,6 +1,7 @@
 // Contact currents from the cells next to the contacts, and the current-voltage files of a sweep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -144,6 +145,47 @@ TEST(ContactCurrents, UniformFieldGivesOhmicCurrentsOfOppositeSigns) {
         b.currents(1e-5);
         EXPECT_NEAR(c[0]->electronCurrent, mun * 1e-5 * slope * width, 1e-18) << dim;
         EXPECT_NEAR(c[0]->holeCurrent, mup * 1e-5 * 0.5 * slope * width, 1e-18) << dim;
+    }
+}
+
+// Moving every level by the same amount leaves the exact currents as they are; what changes is the
+// rounding of the level differences, which each contact's currentRounding bounds. With levels near 1000
+// (internal units) for steps of 0.01 per cell the currents move by about 1e-11 of themselves, and the
+// rounding stays within 1e-9 of the current, for holes flowing against the electrons too.
+TEST(ContactCurrents, RoundingBoundsWhatAShiftOfEveryLevelChanges) {
+    for (const int dim : {1, 2, 3}) {
+        Bar b(dim);
+        const double slope = -0.01, mun = 3.0, mup = 0.5, nDen = 2e-3, pDen = 4e-3;
+        const auto run = [&](double shift, std::vector<double>& totals, std::vector<double>& rounding) {
+            b.fill(nDen, pDen, mun, mup, [&](double x) { return shift + slope * x; });
+            // Holes against the electrons: their level rises along x.
+            const Global& g = b.d->global;
+            for (int z = 1; z <= g.nPoints[2]; ++z)
+                for (int y = 1; y <= g.nPoints[1]; ++y)
+                    for (int x = 1; x <= g.nPoints[0]; ++x)
+                        b.efp(x, y, z) = shift - 0.5 * slope * g.simGrid(x, 1);
+            b.currents(1e-12);
+            totals.clear();
+            rounding.clear();
+            for (const auto& c : b.contacts->contacts) {
+                totals.push_back(c->electronCurrent + c->holeCurrent);
+                rounding.push_back(c->currentRounding);
+            }
+        };
+        std::vector<double> near, far, roundNear, roundFar;
+        run(0.0, near, roundNear);
+        run(1000.0, far, roundFar);
+        ASSERT_EQ(near.size(), 2u);
+        double moved = 0;
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            const double I = std::abs(near[k]);
+            ASSERT_GT(I, 0.0);
+            moved = std::max(moved, std::abs(far[k] - near[k]) / I);
+            EXPECT_LE(std::abs(far[k] - near[k]), roundNear[k] + roundFar[k]) << dim << " contact " << k;
+            EXPECT_LE(roundFar[k], 1e-9 * I) << dim << " contact " << k;
+            EXPECT_LT(roundNear[k], roundFar[k]) << dim << " contact " << k;
+        }
+        EXPECT_GT(moved, 0.0) << dim << ": the shift must change the computed currents";
     }
 }
 

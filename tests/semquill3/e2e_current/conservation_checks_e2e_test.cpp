@@ -3,15 +3,19 @@
 // (the same device with controls tight enough that every step converges).
 // A run may end with exit 0 only where every step it does not report
 // unconverged carries the twin's current within 1e-3; a run that reports a
-// step exits 1 and names the controls to change. The coupled Newton is held
-// to the share of its current rows beyond their rounding floor, the block
-// iteration to the planes of faces between the contacts, along whichever
-// axis separates them.
+// step exits 1 and names the controls of its method. Both methods are held
+// to the contact currents after one more Newton step on their current rows
+// beyond the rounding floor (wherever those rows could move a current by
+// more than 1e-3), in every contact layout; the block iteration also to the
+// planes of faces between two contacts, along whichever axis separates
+// them.
 #include "sq3_run_fixture.hpp"
 
+#include "sanitizer.hpp"
 #include "sq3_conservation_lines.hpp"
 #include "text_edit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -82,6 +86,59 @@ std::string diode_2d(const std::string& extra, bool turned) {
     return s;
 }
 
+// The 2D diode of the examples on 4 nm cells along x (497 x 5 nodes) with
+// the coupled Newton of 2D and `extra` numeric controls, its p contact
+// swept in 3 steps of 0.05 V: contacts on the two x faces ("x"), the same
+// turned by 90 degrees ("y"), or the p contact over the lower half of its
+// face ("half").
+std::string diode_2d_fine(const std::string& extra, const std::string& layout) {
+    std::string s = diode_2d(extra, layout == "y");
+    s = replaced(s, " current-poisson-method = block-iterative\n", "");
+    s = replaced(s, layout == "y" ? " y-nodes        = 1 99 99 1" : " x-nodes        = 1 99 99 1",
+                 layout == "y" ? " y-nodes        = 1 245 245 1" : " x-nodes        = 1 245 245 1");
+    s = replaced(s, "step-size = 0.1d0\n number-of-steps = 3", "step-size = 0.05d0\n number-of-steps = 3");
+    if (layout == "half")
+        s = replaced(s, "x-coordinates =    0d0   10d0  y-coordinates = 0d0 100d0",
+                     "x-coordinates =    0d0   10d0  y-coordinates = 0d0 50d0");
+    return s;
+}
+
+// The 2D diode of the examples on 10 nm cells with a third ohmic contact at
+// 0 V over x 1500-1600 nm, y 50-100 nm, block iteration with `extra`.
+std::string three_contacts(const std::string& extra) {
+    std::string s = diode_2d(extra, false);
+    s = replaced(s,
+                 " region-number = 4  base-geometry = rectangle  region-priority = 2  x-coordinates = 1990d0 "
+                 "2000d0  y-coordinates = 0d0 100d0\n",
+                 " region-number = 4  base-geometry = rectangle  region-priority = 2  x-coordinates = 1990d0 "
+                 "2000d0  y-coordinates = 0d0 100d0\n"
+                 " region-number = 5  base-geometry = rectangle  region-priority = 2  x-coordinates = 1500d0 "
+                 "1600d0  y-coordinates = 50d0 100d0\n");
+    s = replaced(s, " cluster-number = 2  region-numbers = 2 5\n",
+                 " cluster-number = 2  region-numbers = 2 6\n");
+    s = replaced(s, " cluster-number = 4  region-numbers = 4\n",
+                 " cluster-number = 4  region-numbers = 4\n cluster-number = 5  region-numbers = 5\n");
+    s = replaced(s, "cluster-numbers = 1 2 3 4\n", "cluster-numbers = 1 2 3 4 5\n");
+    s = replaced(s, " contact-control = voltage   applied-voltage = 0d0\n$end_poisson-boundary-conditions",
+                 " contact-control = voltage   applied-voltage = 0d0\n"
+                 " poisson-cluster-number = 3  region-cluster-number = 5  boundary-condition-type = ohmic\n"
+                 " contact-control = voltage   applied-voltage = 0d0\n$end_poisson-boundary-conditions");
+    return replaced(s,
+                    " x-grid-lines   = 0d0 10d0 1000d0 1990d0 2000d0\n x-nodes        = 1 99 99 1\n"
+                    " x-grid-factors = 1d0 1d0 1d0 1d0\n y-grid-lines   = 0d0 100d0\n y-nodes        = 3\n"
+                    " y-grid-factors = 1d0\n",
+                    " x-grid-lines   = 0d0 10d0 1000d0 1500d0 1600d0 1990d0 2000d0\n"
+                    " x-nodes        = 1 98 49 9 38 1\n x-grid-factors = 1d0 1d0 1d0 1d0 1d0 1d0\n"
+                    " y-grid-lines   = 0d0 50d0 100d0\n y-nodes        = 1 1\n y-grid-factors = 1d0 1d0\n");
+}
+
+// The GaAs twin of diode_1d.
+std::string gaas_1d(const std::string& extra) {
+    std::string s = diode_1d(1001, extra, "0.05", 10);
+    s = replaced(s, "pseudomorphic-on = Si", "pseudomorphic-on = GaAs");
+    return replaced(s, "material-name = Si", "material-name = GaAs");
+}
+
 // The total current of contact 1 of every step as the log prints it (ten
 // digits), and the steps the closing lines name unconverged.
 struct run_result {
@@ -107,11 +164,11 @@ run_result parse(int status, const std::string& out) {
 }
 
 const std::string coupled_controls =
-    " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
-    "increase 'current-poisson-iterations' in '$numeric-control'.";
+    " Lower 'coupled-current-poisson-residual' or increase 'coupled-current-poisson-iterations' in "
+    "'$numeric-control'.";
 const std::string block_controls =
-    " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
-    "'current-problem-cg-iterations' or 'current-poisson-iterations' in "
+    " Lower 'current-poisson-residual' or 'nonlinear-poisson-residual', or increase "
+    "'current-problem-iterations', 'current-problem-cg-iterations' or 'current-poisson-iterations' in "
     "'$numeric-control'.";
 
 class ConservationChecks : public sq3_run_fixture {
@@ -131,11 +188,22 @@ class ConservationChecks : public sq3_run_fixture {
 // diode with a row bound of 1d-4 73 % below its twin at 0.1 V, the p+n
 // diode 0.24 % above it, the diode at the default controls in 0.025 V steps
 // 8.7 % (1001 nodes) and 4.5 % (4001 nodes, 0.075 V) off, and the turned 2D
-// diode with loose block controls 1.8-2.8 % off.
+// diode with loose block controls 1.8-2.8 % off. With three contacts the
+// loose block controls left contact 1 0.98 % below its twin at 0.1 V with
+// exit 0 (no planes apply, and the balance currents add up by
+// construction); the 1D block iteration on box equations 2.7e-3 off at
+// 0.2 V. The rows' share alone flagged converged runs: the 4 nm 2D diode at
+// a row bound of 1d-13 in any of three layouts (share 1.1e-2 at 0.05 V,
+// current 1.9e-7 from its twin) and the GaAs diode at its defaults (0.23
+// at 0.15 V, current 1.1e-5 off).
 TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
     const std::string tight = " coupled-current-poisson-residual = 1d-14\n";
     const std::string loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                               " current-block-relaxation-Fermi = 0.5d0\n";
+    const std::string lapack = " current-poisson-method = block-iterative\n"
+                               " current-problem = solve-for-fermi-LAPACK\n";
     const struct {
         const char* name;
         std::string input, twin;
@@ -151,10 +219,33 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
          diode_1d(1001, tight, "0.025", 8), coupled_controls, true},
         {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
          diode_1d(4001, tight, "0.025", 6), coupled_controls, true},
+        {"1D, 4001 nodes, row bound 1d-8",
+         diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 6),
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, false},
+        {"1D, 497 nodes, default controls", diode_1d(497, "", "0.025", 8), diode_1d(497, tight, "0.025", 8),
+         coupled_controls, true},
         {"1D, 1001 nodes, default controls, 0.1 V steps", diode_1d(1001, "", "0.1", 5),
          diode_1d(1001, tight, "0.1", 5), coupled_controls, false},
+        {"1D GaAs, default controls", gaas_1d(""), gaas_1d(tight), coupled_controls, false},
+        {"1D block iteration of box equations, loose controls", diode_1d(1001, lapack + loose, "0.1", 3),
+         diode_1d(1001,
+                  lapack + " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n"
+                           " nonlinear-poisson-residual = 1d-14\n",
+                  "0.1", 3),
+         block_controls, true},
         {"2D turned, loose block controls", diode_2d(loose, true), diode_2d("", true), block_controls, true},
         {"2D turned, default controls", diode_2d("", true), diode_2d("", false), block_controls, false},
+        {"2D, three contacts, loose block controls", three_contacts(loose), three_contacts(""),
+         block_controls, true},
+        {"2D 4 nm, row bound 1d-13, contacts along x",
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "x"),
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x"), coupled_controls, false},
+        {"2D 4 nm, row bound 1d-13, contacts along y",
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "y"),
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "y"), coupled_controls, false},
+        {"2D 4 nm, row bound 1d-13, p contact over half its face",
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "half"),
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "half"), coupled_controls, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +268,52 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
             EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
             EXPECT_TRUE(has_line(r.out, c.controls));
         }
+        // Each method names its own controls only.
+        EXPECT_FALSE(has_line(r.out, &c.controls == &block_controls ? coupled_controls : block_controls));
+    }
+}
+
+// One more Newton step on the rows beyond their rounding floor moves the
+// contact current by as much as the step is off the converged current: by
+// the twin's deviation within a factor of 2 at every step where the step is
+// taken, whether that deviation is 2e-7 (converged) or 1e-2.
+TEST_F(ConservationChecks, OneMoreNewtonStepMovesTheCurrentAsFarAsTheSolutionLies) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
+    const std::string key = "; one more Newton step on them moves a contact current by ";
+    const std::string tight = " coupled-current-poisson-residual = 1d-14\n";
+    const struct {
+        const char* name;
+        std::string input, twin;
+        std::size_t probed; // the steps that take the step at least
+    } cases[] = {
+        {"2D, three contacts, loose block controls",
+         three_contacts(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
+                        " current-block-relaxation-Fermi = 0.5d0\n"),
+         three_contacts(""), 3},
+        {"1D, default controls, 0.025 V steps", diode_1d(1001, "", "0.025", 3),
+         diode_1d(1001, tight, "0.025", 3), 3},
+        {"2D 4 nm, row bound 1d-13", diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "x"),
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result twin = run_input(c.twin);
+        ASSERT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
+        const run_result r = run_input(c.input);
+        const auto records = test_support::conservation_records(r.out);
+        ASSERT_EQ(records.size(), twin.current.size());
+        ASSERT_EQ(r.current.size(), twin.current.size());
+        std::size_t probed = 0;
+        for (std::size_t s = 1; s < records.size(); ++s) {
+            const double moved = test_support::figure_after(records[s].checks, key);
+            if (std::isnan(moved)) continue;
+            ++probed;
+            const double off = std::abs(r.current[s] / twin.current[s] - 1.0);
+            EXPECT_GT(moved, 0.5 * off) << records[s].checks;
+            EXPECT_LT(moved, 2.0 * off) << records[s].checks;
+        }
+        EXPECT_GE(probed, c.probed);
     }
 }
 
@@ -247,27 +384,49 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         EXPECT_GT(deviation, allowance);
 
     // The coupled Newton of the 1D diode: at 0.1 V its planes lie 1.8e-2
-    // from the contact current at the rounding floor of its rows, and the
-    // line gives the rows' share beyond it, which was tested, with its
-    // allowance, and then the planes' figure.
+    // from the contact current at the rounding floor of its rows, which no
+    // allowance bounds; the line gives them first, then the bound of what
+    // the rows beyond that floor can move, with its allowance.
     const run_result coupled = run_input(diode_1d(1001, "", "0.1", 2));
     ASSERT_EQ(coupled.status, 0) << tail(coupled.out, 20)[0];
     EXPECT_EQ(test_support::conservation_line_faults(coupled.out), std::vector<std::string>{});
-    const std::string rows_key =
-                          "        rows beyond their rounding floor move the planes between the contacts by ",
-                      planes_key = " of the contact current, allowed  1.000E-03; the planes differ by up to ";
+    const std::string planes_key = "        planes between the contacts: they differ by up to ",
+                      rows_key =
+                          " of the contact current, which no allowance bounds; rows beyond their "
+                          "rounding floor move the current of a plane between the contacts by at most ";
     const auto records = test_support::conservation_records(coupled.out);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].checks, "");
     for (std::size_t s = 1; s < 3; ++s) {
         const std::string& l = records[s].checks;
-        ASSERT_EQ(l.rfind(rows_key, 0), 0u) << l;
-        EXPECT_LT(figure_after(l, rows_key), 1e-3) << l;
+        ASSERT_EQ(l.rfind(planes_key, 0), 0u) << l;
         EXPECT_GT(figure_after(l, planes_key), 0.0) << l;
-        EXPECT_TRUE(l.ends_with(" of it, at the rows' rounding floor, which no allowance bounds")) << l;
+        EXPECT_LT(figure_after(l, rows_key), 1e-3) << l;
+        EXPECT_TRUE(l.ends_with(" of the contact current, allowed  1.000E-03")) << l;
     }
     // At 0.1 V the planes at the rows' rounding floor lie beyond the 1e-3
-    // that bounds the rows' share: the line must not read as a plane figure
-    // held to that allowance.
+    // that bounds the rows: the line must not read as a plane figure held to
+    // that allowance.
     EXPECT_GT(figure_after(records[1].checks, planes_key), 1e-3) << records[1].checks;
+
+    // Where the rows could move a current by more than 1e-3 (three contacts,
+    // no planes) the line gives that bound and then the move of one more
+    // Newton step, which the allowance bounds.
+    const run_result three =
+        run_input(three_contacts(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
+                                 " current-block-relaxation-Fermi = 0.5d0\n"));
+    EXPECT_EQ(three.status, 1);
+    const std::string bound_key =
+                          "        rows beyond their rounding floor move a contact current by at most ",
+                      step_key = " of the largest contact current; one more Newton step on them moves a "
+                                 "contact current by ";
+    const auto lines = test_support::conservation_records(three.out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t s = 1; s < 4; ++s) {
+        const std::string& l = lines[s].checks;
+        ASSERT_EQ(l.rfind(bound_key, 0), 0u) << l;
+        EXPECT_GT(figure_after(l, bound_key), 1e-3) << l;
+        EXPECT_GT(figure_after(l, step_key), 1e-3) << l;
+        EXPECT_TRUE(l.ends_with(" of the largest contact current, allowed  1.000E-03")) << l;
+    }
 }

@@ -777,8 +777,10 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     EXPECT_EQ(r.status, 1) << tail(r.out, 20)[0];
     EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
     EXPECT_TRUE(has_line(r.out, " Warning main: Those bias steps (sweep_step):           1           2"));
-    EXPECT_TRUE(has_line(r.out, " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
-                                "increase 'current-poisson-iterations' in '$numeric-control'."));
+    EXPECT_TRUE(has_line(
+        r.out,
+        " Lower 'coupled-current-poisson-residual' or increase 'coupled-current-poisson-iterations' in "
+        "'$numeric-control'."));
     const auto j = total();
     ASSERT_EQ(j.size(), 21u);
     for (std::size_t s = 8; s <= 20; ++s)
@@ -808,8 +810,8 @@ TEST_F(CurrentEquations, LongBarNamesTheControlsItsStepsNeed) {
     } cases[] = {
         {"couple-all-false",
          {" The bias step is not converged.",
-          " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or increase "
-          "'current-poisson-iterations' in '$numeric-control'."}},
+          " Lower 'coupled-current-poisson-residual' or increase 'coupled-current-poisson-iterations' in "
+          "'$numeric-control'."}},
         {"block-iterative",
          {" Increase 'current-poisson-iterations' or 'current-poisson-residual' in '$numeric-control'."}},
     };
@@ -1123,9 +1125,8 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     const auto loose = steps(d.out, unconverged);
     EXPECT_EQ(d.status, unconverged.empty() ? 0 : 1);
     if (!unconverged.empty()) {
-        EXPECT_TRUE(has_line(d.out,
-                             " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
-                             "increase 'current-poisson-iterations' in '$numeric-control'."));
+        EXPECT_TRUE(has_line(d.out, " Lower 'coupled-current-poisson-residual' or increase "
+                                    "'coupled-current-poisson-iterations' in '$numeric-control'."));
         EXPECT_TRUE(has_line(d.out, " Warning main: The results of those steps are not converged."));
     }
     EXPECT_EQ(test_support::conservation_line_faults(d.out), std::vector<std::string>{});
@@ -1167,7 +1168,7 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
         for (const auto& r : test_support::conservation_records(out))
             for (const char* key :
                  {"        planes between the contacts: the one nearest its allowance differs by ",
-                  "; the planes differ by up to "})
+                  "        planes between the contacts: they differ by up to "})
                 if (const double x = test_support::figure_after(r.checks, key); !std::isnan(x))
                     v.push_back(x);
         return v;
@@ -1194,9 +1195,10 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
     for (double d : bad)
         EXPECT_GT(d, 1e-3);
     EXPECT_NE(loose.out.find(warning), std::string::npos);
-    EXPECT_TRUE(has_line(
-        loose.out, " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
-                   "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'."));
+    EXPECT_TRUE(has_line(loose.out,
+                         " Lower 'current-poisson-residual' or 'nonlinear-poisson-residual', or increase "
+                         "'current-problem-iterations', 'current-problem-cg-iterations' or "
+                         "'current-poisson-iterations' in '$numeric-control'."));
     EXPECT_TRUE(has_line(loose.out, " Warning main: The results of those steps are not converged."));
 
     // The coupled Newton of the 1D diode stops its rows at their rounding

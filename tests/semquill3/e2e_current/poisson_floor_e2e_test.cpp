@@ -2,8 +2,8 @@
 // a residual tolerance of 1e-20, below what the equations' rounding allows
 // (the residual of its solves stops between 7e-18 and 7e-17):
 // a line search that stalls at a potential whose residual is at that rounding
-// floor ends the solve as converged, and the run ends with the current of the
-// coarser and looser runs.
+// floor ends the solve as converged (and nothing else ends it at the floor),
+// and the run ends with the current of the coarser and looser runs.
 #include "sq3_run_fixture.hpp"
 
 #include "column_rows.hpp"
@@ -64,6 +64,10 @@ TEST_F(PoissonFloor, StalledSearchAtTheFloorEndsConverged) {
     EXPECT_FALSE(contains(r.out, "Spurious convergence"));
     EXPECT_TRUE(
         contains(r.out, "residual at the rounding floor of its equations (the line search stalled there)"));
+    // The Poisson solves end at the floor only where their search stalls,
+    // never on a residual that merely stopped halving (the coupled Newton's
+    // end, which would cut the solves short of what the search can reach).
+    EXPECT_FALSE(contains(r.out, " Message newton: residual at the rounding floor of its equations.\n"));
     // 10.5175 A/cm^2 at 0.6 V on 2 nm and 0.5 nm cells with a tolerance of 1e-14.
     EXPECT_NEAR(std::abs(last_total(ran_in / "output" / "current" / "IV_characteristics1D.dat")) * 1e-4,
                 10.5175, 2e-4 * 10.5175);

@@ -17,6 +17,7 @@
 
 using namespace sq3;
 using newton_common::status;
+using ends = mod_newton::floor_end;
 
 namespace {
 
@@ -49,7 +50,8 @@ const double root0 = std::sqrt(2.0 + std::sqrt(3.0)), root1 = 1.0 / root0;
 
 status run_newton1(std::vector<double>& x, int& iter, bool& check, circle_hyperbola& p) {
     return mod_newton::newton(x, check, iter, 1e-12, 1e-14, 100.0, 1.0e-4, p.funcV(),
-                              circle_hyperbola::correction, circle_hyperbola::gradient);
+                              circle_hyperbola::correction, circle_hyperbola::gradient,
+                              system_specific_module::debuglevel > 0, {}, ends::stall);
 }
 
 TEST(Newton1, InitialGuessIsRoot) {
@@ -111,7 +113,6 @@ TEST(Newton1, IterationLimitIsReportedByStatus) {
 // ending only a stalled line search, the solve goes on past that step and
 // ends where its search stalls at the floor.
 TEST(Newton1, ResidualAtItsRoundingFloorConvergesButNotAboveIt) {
-    using ends = mod_newton::floor_end;
     struct row {
         double noise, floor;
         bool with_floors, converged;
@@ -199,7 +200,7 @@ TEST(Newton1, StalledLineSearchAtItsRoundingFloorConvergesButNotAboveIt) {
                 for (std::size_t i = 0; i < 2; ++i)
                     g[i] = f[i];
             },
-            false, r.with_floors ? std::span<const double>(floorv) : std::span<const double>());
+            false, r.with_floors ? std::span<const double>(floorv) : std::span<const double>(), ends::stall);
         const std::string printed = cap.str();
         EXPECT_EQ(newton_common::converged(st), r.converged) << r.floor << " " << printed;
         EXPECT_EQ(printed.find("Spurious convergence") == std::string::npos, r.converged) << printed;
@@ -225,7 +226,7 @@ TEST(Newton1, ZeroCorrectionEndsInTheSpuriousConvergenceWarning) {
     const status st = mod_newton::newton(
         x, check, iter, 1e-12, 1e-14, 100.0, 1e-4, p.funcV(),
         [](std::span<double> d, std::span<const double>, std::span<const double>) { d[0] = d[1] = 0.0; },
-        circle_hyperbola::gradient, true);
+        circle_hyperbola::gradient, true, {}, ends::stall);
     EXPECT_EQ(st, status::line_search_stalled);
     EXPECT_EQ(iter, 1);
     EXPECT_FALSE(check); // the gradient is far from zero
@@ -279,7 +280,8 @@ TEST(Newton1And3, NaNResidualIsNeverConverged) {
         out::capture cap;
         const status st = mod_newton::newton(
             x, check, iter, 1e-12, 1e-14, 100.0, 1e-4, funcV, corr,
-            [](std::span<const double>, std::span<const double>, std::span<double> g) { g[0] = g[1] = 0.0; });
+            [](std::span<const double>, std::span<const double>, std::span<double> g) { g[0] = g[1] = 0.0; },
+            false, {}, ends::stall);
         EXPECT_FALSE(newton_common::converged(st));
         EXPECT_EQ(cap.str().find("Initial guess is root."), std::string::npos) << cap.str();
     }

@@ -1,0 +1,242 @@
+// The measures of a current step's convergence on a small device with
+// levels set by hand: the change that rows beyond their rounding can make
+// to the current of the planes between two contacts (planes_shift), the
+// planes' own currents against the contact current (plane_conservation),
+// the residual of the current rows beyond their rounding floor
+// (current_rows_beyond_floor) and when the contact table runs its probe.
+// The device is the 5 nm cell bar of the current tests with both levels at
+// mid-gap, so that electrons and holes conduct alike; the contacts are
+// ohmic on the first and the last cell.
+#include "control_routines/control_numeric.hpp"
+#include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
+#include "current_block/get_transport_on_halv.hpp"
+#include "current_block/setup_current/current_extraction.hpp"
+#include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
+#include "store_data/fermi_level.hpp"
+
+#include "current_device_fixture.hpp"
+#include "sq3_test_helpers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+using current_test::CurrentDevice;
+using test_support::run_captured;
+namespace c = sq3::current;
+namespace cf = sq3::current_functions;
+namespace cn = sq3::control_numeric;
+namespace fl = sq3::fermi_level;
+namespace g = sq3::gitter;
+
+namespace {
+
+constexpr double q = density_test::q;
+constexpr double h = 5e-9;
+constexpr double mid = 0.71125; // eV: mid-gap of the fixture's bands (1.4225 and 0 eV)
+constexpr int cells = 10;       // nodes 1 .. 11; contact surfaces at nodes 2 and 10
+
+class CurrentChecks : public CurrentDevice {
+  protected:
+    // The bar with its contacts on the first and the last cell (`swapped`:
+    // contact 1 on the last), contact 2 at `volts`, and both levels falling
+    // linearly by `volts` from one contact surface to the other.
+    void bar(double volts, bool swapped = false) {
+        device({cells}, mid, mid);
+        current_fields();
+        fl::fermi_equilibrium = mid * q;
+        if (swapped)
+            contacts({{cells}, {1}}, {volts, 0.0});
+        else
+            contacts({{1}, {cells}}, {0.0, volts});
+        for (int k = 1; k <= g::n_1; ++k) {
+            const int from_lower = std::clamp(k - 2, 0, cells - 2);
+            const double level = (mid - volts * from_lower / (cells - 2)) * q;
+            fl::fermi_nv(k) = level;
+            fl::fermi_pv(k) = level;
+        }
+    }
+    // The conductance n mu / h of a carrier's cell (A/(m^2 V)) at the
+    // densities of node 1.
+    double conductance(const char* carrier) {
+        double mu = 0.0;
+        sq3::get_transport_on_halv::get_mobility_input(1, carrier, mu);
+        return density(1, carrier) * mu * 1e-4 / h;
+    }
+    // Rows of the nodes given, 0 elsewhere.
+    static std::vector<double> rows(const std::map<int, double>& at) {
+        std::vector<double> v(static_cast<std::size_t>(g::lengvecv), 0.0);
+        for (const auto& [node, value] : at)
+            sq3::at1(v, node) = value;
+        return v;
+    }
+};
+
+} // namespace
+
+// The plane above node layer m carries the contact current changed by the
+// rows between it and either contact; the bound is the largest change from
+// either side. Rows of a contact's own nodes change no plane. Without two
+// contacts one before the other (three contacts here) the bound is the sum
+// of the rows' magnitudes.
+TEST_F(CurrentChecks, RowsMoveThePlanesFromEitherContact) {
+    bar(1e-3);
+    const double a = 1e-4;
+    const struct {
+        const char* name;
+        std::map<int, double> at;
+        double bound;
+    } cases[] = {
+        {"one row beside contact 1", {{3, a}}, a},
+        {"one row beside contact 2", {{9, -a}}, a},
+        {"a row beside each, the larger beside contact 2", {{3, -a}, {9, 2 * a}}, 2 * a},
+        {"a row beside each, the larger beside contact 1", {{3, 2 * a}, {9, -a}}, 2 * a},
+        {"rows that cancel between the contacts", {{4, a}, {5, -a}}, a},
+        {"rows of the contacts' own nodes", {{1, a}, {2, a}, {10, a}, {11, a}}, 0.0},
+    };
+    for (const auto& k : cases)
+        EXPECT_NEAR(cf::planes_shift(rows(k.at)), k.bound, 1e-15 * a) << k.name;
+
+    device({cells}, mid, mid);
+    current_fields();
+    contacts({{1}, {5}, {cells}}, {0.0, 0.0, 0.0});
+    EXPECT_NEAR(cf::planes_shift(rows({{3, a}, {7, -2 * a}})), 3 * a, 1e-15 * a) << "three contacts";
+}
+
+// Levels that fall linearly carry the same current through every plane; a
+// step of one cell's level difference off by 0.5e-3 or 2e-3 puts that
+// plane as far off, and only the second is beyond its allowance (1e-3 of
+// the contact current; the faces' rounding is near 1e-6 of it here). The
+// contact current is that of contact 1, negated where contact 1 is the
+// upper one. With holes flowing against the electrons the allowance is of
+// the total current, not of either carrier's.
+TEST_F(CurrentChecks, PlanesAgainstTheContactCurrent) {
+    const double volts = 1e-8, step = volts / (cells - 2);
+    const struct {
+        const char* name;
+        bool swapped;
+        double electron_off,
+            hole_slope; // the 6th cell's electron step off by; holes' slope against the electrons'
+        bool beyond;
+    } cases[] = {
+        {"0.5e-3 off", false, 0.5e-3, 1.0, false},
+        {"2e-3 off", false, 2e-3, 1.0, true},
+        {"0.5e-3 off, contact 1 the upper one", true, 0.5e-3, 1.0, false},
+        {"2e-3 off, contact 1 the upper one", true, 2e-3, 1.0, true},
+        {"holes against the electrons, 0.5e-3 of the total off", false, 0.5e-3, -0.5, false},
+        {"holes against the electrons, 2e-3 of the total off", false, 2e-3, -0.5, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        bar(volts, k.swapped);
+        const double gn = conductance("el"), gp = conductance("hl");
+        // Electrons fall by `step` per cell; holes by hole_slope steps of
+        // gn / gp, so that their current is hole_slope times the electrons'.
+        const double hole_step = k.hole_slope * step * gn / gp;
+        const double total = gn * step + gp * hole_step; // |current| along the bar
+        for (int n = 1; n <= g::n_1; ++n) {
+            const int t = std::clamp(n - 2, 0, cells - 2);
+            // From node 7 on the electron levels carry the extra step of cell 6 (nodes 6-7).
+            const double extra = n >= 7 ? k.electron_off * total / gn : 0.0;
+            fl::fermi_nv(n) = (mid - step * t - extra) * q;
+            fl::fermi_pv(n) = (mid - hole_step * t) * q;
+        }
+        // The current leaving contact 1: towards +x from the lower one, the
+        // levels falling along +x.
+        const double first = (k.swapped ? 1.0 : -1.0) * total;
+        const cf::plane_check p = cf::plane_conservation(first);
+        ASSERT_TRUE(p.applies);
+        EXPECT_EQ(p.axis, 1);
+        EXPECT_EQ(p.planes, cells - 2);
+        EXPECT_NEAR(std::abs(p.contact_current), total, 1e-6 * total);
+        EXPECT_NEAR(p.largest_deviation, k.electron_off * total, 2e-2 * k.electron_off * total);
+        EXPECT_GE(p.plane_allowance, 1e-3 * total);
+        EXPECT_LT(p.plane_allowance, 1.01e-3 * total);
+        EXPECT_EQ(p.plane_deviation > p.plane_allowance, k.beyond);
+    }
+}
+
+// Levels that solve the current equations leave no row beyond its rounding
+// floor; a level raised by d at a node beside either contact leaves rows at
+// that node and its free neighbours only, -2 G d and G d for the cell
+// conductance G, so that the plane between that node and the contact is
+// moved by 2 G d against the contact current, for either carrier. The rows
+// come in the unit of the contact currents whatever the scale of the
+// current rows.
+TEST_F(CurrentChecks, RowsBeyondTheirFloorAreWhatTheLevelsDoNotSolve) {
+    const double volts = 1e-8, rise = 1e-9;
+    const struct {
+        const char* name;
+        int node;
+        const char* carrier;
+        double scale;
+    } cases[] = {
+        {"solved", 0, "el", 1.0},
+        {"electrons raised beside contact 1", 3, "el", 1.0},
+        {"electrons raised beside contact 2", 9, "el", 1.0},
+        {"holes raised beside contact 1", 3, "hl", 1.0},
+        {"holes raised beside contact 2, rows scaled", 9, "hl", 4.0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        bar(volts);
+        cn::scalecurrent1d = k.scale;
+        if (k.node != 0) (std::string(k.carrier) == "el" ? fl::fermi_nv : fl::fermi_pv)(k.node) += rise * q;
+        const double g_cell = conductance(k.carrier);
+        std::vector<double> r;
+        const auto run =
+            run_captured([&] { r = sq3::functionals_newton_coupled::current_rows_beyond_floor(true, true); });
+        ASSERT_FALSE(run.stopped()) << run.out;
+        ASSERT_EQ(r.size(), static_cast<std::size_t>(g::lengvecv));
+        for (int n = 1; n <= g::lengvecv; ++n)
+            if (k.node == 0 || std::abs(n - k.node) > 1) EXPECT_EQ(sq3::at1(r, n), 0.0) << n;
+        // The contacts that planes_shift asks for.
+        sq3::out::capture quiet;
+        cf::define_current_clusters();
+        const double bound = cf::planes_shift(r);
+        if (k.node == 0)
+            EXPECT_EQ(bound, 0.0);
+        else
+            EXPECT_NEAR(bound, 2 * g_cell * rise, 2e-3 * g_cell * rise);
+    }
+}
+
+// The contact table runs its probe only where the rows could move a plane's
+// current by more than 1e-3 of the contact current, and keeps the largest
+// change of a contact's total current that the probe finds.
+TEST_F(CurrentChecks, ProbeRunsWhereTheRowsCouldMoveACurrentBeyondTheAllowance) {
+    const double volts = 1e-8;
+    for (const double share : {0.5e-3, 2e-3}) {
+        SCOPED_TRACE(share);
+        bar(volts);
+        cf::box_face_current_1d();
+        const double current = std::abs(cf::current_1d_of_contact(1, sq3::current_1d::current_el1dv.flat()) +
+                                        cf::current_1d_of_contact(1, sq3::current_1d::current_hl1dv.flat()));
+        ASSERT_GT(current, 0.0);
+        int calls = 0;
+        const auto probe = [&] {
+            ++calls;
+            sq3::mod_update_current_contacts::contact_table t =
+                sq3::mod_update_current_contacts::contact_currents();
+            sq3::at1(t, 2)[1] += 3e-4 * current;
+            return t;
+        };
+        std::vector<double> r(static_cast<std::size_t>(g::lengvecv), 0.0);
+        sq3::at1(r, 5) = share * current;
+        const auto run = run_captured([&] {
+            sq3::mod_update_current_contacts::update_current_contacts([&] { return r; }, probe, false);
+        });
+        ASSERT_FALSE(run.stopped()) << run.out;
+        const auto& rows = sq3::mod_update_current_contacts::last_rows;
+        EXPECT_TRUE(rows.tested);
+        EXPECT_NEAR(rows.bound, share * current, 1e-9 * current);
+        EXPECT_EQ(calls, share > 1e-3 ? 1 : 0);
+        EXPECT_EQ(rows.probed, share > 1e-3);
+        if (share > 1e-3) {
+            EXPECT_NEAR(rows.moved, 3e-4 * current, 1e-6 * current);
+            EXPECT_EQ(rows.moved_contact, 2);
+        }
+    }
+}
