@@ -166,19 +166,19 @@ inline std::vector<std::string> named_kinds(const std::string& input) {
     return phrases;
 }
 
-// Whether the kind line is of the kind that phrase names: the pieces of the phrase between its "..." in
+// Whether the kind line is of the kind that phrase names: the stretches of the phrase between its "..." in
 // their order in the line.
 inline bool names(const std::string& phrase, const std::string& line) {
     std::size_t at = 0, from = 0;
     bool any = false;
     while (from <= phrase.size()) {
         const std::size_t dots = phrase.find("...", from);
-        const std::string piece =
+        const std::string stretch =
             collapsed(phrase.substr(from, dots == std::string::npos ? std::string::npos : dots - from));
-        if (!piece.empty()) {
-            const std::size_t found = line.find(piece, at);
+        if (!stretch.empty()) {
+            const std::size_t found = line.find(stretch, at);
             if (found == std::string::npos) return false;
-            at = found + piece.size();
+            at = found + stretch.size();
             any = true;
         }
         if (dots == std::string::npos) break;
