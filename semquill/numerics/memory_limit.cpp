@@ -181,10 +181,12 @@ std::string byteText(double bytes) {
 std::string memoryExcess(double bytes) {
     const MemoryBound b = governingMemoryBound();
     const std::string bound = byteText(b.bytes) + " of " + b.source;
-    if (!(bytes <= b.bytes)) return byteText(bytes) + ", more than the " + bound;
+    const std::string held = byteText(b.held) + " of " + memoryCountText(b.counts) + " already";
+    if (!(bytes <= b.bytes))
+        return byteText(bytes) + ", more than the " + bound + " (of which the run holds " + held +
+               " and keeps an eighth free for the libraries)";
     return byteText(bytes) + ", more than the " + byteText(leftOf(b)) + " that the run has left of the " +
-           bound + " (it holds " + byteText(b.held) + " of " + memoryCountText(b.counts) +
-           " already and keeps an eighth free for the libraries)";
+           bound + " (it holds " + held + " and keeps an eighth free for the libraries)";
 }
 
 } // namespace semquill

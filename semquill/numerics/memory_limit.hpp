@@ -61,7 +61,8 @@ long long largestFitting(long long upto, const std::function<double(long long)>&
 // "1.600E+11 bytes (149.0 GiB)".
 std::string byteText(double bytes);
 
-// The text of arrays of `bytes` that do not fit: "<bytes>, more than the <available> of <source>", or,
+// The text of arrays of `bytes` that do not fit: "<bytes>, more than the <available> of <source> (of which
+// the run holds <held> of <what the bound counts> already and keeps an eighth free for the libraries)", or,
 // when they are within the bound but not within what is left of it, "<bytes>, more than the <left> that
 // the run has left of the <available> of <source> (it holds <held> of <what the bound counts> already and
 // keeps an eighth free for the libraries)".

@@ -239,7 +239,11 @@ void too_large_lines(std::string_view name, long long value, std::string_view ar
             out::print({bytes_text(bytes) + " in all, while the run has nothing left of the " +
                         bytes_text(b.bytes) + " of " + b.source + held});
     }
-    if (largest >= 0) out::print({"The largest value that fits is " + std::to_string(largest) + "."});
+    if (largest < 0) return;
+    out::print({"The largest value that fits is " + std::to_string(largest) + "."});
+    out::print({"It fits in the " + bytes_text(left_of(b)) + " that the run has left of the " +
+                bytes_text(b.bytes) + " of " + b.source + ": it holds " + bytes_text(b.held) + " of " +
+                std::string(counted_text(b.counts)) + " already, and an eighth is kept for the libraries."});
 }
 
 void bound_line() {

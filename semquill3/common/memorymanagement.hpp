@@ -84,6 +84,9 @@ std::string bytes_text(double bytes);
 //   bound, more than what the run has left of it beside what it holds of
 //   what the bound counts and the reserve of an eighth)
 //   "The largest value that fits is <largest>."   (omitted when largest < 0)
+//   "It fits in the <left> that the run has left of the <available> of
+//   <source>: it holds <held> of <what the bound counts> already, and an
+//   eighth is kept for the libraries."   (likewise)
 void too_large_lines(std::string_view name, long long value, std::string_view arrays, double bytes,
                      long long largest);
 
