@@ -99,7 +99,7 @@ class Currents {
     // densities (their product carries about 1e-13 of itself at the exponents of a wide-gap material) and
     // of the levels of an unbiased device (1e-22 eV). n p is not compared with n_i^2 itself: with
     // Fermi-Dirac statistics a doped region lies below it in equilibrium (silicon at 1e16 cm^-3 by 1.3e-4,
-    // GaAs at 1e17 by several per cent), which is no generation. False without a model.
+    // GaAs at 1e17 by up to 5e-3), which is no generation. False without a model.
     bool clipsGeneration() const;
     // Current densities of both carriers, when mobilities have been computed.
     void computeCurrentDensities(const Grid& grid);
