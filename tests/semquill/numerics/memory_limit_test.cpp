@@ -72,6 +72,19 @@ TEST(MemoryLimit, EachLimitIsCheckedAgainstWhatItCounts) {
                 tolerance);
 }
 
+// The largest count is the exact one of its bytes, not one near it: of a count whose arrays grow with its
+// square (the dense solvers), n fits and n + 1 does not.
+TEST(MemoryLimit, LargestCountIsExact) {
+    constexpr double mib = 1048576.0;
+    const auto square = [mib](long long n) { return double(n) * double(n) * mib; };
+    const long long n = largestFitting(1LL << 30, square);
+    const double left = memoryLeft();
+    EXPECT_GT(n, 0);
+    EXPECT_LE(square(n), left);
+    EXPECT_GT(square(n + 1), left);
+    EXPECT_EQ(largestFitting(n - 1, square), n - 1);
+}
+
 // The limit of a control group: the lowest of the group's file and those of the groups above it, in either
 // version; "max" and version 1's largest number are no limit.
 TEST(MemoryLimit, ControlGroupLimitIsTheLowestOfTheGroupAndThoseAboveIt) {

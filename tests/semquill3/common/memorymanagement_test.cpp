@@ -167,6 +167,19 @@ TEST(MemoryBound, EachLimitIsCheckedAgainstWhatItCounts) {
                 tolerance);
 }
 
+// The largest count is the exact one of its bytes, not one near it: of a count whose arrays grow with its
+// square (the dense solvers), n fits and n + 1 does not.
+TEST(MemoryBound, LargestCountIsExact) {
+    constexpr double mib = 1048576.0;
+    const auto square = [mib](long long n) { return double(n) * double(n) * mib; };
+    const long long n = largest_held(1LL << 30, square);
+    const double left = bytes_left();
+    EXPECT_GT(n, 0);
+    EXPECT_LE(square(n), left);
+    EXPECT_GT(square(n + 1), left);
+    EXPECT_EQ(largest_held(n - 1, square), n - 1);
+}
+
 // The limit of a control group: the lowest of the group's file and those of the groups above it, in
 // either version; "max" and version 1's largest number are no limit.
 TEST(MemoryBound, ControlGroupLimitIsTheLowestOfTheGroupAndThoseAboveIt) {
