@@ -35,13 +35,17 @@
 #    table is reported, so that a new folder gets its place on purpose.
 # 2. No command interpreter. Nothing starts a shell or another program:
 #    directories and the working directory go through the file system.
-# 3. Comments speak of the code alone. The comments of the C++ sources, the
-#    shell and CMake scripts, and the whole text of the Markdown files and the
-#    example inputs, name no outside document: no numbered part or section of
-#    one, no issue number, and none of the words that point at one (the
-#    patterns of rule_patterns below). A comment says what the code does
-#    and why. This checker and its test, too, keep the rule: they put the
-#    words they look for together at run time.
+# 3. Text speaks of the code alone. The comments and string literals of the
+#    C++ sources and the whole text of every other text file of the tree
+#    (scripts, CMake files, Markdown, inputs, validators, tables, the Fortran
+#    unit) name no outside document: no numbered part or section of one, no
+#    issue number, and none of the words that point at one (the patterns of
+#    rule_patterns below), in any letter case. The one word that is also
+#    plain English in lower case, "part", counts with a capital first letter
+#    (any case after it), or in lower case before a number of a numbered
+#    section. A comment says what the code does and why. This checker and its
+#    test, too, keep the rule: they put the words they look for together at
+#    run time.
 #
 # Usage: check-sources.sh [SOURCE_DIR]   (default: semquill3/ of this tree;
 # rules 1 and 2 check SOURCE_DIR, rule 3 checks SOURCE_DIR when it is given
@@ -171,13 +175,20 @@ fail() {
 
 mapfile -t files < <(find . -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) | sed 's|^\./||' | sort)
 
+# Every file's folder has a place; then every include of a folder, found by
+# one search over all files.
+unplaced=" "
 for f in "${files[@]}"; do
   own="${f%%/*}"
   if [ -z "${level[$own]:-}" ]; then
     fail "$f: folder '$own' has no place in the include order (scripts/check-sources.sh)"
-    continue
+    unplaced+="$f "
   fi
-  while IFS=: read -r n target; do
+done
+if [ "${#files[@]}" -gt 0 ]; then
+  while IFS=: read -r f n target; do
+    [[ "$unplaced" == *" $f "* ]] && continue
+    own="${f%%/*}"
     to="${target%%/*}"
     [ "$to" = "$own" ] && continue
     if [ -z "${level[$to]:-}" ]; then
@@ -185,50 +196,65 @@ for f in "${files[@]}"; do
     elif [ "${level[$to]}" -gt "${level[$own]}" ] && [[ " ${allowed[$f]:-} " != *" $to "* ]]; then
       fail "$f:$n: $own/ includes \"$target\" from the higher folder $to/"
     fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' "$f" |
-    sed -E 's/^([0-9]+):[^"]*"([^"]*)".*/\1:\2/')
-done
+  done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' "${files[@]}" |
+    sed -E 's/^([^:]*):([0-9]+):[^"]*"([^"]*)".*/\1:\2:\3/' || true)
+fi
 
 shell='(\bsystem|\bpopen|\bexecl|\bexeclp|\bexecvp|\bposix_spawn\w*|\bwordexp)\s*\('
 while IFS= read -r hit; do
   fail "$hit: starts a command interpreter or another program"
 done < <(grep -HnE "$shell" "${files[@]}" || true)
 
-# Rule 3. The files of the tree (git's list where there is one), their
-# comment text extracted line by line as "file<TAB>line<TAB>text".
+# Rule 3. The text files of the tree (git's list where there is one), their
+# text extracted line by line as "file<TAB>line<TAB>text": of a C++ source its
+# comments and string literals, of any other file every line.
 cd "$text_root"
 if git -C "$text_root" rev-parse --is-inside-work-tree >/dev/null 2>&1 && [ -z "${1:-}" ]; then
-  mapfile -t text_files < <(git ls-files -- '*.cpp' '*.hpp' '*.h' '*.sh' '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' \
-    '*.md' '*.in' '.ci/run' | LC_ALL=C sort)
+  mapfile -t listed < <(git ls-files | LC_ALL=C sort)
 else
-  mapfile -t text_files < <(find . -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' -o -name '*.sh' \
-    -o -name '*.cmake' -o -name CMakeLists.txt -o -name '*.md' -o -name '*.in' \) | sed 's|^\./||' | LC_ALL=C sort)
+  mapfile -t listed < <(find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+fi
+# The files grep takes for text (it leaves out those that hold binary data).
+text_files=()
+if [ "${#listed[@]}" -gt 0 ]; then
+  mapfile -t text_files < <(printf '%s\0' "${listed[@]}" | xargs -0 grep -lI '' -- 2>/dev/null || true)
 fi
 comments="$(mktemp)"
 trap 'rm -f "$comments"' EXIT
 if [ "${#text_files[@]}" -gt 0 ]; then
+  # A C++ line is read from its start: the next comment or literal that
+  # begins on it is found by one search, and skipped over by another, so a
+  # "//" inside a string starts no comment. Raw strings and block comments may
+  # go on over several lines; a "'" between two digits separates them.
   awk -v OFS='\t' '
-  FNR == 1 {
-      kind = "hash"; block = 0
-      if (FILENAME ~ /\.(cpp|hpp|h)$/) kind = "cxx"
-      else if (FILENAME ~ /\.(md|in)$/) kind = "text"
-  }
-  kind == "text" { print FILENAME, FNR, $0; next }
-  kind == "hash" {
-      if (match($0, /(^|[ \t])#/)) print FILENAME, FNR, substr($0, RSTART + RLENGTH)
-      next
-  }
+  FNR == 1 { cxx = FILENAME ~ /\.(cpp|hpp|h)$/; state = "" }
+  !cxx { print FILENAME, FNR, $0; next }
   {
       line = $0; out = ""
-      if (block) {
-          p = index(line, "*/")
-          if (p == 0) { print FILENAME, FNR, line; next }
-          out = substr(line, 1, p - 1); line = substr(line, p + 2); block = 0
-      }
-      if ((p = index(line, "//")) > 0) out = out " " substr(line, p + 2)
-      else if ((p = index(line, "/*")) > 0) {
-          rest = substr(line, p + 2); q = index(rest, "*/")
-          if (q == 0) { out = out " " rest; block = 1 } else out = out " " substr(rest, 1, q - 1)
+      while (line != "") {
+          if (state == "block" || state == "raw") {
+              end = state == "block" ? "*/" : raw_end
+              p = index(line, end)
+              if (p == 0) { out = out " " line; line = ""; break }
+              out = out " " substr(line, 1, p - 1); line = substr(line, p + length(end)); state = ""
+              continue
+          }
+          if (!match(line, /\/\/|\/\*|"|\047/)) break
+          token = substr(line, RSTART, RLENGTH); before = substr(line, 1, RSTART - 1)
+          line = substr(line, RSTART + RLENGTH)
+          if (token == "//") { out = out " " line; line = ""; break }
+          if (token == "/*") { state = "block"; continue }
+          if (token == "\"" && before ~ /(^|[^A-Za-z0-9_])(u8|u|U|L)?R$/ && match(line, /^[^ ()\\\t]*\(/)) {
+              raw_end = ")" substr(line, 1, RLENGTH - 1) "\""; line = substr(line, RLENGTH + 1); state = "raw"
+              continue
+          }
+          if (token == "\047" && before ~ /[0-9A-Fa-f]$/ && line ~ /^[0-9A-Fa-f]/) continue
+          closing = token == "\"" ? "^([^\"\\\\]|\\\\.)*\"" : "^([^\047\\\\]|\\\\.)*\047"
+          if (match(line, closing)) {
+              out = out " " substr(line, 1, RLENGTH - 1); line = substr(line, RLENGTH + 1)
+          } else {
+              out = out " " line; line = ""
+          }
       }
       if (out != "") print FILENAME, FNR, out
   }' "${text_files[@]}" >"$comments"
@@ -244,26 +270,36 @@ w_spec=specificatio
 w_spec+=n
 w_issue=iss
 w_issue+=ue
-# Each rule: the pattern of a breach; a sed program that takes away the text
-# that only looks like one (a quantity with its unit, a "piece-wise" grid, the
-# grid's input section), after which the line must still match; the label of
-# the report.
+# "part" in any letter case, and with a capital first letter.
+w_part_any='[Pp][Aa][Rr][Tt]'
+w_part_capital='P[Aa][Rr][Tt]'
+# Each rule: the pattern of a breach; whether it is matched in any letter
+# case (i) or as written (s, the two rules of "part", whose patterns give
+# their cases themselves); a sed program that takes away the text that only
+# looks like one, after which the line must still match; the label of the
+# report. What only looks like one: a quantity with its unit, a "piece-wise"
+# grid, the grid's input section, and the words in their everyday sense in
+# the texts that the programs print as they are worded (the real and the
+# imaginary part of a wave function, the type or material of an entry, the
+# domain of a grid, a piece of code).
 number='[1-9][0-9]?\.[0-9]{3}'
 rule_patterns=(
-  "\b${w_part}s?[[:space:]]+[0-9]|\b[Pp]arts?[[:space:]]+[0-9]{1,2}\.[0-9]{3}\b"
-  '\b[Pp]ieces?\b'
-  "\b${w_part}s?\b"
-  "\b(the|of|from|see|in)[[:space:]]+${number}[[:space:]]+[a-z]|\b[Ss]ections?[[:space:]]+${number}\b|(^|[[:space:]])${number}:"
-  "\b[Ii]ssues?[[:space:]_-]*#?[0-9]+\b|\b(the|this|that|an) ${w_issue}\b"
-  '(^|[^`_])\b[Ss]pe[c]s?\b($|[^`_])|\b[Ss]pecificatio[n]s?\b'
+  "\b${w_part_capital}[Ss]?[[:space:]]+[0-9]|\b${w_part_any}[Ss]?[[:space:]]+[0-9]{1,2}\.[0-9]{3}\b"
+  '\bpieces?\b'
+  "\b${w_part_capital}[Ss]?\b"
+  "\b(the|of|from|see|in)[[:space:]]+${number}[[:space:]]+[a-z]|\bsections?[[:space:]]+${number}\b|(^|[[:space:]])${number}:"
+  "\b${w_issue}s?[[:space:]_-]*#?[0-9]+\b|\b(the|this|that|an) ${w_issue}\b"
+  '(^|[^`_])\bspe[c]s?\b($|[^`_])|\bspecificatio[n]s?\b'
 )
+rule_case=(s i s i i i)
 rule_allowed=(
   ''
-  's/\b[Pp]ieces?-wise\b//g'
-  ''
+  's/\bpieces?-wise\b//gI; s/\bpieces? of code\b//gI'
+  's/\b(real|imaginary) part\b//gI'
   "s/\b${number}[[:space:]]+${units}\b//g"
   ''
-  's/[[:alnum:]_$-]*[-_][Ss]pecificatio[n]s?\b//g; s/\b[Gg]rid [Ss]pecificatio[n]s?\b//g'
+  's/[[:alnum:]_$-]*[-_]specificatio[n]s?\b//gI; s/\b(grid|type|material|domain) specificatio[n]s?\b//gI;
+   s/\bspecificatio[n]s? of (interfaces|the alloy|optics)\b//gI; s/\b(missing in|inconsistency with) specificatio[n]s?\b//gI'
 )
 rule_labels=(
   'names a numbered part'
@@ -277,16 +313,18 @@ for i in "${!rule_patterns[@]}"; do
   pattern="${rule_patterns[$i]}"
   allowed="${rule_allowed[$i]}"
   what="${rule_labels[$i]}"
+  case_flag=()
+  [ "${rule_case[$i]}" = i ] && case_flag=(-i)
   while IFS=$'\t' read -r file n text; do
-    if [ -n "$allowed" ] && ! grep -qE "$pattern" <<<"$(sed -E "$allowed" <<<"$text")"; then
+    if [ -n "$allowed" ] && ! grep -q "${case_flag[@]}" -E "$pattern" <<<"$(sed -E "$allowed" <<<"$text")"; then
       continue
     fi
-    fail "$file:$n: the comment $what (rule 3 of scripts/check-sources.sh): $text"
+    fail "$file:$n: the text $what (rule 3 of scripts/check-sources.sh): $text"
   done < <(awk -F '\t' -v OFS='\t' '{ t = $0; sub(/^[^\t]*\t[^\t]*\t/, "", t); print $1, $2, t }' "$comments" |
-    grep -E $'^[^\t]*\t[^\t]*\t.*('"$pattern"')' || true)
+    grep "${case_flag[@]}" -E $'^[^\t]*\t[^\t]*\t.*('"$pattern"')' || true)
 done
 
 if [ "$status" -eq 0 ]; then
-  echo "check-sources: ${#files[@]} files, include direction and no command interpreter; ${#text_files[@]} files, comments name no outside document: OK"
+  echo "check-sources: ${#files[@]} files, include direction and no command interpreter; ${#text_files[@]} text files, their text names no outside document: OK"
 fi
 exit "$status"

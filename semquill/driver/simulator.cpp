@@ -379,6 +379,15 @@ void Simulator::contactCurrents(bool currentsSolved) {
     currents.computeCurrentDensities(grid);
     calcContactCurrents();
     contacts.sumPhotoCurrent(currents.recombinationModels, currents.recombination);
+    // The models give 0 where n p is below its equilibrium value: the first step whose levels ask for a
+    // generation says once that its current lacks it.
+    if (!generationNoted && currents.clipsGeneration()) {
+        generationNoted = true;
+        out::line("NOTE: The recombination models hold no generation: where n p lies below n_i^2, as under "
+                  "reverse bias, their rates are 0 (first in " +
+                  stepName() +
+                  "), so a reverse current lacks the generation current of its depletion region.");
+    }
 }
 
 void Simulator::calcContactCurrents() {

@@ -82,6 +82,8 @@ class Simulator {
 
     // Bias steps with a solve that did not converge, for the closing report.
     std::vector<UnconvergedStep> unconvergedSteps;
+    // Set once the run has said that the recombination models hold no generation (contactCurrents).
+    bool generationNoted = false;
 
   protected:
     // The calls into the drift-diffusion solver: Currents::setup (the "currents" section), its arrays

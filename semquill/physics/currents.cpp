@@ -508,6 +508,18 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
     mobilityTimer.stop();
 }
 
+bool Currents::clipsGeneration() const {
+    if (recombinationModels == 0 || !fermiElectrons.hasData() || !fermiHoles.hasData() ||
+        !fermiDirichletGrid.hasData())
+        return false;
+    const double bound = -1e-10 * Units::kB * global->temperature;
+    const int points = fermiElectrons.size();
+    if (fermiHoles.size() != points || fermiDirichletGrid.size() != points) return false;
+    for (int j = 0; j < points; ++j)
+        if (fermiDirichletGrid[j] == 1 && fermiElectrons[j] - fermiHoles[j] < bound) return true;
+    return false;
+}
+
 void Currents::calcGeneration(const Database&, const Structure& structure) {
     const Global& g = *global;
     if (!generation.hasData()) generation.allocate(g.pointRange);

@@ -92,6 +92,15 @@ class Currents {
     // of the last solve. Level changes of a loop below it are noise of the equations' rounding. Assembles
     // the carrier's operator again; empty before any solve.
     const Array<double>& levelRoundingFloor(int carrier, const Grid& grid);
+    // Whether the recombination models, which hold no generation, give 0 where the present levels ask for
+    // a generation that matters: at a point whose levels the continuity equations solve, the electron
+    // level lies below the hole level by more than 1e-10 k T, so that n p is below its value at equal
+    // levels by more than 1e-10 of it, as under reverse bias. The bound lies far above the rounding of the
+    // densities (their product carries about 1e-13 of itself at the exponents of a wide-gap material) and
+    // of the levels of an unbiased device (1e-22 eV). n p is not compared with n_i^2 itself: with
+    // Fermi-Dirac statistics a doped region lies below it in equilibrium (silicon at 1e16 cm^-3 by 1.3e-4,
+    // GaAs at 1e17 by up to 5e-3), which is no generation. False without a model.
+    bool clipsGeneration() const;
     // Current densities of both carriers, when mobilities have been computed.
     void computeCurrentDensities(const Grid& grid);
     // result(d, cell) = max(minimumDensity, mean density) mu grad_d F over the inner cells.

@@ -195,7 +195,9 @@ void setGridFromInput(Grid& grid, const GridIn& section, const GridMemory& memor
     if (tooMany) {
         text += "is larger than the limit of " + std::to_string(maxGridPoints) + " points";
     } else {
-        const double fits = std::floor(memoryLeft() / memory.bytesPerPoint);
+        const double perPoint = memory.bytesPerPoint;
+        const double fits = double(largestFitting((long long)std::min(total, double(maxGridPoints)),
+                                                  [perPoint](long long n) { return double(n) * perPoint; }));
         text += "needs " + formatString("%.0f", memory.bytesPerPoint) + " bytes a point" + memory.what +
                 ": " + memoryExcess(bytes) + "; at most " + countText(fits) + " points fit";
     }

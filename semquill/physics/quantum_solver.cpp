@@ -158,8 +158,10 @@ void QuantumSolver::checkStateMemory(const QuantumModelIn& group) const {
         reason = formatString("%.3E values, more than the %d an array can index", elements, INT_MAX);
     else
         reason = memoryExcess(bytes);
-    const double fits = std::min({double(order), double(INT_MAX) / std::max(double(order), 1.0),
-                                  memoryLeft() / 8 / std::max(double(order), 1.0)});
+    const double perState = 8 * double(order);
+    const double fits = double(
+        largestFitting((long long)std::min(double(order), double(INT_MAX) / std::max(double(order), 1.0)),
+                       [perState](long long n) { return double(n) * perState; }));
     fatalMessage("ERROR: Too many states: " + group.itemLocation(item, std::to_string(value)) +
                  " sizes the eigenvectors of quantum solver '" + name + "', " + std::to_string(numStates) +
                  " states of " + std::to_string(subgrid->pointRange.size()) + " points x " +
@@ -187,8 +189,9 @@ void QuantumSolver::checkSolverMemory(const QuantumModelIn& group, const std::st
                                   "takes about ",
                                   name.c_str(), points, componentCount, numStates) +
                      memoryExcess(bytes) +
-                     formatString("; at most %.0f points fit it; the points are those of ",
-                                  std::floor(memoryLeft() / (bytes / points))) +
+                     formatString("; at most %lld points fit it; the points are those of ",
+                                  largestFitting((long long)points,
+                                                 [&](long long n) { return bytes / points * double(n); })) +
                      extent + " (QuantumSolver::checkSolverMemory)!");
     }
     // The full matrix of n rows, the eigenvectors of the states asked for and the solver's work space (a
@@ -197,10 +200,9 @@ void QuantumSolver::checkSolverMemory(const QuantumModelIn& group, const std::st
     const double rows = points * componentCount;
     const double entries = rows * rows;
     if (entries <= double(INT_MAX) && canHold(bytes(rows))) return;
-    const double left = memoryLeft();
-    double fits = std::floor(std::sqrt(double(INT_MAX)) / componentCount);
-    while (fits > 0 && !(bytes(fits * componentCount) <= left))
-        fits = std::floor(fits * 0.999);
+    const double fits =
+        double(largestFitting((long long)std::floor(std::sqrt(double(INT_MAX)) / componentCount),
+                              [&](long long n) { return bytes(double(n) * componentCount); }));
     const std::string reason =
         entries <= double(INT_MAX)
             ? memoryExcess(bytes(rows))

@@ -363,13 +363,14 @@ void read_entry(entries& e, std::size_t transport) {
     // int each) and eight doubles and three ints of flight scratch: a count
     // whose ensemble does not fit stops here, before the tables are made.
     constexpr double bytes_per_carrier = 2 * (7 * 8 + 4) + 8 * 8 + 3 * 4;
-    if (!memorymanagement::fits(bytes_per_carrier * cm::mcsimulatedcarriers)) {
+    const auto ensemble_bytes = [](long long n) { return bytes_per_carrier * static_cast<double>(n); };
+    if (!memorymanagement::can_hold(ensemble_bytes(cm::mcsimulatedcarriers))) {
         out::print({head});
         block_entries::place_lines(e, block_entries::labels::compact);
-        memorymanagement::too_large_lines("number-of-simulated-carriers", cm::mcsimulatedcarriers,
-                                          "the states and flight times of the carriers",
-                                          bytes_per_carrier * cm::mcsimulatedcarriers,
-                                          memorymanagement::largest_count(bytes_per_carrier));
+        memorymanagement::too_large_lines(
+            "number-of-simulated-carriers", cm::mcsimulatedcarriers,
+            "the states and flight times of the carriers", ensemble_bytes(cm::mcsimulatedcarriers),
+            memorymanagement::largest_held(cm::mcsimulatedcarriers, ensemble_bytes));
         stop();
     }
     integer_row(e, "number-of-timesteps", 1, cm::mcnumberoftimesteps);

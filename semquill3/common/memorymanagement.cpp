@@ -12,12 +12,19 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sq3::memorymanagement {
 
 namespace {
+
+// An eighth of each bound stays free for what the libraries take once the
+// solves start: the buffers and stacks of the BLAS threads, the solvers'
+// workspaces, and the gaps of a 32-bit address space.
+constexpr double reserve_share = 0.125;
 
 int bytes_per_element(std::string_view elementtype) {
     const std::string_view type = fortran_text::trim(elementtype);
@@ -26,95 +33,169 @@ int bytes_per_element(std::string_view elementtype) {
     stop("Error GetRequiredMemory: Only 'REAL' or 'COMPLEX' are supported.");
 }
 
-struct available_memory {
-    double bytes;
-    const char* source;
-    // The bound is one of addresses (a limit of the process's address space
-    // or the 4 GiB of a 32-bit program), not of the memory it holds.
-    bool addresses = false;
-};
-
-// Asked once per call: a test may lower the limits of its process.
-available_memory available() {
-    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
-    available_memory a{pages > 0 && page > 0 ? static_cast<double>(pages) * static_cast<double>(page) : 0.0,
-                       "the physical memory of this machine"};
-    struct limit {
-        int resource;
-        const char* source;
-        bool addresses;
-    };
-    const limit limits[] = {{RLIMIT_AS, "the address-space limit of this process", true},
-                            {RLIMIT_DATA, "the data-segment limit of this process", false}};
-    for (const limit& lim : limits) {
-        rlimit l{};
-        if (getrlimit(lim.resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY) continue;
-        const double b = static_cast<double>(l.rlim_cur);
-        if (a.bytes <= 0.0 || b < a.bytes) a = {b, lim.source, lim.addresses};
+// The value of a "Name:   N kB" line of /proc/self/status in bytes; -1 when
+// there is none.
+double status_bytes(const std::string& status, std::string_view name) {
+    std::size_t at = 0;
+    while (at < status.size()) {
+        const std::size_t end = status.find('\n', at);
+        const std::string_view line(status.data() + at,
+                                    (end == std::string::npos ? status.size() : end) - at);
+        if (line.size() > name.size() && line.substr(0, name.size()) == name && line[name.size()] == ':') {
+            const std::string rest(line.substr(name.size() + 1));
+            char* after = nullptr;
+            const double kib = std::strtod(rest.c_str(), &after);
+            if (after != rest.c_str()) return kib * 1024.0;
+        }
+        if (end == std::string::npos) break;
+        at = end + 1;
     }
-    // A 32-bit program addresses 4 GiB at most, whatever the machine holds.
-    if constexpr (sizeof(void*) == 4) {
-        constexpr double address_space = 4294967296.0;
-        if (a.bytes <= 0.0 || address_space < a.bytes)
-            a = {address_space, "the address space of this 32-bit program", true};
-    }
-    // None is known: no count is refused for its memory.
-    if (a.bytes <= 0.0) a = {HUGE_VAL, "this machine"};
-    return a;
+    return -1.0;
 }
 
-// What the process holds already, in bytes: its address space when the
-// bound is one of addresses, else its resident memory. 0 when unknown.
-double in_use(const available_memory& a) {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0.0;
-    unsigned long size = 0, resident = 0;
-    const int read = std::fscanf(f, "%lu %lu", &size, &resident);
+std::string file_text(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return {};
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        text.append(buffer, n);
     std::fclose(f);
-    if (read != 2) return 0.0;
-    const double page = static_cast<double>(sysconf(_SC_PAGE_SIZE));
-    return (a.addresses ? static_cast<double>(size) : static_cast<double>(resident)) * page;
+    return text;
+}
+
+// A limit file of a control group: a number of bytes, or "max" (none).
+double limit_of(const std::string& path) {
+    const std::string text = file_text(path);
+    char* after = nullptr;
+    const double v = std::strtod(text.c_str(), &after);
+    // Version 1 writes "no limit" as the largest page-aligned 63-bit number.
+    if (after == text.c_str() || !(v > 0.0) || v >= 4.0e18) return HUGE_VAL;
+    return v;
+}
+
+// The lowest of the limit files `name` of folder `group` below `base` and of
+// every folder above it up to `base`.
+double lowest_up(const std::string& base, std::string group, const char* name) {
+    double lowest = HUGE_VAL;
+    while (true) {
+        lowest = std::min(lowest,
+                          limit_of(base + group + (group.empty() || group.back() == '/' ? "" : "/") + name));
+        if (group.empty() || group == "/") break;
+        const std::size_t slash = group.find_last_of('/');
+        group = slash == std::string::npos ? std::string() : group.substr(0, slash);
+    }
+    return lowest;
 }
 
 } // namespace
 
-double available_bytes() {
-    return available().bytes;
+std::string_view counted_text(counted c) {
+    switch (c) {
+    case counted::address_space:
+        return "address space";
+    case counted::data_mappings:
+        return "data mappings";
+    case counted::resident:
+        return "resident memory";
+    }
+    return "memory";
 }
 
-int largest_count(double bytes_per_unit) {
-    const double n = std::floor(available_bytes() / std::max(bytes_per_unit, 1e-300));
-    return n >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+double held_bytes(counted c) {
+    const std::string status = file_text("/proc/self/status");
+    const double v = status_bytes(status, c == counted::address_space   ? "VmSize"
+                                          : c == counted::data_mappings ? "VmData"
+                                                                        : "VmRSS");
+    return v > 0.0 ? v : 0.0;
 }
 
-bool fits(double bytes) {
-    return bytes <= available_bytes();
+double cgroup_limit(std::string_view cgroup_text, const std::string& root) {
+    double lowest = HUGE_VAL;
+    std::size_t at = 0;
+    while (at < cgroup_text.size()) {
+        const std::size_t end = cgroup_text.find('\n', at);
+        const std::string line(
+            cgroup_text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        at = end == std::string_view::npos ? cgroup_text.size() : end + 1;
+        // "hierarchy-ID:controllers:path"
+        const std::size_t first = line.find(':'),
+                          second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1),
+                          path = line.substr(second + 1);
+        if (controllers.empty()) {
+            for (const char* mount : {"", "/unified"})
+                lowest = std::min(lowest, lowest_up(root + mount, path, "memory.max"));
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            lowest = std::min(lowest, lowest_up(root + "/memory", path, "memory.limit_in_bytes"));
+        }
+    }
+    return lowest;
 }
 
-// An eighth of the bound stays free for what the libraries take once the
-// solves start: the buffers and stacks of the BLAS threads, the solvers'
-// workspaces, and the gaps of a 32-bit address space.
-constexpr double reserve_share = 0.125;
+memory_bound governing_bound() {
+    std::vector<memory_bound> bounds;
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && page > 0)
+        bounds.push_back({static_cast<double>(pages) * static_cast<double>(page),
+                          "the physical memory of this machine", counted::resident, 0.0});
+    const struct {
+        int resource;
+        const char* source;
+        counted counts;
+    } limits[] = {{RLIMIT_AS, "the address-space limit of this process", counted::address_space},
+                  {RLIMIT_DATA, "the data-segment limit of this process", counted::data_mappings}};
+    for (const auto& lim : limits) {
+        rlimit l{};
+        if (getrlimit(lim.resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY) continue;
+        bounds.push_back({static_cast<double>(l.rlim_cur), lim.source, lim.counts, 0.0});
+    }
+    const double group = cgroup_limit(file_text("/proc/self/cgroup"), "/sys/fs/cgroup");
+    if (std::isfinite(group))
+        bounds.push_back({group, "the memory limit of this process's control group", counted::resident, 0.0});
+    // A 32-bit program addresses 4 GiB at most, whatever the machine holds.
+    if constexpr (sizeof(void*) == 4)
+        bounds.push_back(
+            {4294967296.0, "the address space of this 32-bit program", counted::address_space, 0.0});
+    // None is known: no count is refused for its memory.
+    if (bounds.empty()) return {HUGE_VAL, "this machine", counted::resident, 0.0};
+    const memory_bound* least = nullptr;
+    double least_left = HUGE_VAL;
+    for (memory_bound& b : bounds) {
+        b.held = held_bytes(b.counts);
+        const double left = std::max(b.bytes * (1.0 - reserve_share) - b.held, 0.0);
+        if (!least || left < least_left) {
+            least = &b;
+            least_left = left;
+        }
+    }
+    return *least;
+}
 
 namespace {
 
-// What a run may still take: the bound less the reserve and what the
-// process holds already; never below 0.
-double left_of(const available_memory& a) {
-    return std::max(a.bytes * (1.0 - reserve_share) - in_use(a), 0.0);
+double left_of(const memory_bound& b) {
+    return std::max(b.bytes * (1.0 - reserve_share) - b.held, 0.0);
 }
 
 } // namespace
 
+double bytes_left() {
+    return left_of(governing_bound());
+}
+
 bool can_hold(double bytes) {
-    return bytes <= left_of(available());
+    return bytes <= bytes_left();
 }
 
 long long largest_held(long long upto, const std::function<double(long long)>& bytes_of) {
+    // One reading of the bound for the whole search: what the process holds does not change meanwhile.
+    const double left = bytes_left();
     long long low = 0, high = upto;
     while (low < high) {
         const long long mid = low + (high - low + 1) / 2;
-        if (can_hold(bytes_of(mid)))
+        if (bytes_of(mid) <= left)
             low = mid;
         else
             high = mid - 1;
@@ -139,32 +220,38 @@ std::string bytes_text(double bytes) {
 
 void too_large_lines(std::string_view name, long long value, std::string_view arrays, double bytes,
                      long long largest) {
-    const available_memory a = available();
+    const memory_bound b = governing_bound();
     out::print(
         {std::string(name) + " = " + std::to_string(value) + " is too large for the memory of this run:"});
     out::print({"it sizes " + std::string(arrays) + ","});
-    if (bytes > a.bytes) {
+    if (bytes > b.bytes) {
         out::print(
-            {bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
+            {bytes_text(bytes) + " in all, more than the " + bytes_text(b.bytes) + " of " + b.source + "."});
     } else {
-        // Checked against what the run holds already and the reserve (can_hold).
-        const double left = left_of(a);
+        // Checked against what the run holds of what the bound counts and the reserve (can_hold).
+        const double left = left_of(b);
+        const std::string held = ": it holds " + bytes_text(b.held) + " of " +
+                                 std::string(counted_text(b.counts)) +
+                                 " already, and an eighth is kept for the libraries.";
         if (left > 0.0)
             out::print({bytes_text(bytes) + " in all, more than the " + bytes_text(left) +
-                        " that the run has left of the " + bytes_text(a.bytes) + " of " + a.source +
-                        " (an eighth is kept for the libraries)."});
+                        " that the run has left of the " + bytes_text(b.bytes) + " of " + b.source + held});
         else
             out::print({bytes_text(bytes) + " in all, while the run has nothing left of the " +
-                        bytes_text(a.bytes) + " of " + a.source +
-                        " (it holds the rest already, and an eighth is kept for the libraries)."});
+                        bytes_text(b.bytes) + " of " + b.source + held});
     }
-    if (largest >= 0) out::print({"The largest value that fits is " + std::to_string(largest) + "."});
+    if (largest < 0) return;
+    out::print({"The largest value that fits is " + std::to_string(largest) + "."});
+    out::print({"It fits in the " + bytes_text(left_of(b)) + " that the run has left of the " +
+                bytes_text(b.bytes) + " of " + b.source + ": it holds " + bytes_text(b.held) + " of " +
+                std::string(counted_text(b.counts)) + " already, and an eighth is kept for the libraries."});
 }
 
 void bound_line() {
-    const available_memory a = available();
-    if (!std::isfinite(a.bytes)) return;
-    out::print({"The memory of this run is bounded by " + bytes_text(a.bytes) + " of " + a.source + "."});
+    const memory_bound b = governing_bound();
+    if (!std::isfinite(b.bytes)) return;
+    out::print({"The memory of this run is bounded by " + bytes_text(b.bytes) + " of " + b.source +
+                ", which counts its " + std::string(counted_text(b.counts)) + "."});
 }
 
 void getrequiredmemory(std::int64_t arraysize, std::string_view elementtype, double& megabytes) {

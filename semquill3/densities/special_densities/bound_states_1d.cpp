@@ -109,14 +109,15 @@ void read_bound_states() {
         }
     }
     const double per_equation = static_cast<double>(bs::max_num_qr) * sizeof(bs::set_to_qr_typ);
-    if (!memorymanagement::fits(per_equation * bs::max_num_sg)) {
+    const auto table_bytes = [per_equation](long long n) { return per_equation * static_cast<double>(n); };
+    if (!memorymanagement::can_hold(table_bytes(bs::max_num_sg))) {
         const auto widest = std::max_element(
             bs::bound_states.begin(), bs::bound_states.end(),
             [](const bs::set_of_states& l, const bs::set_of_states& r) { return l.num_sg < r.num_sg; });
         msg::asterisks();
         memorymanagement::too_large_lines(
             "num-schroedinger-equation", bs::max_num_sg, "the table of the sets of each cluster and equation",
-            per_equation * bs::max_num_sg, memorymanagement::largest_count(per_equation));
+            table_bytes(bs::max_num_sg), memorymanagement::largest_held(bs::max_num_sg, table_bytes));
         msg::place(keyword, "num-schroedinger-equation", widest->line);
         stop();
     }

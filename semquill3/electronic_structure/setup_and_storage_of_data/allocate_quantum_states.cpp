@@ -50,8 +50,9 @@ void check_kp_parallel_memory(std::string_view carrier, int qc, const sg_equatio
     namespace mm = memorymanagement;
     const double per_point = static_cast<double>(num_states) *
                              (8.0 + (spinors ? 16.0 * n_comp * static_cast<double>(n_grid) : 0.0));
-    const double bytes = per_point * num_kpar;
-    if (mm::fits(bytes)) return;
+    const auto bytes_of = [per_point](long long n) { return per_point * static_cast<double>(n); };
+    const double bytes = bytes_of(num_kpar);
+    if (mm::can_hold(bytes)) return;
     const std::string states = std::to_string(num_states) + " eigenvalues" +
                                (spinors ? " with spinors of " + std::to_string(n_comp) + " components x " +
                                               std::to_string(n_grid) + " grid points"
@@ -62,7 +63,8 @@ void check_kp_parallel_memory(std::string_view carrier, int qc, const sg_equatio
                         "the k.p states of " + std::to_string(num_kpar) + " k-parallel points, " + states +
                             " each (8 bytes per eigenvalue" + (spinors ? ", 16 per spinor value)" : ")"),
                         bytes, -1);
-    out::print({"At most " + std::to_string(mm::largest_count(per_point)) + " k-parallel points fit."});
+    out::print(
+        {"At most " + std::to_string(mm::largest_held(num_kpar, bytes_of)) + " k-parallel points fit."});
     block_entries::place_lines(d.num_kpar_line,
                                carrier == "el" ? "$quantum-model-electrons" : "$quantum-model-holes",
                                "num-kp-parallel", block_entries::labels::compact);

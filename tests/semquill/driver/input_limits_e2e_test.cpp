@@ -163,7 +163,8 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
                   "spacing = 0.5", "spacing = 0.00001"),
          {"ERROR: The simulation grid of 5000001 * 1 * 1 = 5000001 points needs 2000 bytes a point for the "
           "device tables, the strain solver: 1.000E+10 bytes (9.3 GiB), more than the 4.295E+09 bytes (4.0 "
-          "GiB) of the address-space limit of this process; at most ",
+          "GiB) of the address-space limit of this process (of which the run holds ",
+          " of address space already and keeps an eighth free for the libraries); at most ",
           " points fit; most of them come "
           "from the interval between item 'pos' = 0 of group 'grid/xgrid/line' in device.in, line 31 "
           "(spacing = 1e-05) and item 'pos' = 50 of group 'grid/xgrid/line' in device.in, line 32 (spacing "
@@ -213,7 +214,8 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
          replaced(example("quantum_well_flat_1d.in"), "$spacing = 0.1 ", "$spacing = 0.00001 "),
          {"ERROR: The simulation grid of 5000001 * 1 * 1 = 5000001 points needs 1200 bytes a point for the "
           "device tables, the quantum solvers: 6.000E+09 bytes (5.6 GiB), more than the 4.295E+09 bytes (4.0 "
-          "GiB) of the address-space limit of this process; at most ",
+          "GiB) of the address-space limit of this process (of which the run holds ",
+          " of address space already and keeps an eighth free for the libraries); at most ",
           " points fit; most of them come from "
           "the interval between item 'pos' = 0 of group 'grid/xgrid/line' in device.in, line "},
          false,
@@ -378,7 +380,8 @@ TEST(InputLimits, MemoryStopsNameWhatSizesTheArrays) {
          {"ERROR: Quantum solver 'well_kp8' of 1000001 points x 8 components and 8 states takes about "
           "6.912E+09 "
           "bytes (6.4 GiB), more than the 4.295E+09 bytes (4.0 GiB) of the address-space limit of this "
-          "process; at most ",
+          "process (of which the run holds ",
+          " of address space already and keeps an eighth free for the libraries); at most ",
           region + "(QuantumSolver::checkSolverMemory)!\n"},
          false,
          true},

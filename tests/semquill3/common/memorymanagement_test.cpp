@@ -2,13 +2,17 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "memory_scenarios.hpp"
 #include "sanitizer.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -102,4 +106,104 @@ TEST(MemoryBound, NothingLeftIsNeverANegativeAmount) {
     EXPECT_NE(lines.find("nothing left of the"), std::string::npos) << lines;
     EXPECT_NE(lines.find("the address-space limit of this process"), std::string::npos) << lines;
     EXPECT_FALSE(std::regex_search(lines, std::regex("-[0-9]"))) << lines;
+}
+
+// Each bound is checked against what it counts of the process, as the process's own status gives it, read
+// here for itself: the address space under an address-space limit, the data mappings under a data-segment
+// limit, the resident memory under the physical memory (or a control group). Untouched mappings of 256 MiB,
+// writable and read-only, set the three counts that far apart, so a bound that took another count's amount
+// would be off by that much. What is left is seven eighths of the bound less that amount, and the largest
+// count that fits is the one found exactly.
+TEST(MemoryBound, EachLimitIsCheckedAgainstWhatItCounts) {
+    constexpr double mib = 1048576.0, tolerance = 8 * mib;
+    const test_support::untouched_mappings apart(256u << 20);
+    ASSERT_TRUE(apart.made());
+    const struct {
+        int resource; // -1: none
+        const char* source;
+        counted counts;
+        const char* field;
+    } cases[] = {
+        {RLIMIT_AS, "the address-space limit of this process", counted::address_space, "VmSize"},
+        {RLIMIT_DATA, "the data-segment limit of this process", counted::data_mappings, "VmData"},
+        {-1, nullptr, counted::resident, "VmRSS"},
+    };
+    for (const auto& c : cases) {
+        if (c.resource == RLIMIT_AS && test_support::sanitized_build) continue;
+        const double before = test_support::status_bytes(c.field);
+        ASSERT_GT(before, 0) << c.field;
+        const double cap = before + 1024 * mib;
+        std::unique_ptr<test_support::soft_limit> limit;
+        if (c.resource >= 0) {
+            limit = std::make_unique<test_support::soft_limit>(c.resource, cap);
+            if (!limit->ok()) continue;
+        }
+        const memory_bound b = governing_bound();
+        const double left = bytes_left();
+        const long long units = largest_held(1LL << 40, [mib](long long n) { return double(n) * mib; });
+        const double after = test_support::status_bytes(c.field);
+        limit.reset();
+        EXPECT_EQ(b.counts, c.counts) << c.field << ": " << b.source;
+        if (c.source) EXPECT_STREQ(b.source, c.source);
+        EXPECT_GE(b.held, std::min(before, after) - tolerance) << c.field;
+        EXPECT_LE(b.held, std::max(before, after) + tolerance) << c.field;
+        if (c.source) {
+            EXPECT_NEAR(left, 0.875 * cap - before, tolerance) << c.field;
+            EXPECT_NEAR(double(units) * mib, 0.875 * cap - before, tolerance + mib) << c.field;
+        }
+        EXPECT_LE(double(units) * mib, left) << c.field;
+    }
+    // A bound above another can leave less: an address-space limit 1 GiB above the physical memory, with
+    // 8 GiB of the address space reserved and untouched, leaves far less than the physical memory does.
+    if (test_support::sanitized_build) return;
+    const double physical = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGE_SIZE));
+    const test_support::untouched_mappings reserved(std::size_t(8) << 30);
+    ASSERT_TRUE(reserved.made());
+    const test_support::soft_limit limit(RLIMIT_AS, physical + 1024 * mib);
+    if (!limit.ok()) return;
+    const memory_bound b = governing_bound();
+    EXPECT_STREQ(b.source, "the address-space limit of this process");
+    EXPECT_NEAR(bytes_left(), 0.875 * (physical + 1024 * mib) - test_support::status_bytes("VmSize"),
+                tolerance);
+}
+
+// The largest count is the exact one of its bytes, not one near it: of a count whose arrays grow with its
+// square (the dense solvers), n fits and n + 1 does not.
+TEST(MemoryBound, LargestCountIsExact) {
+    constexpr double mib = 1048576.0;
+    const auto square = [mib](long long n) { return double(n) * double(n) * mib; };
+    const long long n = largest_held(1LL << 30, square);
+    const double left = bytes_left();
+    EXPECT_GT(n, 0);
+    EXPECT_LE(square(n), left);
+    EXPECT_GT(square(n + 1), left);
+    EXPECT_EQ(largest_held(n - 1, square), n - 1);
+}
+
+// The limit of a control group: the lowest of the group's file and those of the groups above it, in
+// either version; "max" and version 1's largest number are no limit.
+TEST(MemoryBound, ControlGroupLimitIsTheLowestOfTheGroupAndThoseAboveIt) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("sq3_cgroup_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    test_support::write_group_file(root / "a/b/memory.max", "max\n");
+    test_support::write_group_file(root / "a/memory.max", "1073741824\n");
+    test_support::write_group_file(root / "unified/c/memory.max", "536870912\n");
+    test_support::write_group_file(root / "memory/x/y/memory.limit_in_bytes", "9223372036854771712\n");
+    test_support::write_group_file(root / "memory/x/memory.limit_in_bytes", "2147483648\n");
+    const struct {
+        const char* text;
+        double limit;
+    } cases[] = {
+        {"0::/a/b\n", 1073741824.0},
+        {"0::/c\n", 536870912.0},
+        {"4:memory:/x/y\n2:cpu:/x\n", 2147483648.0},
+        {"5:cpu,memory:/x/y\n", 2147483648.0},
+        {"4:memory:/x/y\n0::/a/b\n", 1073741824.0},
+        {"3:pids:/a\n", HUGE_VAL},
+        {"0::/elsewhere\n", HUGE_VAL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cgroup_limit(c.text, root.string()), c.limit) << c.text;
+    fs::remove_all(root);
 }

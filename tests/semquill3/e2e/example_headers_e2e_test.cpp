@@ -7,6 +7,7 @@
 // where it is 0.12 % short, a Monte Carlo mobility given as the Drude value
 // and reports of pH 0 for an electrolyte of pH 7.
 #include "sq3_run_fixture.hpp"
+#include "warning_kinds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,63 @@ TEST_F(ExampleHeaders, StatedFiguresAreThoseOfTheRun) {
         check(c, header_of(read_file(examples / "semquill" / (std::string(c.example) + ".in")), '#'), folder,
               folder);
     }
+}
+
+// The rule by which the rows "ExampleHeaders.NamesEveryWarningKind/..." (tests/CMakeLists.txt) take the kinds
+// of warning line of a run and match them with the kinds its header names: each case a few lines of output,
+// a header, and the kinds and faults that must come out.
+TEST_F(ExampleHeaders, WarningKindsOfARunAndTheKindsItsHeaderNames) {
+    namespace wk = test_support::warning_kinds;
+    const std::string log =
+        " Warnings are switched on.\n"
+        " Warning:   range_k   too small!\n"
+        "          range_k is set to range_k_min =   1.0E-003\n"
+        " --- WARNING --- WARNING--- WARNING---\n"
+        " -----------------------------------\n"
+        " Grid spacing is bigger than maximum grid width defined as\n"
+        "Error subroutine get_intmass: (j /= NEz). The spectrum is not positive at j = 7\n"
+        " I have not found required specifier doping_density\n"
+        " An error of 1e-3 is a line of output, not an Error line.\n"
+        "WARNING: No Poisson dirichlet point was found!\n"
+        " warnings and forewarnings are words of other kinds\n";
+    const std::vector<std::string> kinds = {"Warning: range_k too small!",
+                                            "Grid spacing is bigger than maximum grid width defined as",
+                                            "Error subroutine get_intmass: (j /= NEz). The spectrum is not "
+                                            "positive at j = 7",
+                                            "I have not found required specifier doping_density",
+                                            "WARNING: No Poisson dirichlet point was found!"};
+    EXPECT_EQ(wk::warning_lines(log), kinds);
+    EXPECT_EQ(wk::warning_lines(" ---- WARNING ----\n ----\n"),
+              std::vector<std::string>{"(a banner at the end of the output)"});
+
+    const std::string input = "! A well.\n"
+                              "! Warnings: \"Warning: range_k too small!\": the range is 0.\n"
+                              "!   \"Error subroutine get_intmass: ... The spectrum is not\n"
+                              "!     positive\": see Error lines.\n"
+                              "! Error lines: the \"Error subroutine\" lines, see above.\n"
+                              "\n"
+                              "$global-settings ! \"not a kind\"\n";
+    const std::vector<std::string> named = wk::named_kinds(input);
+    EXPECT_EQ(named,
+              (std::vector<std::string>{"Warning: range_k too small!",
+                                        "Error subroutine get_intmass: ... The spectrum is not positive"}));
+    const struct {
+        const char* phrase;
+        const char* line;
+        bool names;
+    } matches[] = {
+        {"Warning: range_k too small!", "Warning: range_k too small!", true},
+        {"range_k too small", "Warning: range_k too small!", true},
+        {"Error subroutine get_intmass: ... The spectrum is not positive",
+         "Error subroutine get_intmass: (j /= NEz). The spectrum is not positive at j = 7", true},
+        {"The spectrum is not positive ... get_intmass",
+         "Error subroutine get_intmass: (j /= NEz). The spectrum is not positive at j = 7", false},
+        {"Warning: range_k  too small!", "Warning: range_k too small!", true},
+        {"Warning: range_k too large!", "Warning: range_k too small!", false},
+        {"...", "anything", false},
+    };
+    for (const auto& m : matches)
+        EXPECT_EQ(wk::names(m.phrase, m.line), m.names) << m.phrase << " / " << m.line;
 }
 
 } // namespace

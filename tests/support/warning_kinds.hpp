@@ -1,0 +1,190 @@
+// The kinds of warning and Error lines that a run of a shipped example prints, and the kinds that the
+// example's header names: the check of tests/example_headers/check_warning_kinds.cpp, which the rows
+// "ExampleHeaders.NamesEveryWarningKind/..." of tests/CMakeLists.txt run on each example's log.
+//
+// A warning line of a run is a line of its output that
+// - holds the word "warning" in any letter case ("Warnings are switched on.", the run's echo of its
+//   warnings switch, holds only the plural and is none);
+// - begins with "Error" or "ERROR" after blanks (the lines that the example runner asks the header to
+//   explain in its "Error lines:" note); or
+// - says that something was "not found" and the run goes on ("I have not found required specifier ...").
+// Its kind is its text with every run of blanks made one blank and no blank at either end. A banner, a
+// line of nothing but the word WARNING and marks such as "-", "*" and "=", stands for the first line after
+// it that holds other text: that line is the kind.
+//
+// The header (the comment lines before the first line of input, "!" or "#") names the kinds in its
+// "Warnings:" note, which runs from that label to the next label of the runner's ("Error lines:",
+// "Exit status:", "Parse-only:") or the header's end. Each double-quoted phrase of the note names a kind:
+// a line is of that kind when it holds the phrase, its blanks made single as in the line; a "..." in the
+// phrase stands for any text. The note gives one kind a line, so that a kind is named by adding a line:
+//   ! Warnings: the kinds of warning line the run prints, and why.
+//   !   "Warning: range_k too small!": the well's bulk dispersion gives no range, ...
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support::warning_kinds {
+
+inline std::string collapsed(const std::string& text) {
+    std::string out;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+inline std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+inline bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The word w (lower case) in s (lower case), with no letter on either side.
+inline bool has_word(const std::string& s, const std::string& w) {
+    for (auto p = s.find(w); p != std::string::npos; p = s.find(w, p + 1)) {
+        const bool before = p > 0 && is_letter(s[p - 1]);
+        const bool after = p + w.size() < s.size() && is_letter(s[p + w.size()]);
+        if (!before && !after) return true;
+    }
+    return false;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            out.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// A line of the word "warning" (any case) and marks alone.
+inline bool is_banner(const std::string& line) {
+    const std::string l = lower(line);
+    bool word = false;
+    for (std::size_t i = 0; i < l.size();) {
+        if (l.compare(i, 7, "warning") == 0) {
+            word = true;
+            i += 7;
+        } else if (l[i] == ' ' || l[i] == '\t' || l[i] == '-' || l[i] == '*' || l[i] == '=' || l[i] == '!' ||
+                   l[i] == '#' || l[i] == '\r') {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return word;
+}
+
+// A line without a letter or digit (a rule of dashes, an empty line).
+inline bool is_rule(const std::string& line) {
+    for (char c : line)
+        if (is_letter(c) || (c >= '0' && c <= '9')) return false;
+    return true;
+}
+
+inline bool is_warning_line(const std::string& line) {
+    const std::string l = lower(line);
+    if (has_word(l, "warning")) return true;
+    const std::string t = collapsed(line);
+    if (t.rfind("Error", 0) == 0 || t.rfind("ERROR", 0) == 0) return true;
+    return l.find("not found") != std::string::npos;
+}
+
+// The kinds of the warning lines of a run's output, one per line, in their order.
+inline std::vector<std::string> warning_lines(const std::string& log) {
+    const std::vector<std::string> lines = lines_of(log);
+    std::vector<std::string> kinds;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!is_warning_line(lines[i])) continue;
+        if (!is_banner(lines[i])) {
+            kinds.push_back(collapsed(lines[i]));
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < lines.size() && (is_rule(lines[j]) || is_banner(lines[j])))
+            ++j;
+        kinds.push_back(j < lines.size() ? collapsed(lines[j])
+                                         : std::string("(a banner at the end of the output)"));
+        i = j;
+    }
+    return kinds;
+}
+
+// The header's lines without their comment marks: the lines before the first line that is neither blank
+// nor a comment ("!" or "#" after blanks).
+inline std::vector<std::string> header_lines(const std::string& input) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines_of(input)) {
+        const std::string t = collapsed(line);
+        if (t.empty()) continue;
+        if (t[0] != '!' && t[0] != '#') break;
+        out.push_back(t.substr(1));
+    }
+    return out;
+}
+
+// The double-quoted phrases of the header's "Warnings:" note, their blanks made single.
+inline std::vector<std::string> named_kinds(const std::string& input) {
+    std::string note;
+    bool in_note = false;
+    for (const std::string& raw : header_lines(input)) {
+        const std::string line = collapsed(raw);
+        if (line.rfind("Warnings:", 0) == 0) {
+            in_note = true;
+        } else if (line.rfind("Error lines:", 0) == 0 || line.rfind("Exit status:", 0) == 0 ||
+                   line.rfind("Parse-only:", 0) == 0) {
+            in_note = false;
+        }
+        if (in_note) note += " " + line;
+    }
+    std::vector<std::string> phrases;
+    for (std::size_t p = note.find('"'); p != std::string::npos;) {
+        const std::size_t end = note.find('"', p + 1);
+        if (end == std::string::npos) break;
+        phrases.push_back(collapsed(note.substr(p + 1, end - p - 1)));
+        p = note.find('"', end + 1);
+    }
+    return phrases;
+}
+
+// Whether the kind line is of the kind that phrase names: the stretches of the phrase between its "..." in
+// their order in the line.
+inline bool names(const std::string& phrase, const std::string& line) {
+    std::size_t at = 0, from = 0;
+    bool any = false;
+    while (from <= phrase.size()) {
+        const std::size_t dots = phrase.find("...", from);
+        const std::string stretch =
+            collapsed(phrase.substr(from, dots == std::string::npos ? std::string::npos : dots - from));
+        if (!stretch.empty()) {
+            const std::size_t found = line.find(stretch, at);
+            if (found == std::string::npos) return false;
+            at = found + stretch.size();
+            any = true;
+        }
+        if (dots == std::string::npos) break;
+        from = dots + 3;
+    }
+    return any;
+}
+
+} // namespace test_support::warning_kinds
