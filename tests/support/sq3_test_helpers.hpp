@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_support {
@@ -55,13 +56,15 @@ inline std::string data_folder_line() {
            std::filesystem::weakly_canonical(share).string() + " into the working directory.";
 }
 
-// The values of every " Eigenvalues (dir):" listing of a run's output, in
-// the order printed (one listing per carrier and k point).
-inline std::vector<std::vector<double>> eigenvalue_listings(const std::string& out) {
+// The values of every eigenvalue listing of a run's output, in the order
+// printed (one listing per carrier and k point); the heading names the
+// directories of the simulation (" Eigenvalues (dir dir dir):" in 3D).
+inline std::vector<std::vector<double>>
+eigenvalue_listings(const std::string& out, std::string_view heading = " Eigenvalues (dir):") {
     const auto text = lines_of(out);
     std::vector<std::vector<double>> all;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != " Eigenvalues (dir):") continue;
+        if (text[i] != heading) continue;
         std::istringstream s(text[i + 1]);
         std::vector<double> row;
         for (double v = 0; s >> v;)

@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,17 +41,7 @@ class CubeLevels : public sq3_run_fixture {
     }
     // The listings of the electron and the hole solve.
     static std::vector<std::vector<double>> listings(const std::string& out) {
-        std::vector<std::vector<double>> all;
-        const auto text = test_support::lines_of(out);
-        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-            if (text[i] != " Eigenvalues (dir dir dir):") continue;
-            std::istringstream s(text[i + 1]);
-            std::vector<double> row;
-            for (double v = 0; s >> v;)
-                row.push_back(v);
-            all.push_back(row);
-        }
-        return all;
+        return test_support::eigenvalue_listings(out, " Eigenvalues (dir dir dir):");
     }
 };
 
