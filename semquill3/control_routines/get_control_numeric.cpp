@@ -251,7 +251,11 @@ std::string eigenvalue_solver_origin(std::string_view specifier, std::string_vie
             walk.get(specifier, value))
             line = walk.line();
     }
-    const std::string named = "'" + std::string(specifier) + "' = " + std::string(solver);
+    // Appended part after part (the compiler warns of overlapping copies in a chain of sums).
+    std::string named = "'";
+    named += specifier;
+    named += "' = ";
+    named += solver;
     if (line > 0)
         return out::sformat("(A,A,A,A,A,I0,A,A,A,A,A)",
                             {"The eigensolver is ", named, " (", keyword, ", line ", line, " of ",

@@ -145,9 +145,13 @@ void generate_mesh() {
     // Each axis needs three points; its nodes come from the grid specification.
     const std::pair<int, const char*> axes[] = {{n_1, "x-nodes"}, {n_2, "y-nodes"}, {n_3, "z-nodes"}};
     for (int d = 1; d <= dim; ++d) {
-        const auto& [points, nodes] = axes[d - 1];
+        const int points = axes[d - 1].first;
+        const char* nodes = axes[d - 1].second;
         if (points >= 3) continue;
-        stop_at("Error: n_" + std::to_string(d) + " must be at least 3.", [&] {
+        std::string text = "Error: n_";
+        text += std::to_string(d);
+        text += " must be at least 3.";
+        stop_at(text, [&] {
             out::line(" The grid has " + std::to_string(points) + " points along that axis: the nodes of " +
                       std::string(nodes) + " give each interval of the grid lines its points.");
             block_entries::place_grid_nodes(nodes);

@@ -80,7 +80,9 @@ TEST(GenerationNote, ReverseBiasSaysOnceThatTheModelsHoldNoGeneration) {
         o.timeout_seconds = 300;
         const auto r = test_support::run_program(SEMQUILL_EXE, {"diode.in"}, o);
         EXPECT_EQ(count(r.out, note), c.notes) << c.name << "\n" << r.out.substr(0, 4000);
-        if (c.notes > 0) EXPECT_NE(r.out.find(note), std::string::npos) << c.name;
+        if (c.notes > 0) {
+            EXPECT_NE(r.out.find(note), std::string::npos) << c.name;
+        }
         if (*c.first) {
             const auto at = r.out.find(note);
             ASSERT_NE(at, std::string::npos) << c.name;

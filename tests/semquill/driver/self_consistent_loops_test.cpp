@@ -372,8 +372,12 @@ TEST(CurrentPoissonLoop, ContactCurrentsAgree) {
     for (const auto& c : cases) {
         const ContactAgreement a = contactCurrentsAgree(c.currents, contactAgreementTolerance);
         EXPECT_EQ(a.agree, c.agree) << c.what;
-        if (!std::isnan(c.sum)) EXPECT_NEAR(std::abs(a.sum), c.sum, 1e-12) << c.what;
-        if (c.largest != 0) EXPECT_NEAR(a.largest, c.largest, 1e-12) << c.what;
+        if (!std::isnan(c.sum)) {
+            EXPECT_NEAR(std::abs(a.sum), c.sum, 1e-12) << c.what;
+        }
+        if (c.largest != 0) {
+            EXPECT_NEAR(a.largest, c.largest, 1e-12) << c.what;
+        }
     }
 }
 

@@ -46,11 +46,13 @@ TEST(MemoryLimit, EachLimitIsCheckedAgainstWhatItCounts) {
         }
         const MemoryBound b = governingMemoryBound();
         const double left = memoryLeft();
-        const long long units = largestFitting(1LL << 40, [mib](long long n) { return double(n) * mib; });
+        const long long units = largestFitting(1LL << 40, [](long long n) { return double(n) * mib; });
         const double after = test_support::status_bytes(c.field);
         limit.reset();
         EXPECT_EQ(b.counts, c.counts) << c.field << ": " << b.source;
-        if (c.source) EXPECT_STREQ(b.source, c.source);
+        if (c.source) {
+            EXPECT_STREQ(b.source, c.source);
+        }
         EXPECT_GE(b.held, std::min(before, after) - tolerance) << c.field;
         EXPECT_LE(b.held, std::max(before, after) + tolerance) << c.field;
         if (c.source) {
@@ -76,7 +78,7 @@ TEST(MemoryLimit, EachLimitIsCheckedAgainstWhatItCounts) {
 // square (the dense solvers), n fits and n + 1 does not.
 TEST(MemoryLimit, LargestCountIsExact) {
     constexpr double mib = 1048576.0;
-    const auto square = [mib](long long n) { return double(n) * double(n) * mib; };
+    const auto square = [](long long n) { return double(n) * double(n) * mib; };
     const long long n = largestFitting(1LL << 30, square);
     const double left = memoryLeft();
     EXPECT_GT(n, 0);

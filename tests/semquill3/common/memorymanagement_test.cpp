@@ -144,7 +144,9 @@ TEST(MemoryBound, EachLimitIsCheckedAgainstWhatItCounts) {
         const double after = test_support::status_bytes(c.field);
         limit.reset();
         EXPECT_EQ(b.counts, c.counts) << c.field << ": " << b.source;
-        if (c.source) EXPECT_STREQ(b.source, c.source);
+        if (c.source) {
+            EXPECT_STREQ(b.source, c.source);
+        }
         EXPECT_GE(b.held, std::min(before, after) - tolerance) << c.field;
         EXPECT_LE(b.held, std::max(before, after) + tolerance) << c.field;
         if (c.source) {

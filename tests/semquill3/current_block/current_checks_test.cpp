@@ -191,7 +191,9 @@ TEST_F(CurrentChecks, RowsBeyondTheirFloorAreWhatTheLevelsDoNotSolve) {
         ASSERT_FALSE(run.stopped()) << run.out;
         ASSERT_EQ(r.size(), static_cast<std::size_t>(g::lengvecv));
         for (int n = 1; n <= g::lengvecv; ++n)
-            if (k.node == 0 || std::abs(n - k.node) > 1) EXPECT_EQ(sq3::at1(r, n), 0.0) << n;
+            if (k.node == 0 || std::abs(n - k.node) > 1) {
+                EXPECT_EQ(sq3::at1(r, n), 0.0) << n;
+            }
         // The contacts that planes_shift asks for.
         sq3::out::capture quiet;
         cf::define_current_clusters();

@@ -64,8 +64,9 @@ class InputSizes : public sq3_run_fixture {
                 EXPECT_LT(r.max_rss_kib, c.max_rss_kib) << c.example;
             }
             EXPECT_LT(r.out.size(), 100u << 10) << c.example;
-            if (c.error_line)
+            if (c.error_line) {
                 EXPECT_NE(r.err.find(c.error_line), std::string::npos) << c.example << "\n" << r.err;
+            }
             const auto last = tail(r.out, 12);
             auto at = last.begin();
             for (const std::string& l : c.lines) {

@@ -182,7 +182,9 @@ TEST_F(FieldControls, MagneticFieldBeyondItsBoundIsRefusedAtItsLine) {
         if (!c.refused) continue;
         EXPECT_TRUE(has_line(printed, " Line:            3")) << printed;
         EXPECT_TRUE(has_line(printed, " Specifier: magnetic-field-strength")) << printed;
-        if (c.sweep_end) EXPECT_TRUE(has_line(printed, c.sweep_end)) << printed;
+        if (c.sweep_end) {
+            EXPECT_TRUE(has_line(printed, c.sweep_end)) << printed;
+        }
     }
 }
 
