@@ -129,7 +129,9 @@ TEST(MemoryBound, EachLimitIsCheckedAgainstWhatItCounts) {
         {-1, nullptr, counted::resident, "VmRSS"},
     };
     for (const auto& c : cases) {
-        if (c.resource == RLIMIT_AS && test_support::sanitized_build) continue;
+        // The sanitizers map terabytes of shadow memory, as address space and as data, so that
+        // neither limit can be set a little above what the process holds.
+        if (c.resource >= 0 && test_support::sanitized_build) continue;
         const double before = test_support::status_bytes(c.field);
         ASSERT_GT(before, 0) << c.field;
         const double cap = before + 1024 * mib;
