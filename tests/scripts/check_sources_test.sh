@@ -58,7 +58,7 @@ cases=(
   "fail|scripts/setup.sh|x=1 # as the ${word_short} says"
   "fail|notes.md|The solver follows ${word_part}s 4 to 6."
   "fail|example.in|! the gate of ${word_piece} 12"
-  "pass|common/numbers.cpp|// A mass of 0.067, a gap of 26.543 nm and a scale 1.009 give\\n// an imaginary part 0 and parts 2.5 nm apart.\\nconst char* s = \"Real part 3\"; // \`${word_short}\` names the key"
+  "pass|common/numbers.cpp|// A mass of 0.067, a gap of 26.543 nm and a scale 1.009 give\\n// the real part of a wave function, and peaks 2.5 nm apart.\\nconst char* s = \"real part of psi\"; // \`${word_short}\` names the key"
   "fail|common/label.cpp|const char* s = \"Real ${word_part} 3\"; // a column label"
   "fail|common/url.cpp|const char* s = \"http://host/${word_short}\"; int n = 1'000;"
   "fail|common/raw.cpp|const char* s = R\"x(the first line\\nas the ${word_long,,} says)x\";"

@@ -390,12 +390,8 @@ bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx
                    const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
                    const inner_callback<cplx>& inner, double& value) {
     if (nev < 1 || nev >= n) return false;
-    std::vector<cplx> locked(static_cast<std::size_t>(n) * static_cast<std::size_t>(nev));
-    for (int j = 1; j <= nev; ++j)
-        for (int i = 1; i <= n; ++i)
-            locked[static_cast<std::size_t>(i - 1) +
-                   static_cast<std::size_t>(n) * static_cast<std::size_t>(j - 1)] = psi(i, j);
-    locked_levels::lock<cplx> lock(n, locked.data(), nev);
+    // The first nev columns of psi (column-major, n rows) are the states locked.
+    locked_levels::lock<cplx> lock(n, psi.flat().data(), nev);
     double low = at1(ev, 1), high = at1(ev, 1);
     for (int k = 2; k <= nev; ++k) {
         low = std::min(low, at1(ev, k));
