@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gaas_diode.hpp"
 #include "run_program.hpp"
 #include "text_edit.hpp"
 
@@ -44,26 +45,7 @@ std::vector<std::vector<double>> rows(const std::filesystem::path& file) {
 // refined to 0.5 nm at the junction, 0 to 1.2 V in 0.1 V steps. Its profiles were off by up to 6e7 times the
 // terminal current at 0.1 V and by 1.6 % still at 0.8 V.
 std::string gaasDiode(const std::string& si) {
-    std::string s = si;
-    s = replaced(s, "$p_side = 4.0e6       # nm: 4 mm of p-type silicon", "$p_side = 1000");
-    s = replaced(s, "$n_side = 2.5e6       # nm: 2.5 mm of n-type silicon", "$n_side = 1000");
-    s = replaced(s, "substrate { name = \"Si\" }", "substrate { name = \"GaAs\" }");
-    s = replaced(s, "binary { name = \"Si\" }", "binary { name = \"GaAs\" }");
-    s = replaced(s, "binary { name = \"Si\" }", "binary { name = \"GaAs\" }");
-    s = replaced(s, "bias = [0, 0.5] steps = 20", "bias = [0, 1.2] steps = 12");
-    s = replaced(s, "conc = 1e16", "conc = 1e17");
-    s = replaced(s, "conc = 1e16", "conc = 1e17");
-    s = replaced(s,
-                 "        line { pos = 0 spacing = 120000 }\n"
-                 "        line { pos = $junction - 600 spacing = 20 }\n"
-                 "        line { pos = $junction spacing = 10 }\n"
-                 "        line { pos = $junction + 600 spacing = 20 }\n"
-                 "        line { pos = $length spacing = 120000 }\n",
-                 "        line { pos = 0 spacing = 5 }\n"
-                 "        line { pos = $junction spacing = 0.5 }\n"
-                 "        line { pos = $length spacing = 5 }\n");
-    s = replaced(s, "x = [0, 100000]", "x = [0, 10]");
-    return replaced(s, "x = [$length - 100000, $length]", "x = [$length - 10, $length]");
+    return test_support::gaas_diode(si, {"1000", "5", "0.5", "10"}, "bias = [0, 1.2] steps = 12");
 }
 
 // The GaAs diode 100 nm wide in two dimensions (lines every 25 nm along y), at 0 and 0.4 V, with the

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "gaas_diode.hpp"
 #include "run_program.hpp"
 #include "text_edit.hpp"
 
@@ -25,26 +26,7 @@ std::string diode() {
 // The GaAs pn diode: 10 um of acceptors and 10 um of donors at 1e17 cm^-3, contacts on the first and the
 // last 100 nm, 50 nm cells refined to 1 nm at the junction, SRH recombination; the p contact at `bias`.
 std::string gaasDiode(const std::string& bias) {
-    std::string s = diode();
-    s = replaced(s, "$p_side = 4.0e6       # nm: 4 mm of p-type silicon", "$p_side = 10000");
-    s = replaced(s, "$n_side = 2.5e6       # nm: 2.5 mm of n-type silicon", "$n_side = 10000");
-    s = replaced(s, "substrate { name = \"Si\" }", "substrate { name = \"GaAs\" }");
-    s = replaced(s, "binary { name = \"Si\" }", "binary { name = \"GaAs\" }");
-    s = replaced(s, "binary { name = \"Si\" }", "binary { name = \"GaAs\" }");
-    s = replaced(s, "bias = [0, 0.5] steps = 20", bias);
-    s = replaced(s, "conc = 1e16", "conc = 1e17");
-    s = replaced(s, "conc = 1e16", "conc = 1e17");
-    s = replaced(s,
-                 "        line { pos = 0 spacing = 120000 }\n"
-                 "        line { pos = $junction - 600 spacing = 20 }\n"
-                 "        line { pos = $junction spacing = 10 }\n"
-                 "        line { pos = $junction + 600 spacing = 20 }\n"
-                 "        line { pos = $length spacing = 120000 }\n",
-                 "        line { pos = 0 spacing = 50 }\n"
-                 "        line { pos = $junction spacing = 1 }\n"
-                 "        line { pos = $length spacing = 50 }\n");
-    s = replaced(s, "x = [0, 100000]", "x = [0, 100]");
-    return replaced(s, "x = [$length - 100000, $length]", "x = [$length - 100, $length]");
+    return test_support::gaas_diode(diode(), {"10000", "50", "1", "100"}, bias);
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
