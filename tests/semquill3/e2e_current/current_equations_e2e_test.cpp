@@ -973,8 +973,8 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
     const auto reference = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     ASSERT_EQ(reference.size(), 4u);
-    // At the default row bound of 2D, 1e-13 A/m, one carrier at a time ends
-    // its 0.1 V step with rows whose share beyond their rounding moves the
+    // At a row bound of 1e-13 A/m, far below the default of 2D, one carrier
+    // at a time ends its 0.1 V step with rows whose share beyond their rounding moves the
     // planes between the contacts by 1.3e-3 of the current (the contact
     // current 1.7e-4 from that of the block iteration), and the run reports
     // it; the bound of 1e-17 A/m converges every step.
