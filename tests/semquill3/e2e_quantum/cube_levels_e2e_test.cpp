@@ -5,7 +5,8 @@
 // threefold; the Arnoldi iteration from one start vector holds one copy of
 // each, and the driver used to return a level with a copy missing and the
 // next level in its place (state 4 at 1.184469 eV with "schroedinger-1band-
-// more-ev = 0"), with exit 0 and no word.
+// more-ev = 0"), with exit 0 and no word. A periodic well, whose levels
+// are pairs, checks the word of the one-dimensional single-band solve.
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -105,5 +106,70 @@ TEST_F(CubeLevels, ExcitonExampleListsEveryCopy) {
         ASSERT_EQ(all[carrier].size(), 7u) << r.out;
         for (std::size_t k = 0; k < 7; ++k)
             EXPECT_NEAR(all[carrier][k], want[k], 1e-6) << "carrier " << carrier << ", state " << k + 1;
+    }
+}
+
+namespace {
+
+// The one-dimensional well example (qw_gaas_algaas_1d.in) with no aluminium
+// and periodic along x: a ring of 50 nm of GaAs, whose single-band electron
+// levels above the lowest are pairs (the waves of wave vector k and -k),
+// solved by the one-dimensional single-band solver.
+class RingLevels : public sq3_run_fixture {
+  protected:
+    RingLevels() : sq3_run_fixture("e2e_ring_levels_") {}
+
+    test_support::run_result run_with(int states) {
+        std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_1d.in");
+        text = test_support::replaced(text, "xalloy = 0.3d0", "xalloy = 0d0");
+        text = test_support::replaced(text, "boundary-condition-100         = Dirichlet",
+                                      "boundary-condition-100         = Periodic");
+        return run(test_support::replaced(text, "number-of-eigenvalues-per-band = 3",
+                                          "number-of-eigenvalues-per-band = " + std::to_string(states)));
+    }
+};
+
+} // namespace
+
+// The solve looks at the state after the last one kept: a count that ends
+// inside a pair (2 or 4 states) is warned about once, naming the count, the
+// level and the one copy kept, and a count that ends with a whole pair (3)
+// is not. The states kept are the lowest of a solve asked for 5 (the ground
+// state and two pairs) within 1e-6 eV. Before, no count was warned about.
+TEST_F(RingLevels, CountThatEndsInsideAPairIsWarnedOnce) {
+    const auto whole = run_with(5);
+    ASSERT_EQ(whole.status, 0) << whole.out;
+    const auto reference = test_support::eigenvalue_listings(whole.out, " Eigenvalues (per):");
+    ASSERT_EQ(reference.size(), 1u) << whole.out;
+    const std::vector<double>& want = reference[0];
+    ASSERT_EQ(want.size(), 5u) << whole.out;
+    EXPECT_NEAR(want[1], want[2], 1e-9);
+    EXPECT_NEAR(want[3], want[4], 1e-9);
+    EXPECT_GT(want[1] - want[0], 1e-3);
+    EXPECT_GT(want[3] - want[2], 1e-3);
+    EXPECT_FALSE(contains(whole.out, "cut the degenerate level")) << whole.out;
+    struct row {
+        int states;
+        std::string level; // the level cut as printed, to 6 digits; empty for none
+    };
+    for (const row& c : {row{2, "6.31426"}, row{3, ""}, row{4, "6.58256"}}) {
+        const std::string what = std::to_string(c.states) + " states";
+        const auto r = run_with(c.states);
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+        const auto all = test_support::eigenvalue_listings(r.out, " Eigenvalues (per):");
+        ASSERT_EQ(all.size(), 1u) << what << "\n" << r.out;
+        ASSERT_EQ(all[0].size(), static_cast<std::size_t>(c.states)) << what << "\n" << r.out;
+        for (std::size_t k = 0; k < all[0].size(); ++k)
+            EXPECT_NEAR(all[0][k], want[k], 1e-6) << what << ", state " << k + 1;
+        const bool cut = !c.level.empty();
+        EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cut ? 1u : 0u) << what << "\n"
+                                                                                            << r.out;
+        if (cut) {
+            EXPECT_TRUE(contains(r.out, " Warning sg_1D: the " + std::to_string(c.states) +
+                                            " states asked for cut the degenerate level at  " + c.level))
+                << what << "\n"
+                << r.out;
+            EXPECT_TRUE(contains(r.out, "E-01 eV (1 of its copies among them)")) << what;
+        }
     }
 }

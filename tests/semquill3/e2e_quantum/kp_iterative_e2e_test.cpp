@@ -74,7 +74,9 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
 // without extra states gave -0.8017 twice and then -0.80658, all with exit 0
 // and no warning; Chebyshev-filtered Arnoldi (window 0.1 eV below the edge)
 // gave three copies of -0.8 eV and then -0.8017 (4 states). The dense
-// solve and it_jam, which compute a state more than they keep, warn too.
+// solve and it_jam, which compute a state more than they keep, warn too, and
+// so does FEASTd, whose window (0.08 eV below the edge) holds the states
+// past the count; before, FEASTd listed the same 7 states without a word.
 TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
     std::string cell = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
     cell = test_support::replaced(cell, "xalloy = 0.3d0", "xalloy = 0d0");
@@ -119,11 +121,13 @@ TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
     };
     const std::string arnoldi = " schroedinger-kp-more-ev   = 0\n schroedinger-kp-iterations = 1000\n";
     const std::string filtered = " schroedinger-chearn-hl-cutoff = 0.1d0\n";
-    for (const row& c : {row{4, "Jacobi-Davidson", "", false}, row{8, "Jacobi-Davidson", "", false},
-                         row{7, "arpack", arnoldi, true}, row{8, "arpack", arnoldi, false},
-                         row{4, "chearn", filtered, false}, row{7, "chearn", filtered, true},
-                         row{8, "chearn", filtered, false}, row{7, "LAPACK-ZHEEVX", "", true},
-                         row{7, "lapack", "", true}, row{7, "it_jam", "", true}}) {
+    const std::string window = " schroedinger-chearn-hl-cutoff = 0.08d0\n";
+    for (const row& c :
+         {row{4, "Jacobi-Davidson", "", false}, row{8, "Jacobi-Davidson", "", false},
+          row{7, "arpack", arnoldi, true}, row{8, "arpack", arnoldi, false},
+          row{4, "chearn", filtered, false}, row{7, "chearn", filtered, true},
+          row{8, "chearn", filtered, false}, row{7, "LAPACK-ZHEEVX", "", true}, row{7, "lapack", "", true},
+          row{7, "it_jam", "", true}, row{7, "FEASTd", window, true}}) {
         const std::string what = c.solver + ", " + std::to_string(c.states) + " states";
         const auto r = run(with(c.states, c.solver, c.lines));
         ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
@@ -137,7 +141,9 @@ TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
                   c.cut)
             << what << "\n"
             << r.out;
-        EXPECT_EQ(contains(r.out, "states asked for cut the degenerate level"), c.cut) << what;
+        EXPECT_EQ(contains(r.out, "E-01 eV (3 of its copies among them)"), c.cut) << what;
+        EXPECT_EQ(test_support::count_of(r.out, "states asked for cut the degenerate level"), c.cut ? 1u : 0u)
+            << what;
     }
 }
 
