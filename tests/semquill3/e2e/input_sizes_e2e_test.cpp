@@ -388,6 +388,18 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
           " Line:           88", " Keyword:  $doping-function-NEGF", " Specifier: doping_density"},
          false,
          200 * 1024},
+        // A negative mass stopped in the NEGF set-up naming no input; a
+        // dielectric constant of 0 or below ran past 60 s.
+        {"negf_poisson_flat_1d.in",
+         "effective_mass = 0.067d0",
+         "effective_mass = -1d0",
+         {" Error $mass-profile: effective_mass = -1.0000000000000000 [m0] must be positive:",
+          " Line:           83", " Keyword:  $mass-profile", " Specifier: effective_mass"}},
+        {"negf_lo_phonons_1d.in",
+         "dielectric_const = 12.93d0",
+         "dielectric_const = 0d0",
+         {" Error $dielectric-profile: dielectric_const =  0.0000000000000000 [] must be positive:",
+          " Line:           95", " Keyword:  $dielectric-profile", " Specifier: dielectric_const"}},
     };
     expect_located_stops(rows);
 }
