@@ -11,6 +11,7 @@
 #include "densities/special_densities/special_input_messages.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/block_entries.hpp"
+#include "input_parser/quantum_cluster/mod_qm_models.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -47,6 +48,18 @@ constexpr std::string_view keyword = "$quantum-bound-states";
 
 template <class T> void required(entries& e, std::string_view specifier, std::string_view message, T& value) {
     if (!e.get(specifier, value)) msg::missing(true, message, keyword, specifier, e.line());
+}
+
+// Single-band hole equations of cluster q: one per valence band that a
+// single-band hole model of the cluster names, as the set-up of the quantum
+// states counts them.
+int hole_equations_of(int q) {
+    std::vector<int> bands;
+    for (const auto& m : mod_qm_models::qm_models)
+        if (m.cluster_number == q && m.carrier == 2 && m.model_type == 1)
+            bands.insert(bands.end(), m.bands.begin(), m.bands.end());
+    std::sort(bands.begin(), bands.end());
+    return static_cast<int>(std::unique(bands.begin(), bands.end()) - bands.begin());
 }
 
 } // namespace
@@ -105,6 +118,20 @@ void read_bound_states() {
             out::print({"quantum region ", s.quantum_region, " is not a quantum cluster of this run: 1 ..",
                         clusters});
             msg::place(keyword, "quantum-region", s.line);
+            stop();
+        }
+        // The equation number of a hole set counts the cluster's hole
+        // equations; a set of holes without equations is passed over, with 1
+        // its only number.
+        if (s.chargec != "hl") continue;
+        const int equations = hole_equations_of(s.quantum_region);
+        const int limit = std::max(equations, 1);
+        if (s.num_sg > limit) {
+            msg::asterisks();
+            out::print({"Schroedinger equation does not exist: num-schroedinger-equation =", s.num_sg});
+            out::print({"quantum cluster", s.quantum_region, "solves", equations,
+                        "single-band hole equations: the number must lie within 1 ..", limit});
+            msg::place(keyword, "num-schroedinger-equation", s.line);
             stop();
         }
     }

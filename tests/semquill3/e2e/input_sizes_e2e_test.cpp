@@ -129,13 +129,15 @@ TEST_F(InputSizes, NumbersThatSizeTablesAreCheckedFirst) {
          " state-number = 2147483647  state-type = gas",
          {" State numbering must be dense (after sort) and start at 1.",
           " Largest interface state number = 2147483647, but only 2 entries."}},
-        // The table of the bound-state sets has a place per cluster and equation.
+        // The table of the bound-state sets has a place per cluster and
+        // equation; an electron set's number is checked against its equations
+        // only once they are set up, after the table.
         {"dot_layer_well_1d.in",
-         " set-number = 2  quantum-region = 1  num-schroedinger-equation = 1",
-         " set-number = 2  quantum-region = 1  num-schroedinger-equation = 2147483647",
+         " set-number = 1  quantum-region = 1  num-schroedinger-equation = 1",
+         " set-number = 1  quantum-region = 1  num-schroedinger-equation = 2147483647",
          {" num-schroedinger-equation = 2147483647 is too large for the memory of this run:",
           " it sizes the table of the sets of each cluster and equation,",
-          " line in input file:         104"},
+          " line in input file:         102"},
          true},
         {"dot_layer_well_1d.in",
          " set-number = 2  quantum-region = 1",
@@ -388,6 +390,22 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
           " Line:           88", " Keyword:  $doping-function-NEGF", " Specifier: doping_density"},
          false,
          200 * 1024},
+        // An equation number of 2^31-1 sized a table of 16 GiB before the
+        // hole set was checked against the cluster's hole equations: none in
+        // the first example, one in the second.
+        {"dot_layer_well_1d.in",
+         "num-schroedinger-equation = 1  charge = hl",
+         "num-schroedinger-equation = 2147483647  charge = hl",
+         {" Schroedinger equation does not exist: num-schroedinger-equation =  2147483647",
+          " quantum cluster           1 solves           0 single-band hole equations: the number must lie "
+          "within 1 ..           1",
+          " specifier:num-schroedinger-equation               ", " line in input file:         104"}},
+        {"qw_stark_1d.in",
+         "num-schroedinger-equation = 1  charge = hl",
+         "num-schroedinger-equation = 2147483647  charge = hl",
+         {" quantum cluster           1 solves           1 single-band hole equations: the number must lie "
+          "within 1 ..           1",
+          " line in input file:          94"}},
         // A negative mass stopped in the NEGF set-up naming no input; a
         // dielectric constant of 0 or below ran past 60 s.
         {"negf_poisson_flat_1d.in",
