@@ -363,6 +363,15 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          {" Error allocate_quantum_states_kp: Too many eigenvalues specified for quantum cluster 1.",
           " number-of-eigenvalues-per-band = 2147483647 must lie within 1 .. 402.", " Line:           97",
           " Keyword:  $quantum-model-electrons", " Specifier: number-of-eigenvalues-per-band"}},
+        // The single-band count was cut to the grid, whose states the contour
+        // solver's window does not hold: it stopped naming no input.
+        {"qw_gaas_algaas_feast_1d.in",
+         "number-of-eigenvalues-per-band = 2",
+         "number-of-eigenvalues-per-band = 2147483647",
+         {" Warning allocate_quantum_states_sg: Too many eigenvalues requested!",
+          " Error allocate_quantum_states_sg: Too many eigenvalues specified for quantum cluster 1.",
+          " number-of-eigenvalues-per-band = 2147483647 must lie within 1 .. 501.", " Line:           78",
+          " Keyword:  $quantum-model-electrons", " Specifier: number-of-eigenvalues-per-band"}},
         {"cbr_density_1d.in",
          "num-energy-steps      = 499",
          "num-energy-steps      = 1",
