@@ -50,13 +50,14 @@ template <class T> void required(entries& e, std::string_view specifier, std::st
     if (!e.get(specifier, value)) msg::missing(true, message, keyword, specifier, e.line());
 }
 
-// Single-band hole equations of cluster q: one per valence band that a
-// single-band hole model of the cluster names, as the set-up of the quantum
-// states counts them.
-int hole_equations_of(int q) {
+// Bands of the carrier (1 electrons, 2 holes) that a single-band model of
+// cluster q names. Each such valence band is one hole equation; a conduction
+// band gives one equation per strain-split group of its minima, counted only
+// once the band structure is set up, and none without such a band.
+int single_band_bands(int q, int carrier) {
     std::vector<int> bands;
     for (const auto& m : mod_qm_models::qm_models)
-        if (m.cluster_number == q && m.carrier == 2 && m.model_type == 1)
+        if (m.cluster_number == q && m.carrier == carrier && m.model_type == 1)
             bands.insert(bands.end(), m.bands.begin(), m.bands.end());
     std::sort(bands.begin(), bands.end());
     return static_cast<int>(std::unique(bands.begin(), bands.end()) - bands.begin());
@@ -121,16 +122,21 @@ void read_bound_states() {
             stop();
         }
         // The equation number of a hole set counts the cluster's hole
-        // equations; a set of holes without equations is passed over, with 1
-        // its only number.
-        if (s.chargec != "hl") continue;
-        const int equations = hole_equations_of(s.quantum_region);
+        // equations, and that of a carrier without equations, whose set is
+        // passed over, has 1 as its only number; an electron set of a
+        // cluster with single-band electrons is checked once they are set up.
+        if (s.chargec != "el" && s.chargec != "hl") continue;
+        const bool holes = s.chargec == "hl";
+        const int equations = single_band_bands(s.quantum_region, holes ? 2 : 1);
+        if (!holes && equations > 0) continue;
         const int limit = std::max(equations, 1);
         if (s.num_sg > limit) {
             msg::asterisks();
             out::print({"Schroedinger equation does not exist: num-schroedinger-equation =", s.num_sg});
             out::print({"quantum cluster", s.quantum_region, "solves", equations,
-                        "single-band hole equations: the number must lie within 1 ..", limit});
+                        holes ? "single-band hole equations: the number must lie within 1 .."
+                              : "single-band electron equations: the number must lie within 1 ..",
+                        limit});
             msg::place(keyword, "num-schroedinger-equation", s.line);
             stop();
         }

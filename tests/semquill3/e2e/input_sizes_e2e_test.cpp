@@ -255,6 +255,29 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
     const std::string n_small = "$binary-zb-default\n binary-type = GaAs\n" +
                                 override_row("6x6kp-parameters = -16.22d0 -3.86d0 -1d0 0.341d0") +
                                 "\n\n$global-parameters";
+    // The dot layer's electron model made a hole model: its electron set
+    // belongs to a carrier without equations.
+    const std::string electron_model = "$quantum-model-electrons\n"
+                                       " model-number = 1  cluster-numbers = 1  model-name = effective-mass\n"
+                                       " conduction-band-numbers        = 1\n"
+                                       " number-of-eigenvalues-per-band = 3\n"
+                                       " separation-model               = eigenvalue\n"
+                                       " boundary-condition-100         = Dirichlet\n"
+                                       "$end_quantum-model-electrons\n\n\n"
+                                       "$output-densities\n"
+                                       " destination-directory = densities/\n"
+                                       " electrons             = yes\n"
+                                       "$end_output-densities\n\n"
+                                       "$quantum-bound-states\n"
+                                       " set-number = 1  quantum-region = 1  num-schroedinger-equation = 1";
+    std::string hole_model =
+        test_support::replaced(electron_model, "$quantum-model-electrons", "$quantum-model-holes");
+    hole_model =
+        test_support::replaced(hole_model, "$end_quantum-model-electrons", "$end_quantum-model-holes");
+    hole_model = test_support::replaced(hole_model, " conduction-band-numbers        = 1",
+                                        " valence-band-numbers           = 1");
+    hole_model = test_support::replaced(hole_model, "num-schroedinger-equation = 1",
+                                        "num-schroedinger-equation = 2147483647");
     const auto field = [](const char* strength, const char* direction) {
         return std::string("$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = ") +
                strength + "\n magnetic-field-direction = " + direction +
@@ -432,8 +455,8 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          false,
          200 * 1024},
         // An equation number of 2^31-1 sized a table of 16 GiB before the
-        // hole set was checked against the cluster's hole equations: none in
-        // the first example, one in the second.
+        // set was checked against the cluster's equations of its carrier:
+        // no hole equation, no electron equation, one hole equation.
         {"dot_layer_well_1d.in",
          "num-schroedinger-equation = 1  charge = hl",
          "num-schroedinger-equation = 2147483647  charge = hl",
@@ -441,6 +464,12 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
           " quantum cluster           1 solves           0 single-band hole equations: the number must lie "
           "within 1 ..           1",
           " specifier:num-schroedinger-equation               ", " line in input file:         104"}},
+        {"dot_layer_well_1d.in",
+         electron_model.c_str(),
+         hole_model.c_str(),
+         {" quantum cluster           1 solves           0 single-band electron equations: the number must "
+          "lie within 1 ..           1",
+          " line in input file:         102"}},
         {"qw_stark_1d.in",
          "num-schroedinger-equation = 1  charge = hl",
          "num-schroedinger-equation = 2147483647  charge = hl",
