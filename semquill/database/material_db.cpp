@@ -292,6 +292,37 @@ void MaterialDb::checkDielectricTensor(const Matrix3& eps, bool optical, double 
     }
 }
 
+namespace {
+
+// The mumax item of a carrier of the constant or the Masetti mobility model of a record, in cm^2/Vs.
+template <class G> MaterialDb::StoredValue mumaxItem(const G& group, int carrier) {
+    const auto& p = group.carrier[static_cast<std::size_t>(carrier)];
+    return {&p, "mumax", p.mumax / (Units::cm2 / Units::s)};
+}
+MaterialDb::StoredValue constantMumax(const MaterialDb& record, int carrier) {
+    return mumaxItem(record.mobility_constant, carrier);
+}
+MaterialDb::StoredValue masettiMumax(const MaterialDb& record, int carrier) {
+    return mumaxItem(record.mobility_masetti, carrier);
+}
+
+} // namespace
+
+void MaterialDb::checkMobilityScale(int model, int carrier, double x, double y, double z,
+                                    const char* caller) const {
+    if (model != 1 && model != 2) return;
+    const double mumax = model == 1
+                             ? interpolate(carrier, x, y, z, constantP<&MobilityConstantParamsG::mumax>)
+                             : interpolate(carrier, x, y, z, masettiP<&MobilityMasettiParamsG::mumax>);
+    if (mumax > 0) return;
+    // A mobility of 0 or below lets no current flow or drives it against the field: the current equations
+    // then take a run of unconverged bias steps.
+    refuseNonPositive(std::string(carrier == 0 ? "The electron" : "The hole") + " mobility mumax of model '" +
+                          (model == 1 ? "constant" : "masetti") + "'",
+                      mumax / (Units::cm2 / Units::s), x, y, z, model == 1 ? constantMumax : masettiMumax,
+                      carrier, caller);
+}
+
 const BandG& MaterialDb::band(int bandType) const {
     switch (bandType) {
     case BandGamma:

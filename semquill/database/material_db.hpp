@@ -151,6 +151,11 @@ class MaterialDb : public NamedGroup {
                                         StoredValue (*stored)(const MaterialDb& record, int index), int index,
                                         const std::string& caller) const;
 
+    // Stops when the mumax of the carrier (0 electrons, 1 holes) of the constant (model 1) or Masetti (model
+    // 2) mobility model at (x, y, z) is not positive, naming the database item that gives it; other models
+    // are not checked.
+    void checkMobilityScale(int model, int carrier, double x, double y, double z, const char* caller) const;
+
     // Stops when a diagonal element of the static (optical false) or high-frequency dielectric tensor eps of
     // this material at (x, y, z) is not positive, naming the database item that gives it.
     void checkDielectricTensor(const Matrix3& eps, bool optical, double x, double y, double z,

@@ -295,8 +295,9 @@ void Currents::calcMobility(const Database& database, const Structure& structure
     const auto mobilities = [&](int x, int y, int z, int material, double& electron, double& hole) {
         const double a1 = structure.alloy(1, x, y, z), a2 = structure.alloy(2, x, y, z),
                      a3 = structure.alloy(3, x, y, z);
-        if (constant && material == previousMaterial && sameBits(a1, previousAlloy[0]) &&
-            sameBits(a2, previousAlloy[1]) && sameBits(a3, previousAlloy[2])) {
+        const bool sameCell = material == previousMaterial && sameBits(a1, previousAlloy[0]) &&
+                              sameBits(a2, previousAlloy[1]) && sameBits(a3, previousAlloy[2]);
+        if (constant && sameCell) {
             electron = previous[0];
             hole = previous[1];
             return;
@@ -306,6 +307,9 @@ void Currents::calcMobility(const Database& database, const Structure& structure
             constant ? minimumDensity
                      : std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, corners) +
                                                     cornerMean(cd.ionizedAcceptors, x, y, z, corners));
+        if (!sameCell)
+            for (int carrier = 0; carrier < 2; ++carrier)
+                m.checkMobilityScale(mobilityModel, carrier, a1, a2, a3, "Currents::calcMobility");
         previous[0] = electron = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
         previous[1] = hole = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
         previousMaterial = material;

@@ -13,7 +13,9 @@
 #include "interface_to_input_parser/input_block_one.hpp"
 
 #include <array>
+#include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace sq3::control_montecarlo {
@@ -227,6 +229,17 @@ void check_averaging(const entries& e, int line) {
     stop();
 }
 
+// A value outside its physical range: the entry's line, the value and the range.
+[[noreturn]] void beyond(const entries& e, std::string_view specifier, double value, std::string_view range,
+                         std::string_view why) {
+    out::print({head});
+    block_entries::place_lines(e, block_entries::labels::compact);
+    out::print({std::string(specifier) + " =", value});
+    out::print({std::string("must be ") + std::string(range) + "."});
+    out::print({why});
+    stop();
+}
+
 // A double that every entry must give; `positive` asks for a value above 0.
 void required_double(entries& e, std::string_view specifier, bool positive, double& target) {
     double value = 0.0;
@@ -390,6 +403,13 @@ void read_entry(entries& e, std::size_t transport) {
     if (!e.get("electric-field-start-value", field))
         flag_stop(e, "Input for this flag should be a double array of size '2'.");
     if (field->size() != 2) error(e, 3, 0, 0.0, *field);
+    // The mobility of a run divides the drift velocity by the field: 0 has
+    // none, and a field far above any breakdown field gives no finite flight.
+    if (const double start = at1(*field, 1);
+        cm::montecarlol && !(std::abs(start) > 0.0 && std::abs(start) <= 1e9))
+        beyond(e, "electric-field-start-value", start,
+               "nonzero and at most 1e9 [V/m] in magnitude (value 1, the field of the first step)",
+               "The mobility of a step is its drift velocity divided by its field.");
     cm::mcelectricfieldstartvaluev[0] = (*field)[0];
     cm::mcelectricfieldstartvaluev[1] = (*field)[1];
 
@@ -400,6 +420,10 @@ void read_entry(entries& e, std::size_t transport) {
     integer_row(e, "execute-averaging-after-timesteps", 1, cm::mcexeaveragaftertimesteps);
     if (cm::montecarlol) check_averaging(e, averaging_line);
     required_double(e, "impurity-background-doping-concentration", true, cm::mcimpbackgrounddopingconc);
+    if (cm::montecarlol && cm::mcimpbackgrounddopingconc > 1e21)
+        beyond(e, "impurity-background-doping-concentration", cm::mcimpbackgrounddopingconc,
+               "positive and at most 1e21 [1/cm^3]",
+               "A doping above 1e21 [1/cm^3], the highest density a dopant dissolves to, is no device.");
     required_double(e, "doping-concentration", true, cm::mcdopingconc);
 
     // A switch left out is on, also when an earlier entry switched it off.

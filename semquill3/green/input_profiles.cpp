@@ -5,10 +5,12 @@
 // dielectric section asks for the main simulation's profile instead.
 #include "common/output.hpp"
 #include "common/run_state.hpp"
+#include "common/stop.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_input_keys.hpp"
 #include "green/negf_input_sections.hpp"
 #include "green/numerical_constants.hpp"
+#include "input_parser/block_entries.hpp"
 
 #include <string>
 #include <vector>
@@ -83,6 +85,10 @@ struct main_profile {
     const char* taken_line;
     const char* switch_line;
     std::vector<int>* lines = nullptr; // the line that set each point, when kept
+    // A value that must be positive (a mass, a dielectric constant): its unit
+    // and what a value of 0 or below breaks; nullptr for a value of any sign.
+    const char* positive_unit = nullptr;
+    const char* positive_why = nullptr;
 };
 
 void missing_required(const section& s) {
@@ -111,6 +117,13 @@ void read_main_profile(const main_profile& m, int& line, bool dielectric = false
             continue;
         }
         const int value_line = s.line();
+        if (m.positive_unit && !(value > 0.0)) {
+            out::print({"Error " + std::string(m.keyword) + ": " + m.value_key + " =", value,
+                        std::string(m.positive_unit) + " must be positive:"});
+            out::print({m.positive_why});
+            block_entries::place_lines(value_line, m.keyword, m.value_key, block_entries::labels::compact);
+            stop();
+        }
         const range r = range_of(s, m.start_key, m.end_key, nc::nz);
         assign(*m.target, r, value);
         // Kept as the input says, but an entry that names no range after others
@@ -230,7 +243,8 @@ void device_profiles(int& line) {
     read_main_profile({"$mass-profile", "effective_mass", "start_point", "end_point", &gv::massv,
                        &gv::geteffmassprofilel,
                        "Thus we take the conduction band effective mass profile from semquill3.",
-                       "==> 'get-cb-masses-from-semquill = yes'"},
+                       "==> 'get-cb-masses-from-semquill = yes'", nullptr, "[m0]",
+                       "a mass of 0 or below gives the kinetic energy no positive scale."},
                       line);
     read_main_profile({"$nonparabolicity-profile", "nonparabolicity", "start-point", "end-point",
                        &gv::non_parabolv, &gv::getnonparabolicityprofilel,
@@ -240,7 +254,8 @@ void device_profiles(int& line) {
     read_main_profile({"$dielectric-profile", "dielectric_const", "start_point", "end_point",
                        &gv::dielec_eps0v, &gv::getdielectricprofilel,
                        "Thus we take the dielectric constants from semquill3.",
-                       "==> 'get-dielectric-from-semquill = yes'"},
+                       "==> 'get-dielectric-from-semquill = yes'", nullptr, "[]",
+                       "a static dielectric constant of 0 or below leaves the Poisson equation no solution."},
                       line, true);
 }
 

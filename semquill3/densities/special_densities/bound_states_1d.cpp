@@ -11,6 +11,7 @@
 #include "densities/special_densities/special_input_messages.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/block_entries.hpp"
+#include "input_parser/quantum_cluster/mod_qm_models.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -47,6 +48,19 @@ constexpr std::string_view keyword = "$quantum-bound-states";
 
 template <class T> void required(entries& e, std::string_view specifier, std::string_view message, T& value) {
     if (!e.get(specifier, value)) msg::missing(true, message, keyword, specifier, e.line());
+}
+
+// Bands of the carrier (1 electrons, 2 holes) that a single-band model of
+// cluster q names. Each such valence band is one hole equation; a conduction
+// band gives one equation per strain-split group of its minima, counted only
+// once the band structure is set up, and none without such a band.
+int single_band_bands(int q, int carrier) {
+    std::vector<int> bands;
+    for (const auto& m : mod_qm_models::qm_models)
+        if (m.cluster_number == q && m.carrier == carrier && m.model_type == 1)
+            bands.insert(bands.end(), m.bands.begin(), m.bands.end());
+    std::sort(bands.begin(), bands.end());
+    return static_cast<int>(std::unique(bands.begin(), bands.end()) - bands.begin());
 }
 
 } // namespace
@@ -105,6 +119,25 @@ void read_bound_states() {
             out::print({"quantum region ", s.quantum_region, " is not a quantum cluster of this run: 1 ..",
                         clusters});
             msg::place(keyword, "quantum-region", s.line);
+            stop();
+        }
+        // The equation number of a hole set counts the cluster's hole
+        // equations, and that of a carrier without equations, whose set is
+        // passed over, has 1 as its only number; an electron set of a
+        // cluster with single-band electrons is checked once they are set up.
+        if (s.chargec != "el" && s.chargec != "hl") continue;
+        const bool holes = s.chargec == "hl";
+        const int equations = single_band_bands(s.quantum_region, holes ? 2 : 1);
+        if (!holes && equations > 0) continue;
+        const int limit = std::max(equations, 1);
+        if (s.num_sg > limit) {
+            msg::asterisks();
+            out::print({"Schroedinger equation does not exist: num-schroedinger-equation =", s.num_sg});
+            out::print({"quantum cluster", s.quantum_region, "solves", equations,
+                        holes ? "single-band hole equations: the number must lie within 1 .."
+                              : "single-band electron equations: the number must lie within 1 ..",
+                        limit});
+            msg::place(keyword, "num-schroedinger-equation", s.line);
             stop();
         }
     }

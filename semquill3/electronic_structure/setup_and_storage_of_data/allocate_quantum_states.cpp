@@ -71,21 +71,6 @@ void check_kp_parallel_memory(std::string_view carrier, int qc, const sg_equatio
     stop();
 }
 
-// The line of "number-of-eigenvalues-per-band" of the carrier's quantum
-// model of cluster qc; -1 when no entry of the cluster gives one.
-int eigenvalue_count_line(std::string_view keyword, int qc) {
-    block_entries::entries e(keyword);
-    int line = -1;
-    while (e.next()) {
-        const std::vector<int>* clusters = nullptr;
-        const std::vector<int>* counts = nullptr;
-        if (!e.get("cluster-numbers", clusters) || !clusters) continue;
-        if (std::find(clusters->begin(), clusters->end(), qc) == clusters->end()) continue;
-        if (e.get("number-of-eigenvalues-per-band", counts)) line = e.line();
-    }
-    return line;
-}
-
 // The 8-band Hamiltonian of N rows holds N * 2/8 electron and N * 6/8 hole
 // states: a larger count is refused before any state is solved (the solver
 // would reach the same end after every k point).
@@ -256,6 +241,19 @@ void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
 }
 
 } // namespace
+
+int eigenvalue_count_line(std::string_view keyword, int qc) {
+    block_entries::entries e(keyword);
+    int line = -1;
+    while (e.next()) {
+        const std::vector<int>* clusters = nullptr;
+        const std::vector<int>* counts = nullptr;
+        if (!e.get("cluster-numbers", clusters) || !clusters) continue;
+        if (std::find(clusters->begin(), clusters->end(), qc) == clusters->end()) continue;
+        if (e.get("number-of-eigenvalues-per-band", counts)) line = e.line();
+    }
+    return line;
+}
 
 int full_band_request(int n_comp, int n_grid, std::string_view carrier, int requested) {
     if (n_comp != 8) return requested;

@@ -21,4 +21,8 @@ void allocate_quantum_states_kp();
 // carrier ("el" or "hl"). Other models return the request unchanged.
 int full_band_request(int n_comp, int n_grid, std::string_view carrier, int requested);
 
+// The line of "number-of-eigenvalues-per-band" of the quantum model under
+// keyword of cluster qc; -1 when no entry of the cluster gives one.
+int eigenvalue_count_line(std::string_view keyword, int qc);
+
 } // namespace sq3::mod_allocate_quantum_states_kp

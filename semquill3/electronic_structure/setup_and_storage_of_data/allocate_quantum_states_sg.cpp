@@ -8,6 +8,7 @@
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
+#include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_and_storage_of_data/superlattice_k_points.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -249,6 +250,27 @@ void build_carrier(int num_qc, int c, const std::vector<int>& matv, quantum_mode
             out::write("(A)", {" Warning allocate_quantum_states_sg: Too many eigenvalues requested!"});
             out::write("(A,I5,A,I5)",
                        {"         no. of eigenvalues  >  no. of quantum grid points: ", N, " > ", G});
+            // The contour solver returns only the states of its energy window
+            // and stops on a count it cannot reach: the count is refused at
+            // its line instead of being cut to the grid.
+            const std::string& solver = dim == 1   ? control_numeric::schroedinger1bandevsolv1d
+                                        : dim == 2 ? control_numeric::schroedinger1bandevsolv2d
+                                                   : control_numeric::schroedinger1bandevsolv3d;
+            if (fortran_text::trim(solver) == "FEASTd") {
+                const std::string_view keyword = c == 1 ? "$quantum-model-electrons" : "$quantum-model-holes";
+                out::print(
+                    {"Error allocate_quantum_states_sg: Too many eigenvalues specified for quantum cluster " +
+                     std::to_string(num_qc) + "."});
+                out::print({"The FEASTd solver finds at most the " + std::to_string(G) +
+                            " states of the single-band equation of " + std::to_string(G) + " grid points:"});
+                out::print({"number-of-eigenvalues-per-band = " + std::to_string(N) +
+                            " must lie within 1 .. " + std::to_string(G) + "."});
+                const int line = mod_allocate_quantum_states_kp::eigenvalue_count_line(keyword, num_qc);
+                if (line > 0)
+                    block_entries::place_lines(line, keyword, "number-of-eigenvalues-per-band",
+                                               block_entries::labels::compact);
+                stop();
+            }
             out::write("(A,I5,A,I5)",
                        {" Setting no. of eigenvalues to  no. of quantum grid points:   num_ev = ", G});
             N = G;

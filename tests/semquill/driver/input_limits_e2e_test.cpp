@@ -694,10 +694,10 @@ std::string dbItem(const std::string& item, const std::string& value, const std:
 } // namespace
 
 // Inputs that are well formed but physically impossible: a field or a barrier beyond what the models hold,
-// a temperature at which a material's gap closes, database masses and dielectric constants of 0 or below,
-// a field without a direction and an optics k grid without a step. Before, each ran to an eigensolver's
-// stop naming no input (or for 300 s and more), or to results that were not a number, far off or of
-// closed gaps with exit code 0.
+// a temperature at which a material's gap closes, database masses, dielectric constants and mobilities of 0
+// or below, a field without a direction and an optics k grid without a step. Before, each ran to an
+// eigensolver's stop naming no input (or for 300 s and more, or into a sweep of unconverged steps), or to
+// results that were not a number, far off or of closed gaps with exit code 0.
 TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
     const std::string pn = test_support::pn_example();
     const std::string withDb = "database = \"db.in\"";
@@ -759,6 +759,17 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
          false,
          false,
          zincblendeWith("Si", "mass_t = 0.19", "mass_t = -0.19")},
+        // A negative hole mobility ran 20 bias steps into their iteration limits (51 s and 53 MB of log). The
+        // equilibrium's files are written before the first current solve.
+        {"a negative hole mobility of silicon",
+         afterTemperature("diode.in", withDb),
+         {"ERROR: The hole mobility mumax of model 'constant' of material 'Si' is -450, but it must be "
+          "positive: "
+          "material 'Si', " +
+          dbItem("mumax", "-450", "binary_zb/mobility_constant/holes", 574) + " (Currents::calcMobility)!\n"},
+         true,
+         false,
+         zincblendeWith("Si", "mumax = 450", "mumax = -450")},
         // The structure's files are written before the Poisson equation is discretized.
         {"a static permittivity of 0",
          afterTemperature("pn_junction_1d.in", withDb),

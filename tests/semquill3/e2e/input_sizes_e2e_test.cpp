@@ -129,13 +129,15 @@ TEST_F(InputSizes, NumbersThatSizeTablesAreCheckedFirst) {
          " state-number = 2147483647  state-type = gas",
          {" State numbering must be dense (after sort) and start at 1.",
           " Largest interface state number = 2147483647, but only 2 entries."}},
-        // The table of the bound-state sets has a place per cluster and equation.
+        // The table of the bound-state sets has a place per cluster and
+        // equation; an electron set's number is checked against its equations
+        // only once they are set up, after the table.
         {"dot_layer_well_1d.in",
-         " set-number = 2  quantum-region = 1  num-schroedinger-equation = 1",
-         " set-number = 2  quantum-region = 1  num-schroedinger-equation = 2147483647",
+         " set-number = 1  quantum-region = 1  num-schroedinger-equation = 1",
+         " set-number = 1  quantum-region = 1  num-schroedinger-equation = 2147483647",
          {" num-schroedinger-equation = 2147483647 is too large for the memory of this run:",
           " it sizes the table of the sets of each cluster and equation,",
-          " line in input file:         104"},
+          " line in input file:         102"},
          true},
         {"dot_layer_well_1d.in",
          " set-number = 2  quantum-region = 1",
@@ -250,6 +252,32 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
     const std::string optical0 = override_row("optical-dielectric-constant = 0d0");
     const std::string ep_negative =
         override_row("8x8kp-parameters = 2.739842001d0 -3.86d0 1.379842001d0 0d0 -28.8d0 -2.88d0");
+    const std::string n_small = "$binary-zb-default\n binary-type = GaAs\n" +
+                                override_row("6x6kp-parameters = -16.22d0 -3.86d0 -1d0 0.341d0") +
+                                "\n\n$global-parameters";
+    // The dot layer's electron model made a hole model: its electron set
+    // belongs to a carrier without equations.
+    const std::string electron_model = "$quantum-model-electrons\n"
+                                       " model-number = 1  cluster-numbers = 1  model-name = effective-mass\n"
+                                       " conduction-band-numbers        = 1\n"
+                                       " number-of-eigenvalues-per-band = 3\n"
+                                       " separation-model               = eigenvalue\n"
+                                       " boundary-condition-100         = Dirichlet\n"
+                                       "$end_quantum-model-electrons\n\n\n"
+                                       "$output-densities\n"
+                                       " destination-directory = densities/\n"
+                                       " electrons             = yes\n"
+                                       "$end_output-densities\n\n"
+                                       "$quantum-bound-states\n"
+                                       " set-number = 1  quantum-region = 1  num-schroedinger-equation = 1";
+    std::string hole_model =
+        test_support::replaced(electron_model, "$quantum-model-electrons", "$quantum-model-holes");
+    hole_model =
+        test_support::replaced(hole_model, "$end_quantum-model-electrons", "$end_quantum-model-holes");
+    hole_model = test_support::replaced(hole_model, " conduction-band-numbers        = 1",
+                                        " valence-band-numbers           = 1");
+    hole_model = test_support::replaced(hole_model, "num-schroedinger-equation = 1",
+                                        "num-schroedinger-equation = 2147483647");
     const auto field = [](const char* strength, const char* direction) {
         return std::string("$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = ") +
                strength + "\n magnetic-field-direction = " + direction +
@@ -292,6 +320,15 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          ep_negative.c_str(),
          {" Error $binary-zb-default: value 5 (E_P) of '8x8kp-parameters' must be within 0 .. 1000 [eV].",
           " Line:           48", " Specifier: 8x8kp-parameters"}},
+        // N = -1 stopped in the hole-mass conversion naming no input.
+        {"qw_gaas_algaas_kp_1d.in",
+         "$global-parameters",
+         n_small.c_str(),
+         {" Error $binary-zb-default: value 3 (N) of '6x6kp-parameters' must be at least |M - L| / 2 = "
+          "6.1800 [hbar^2/2m0] in magnitude, or the isotropic hole masses have no real value.",
+          " Line:           59", " Specifier: 6x6kp-parameters",
+          " 6x6kp-parameters = -16.219999999999999 -3.8599999999999999 -1.0000000000000000  "
+          "0.34100000000000003"}},
         {"dot_exciton_3d.in",
          "$numeric-control",
          field_1e300.c_str(),
@@ -343,11 +380,40 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
           " Specifier: 2DEG-sheet-density-number-of-subbands"},
          false,
          300 * 1024},
+        // The background doping made the scattering tables infinite; a start
+        // field of 0 or 1e300 V/m gave mobilities that are no numbers.
+        {"mc_kp_gaas_qw_1d.in",
+         "impurity-background-doping-concentration = 1d10",
+         "impurity-background-doping-concentration = 1d300",
+         {" Error detected in SUBROUTINE get_control_MonteCarlo.", " Line:          107",
+          " Specifier: impurity-background-doping-concentration",
+          " impurity-background-doping-concentration =  1.0000000000000001E+300",
+          " must be positive and at most 1e21 [1/cm^3]."}},
+        {"mc_holes_gaas_qw_1d.in",
+         "electric-field-start-value               = 1d5 0d0",
+         "electric-field-start-value               = 0d0 0d0",
+         {" Line:          101", " Specifier: electric-field-start-value",
+          " electric-field-start-value =  0.0000000000000000",
+          " must be nonzero and at most 1e9 [V/m] in magnitude (value 1, the field of the first step)."}},
+        {"mc_parabolic_gaas_qw_1d.in",
+         "electric-field-start-value               = 1d5 0d0",
+         "electric-field-start-value               = 1d300 0d0",
+         {" Line:          106", " electric-field-start-value =  1.0000000000000001E+300",
+          " must be nonzero and at most 1e9 [V/m] in magnitude (value 1, the field of the first step)."}},
         {"qw_gaas_algaas_kp_1d.in",
          "number-of-eigenvalues-per-band       = 4",
          "number-of-eigenvalues-per-band       = 2147483647",
          {" Error allocate_quantum_states_kp: Too many eigenvalues specified for quantum cluster 1.",
           " number-of-eigenvalues-per-band = 2147483647 must lie within 1 .. 402.", " Line:           97",
+          " Keyword:  $quantum-model-electrons", " Specifier: number-of-eigenvalues-per-band"}},
+        // The single-band count was cut to the grid, whose states the contour
+        // solver's window does not hold: it stopped naming no input.
+        {"qw_gaas_algaas_feast_1d.in",
+         "number-of-eigenvalues-per-band = 2",
+         "number-of-eigenvalues-per-band = 2147483647",
+         {" Warning allocate_quantum_states_sg: Too many eigenvalues requested!",
+          " Error allocate_quantum_states_sg: Too many eigenvalues specified for quantum cluster 1.",
+          " number-of-eigenvalues-per-band = 2147483647 must lie within 1 .. 501.", " Line:           78",
           " Keyword:  $quantum-model-electrons", " Specifier: number-of-eigenvalues-per-band"}},
         {"cbr_density_1d.in",
          "num-energy-steps      = 499",
@@ -388,6 +454,40 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
           " Line:           88", " Keyword:  $doping-function-NEGF", " Specifier: doping_density"},
          false,
          200 * 1024},
+        // An equation number of 2^31-1 sized a table of 16 GiB before the
+        // set was checked against the cluster's equations of its carrier:
+        // no hole equation, no electron equation, one hole equation.
+        {"dot_layer_well_1d.in",
+         "num-schroedinger-equation = 1  charge = hl",
+         "num-schroedinger-equation = 2147483647  charge = hl",
+         {" Schroedinger equation does not exist: num-schroedinger-equation =  2147483647",
+          " quantum cluster           1 solves           0 single-band hole equations: the number must lie "
+          "within 1 ..           1",
+          " specifier:num-schroedinger-equation               ", " line in input file:         104"}},
+        {"dot_layer_well_1d.in",
+         electron_model.c_str(),
+         hole_model.c_str(),
+         {" quantum cluster           1 solves           0 single-band electron equations: the number must "
+          "lie within 1 ..           1",
+          " line in input file:         102"}},
+        {"qw_stark_1d.in",
+         "num-schroedinger-equation = 1  charge = hl",
+         "num-schroedinger-equation = 2147483647  charge = hl",
+         {" quantum cluster           1 solves           1 single-band hole equations: the number must lie "
+          "within 1 ..           1",
+          " line in input file:          94"}},
+        // A negative mass stopped in the NEGF set-up naming no input; a
+        // dielectric constant of 0 or below ran past 60 s.
+        {"negf_poisson_flat_1d.in",
+         "effective_mass = 0.067d0",
+         "effective_mass = -1d0",
+         {" Error $mass-profile: effective_mass = -1.0000000000000000 [m0] must be positive:",
+          " Line:           83", " Keyword:  $mass-profile", " Specifier: effective_mass"}},
+        {"negf_lo_phonons_1d.in",
+         "dielectric_const = 12.93d0",
+         "dielectric_const = 0d0",
+         {" Error $dielectric-profile: dielectric_const =  0.0000000000000000 [] must be positive:",
+          " Line:           95", " Keyword:  $dielectric-profile", " Specifier: dielectric_const"}},
     };
     expect_located_stops(rows);
 }
