@@ -1,6 +1,5 @@
 #include "input_parser/material_models/override_ranges.hpp"
 
-#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
@@ -165,23 +164,6 @@ void check_range(const block_entries::entries& e, std::string_view specifier,
         }
         what += '.';
         out::print({what});
-        out::print({"Input file: ", std::string(block_entries::input_file())});
-        block_entries::place_lines(e, block_entries::labels::compact);
-        block_entries::values_line(std::string(specifier) + " =", values);
-        stop();
-    }
-    // The isotropic hole masses of a binary take the root of
-    // 1 + 4C^2/(9B^2) = (4 gamma3^2 / gamma2^2 - 1) / 3, with gamma2 = (M - L)/6
-    // and gamma3 = -N/6: an N below |M - L| / 2 in magnitude gives no real root.
-    if (!wurtzite && specifier == "6x6kp-parameters" && values.size() == 4 &&
-        e.keyword().find("binary") != std::string::npos) {
-        const double l = at1(values, 1), m = at1(values, 2), n = at1(values, 3);
-        const double least = std::abs(m - l) / 2;
-        if (std::abs(n) >= least) return;
-        out::print({"Error " + e.keyword() +
-                    ": value 3 (N) of '6x6kp-parameters' must be at least |M - L| / 2 = " +
-                    out::sformat("(F0.4)", {least}) +
-                    " [hbar^2/2m0] in magnitude, or the isotropic hole masses have no real value."});
         out::print({"Input file: ", std::string(block_entries::input_file())});
         block_entries::place_lines(e, block_entries::labels::compact);
         block_entries::values_line(std::string(specifier) + " =", values);

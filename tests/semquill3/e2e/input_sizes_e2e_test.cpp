@@ -252,9 +252,6 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
     const std::string optical0 = override_row("optical-dielectric-constant = 0d0");
     const std::string ep_negative =
         override_row("8x8kp-parameters = 2.739842001d0 -3.86d0 1.379842001d0 0d0 -28.8d0 -2.88d0");
-    const std::string n_small = "$binary-zb-default\n binary-type = GaAs\n" +
-                                override_row("6x6kp-parameters = -16.22d0 -3.86d0 -1d0 0.341d0") +
-                                "\n\n$global-parameters";
     // The dot layer's electron model made a hole model: its electron set
     // belongs to a carrier without equations.
     const std::string electron_model = "$quantum-model-electrons\n"
@@ -320,15 +317,6 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          ep_negative.c_str(),
          {" Error $binary-zb-default: value 5 (E_P) of '8x8kp-parameters' must be within 0 .. 1000 [eV].",
           " Line:           48", " Specifier: 8x8kp-parameters"}},
-        // N = -1 stopped in the hole-mass conversion naming no input.
-        {"qw_gaas_algaas_kp_1d.in",
-         "$global-parameters",
-         n_small.c_str(),
-         {" Error $binary-zb-default: value 3 (N) of '6x6kp-parameters' must be at least |M - L| / 2 = "
-          "6.1800 [hbar^2/2m0] in magnitude, or the isotropic hole masses have no real value.",
-          " Line:           59", " Specifier: 6x6kp-parameters",
-          " 6x6kp-parameters = -16.219999999999999 -3.8599999999999999 -1.0000000000000000  "
-          "0.34100000000000003"}},
         {"dot_exciton_3d.in",
          "$numeric-control",
          field_1e300.c_str(),
