@@ -636,6 +636,19 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
           "is taken against the lattice of the substrate, and the section 'global' gives no group "
           "'substrate'.\n"},
          true},
+        // The GaN layers' width sizes the grid lines, which then reach below the structure's regions.
+        {"GaN layers of no width",
+         replaced(example("gan_algan_polarization_1d.in"), "$gan = 50 ", "$gan = 0 "),
+         {"ERROR: No material assigned to point (-4.95,0,0)!\nNo region of the structure covers the point; "
+          "the grid's line nearest to it is item 'pos' = -5 of group 'grid/xgrid/line' in device.in, line "
+          "32.\n"},
+         false},
+        {"GaN layers of negative width",
+         replaced(example("gan_algan_polarization_1d.in"), "$gan = 50 ", "$gan = -1 "),
+         {"ERROR: No material assigned to point (-5.95,0,0)!\nNo region of the structure covers the point; "
+          "the grid's line nearest to it is item 'pos' = -6 of group 'grid/xgrid/line' in device.in, line "
+          "32.\n"},
+         false},
         {"a grid direction without lines",
          replaced(
              replaced(example("cbr_waveguide_2d.in"), "        line { pos = 0 spacing = $spacing }\n", ""),
