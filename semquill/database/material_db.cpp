@@ -323,6 +323,41 @@ void MaterialDb::checkMobilityScale(int model, int carrier, double x, double y, 
                       carrier, caller);
 }
 
+namespace {
+
+// The elastic items of a record, in GPa, by the index of MaterialDb::elasticConstants: 0 c11, 1 c12, 2 c44,
+// 3 c13, 4 c33.
+MaterialDb::StoredValue elasticItem(const MaterialDb& record, int index) {
+    const ElasticConstsG& e = record.elastic_consts;
+    switch (index) {
+    case 0:
+        return {&e, "c11", e.c11 / Units::GPa};
+    case 1:
+        return {&e, "c12", e.c12 / Units::GPa};
+    case 2:
+        return {&e, "c44", e.c44 / Units::GPa};
+    case 3:
+        return {&e, "c13", e.c13 / Units::GPa};
+    default:
+        return {&e, "c33", e.c33 / Units::GPa};
+    }
+}
+
+} // namespace
+
+void MaterialDb::checkElasticConstants(const std::array<double, 5>& c, double x, double y, double z,
+                                       const std::string& caller) const {
+    // A crystal is stable only when its diagonal stiffnesses c11, c44 (and c33 of a wurtzite crystal) are
+    // positive; one of 0 divides by 0 in the pseudomorphic strain.
+    for (const int index : {0, 2, 4}) {
+        if (index == 4 && crystal != CrystalWurtzite) continue;
+        const double value = c[static_cast<std::size_t>(index)];
+        if (value > 0) continue;
+        refuseNonPositive("The elastic constant " + elasticItem(*this, index).item, value / Units::GPa, x, y,
+                          z, elasticItem, index, caller);
+    }
+}
+
 const BandG& MaterialDb::band(int bandType) const {
     switch (bandType) {
     case BandGamma:
@@ -406,7 +441,24 @@ std::array<double, 14> MaterialDb::kp6Parameters(double x, double y, double z) c
     return doKp6Parameters(x, y, z);
 }
 
+namespace {
+
+// The Kane energy E_P of the 8-band group of a zincblende record, in eV.
+MaterialDb::StoredValue kaneEnergyItem(const MaterialDb& record, int) {
+    return {&record.kp_8_bands, "E_P", record.kp_8_bands.E_P / Units::eV};
+}
+
+} // namespace
+
 std::array<double, 14> MaterialDb::kp8Parameters(double x, double y, double z) const {
+    // The Kane parameter P is the root of E_P: an E_P of 0 or below couples no conduction and valence band
+    // (or gives no real root), and the rescaling of S then finds no real Kane parameter.
+    if (crystal == CrystalZincblende) {
+        const double ep = interpolate(0, x, y, z, kp8<&Kp8G::E_P>);
+        if (!(ep > 0))
+            refuseNonPositive("The Kane energy E_P", ep / Units::eV, x, y, z, kaneEnergyItem, 0,
+                              "MaterialDb::kp8Parameters");
+    }
     return doKp8Parameters(x, y, z);
 }
 

@@ -161,6 +161,11 @@ class MaterialDb : public NamedGroup {
     void checkDielectricTensor(const Matrix3& eps, bool optical, double x, double y, double z,
                                const std::string& caller) const;
 
+    // Stops when an elastic constant c (of elasticConstants at (x, y, z)) that must be positive is not: c11,
+    // c44 and, for a wurtzite crystal, c33; names the database item that gives it.
+    void checkElasticConstants(const std::array<double, 5>& c, double x, double y, double z,
+                               const std::string& caller) const;
+
     // The band group of a band type ("Delta" for type 2 when the record gives that valley).
     const BandG& band(int bandType) const;
     const CbBandG& conductionValley(int bandType) const;

@@ -155,7 +155,7 @@ void Simulator::setup() {
     global.setup(input.global, database, grid);
     global.output.setup(input.output, inputFolder.str());
     setSolverSwitches(switches, input.run, global);
-    structure.initialize(input.structure, input.impurities);
+    structure.initialize(input.structure, input.impurities, input.grid);
     contacts.setup(input.contacts, structure);
     warnContactsJoinedByPeriod(global, contacts, input.grid.periodic);
     if (switches.strain) strain.setup(input.strain);

@@ -189,8 +189,9 @@ void Strain::prepareSolver(const Database& database, const Structure& structure)
         solver->substrateLattice[k] = g.substrate.latticeConstants[k];
     forInnerCells(g, [&](int x, int y, int z) {
         const CellMaterial m = cellMaterial(database, structure, x, y, z);
-        solver->setMaterial(x, y, z, m.record.elasticConstants(m.x, m.y, m.z),
-                            m.record.latticeConstants(g.temperature, m.x, m.y, m.z));
+        const std::array<double, 5> elastic = m.record.elasticConstants(m.x, m.y, m.z);
+        m.record.checkElasticConstants(elastic, m.x, m.y, m.z, "Strain::prepareSolver");
+        solver->setMaterial(x, y, z, elastic, m.record.latticeConstants(g.temperature, m.x, m.y, m.z));
     });
 }
 

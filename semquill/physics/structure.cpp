@@ -1,15 +1,20 @@
 #include "physics/structure.hpp"
 
+#include <cmath>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "driver/timer.hpp"
+#include "input/grid_in.hpp"
 #include "input/impurities_in.hpp"
 #include "input/material_types.hpp"
 #include "input/region_g.hpp"
 #include "input/structure_in.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
 #include "physics/global.hpp"
@@ -56,7 +61,7 @@ Structure::~Structure() noexcept(false) {
     contactIndex.undefine();
 }
 
-void Structure::initialize(const StructureIn& section, const ImpuritiesIn& impurities) {
+void Structure::initialize(const StructureIn& section, const ImpuritiesIn& impurities, const GridIn& grid) {
     outputRegion.assign(section.output_region_index);
     outputMaterial.assign(section.output_material_index);
     outputAlloy.assign(section.output_alloy_composition);
@@ -86,7 +91,7 @@ void Structure::initialize(const StructureIn& section, const ImpuritiesIn& impur
     fill(fixedCharge, 0.0);
     fill(generation, 0.0);
 
-    build(section, impurities);
+    build(section, impurities, grid);
 
     setLowerLayerFromUpper(regionIndex);
     setLowerLayerFromUpper(materialIndex);
@@ -97,7 +102,27 @@ void Structure::initialize(const StructureIn& section, const ImpuritiesIn& impur
     setLowerLayerFromUpper(fixedCharge);
 }
 
-void Structure::build(const StructureIn& section, const ImpuritiesIn& impurities) {
+namespace {
+
+// Per axis of the simulation, the grid's input line nearest a point that no region gives a material: the
+// line that placed cells there (a grid that reaches beyond the structure's regions).
+std::string nearestGridLines(const GridIn& grid, int nDim, const Point3& P) {
+    const GridLinesIn* axes[] = {&grid.xgrid, &grid.ygrid, &grid.zgrid};
+    std::string text;
+    for (int d = 0; d < nDim && d < 3; ++d) {
+        const GridLineIn* nearest = nullptr;
+        for (const std::unique_ptr<GridLineIn>& line : axes[d]->lines)
+            if (!nearest || std::abs(line->pos - P[d]) < std::abs(nearest->pos - P[d])) nearest = line.get();
+        if (nearest)
+            text +=
+                (text.empty() ? "" : "; ") + nearest->itemLocation("pos", formatG(nearest->pos / Units::nm));
+    }
+    return text;
+}
+
+} // namespace
+
+void Structure::build(const StructureIn& section, const ImpuritiesIn& impurities, const GridIn& grid) {
     AutoTimer timer("Structure initialization time: ");
     out::line("Start initializing structure.");
 
@@ -167,6 +192,11 @@ void Structure::build(const StructureIn& section, const ImpuritiesIn& impurities
                     text.precision(out::stream().precision());
                     text << "ERROR: No material assigned to point (" << P[0] << "," << P[1] << "," << P[2]
                          << ")!";
+                    const std::string lines = nearestGridLines(grid, global->nDim, P);
+                    if (!lines.empty())
+                        text << "\nNo region of the structure covers the point; the grid's line nearest to "
+                                "it is "
+                             << lines << ".";
                     fatalStop(text.str() + "\n");
                 }
                 if (covered)

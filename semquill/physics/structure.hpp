@@ -12,6 +12,7 @@
 namespace semquill {
 
 class Global;
+class GridIn;
 class ImpuritiesIn;
 class StructureIn;
 
@@ -22,8 +23,9 @@ class Structure {
     Structure(const Structure&) = delete;
     Structure& operator=(const Structure&) = delete;
 
-    // Allocates the tables, lays the regions onto the cells in list order and fills the boundary layers.
-    void initialize(const StructureIn& section, const ImpuritiesIn& impurities);
+    // Allocates the tables, lays the regions onto the cells in list order and fills the boundary layers. The
+    // grid's section names the lines nearest a point that no region gives a material.
+    void initialize(const StructureIn& section, const ImpuritiesIn& impurities, const GridIn& grid);
     // Writes the structure files that are due into the current output folder: "generation" always, the
     // index fields and the densities when their output group was given.
     void output(const Grid& grid);
@@ -44,7 +46,7 @@ class Structure {
     Array<int> contactIndex;
 
   private:
-    void build(const StructureIn& section, const ImpuritiesIn& impurities);
+    void build(const StructureIn& section, const ImpuritiesIn& impurities, const GridIn& grid);
 };
 
 } // namespace semquill

@@ -636,6 +636,19 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
           "is taken against the lattice of the substrate, and the section 'global' gives no group "
           "'substrate'.\n"},
          true},
+        // The GaN layers' width sizes the grid lines, which then reach below the structure's regions.
+        {"GaN layers of no width",
+         replaced(example("gan_algan_polarization_1d.in"), "$gan = 50 ", "$gan = 0 "),
+         {"ERROR: No material assigned to point (-4.95,0,0)!\nNo region of the structure covers the point; "
+          "the grid's line nearest to it is item 'pos' = -5 of group 'grid/xgrid/line' in device.in, line "
+          "32.\n"},
+         false},
+        {"GaN layers of negative width",
+         replaced(example("gan_algan_polarization_1d.in"), "$gan = 50 ", "$gan = -1 "),
+         {"ERROR: No material assigned to point (-5.95,0,0)!\nNo region of the structure covers the point; "
+          "the grid's line nearest to it is item 'pos' = -6 of group 'grid/xgrid/line' in device.in, line "
+          "32.\n"},
+         false},
         {"a grid direction without lines",
          replaced(
              replaced(example("cbr_waveguide_2d.in"), "        line { pos = 0 spacing = $spacing }\n", ""),
@@ -678,11 +691,15 @@ std::string afterTemperature(const std::string& name, const std::string& line) {
     return text.substr(0, at + 1) + "    " + line + "\n" + text.substr(at + 1);
 }
 
-// The shipped zincblende database with one value of one record changed.
-std::string zincblendeWith(const std::string& record, const std::string& from, const std::string& to) {
-    std::string db = read_file(SEMQUILL_DATA_DIR "/semquill/syntax/zincblende.in");
+// A shipped database (zincblende.in or wurtzite.in) with one value of one record changed.
+std::string databaseWith(const std::string& file, const std::string& record, const std::string& from,
+                         const std::string& to) {
+    std::string db = read_file(SEMQUILL_DATA_DIR "/semquill/syntax/" + file);
     const auto at = db.find(from, db.find("name = \"" + record + "\""));
     return db.replace(at, from.size(), to);
+}
+std::string zincblendeWith(const std::string& record, const std::string& from, const std::string& to) {
+    return databaseWith("zincblende.in", record, from, to);
 }
 
 // The record's item of the database beside the input, and the place the message names.
@@ -694,10 +711,10 @@ std::string dbItem(const std::string& item, const std::string& value, const std:
 } // namespace
 
 // Inputs that are well formed but physically impossible: a field or a barrier beyond what the models hold,
-// a temperature at which a material's gap closes, database masses, dielectric constants and mobilities of 0
-// or below, a field without a direction and an optics k grid without a step. Before, each ran to an
-// eigensolver's stop naming no input (or for 300 s and more, or into a sweep of unconverged steps), or to
-// results that were not a number, far off or of closed gaps with exit code 0.
+// a temperature at which a material's gap closes, database masses, dielectric constants, mobilities, Kane
+// energies and stiffnesses of 0 or below, a field without a direction and an optics k grid without a step.
+// Before, each ran to an eigensolver's stop naming no input (or for 300 s and more, or into a sweep of
+// unconverged steps), or to results that were not a number, far off or of closed gaps with exit code 0.
 TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
     const std::string pn = test_support::pn_example();
     const std::string withDb = "database = \"db.in\"";
@@ -787,6 +804,23 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
          false,
          false,
          zincblendeWith("GaAs", "optical_a = 10.89", "optical_a = 0")},
+        // Each stopped with a message of the cell that named no item of the database. The structure's files
+        // are written before the Schroedinger equation is set up and before the strain is computed.
+        {"a Kane energy of 0",
+         afterTemperature("kp8_bulk_gaas.in", withDb),
+         {"ERROR: The Kane energy E_P of material 'GaAs' is 0, but it must be positive: material 'GaAs', " +
+          dbItem("E_P", "0", "binary_zb/kp_8_bands", 74) + " (MaterialDb::kp8Parameters)!\n"},
+         true,
+         false,
+         zincblendeWith("GaAs", "E_P = 28.8", "E_P = 0")},
+        {"a shear stiffness c44 of 0",
+         afterTemperature("gan_algan_polarization_1d.in", withDb),
+         {"ERROR: The elastic constant c44 of material 'GaN' is 0, but it must be positive: material "
+          "'GaN', " +
+          dbItem("c44", "0", "binary_wz/elastic_consts", 22) + " (Strain::prepareSolver)!\n"},
+         true,
+         false,
+         databaseWith("wurtzite.in", "GaN", "c44 = 105", "c44 = 0")},
         {"a field of no direction",
          afterTemperature("cbr_barrier_1d.in", "magnetic_field { direction = [0, 0, 0] strength = 1 }"),
          {"ERROR: Direction of the magnetic field has length zero (GlobalIn::doPrepare)!\nThe field's item "

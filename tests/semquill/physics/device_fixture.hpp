@@ -54,7 +54,7 @@ inline std::unique_ptr<Device> setupDevice(const std::string& text, bool withStr
         semquill::setSolverSwitches(d->switches, in.run, d->global);
         if (withStructure) {
             d->structure = std::make_unique<semquill::Structure>(&d->global);
-            d->structure->initialize(in.structure, in.impurities);
+            d->structure->initialize(in.structure, in.impurities, in.grid);
         }
     });
     semquill::out::stream().precision(precision);

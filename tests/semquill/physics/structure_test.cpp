@@ -68,7 +68,17 @@ TEST(Structure, CellWithoutMaterialStops) {
     ASSERT_TRUE(d->result.stopped);
     EXPECT_EQ(d->result.code, FATAL_EXIT_CODE);
     EXPECT_NE(d->result.out.find("Start initializing structure.\n"), std::string::npos) << d->result.out;
-    EXPECT_EQ(d->result.text, "ERROR: No material assigned to point (5.5,0,0)!\n");
+    // The grid's line at 10 nm reaches beyond the region, which ends at 5 nm.
+    const std::string& text = d->result.text;
+    EXPECT_EQ(
+        text.rfind("ERROR: No material assigned to point (5.5,0,0)!\nNo region of the structure covers the "
+                   "point; the grid's line nearest to it is item 'pos' = 10 of group 'grid/xgrid/line' in ",
+                   0),
+        0u)
+        << text;
+    const std::string tail = "device.in, line 2.\n";
+    EXPECT_TRUE(text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+        << text;
 }
 
 // The same device as a full run: the grid summary, the structure, then the stop.
@@ -85,9 +95,11 @@ TEST(Structure, FullRunStopsAtTheFirstCellWithoutMaterial) {
     EXPECT_NE(r.out.find("\n\n***** Simulation Grid ******     Gridsize: 11 * 1 * 1 = 11\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("Start initializing structure.\nERROR: No material assigned to point (5.5,0,0)!\n"
-                         "Terminating program !!\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("Start initializing structure.\nERROR: No material assigned to point (5.5,0,0)!\nNo "
+                   "region of the structure covers the point; the grid's line nearest to it is item 'pos' = "
+                   "10 of group 'grid/xgrid/line' in device.in, line 2.\nTerminating program !!\n"),
+        std::string::npos)
         << r.out;
 }
 
