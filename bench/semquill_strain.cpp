@@ -97,7 +97,7 @@ struct Device {
         global.setup(input.global, database, grid);
         global.output.setup(input.output, dir.string() + "/");
         structure = std::make_unique<Structure>(&global);
-        structure->initialize(input.structure, input.impurities);
+        structure->initialize(input.structure, input.impurities, input.grid);
     }
     ~Device() noexcept(false) {
         structure.reset();

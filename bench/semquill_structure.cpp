@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 
     start = std::chrono::steady_clock::now();
     Structure structure(&global);
-    structure.initialize(input.structure, input.impurities);
+    structure.initialize(input.structure, input.impurities, input.grid);
     const double build = since(start);
 
     start = std::chrono::steady_clock::now();
