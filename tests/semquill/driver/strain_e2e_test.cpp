@@ -226,7 +226,8 @@ TEST(StrainExamples, GaNAlGaNBarrierCharges) {
 }
 
 // Runs that cannot give a strain stop with exit code -1 and write no strain file: no substrate, and a
-// material whose elastic constants are all zero (a database without them), which names the material. A
+// material whose elastic constants are all zero (a database without them), which names the material and
+// its record before the solver is set up. A
 // minimisation whose linear solver runs out of iterations is reported as unconverged and ends with -1.
 TEST(StrainExamples, RunsThatStopOrReport) {
     const std::string shipped = example("ingaas_strain_1d");
@@ -251,8 +252,8 @@ TEST(StrainExamples, RunsThatStopOrReport) {
                            "binary { name = \"Soft\" }"),
                   "    minimized_strain {}\n", ""),
          {{"soft.in", database}},
-         "ERROR: The elastic constants of material 'Soft' in cell (41, 1, 1) give no pseudomorphic strain "
-         "(Strain::calculate)!"},
+         "ERROR: The elastic constant c11 of material 'Soft' is 0, but it must be positive: material 'Soft', "
+         "the material's record (group 'binary_zb' in soft.in, line "},
     };
     for (const auto& c : cases) {
         const Finished out = run(c.name, c.text, "ingaas_strain_1d", c.files);
