@@ -88,6 +88,12 @@ double lowest_up(const std::string& base, std::string group, const char* name) {
     return lowest;
 }
 
+// What a run may still take under bound b: seven eighths of it less what the
+// process holds of what it counts; never below 0.
+double left_of(const memory_bound& b) {
+    return std::max(b.bytes * (1.0 - reserve_share) - b.held, 0.0);
+}
+
 } // namespace
 
 std::string_view counted_text(counted c) {
@@ -164,7 +170,7 @@ memory_bound governing_bound() {
     double least_left = HUGE_VAL;
     for (memory_bound& b : bounds) {
         b.held = held_bytes(b.counts);
-        const double left = std::max(b.bytes * (1.0 - reserve_share) - b.held, 0.0);
+        const double left = left_of(b);
         if (!least || left < least_left) {
             least = &b;
             least_left = left;
@@ -172,14 +178,6 @@ memory_bound governing_bound() {
     }
     return *least;
 }
-
-namespace {
-
-double left_of(const memory_bound& b) {
-    return std::max(b.bytes * (1.0 - reserve_share) - b.held, 0.0);
-}
-
-} // namespace
 
 double bytes_left() {
     return left_of(governing_bound());
@@ -221,30 +219,25 @@ std::string bytes_text(double bytes) {
 void too_large_lines(std::string_view name, long long value, std::string_view arrays, double bytes,
                      long long largest) {
     const memory_bound b = governing_bound();
+    // Checked against what the run holds of what the bound counts and the reserve (can_hold).
+    const double left = left_of(b);
+    const std::string of_bound = bytes_text(b.bytes) + " of " + b.source;
+    const std::string held = ": it holds " + bytes_text(b.held) + " of " +
+                             std::string(counted_text(b.counts)) +
+                             " already, and an eighth is kept for the libraries.";
     out::print(
         {std::string(name) + " = " + std::to_string(value) + " is too large for the memory of this run:"});
     out::print({"it sizes " + std::string(arrays) + ","});
-    if (bytes > b.bytes) {
-        out::print(
-            {bytes_text(bytes) + " in all, more than the " + bytes_text(b.bytes) + " of " + b.source + "."});
-    } else {
-        // Checked against what the run holds of what the bound counts and the reserve (can_hold).
-        const double left = left_of(b);
-        const std::string held = ": it holds " + bytes_text(b.held) + " of " +
-                                 std::string(counted_text(b.counts)) +
-                                 " already, and an eighth is kept for the libraries.";
-        if (left > 0.0)
-            out::print({bytes_text(bytes) + " in all, more than the " + bytes_text(left) +
-                        " that the run has left of the " + bytes_text(b.bytes) + " of " + b.source + held});
-        else
-            out::print({bytes_text(bytes) + " in all, while the run has nothing left of the " +
-                        bytes_text(b.bytes) + " of " + b.source + held});
-    }
+    if (bytes > b.bytes)
+        out::print({bytes_text(bytes) + " in all, more than the " + of_bound + "."});
+    else if (left > 0.0)
+        out::print({bytes_text(bytes) + " in all, more than the " + bytes_text(left) +
+                    " that the run has left of the " + of_bound + held});
+    else
+        out::print({bytes_text(bytes) + " in all, while the run has nothing left of the " + of_bound + held});
     if (largest < 0) return;
     out::print({"The largest value that fits is " + std::to_string(largest) + "."});
-    out::print({"It fits in the " + bytes_text(left_of(b)) + " that the run has left of the " +
-                bytes_text(b.bytes) + " of " + b.source + ": it holds " + bytes_text(b.held) + " of " +
-                std::string(counted_text(b.counts)) + " already, and an eighth is kept for the libraries."});
+    out::print({"It fits in the " + bytes_text(left) + " that the run has left of the " + of_bound + held});
 }
 
 void bound_line() {
