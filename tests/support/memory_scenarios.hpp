@@ -5,11 +5,13 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -72,6 +74,35 @@ struct soft_limit {
 inline void write_group_file(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << text;
+}
+
+// A text of /proc/self/cgroup and the memory limit it gives in the tree of write_group_tree.
+struct group_limit_case {
+    const char* text;
+    double limit;
+};
+
+// Control-group files of both versions below `root` (made anew): a version-2 group without a limit below
+// one of 1 GiB, a version-2 group of 512 MiB under the "unified" mount, a version-1 group whose "no limit"
+// is the largest page-aligned 63-bit number below one of 2 GiB. Returns the texts of /proc/self/cgroup and
+// the limit that each gives: the lowest of the group's file and those of the groups above it, in either
+// version; "max" and version 1's largest number are no limit.
+inline std::vector<group_limit_case> write_group_tree(const std::filesystem::path& root) {
+    std::filesystem::remove_all(root);
+    write_group_file(root / "a/b/memory.max", "max\n");
+    write_group_file(root / "a/memory.max", "1073741824\n");
+    write_group_file(root / "unified/c/memory.max", "536870912\n");
+    write_group_file(root / "memory/x/y/memory.limit_in_bytes", "9223372036854771712\n");
+    write_group_file(root / "memory/x/memory.limit_in_bytes", "2147483648\n");
+    return {
+        {"0::/a/b\n", 1073741824.0},
+        {"0::/c\n", 536870912.0},
+        {"4:memory:/x/y\n2:cpu:/x\n", 2147483648.0},
+        {"5:cpu,memory:/x/y\n", 2147483648.0},
+        {"4:memory:/x/y\n0::/a/b\n", 1073741824.0},
+        {"3:pids:/a\n", HUGE_VAL},
+        {"0::/elsewhere\n", HUGE_VAL},
+    };
 }
 
 } // namespace test_support

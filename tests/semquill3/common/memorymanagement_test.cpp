@@ -189,25 +189,7 @@ TEST(MemoryBound, LargestCountIsExact) {
 TEST(MemoryBound, ControlGroupLimitIsTheLowestOfTheGroupAndThoseAboveIt) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("sq3_cgroup_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    test_support::write_group_file(root / "a/b/memory.max", "max\n");
-    test_support::write_group_file(root / "a/memory.max", "1073741824\n");
-    test_support::write_group_file(root / "unified/c/memory.max", "536870912\n");
-    test_support::write_group_file(root / "memory/x/y/memory.limit_in_bytes", "9223372036854771712\n");
-    test_support::write_group_file(root / "memory/x/memory.limit_in_bytes", "2147483648\n");
-    const struct {
-        const char* text;
-        double limit;
-    } cases[] = {
-        {"0::/a/b\n", 1073741824.0},
-        {"0::/c\n", 536870912.0},
-        {"4:memory:/x/y\n2:cpu:/x\n", 2147483648.0},
-        {"5:cpu,memory:/x/y\n", 2147483648.0},
-        {"4:memory:/x/y\n0::/a/b\n", 1073741824.0},
-        {"3:pids:/a\n", HUGE_VAL},
-        {"0::/elsewhere\n", HUGE_VAL},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : test_support::write_group_tree(root))
         EXPECT_EQ(cgroup_limit(c.text, root.string()), c.limit) << c.text;
     fs::remove_all(root);
 }
