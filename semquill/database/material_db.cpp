@@ -239,17 +239,18 @@ bool MaterialDb::givesValue(StoredValue (*stored)(const MaterialDb& record, int 
 
 void MaterialDb::refuseNonPositive(const std::string& what, double value, double x, double y, double z,
                                    StoredValue (*stored)(const MaterialDb& record, int index), int index,
-                                   const std::string& caller) const {
+                                   const std::string& caller, bool zeroAllowed) const {
     std::string text = "ERROR: " + what + " of material '" + getName() + "'";
     if (!(kind & KindBinary))
         text += " at alloy content (" + formatG(x) + ", " + formatG(y) + ", " + formatG(z) + ")";
-    text += " is " + formatG(value) + ", but it must be positive: ";
+    text += " is " + formatG(value) + ", but it must be " + (zeroAllowed ? "0 or above: " : "positive: ");
     std::vector<const MaterialDb*> records;
     binaryRecords(*this, records);
     std::vector<std::string> places;
     for (const MaterialDb* r : records) {
         const StoredValue v = stored(*r, index);
-        if (!(v.value > 0)) places.push_back("material '" + r->getName() + "', " + storedLocation(*r, v));
+        if (!(zeroAllowed ? v.value >= 0 : v.value > 0))
+            places.push_back("material '" + r->getName() + "', " + storedLocation(*r, v));
     }
     if (places.empty()) {
         const StoredValue v = stored(*this, index);
@@ -451,13 +452,13 @@ MaterialDb::StoredValue kaneEnergyItem(const MaterialDb& record, int) {
 } // namespace
 
 std::array<double, 14> MaterialDb::kp8Parameters(double x, double y, double z) const {
-    // The Kane parameter P is the root of E_P: an E_P of 0 or below couples no conduction and valence band
-    // (or gives no real root), and the rescaling of S then finds no real Kane parameter.
+    // The Kane parameter P is the root of E_P: a negative E_P gives no real root (an E_P of 0 is a model
+    // without coupling of the conduction and valence bands, P = 0).
     if (crystal == CrystalZincblende) {
         const double ep = interpolate(0, x, y, z, kp8<&Kp8G::E_P>);
-        if (!(ep > 0))
+        if (!(ep >= 0))
             refuseNonPositive("The Kane energy E_P", ep / Units::eV, x, y, z, kaneEnergyItem, 0,
-                              "MaterialDb::kp8Parameters");
+                              "MaterialDb::kp8Parameters", true);
     }
     return doKp8Parameters(x, y, z);
 }

@@ -146,10 +146,11 @@ class MaterialDb : public NamedGroup {
     // Stops for a value of this material at (x, y, z) that must be positive and is not (what: "the Gamma
     // mass_t"), naming where the database gives it: the item of the record for a binary; for an alloy the
     // items of its binary constituents that are not positive, else the alloy's own record, whose bowing
-    // takes the value there. stored gives the value in one record.
+    // takes the value there. stored gives the value in one record. With zeroAllowed the value must not be
+    // negative instead, and the records whose value is negative are named.
     [[noreturn]] void refuseNonPositive(const std::string& what, double value, double x, double y, double z,
                                         StoredValue (*stored)(const MaterialDb& record, int index), int index,
-                                        const std::string& caller) const;
+                                        const std::string& caller, bool zeroAllowed = false) const;
 
     // Stops when the mumax of the carrier (0 electrons, 1 holes) of the constant (model 1) or Masetti (model
     // 2) mobility model at (x, y, z) is not positive, naming the database item that gives it; other models

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
@@ -117,7 +119,8 @@ GridMemory gridMemory(const ExecuteIn& run) {
 
 // A direction that is periodic joins the first cell layer of the device to its last one: a contact in each
 // of them, of two different contacts, then touch across the period, which the solvers take as a junction
-// of two biases within one cell and may not converge on. Warned at the periodic item; the run goes on.
+// of two biases within one cell and may not converge on. Warned once per periodic item, naming every pair
+// it joins; the run goes on.
 void warnContactsJoinedByPeriod(const Global& g, const Contacts& contacts, const PeriodicIn& periodic) {
     const char* names[3] = {"x", "y", "z"};
     for (int d = 0; d < g.nDim; ++d) {
@@ -130,17 +133,21 @@ void warnContactsJoinedByPeriod(const Global& g, const Contacts& contacts, const
             std::vector<int>* side = at[d] == 1 ? &first : at[d] == g.cellLimit[d] - 1 ? &last : nullptr;
             if (side && std::find(side->begin(), side->end(), c) == side->end()) side->push_back(c);
         });
+        std::vector<std::string> pairs;
         for (const int a : first)
-            for (const int b : last) {
-                if (a == b) continue;
-                out::line("WARNING: The grid is periodic along " + std::string(names[d]) + " (" +
-                          periodic.itemLocation(names[d], "yes") + "), which joins contact '" +
-                          contacts.contacts[std::size_t(a)]->name + "' at its start to contact '" +
-                          contacts.contacts[std::size_t(b)]->name +
-                          "' at its end: they touch across the period, so that their biases meet within one "
-                          "cell, and the solvers may not converge (Simulator::setup)!");
-                return;
-            }
+            for (const int b : last)
+                if (a != b)
+                    pairs.push_back("contact '" + contacts.contacts[std::size_t(a)]->name +
+                                    "' at its start to contact '" + contacts.contacts[std::size_t(b)]->name +
+                                    "' at its end");
+        if (pairs.empty()) continue;
+        std::string joined;
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            joined += (i == 0 ? "" : i + 1 == pairs.size() ? " and " : ", ") + pairs[i];
+        out::line("WARNING: The grid is periodic along " + std::string(names[d]) + " (" +
+                  periodic.itemLocation(names[d], "yes") + "), which joins " + joined +
+                  ": they touch across the period, so that their biases meet within one cell, and the solvers "
+                  "may not converge (Simulator::setup)!");
     }
 }
 

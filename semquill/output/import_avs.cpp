@@ -176,7 +176,8 @@ void ImportAvs::AvsDataFile::loadAscii(const std::string& folder, Array<double>&
 void ImportAvs::AvsDataFile::loadBinary(const std::string& folder, Array<double>& target, int count) const {
     const std::string name = fullName(folder, fileName);
     std::ifstream in(name, std::ios::binary);
-    if (!in) fatalMessage("ERROR: Could not open '" + name + "' (ImportAvs::AvsDataFile::loadBinary)!");
+    // The same text as the text reader's, which scripts look for.
+    if (!in) fatalMessage("ERROR: Could not open '" + name + "' (ImportAvs::AvsDataFile::loadAscii)!");
     in.seekg(skip, std::ios::beg);
     double* out = target.data();
     for (int n = 0; n < count; ++n) {

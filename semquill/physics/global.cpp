@@ -11,6 +11,7 @@
 #include "input/execute_in.hpp"
 #include "input/global_in.hpp"
 #include "input/trim_and_split.hpp"
+#include "numerics/units.hpp"
 #include "physics/grid_neighbors.hpp"
 
 namespace semquill {
@@ -160,6 +161,10 @@ void Global::setup(const GlobalIn& section, const Database& database, const Grid
     for (int k = 0; k < 3; ++k)
         magneticField[k] = field[k];
     magneticFieldGiven = section.magnetic_field.isLinked();
+    magneticFieldLocation =
+        magneticFieldGiven
+            ? section.magnetic_field.itemLocation("strength", formatG(section.magnetic_field.strength / Units::T))
+            : "";
     crystal = section.crystal;
     for (int j = 0; j < 3; ++j)
         for (int k = 0; k < 3; ++k)

@@ -77,6 +77,8 @@ class Global {
     double temperature = 0;
     // Where the input gives the temperature ("item 'temperature' = 300 of group 'global' in ..., line n").
     std::string temperatureLocation;
+    // Where the input gives the magnetic field's strength (empty without a field), for messages.
+    std::string magneticFieldLocation;
     int nLines[3] = {0, 0, 0};
     int nPoints[3] = {0, 0, 0};
     int boundary[3] = {2, 2, 2};

@@ -11,6 +11,7 @@
 #include "database/material_db.hpp"
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/matrix3.hpp"
 #include "numerics/units.hpp"
@@ -80,6 +81,14 @@ void QuantumSolverTemplate<Op>::setup(Array<double>& coords, Array<double>& volu
         const double* B = global->magneticField;
         const double tesla[3] = {B[0] / Units::T, B[1] / Units::T, B[2] / Units::T};
         op->setMagneticField(tesla);
+        // Beyond 1000 T the magnetic length (25.7 nm / sqrt(B/T)) nears the lattice constant, where the
+        // eigensolvers may stop converging: a failed solve names the field.
+        const double strength = std::sqrt(tesla[0] * tesla[0] + tesla[1] * tesla[1] + tesla[2] * tesla[2]);
+        if (strength > 1000)
+            op->failureNote = "The magnetic field of " + global->magneticFieldLocation + " is " +
+                              formatG(strength) +
+                              " T in magnitude, beyond 1000 T, where the magnetic length (25.7 nm / sqrt(B/T)) "
+                              "nears the lattice constant and the eigensolver may not converge.";
     }
     // The operator scales its matrix with the region's box volumes and factors.
     op->gridVol.pointsTo(volumes);

@@ -23,10 +23,12 @@ bool magneticfieldsweepl = false;
 double magneticfieldsweepstepsize = 0.0;
 int magneticfieldsweepnumberofsteps = 0;
 int magnetic_field_direction_line = 0;
+int magnetic_field_strength_line = 0;
 
 void reset() {
     magnetic_field_onc = "no ";
     magnetic_field_direction_line = 0;
+    magnetic_field_strength_line = 0;
     magnetic_field_strength = 0.0;
     magnetic_field_directionv = {0, 0, 0};
     magneticfieldsweepl = false;
@@ -139,10 +141,6 @@ struct field_table {
     std::string_view direction_missing;
     std::string_view direction_frame;
     std::span<const error_text> errors;
-    // The largest magnitude of a switched-on field's strength, at the start
-    // and the end of its sweep (0: no bound), and its unit.
-    double largest_strength = 0.0;
-    std::string_view unit;
 };
 
 // The values one field reader fills.
@@ -154,30 +152,8 @@ struct field_values {
     double& sweep_step_size;
     int& sweep_number_of_steps;
     int* direction_line = nullptr;
+    int* strength_line = nullptr;
 };
-
-// A switched-on field's strength, and the last of its sweep, within the
-// bound of its table.
-void check_strength(const field_table& t, const field_values& v, const entries& e) {
-    if (t.largest_strength <= 0.0) return;
-    const double last = v.strength + (v.sweep_active ? v.sweep_number_of_steps * v.sweep_step_size : 0.0);
-    for (const double b : {v.strength, last}) {
-        if (std::abs(b) <= t.largest_strength) continue;
-        const std::string bound = std::to_string(static_cast<long long>(t.largest_strength));
-        out::print({"Error " + std::string(t.keyword) + ": the field strength must lie within -" + bound +
-                    " .. " + bound + " " + std::string(t.unit) + ":"});
-        out::print({"beyond it the magnetic length (25.7 nm / sqrt(B/T)) nears the lattice constant,"});
-        out::print({"where the envelope-function models no longer describe the states."});
-        out::print({std::string(t.strength) + " =", v.strength, std::string(t.unit)});
-        if (b != v.strength) out::print({"The sweep ends at", b, std::string(t.unit)});
-        // Named at the strength's line.
-        entries at = e;
-        double strength = 0.0;
-        at.get(t.strength, strength);
-        block_entries::place_lines(at, field_place);
-        stop();
-    }
-}
 
 [[noreturn]] void field_error(const field_table& t, const entries& e, int code,
                               const std::vector<int>& given = {}) {
@@ -218,8 +194,11 @@ void read_field(const field_table& t, const field_values& v, extra_action on_ext
         // Kept to name the switch in a report about the switched-on field.
         const entries on_place = e;
 
-        if (!e.get(t.strength, v.strength) && (t.strength_always || *on))
+        if (e.get(t.strength, v.strength)) {
+            if (v.strength_line) *v.strength_line = e.line();
+        } else if (t.strength_always || *on) {
             located_stop(e, {t.strength_missing});
+        }
 
         const auto extra = flag(e, t.extra_flag);
         if (extra && on_extra) on_extra(e, *extra);
@@ -237,7 +216,6 @@ void read_field(const field_table& t, const field_values& v, extra_action on_ext
         if (!*on) continue;
         check(t, e, on_place, extra.value_or(false));
         read_sweep(e, t.sweep, v.sweep_active, v.sweep_step_size, v.sweep_number_of_steps);
-        check_strength(t, v, e);
     }
 }
 
@@ -268,8 +246,6 @@ constexpr field_table magnetic = {
     "Input for this flag is missing. It should be an integer array.",
     "The directon of the B field vector is in the xyz-simulation system.",
     magnetic_errors,
-    control_magnetic::largest_magnetic_field,
-    "[T]",
 };
 
 // 1D forbids the field; in 2D it must be normal to the plane unless an
@@ -314,7 +290,7 @@ void get_control_magnetic_field() {
     read_field(magnetic,
                {cm::magnetic_field_onc, cm::magnetic_field_strength, cm::magnetic_field_directionv,
                 cm::magneticfieldsweepl, cm::magneticfieldsweepstepsize, cm::magneticfieldsweepnumberofsteps,
-                &cm::magnetic_field_direction_line},
+                &cm::magnetic_field_direction_line, &cm::magnetic_field_strength_line},
                nullptr, check_magnetic);
 
     magnetic_field::magneticl = cm::magnetic_field_onc == "yes";
@@ -360,8 +336,6 @@ constexpr field_table electric = {
     "Input for this flag should be an integer array.",
     "The directon of the E field vector is in the xyz-simulation system.",
     electric_errors,
-    0.0,
-    "[V/m]",
 };
 
 // The strength from the applied voltage is known in 1D only.

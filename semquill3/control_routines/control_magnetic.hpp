@@ -17,10 +17,7 @@ extern bool magneticfieldsweepl;
 extern double magneticfieldsweepstepsize; // T
 extern int magneticfieldsweepnumberofsteps;
 extern int magnetic_field_direction_line; // input line of "magnetic-field-direction"; 0 when not given
-// The largest field strength taken, in T: beyond it the magnetic length
-// (25.7 nm / sqrt(B/T)) nears the lattice constant, where envelope functions
-// no longer describe the states, and the Landau-level count no longer fits.
-inline constexpr double largest_magnetic_field = 1000.0;
+extern int magnetic_field_strength_line;  // input line of "magnetic-field-strength"; 0 when not given
 
 void reset();
 

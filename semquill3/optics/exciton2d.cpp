@@ -285,7 +285,14 @@ void check_state_counts() {
                     "states " +
                     n(c.min_out) + " .. " + n(c.max_out) + " (" + std::string(c.window_min) + ", " +
                     std::string(c.window_max) + " of $output-1-band-schroedinger)."});
-        out::print({"The count must lie within 1 .. " + n(written) + "."});
+        // A count from 1 up to what is written; where nothing is, no count is possible.
+        if (written > 0)
+            out::print({"The count must lie within 1 .. " + n(written) + "."});
+        else if (solved == 0)
+            out::print({"No count is possible: no state of band 1 of quantum cluster 1 is solved."});
+        else
+            out::print({"No count is possible: the states written start at state " + n(c.min_out) +
+                        ", not at state 1."});
         block_entries::place_lines(c.line, "$numeric-control", c.specifier, block_entries::labels::compact);
         stop();
     }

@@ -175,11 +175,20 @@ int calcdegeneracylandaulevel() {
                 area =
                     (face[0] * std::abs(d[0]) + face[1] * std::abs(d[1]) + face[2] * std::abs(d[2])) / norm;
         }
-        // Within the field's bound the count fits an int on any cluster of up to about 90 um a side.
+        // The count is the flux through the cluster in flux quanta, 2.4 per nm^2
+        // at 1e4 T. It and twice it, the count with spin, are integers: a field
+        // whose count with spin does not fit one stops, naming the field's line
+        // (from about 4e10 T on a face of 10 nm x 10 nm).
         const double count = std::abs(area * control_magnetic::magnetic_field_strength / flux);
-        if (!(count < 2147483647.0)) {
-            out::print({" Error CalcDegeneracyLandauLevel: each Landau level of quantum cluster", q, "holds",
-                        count, "states, more than an integer counts."});
+        if (!(2 * count < 2147483647.0)) {
+            out::print({"Error CalcDegeneracyLandauLevel: each Landau level of quantum cluster", q, "holds",
+                        count, "states, twice that with spin, more than an integer counts."});
+            out::print({"The count is the flux of magnetic-field-strength =",
+                        control_magnetic::magnetic_field_strength,
+                        "[T] through the cluster in flux quanta h/|e|."});
+            if (control_magnetic::magnetic_field_strength_line > 0)
+                block_entries::place_lines(control_magnetic::magnetic_field_strength_line, "$magnetic-field",
+                                           "magnetic-field-strength", block_entries::labels::compact);
             stop();
         }
         degeneracy = static_cast<int>(count);

@@ -297,6 +297,11 @@ TEST(ImportAvs, FaultyFilesStopNamingTheFile) {
          "short.dat' holds fewer than 3 values"},
         {header("dim1 = 3\n", "variable 1 file=word.dat filetype=ascii skip=0 offset=0 stride=1\n"),
          "'zwei' in '"},
+        // A data file that is not there stops with one text, whether it is read as text or as binary.
+        {header("dim1 = 3\n", "variable 1 file=lost.dat filetype=ascii skip=0 offset=0 stride=1\n"),
+         "lost.dat' (ImportAvs::AvsDataFile::loadAscii)!"},
+        {header("dim1 = 3\n", "variable 1 file=lost.dat filetype=binary skip=0 offset=0 stride=1\n"),
+         "lost.dat' (ImportAvs::AvsDataFile::loadAscii)!"},
         {header("dim1 = 3\n", "variable 1 file=good.dat filetype=ascii skip=0\n"), "needs twelve entries"},
         {header("dim1 = 3\n", "variable 0 file=good.dat filetype=ascii skip=0 offset=0 stride=1\n"),
          "Invalid entry number '0' of 'variable'"},
