@@ -46,9 +46,15 @@ void checkGapAtTemperature(const Global& g, const MaterialDb& m, int type, doubl
     const double gap = m.varshniGapAt(type, T, a, b, c);
     if (gap > 0 || !(m.varshniGapAt(type, 0, a, b, c) > 0)) return;
     double open = 0, closed = T;
-    for (int i = 0; i < 100 && closed - open > 1e-9 * closed; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         const double mid = (open + closed) / 2;
+        if (!(mid > open && mid < closed)) break;
         (m.varshniGapAt(type, mid, a, b, c) > 0 ? open : closed) = mid;
+    }
+    // Stated in six digits, rounded down, so that the stated temperature keeps the gap open.
+    if (open > 0) {
+        const double unit = std::pow(10.0, std::floor(std::log10(open)) - 5);
+        open = std::floor(open / unit) * unit;
     }
     fatalError("ERROR: The temperature closes the gap of a material of the device: at " +
                g.temperatureLocation + " the Varshni gap of the " + bandTypeName(type) +

@@ -420,10 +420,6 @@ void read_entry(entries& e, std::size_t transport) {
     integer_row(e, "execute-averaging-after-timesteps", 1, cm::mcexeaveragaftertimesteps);
     if (cm::montecarlol) check_averaging(e, averaging_line);
     required_double(e, "impurity-background-doping-concentration", true, cm::mcimpbackgrounddopingconc);
-    if (cm::montecarlol && cm::mcimpbackgrounddopingconc > 1e21)
-        beyond(e, "impurity-background-doping-concentration", cm::mcimpbackgrounddopingconc,
-               "positive and at most 1e21 [1/cm^3]",
-               "A doping above 1e21 [1/cm^3], the highest density a dopant dissolves to, is no device.");
     required_double(e, "doping-concentration", true, cm::mcdopingconc);
 
     // A switch left out is on, also when an earlier entry switched it off.
@@ -432,6 +428,17 @@ void read_entry(entries& e, std::size_t transport) {
             choice(e, s.specifier, std::array<std::string_view, 6>{"yes", "YES", "Yes", "no", "NO", "No"},
                    "Input for this flag should be either 'yes' or 'no'.");
         *s.value = !v || *v < 3;
+    }
+    // The ionized-impurity scattering rates grow with the background doping:
+    // above 1e21 [1/cm^3] their tables hold no numbers. Without that
+    // scattering the doping enters no rate.
+    if (cm::montecarlol && cm::ionizedimpurityscatteringl && cm::mcimpbackgrounddopingconc > 1e21) {
+        entries at = e;
+        double doping = 0.0;
+        at.get("impurity-background-doping-concentration", doping);
+        beyond(at, "impurity-background-doping-concentration", doping,
+               "positive and at most 1e21 [1/cm^3] with ionized-impurity-scattering = yes",
+               "A doping above 1e21 [1/cm^3], the highest density a dopant dissolves to, is no device.");
     }
 
     double value = 0.0;

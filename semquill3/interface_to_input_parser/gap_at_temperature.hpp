@@ -2,17 +2,34 @@
 // With the Varshni law on, a conduction band falls by alpha T^2 / (T + beta)
 // with the temperature, and a temperature high enough puts it below the
 // valence band: every result of such a run is meaningless. The gap of a
-// material here is its lowest conduction-band energy less its highest
-// valence-band energy at its alloy content (eV).
+// material here is the one the program computes and prints: its lowest
+// conduction-band energy less its valence-band maximum, which lies above the
+// valence-band energy (band 1) by Delta_so/3 in a zincblende crystal and by
+// the highest edge of the crystal-field and spin-orbit splittings
+// Delta_1 .. Delta_3 in a wurtzite one, at its alloy content (eV).
 #pragma once
+
+#include "input_parser/band_parameters/band_parameters_common.hpp"
+
+#include <string>
 
 namespace sq3::gap_at_temperature {
 
+// The gap of material number n (of the database) at alloy content x and
+// temperature t [K]; the energies read the temperature of the run, which is
+// restored.
+double gap(int n, const band_parameters::alloy_content& x, double t);
+
+// A temperature [K] as the refusal states it: rounded down to eight
+// significant digits, so that the stated value itself is below t.
+std::string stated_below(double t);
+
 // Stops at the line of "lattice-temperature" when, at the temperature of the
-// run or at the last one of its temperature sweep, a material of the material
-// grid has a gap of 0 or below that is positive at 0 K; the message names the
-// material and the temperature below which its gap stays open. Nothing is
-// checked without the Varshni law. Needs the material grid.
+// run or at any step of its temperature sweep, a material of the material
+// grid has a gap of 0 or below that is positive at 0 K. The message names,
+// of all such materials, the one that closes its gap at the lowest
+// temperature, and that temperature, stated so that it is itself accepted.
+// Nothing is checked without the Varshni law. Needs the material grid.
 void check_gaps();
 
 } // namespace sq3::gap_at_temperature
