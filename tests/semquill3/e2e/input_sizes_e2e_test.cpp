@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <span>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,23 +42,28 @@ struct row {
 class InputSizes : public sq3_run_fixture {
   protected:
     InputSizes() : sq3_run_fixture("e2e_input_sizes_") {}
+    // Runs the example with its one change in the test's folder.
+    test_support::run_result run_changed(const char* example, const std::string& from,
+                                         const std::string& to) {
+        const std::string input = test_support::replaced(
+            read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example), from, to);
+        test_support::write_file(dir / "run.in", input);
+        test_support::run_options opt;
+        opt.cwd = dir;
+        // The sanitized build runs several times slower, beside other tests.
+        opt.timeout_seconds = test_support::sanitized_build ? 300 : 20;
+        opt.output_limit = 4 << 20;
+        // The address sanitizer reserves far more address space than any cap
+        // and makes the run slower and larger: no cap and no bounds there.
+        if (!test_support::sanitized_build) opt.address_space_bytes = 4ul << 30;
+        return run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+    }
     // Runs each example with its one change: a stop within a second, in
     // little memory, whose last lines hold the row's lines in order.
     void expect_located_stops(std::span<const row> rows) {
         for (const row& c : rows) {
             if (c.needs_memory_cap && test_support::sanitized_build) continue;
-            const std::string input = test_support::replaced(
-                read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / c.example), c.from, c.to);
-            test_support::write_file(dir / "run.in", input);
-            test_support::run_options opt;
-            opt.cwd = dir;
-            // The sanitized build runs several times slower, beside other tests.
-            opt.timeout_seconds = test_support::sanitized_build ? 300 : 20;
-            opt.output_limit = 4 << 20;
-            // The address sanitizer reserves far more address space than any cap
-            // and makes the run slower and larger: no cap and no bounds there.
-            if (!test_support::sanitized_build) opt.address_space_bytes = 4ul << 30;
-            const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+            const auto r = run_changed(c.example, c.from, c.to);
             EXPECT_FALSE(r.stopped) << c.example;
             EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
             if (!test_support::sanitized_build) {
@@ -250,6 +258,7 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
     const std::string elastic0 = override_row("elastic-constants = 0d0 0d0 0d0");
     const std::string lo0 = override_row("LO-phonon-energy = 0d0");
     const std::string optical0 = override_row("optical-dielectric-constant = 0d0");
+    const std::string so_beyond = override_row("6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -11d0");
     const std::string ep_negative =
         override_row("8x8kp-parameters = 2.739842001d0 -3.86d0 1.379842001d0 0d0 -28.8d0 -2.88d0");
     // The dot layer's electron model made a hole model: its electron set
@@ -285,9 +294,7 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
         {"qw_gaas_algaas_1d.in",
          "lattice-temperature = 300.0d0",
          "lattice-temperature = 1d5",
-         {" Error $global-parameters: the lattice temperature closes the band gap of material 1 "
-          "'Al(x)Ga(1-x)As'.",
-          " lies below the highest valence band. The gap is positive below T =  3478.6440315656364 [K].",
+         {" Error $global-parameters: the lattice temperature closes the band gap of material 2 'GaAs'.",
           " Line:           51", " Keyword:  $global-parameters", " Specifier: lattice-temperature"}},
         {"gaas_mass_override_1d.in",
          end_override.c_str(),
@@ -317,12 +324,19 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          ep_negative.c_str(),
          {" Error $binary-zb-default: value 5 (E_P) of '8x8kp-parameters' must be within 0 .. 1000 [eV].",
           " Line:           48", " Specifier: 8x8kp-parameters"}},
+        // A splitting of either sign runs; beyond 10 eV in magnitude it is refused.
+        {"gaas_mass_override_1d.in",
+         end_override.c_str(),
+         so_beyond.c_str(),
+         {" Error $binary-zb-default: value 4 (Delta_so) of '6x6kp-parameters' must be within -10 .. 10 "
+          "[eV].",
+          " Line:           48", " Specifier: 6x6kp-parameters"}},
         {"dot_exciton_3d.in",
          "$numeric-control",
          field_1e300.c_str(),
-         {" Error $magnetic-field: the field strength must lie within -1000 .. 1000 [T]:",
-          " magnetic-field-strength =  1.0000000000000001E+300 [T]", " Line:           68",
-          " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength"}},
+         {" The count is the flux of magnetic-field-strength =  1.0000000000000001E+300 [T] through the "
+          "cluster in flux quanta h/|e|.",
+          " Line:           68", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength"}},
         {"dot_exciton_3d.in",
          "$numeric-control",
          field_no_direction.c_str(),
@@ -339,6 +353,12 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          "number-of-hole-states-for-exciton     = 1",
          "number-of-hole-states-for-exciton     = 2147483647",
          {" The count must lie within 1 .. 1.", " Line:           74"}},
+        // A hole model of band 2 solves no state of band 1: no count is possible.
+        {"wire_exciton_2d.in",
+         " valence-band-numbers           = 1",
+         " valence-band-numbers           = 2",
+         {" No count is possible: no state of band 1 of quantum cluster 1 is solved.", " Line:           74",
+          " Specifier: number-of-hole-states-for-exciton"}},
         {"wire_exciton_2d.in",
          "cb-min-ev = 1  cb-max-ev = 2",
          "cb-min-ev = 1  cb-max-ev = 1",
@@ -368,15 +388,16 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
           " Specifier: 2DEG-sheet-density-number-of-subbands"},
          false,
          300 * 1024},
-        // The background doping made the scattering tables infinite; a start
-        // field of 0 or 1e300 V/m gave mobilities that are no numbers.
+        // The background doping made the tables of ionized-impurity
+        // scattering infinite; a start field of 0 or 1e300 V/m gave mobilities
+        // that are no numbers.
         {"mc_kp_gaas_qw_1d.in",
          "impurity-background-doping-concentration = 1d10",
-         "impurity-background-doping-concentration = 1d300",
+         "impurity-background-doping-concentration = 2d21",
          {" Error detected in SUBROUTINE get_control_MonteCarlo.", " Line:          107",
           " Specifier: impurity-background-doping-concentration",
-          " impurity-background-doping-concentration =  1.0000000000000001E+300",
-          " must be positive and at most 1e21 [1/cm^3]."}},
+          " impurity-background-doping-concentration =  2.0000000000000000E+021",
+          " must be positive and at most 1e21 [1/cm^3] with ionized-impurity-scattering = yes."}},
         {"mc_holes_gaas_qw_1d.in",
          "electric-field-start-value               = 1d5 0d0",
          "electric-field-start-value               = 0d0 0d0",
@@ -504,6 +525,208 @@ TEST_F(InputSizes, DopingAboveWhatDissolvesIsWarnedAtItsLine) {
                              " more than 1e21 cm^-3, about the highest density any dopant dissolves to;"),
                   high ? 1 : 0);
     }
+}
+
+// The band gap as the program prints it (MaterialParameters "band-gaps"),
+// computed here from the database's records: the lowest conduction band with
+// its Varshni shift, less the valence-band maximum, Delta_so/3 above the
+// valence-band energy of a zincblende crystal and the highest edge of
+// Delta_1 .. Delta_3 above that of a wurtzite one; a ternary interpolates
+// its binaries (x the first) with its bowing.
+struct record {
+    std::vector<double> ec, alpha, beta; // per conduction band: eV, eV/K, K
+    double ev;                           // eV
+    std::vector<double> splittings;      // zincblende Delta_so; wurtzite Delta_1 .. Delta_3 (eV)
+};
+// The records of database.in.
+const record gaas{
+    {0.719, 1.015, 1.181}, {0.0005405, 0.000605, 0.00046}, {204, 204, 204}, -0.9136666667, {0.341}};
+const record alas{{1.769, 1.13, 0.91}, {0.000885, 0.000605, 0.0007}, {530, 204, 530}, -1.423333333, {0.28}};
+const record gan{{0.87}, {0.000909}, {830}, -2.655666667, {0.01, 0.005666666667, 0.005666666667}};
+const record aln{{2.81}, {0.001799}, {1462}, -3.440456353, {-0.169, 0.006333333333, 0.006333333333}};
+
+struct material {
+    const char* name;
+    const record* a;              // binary(x), or the binary itself
+    const record* b = nullptr;    // binary(1-x) of a ternary
+    double x = 1.0;               // alloy content
+    std::vector<double> bow_ec{}; // bowing of the conduction-band energies
+};
+
+double printed_gap(const material& m, double t) {
+    const auto mix = [&](double a, double b, double bow) {
+        return m.x * a + (1 - m.x) * b - m.x * (1 - m.x) * bow;
+    };
+    const record& a = *m.a;
+    const record& b = m.b ? *m.b : *m.a;
+    double lowest = 1e300;
+    for (std::size_t k = 0; k < a.ec.size(); ++k) {
+        const auto shifted = [&](const record& r) { return r.ec[k] - r.alpha[k] * t * t / (t + r.beta[k]); };
+        lowest = std::min(lowest, mix(shifted(a), shifted(b), m.bow_ec.empty() ? 0.0 : m.bow_ec[k]));
+    }
+    std::vector<double> d;
+    for (std::size_t k = 0; k < a.splittings.size(); ++k)
+        d.push_back(mix(a.splittings[k], b.splittings[k], 0.0));
+    double top = mix(a.ev, b.ev, 0.0);
+    if (d.size() == 1) {
+        top += d[0] / 3;
+    } else {
+        const double h = (d[0] - d[1]) / 2, r = std::sqrt(h * h + 2 * d[2] * d[2]);
+        top += std::max({d[0] + d[1], h + r, h - r});
+    }
+    return lowest - top;
+}
+
+// The temperature at which the printed gap of the material closes, by bisection.
+double closing_temperature(const material& m) {
+    double open = 0, closed = 1e5;
+    while (closed - open > 1e-9)
+        (printed_gap(m, 0.5 * (open + closed)) > 0 ? open : closed) = 0.5 * (open + closed);
+    return open;
+}
+
+// A temperature at which a material of the device closes the gap that the
+// program prints is refused once, at the temperature's line, naming the
+// material that closes it at the lowest temperature and that temperature,
+// within 1e-3 K of the bisection here, in a form the run then accepts; so is
+// the end of a temperature sweep. Before, the check subtracted Delta_so/3 too
+// little: GaAs was refused only from 3212.48 K (a well at 3100 K ran with a
+// gap of -0.053 eV and a ground level below the valence-band top), and the
+// first material in grid order was named (AlGaAs at 3478.6 K, then GaAs at
+// that temperature). 3000 K, where the printed gap of GaAs is 0.74 meV, runs.
+TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOne) {
+    const material well_gaas{"GaAs", &gaas};
+    const material well_algaas{"Al(x)Ga(1-x)As", &alas, &gaas, 0.3, {0.266, 0, 0.055}};
+    const material gan_binary{"GaN", &gan};
+    const material algan{"Al(x)Ga(1-x)N", &aln, &gan, 0.3, {0.8}};
+    const std::vector<material> well = {well_algaas, well_gaas}, heterostructure = {gan_binary, algan};
+    const std::string sweep =
+        "lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
+        " temperature-sweep-step-size = 100d0\n temperature-sweep-number-of-steps = 50\n"
+        " data-out-every-nth-step = 1";
+    const struct {
+        const char* example;
+        std::string to;
+        const std::vector<material>* device;
+        const char* named; // the material line of the refusal
+    } cases[] = {
+        {"qw_gaas_algaas_1d.in", "lattice-temperature = 3100d0", &well, "material 2 'GaAs'."},
+        {"qw_gaas_algaas_1d.in", "lattice-temperature = 3479d0", &well, "material 2 'GaAs'."},
+        {"qw_gaas_algaas_1d.in", sweep, &well, "material 2 'GaAs'."},
+        // The barrier of the wurtzite ternary closes its gap before the GaN does.
+        {"gan_algan_2deg_1d.in", "lattice-temperature = 1d5", &heterostructure,
+         "material 2 'Al(x)Ga(1-x)N'."},
+        {"gan_algan_2deg_1d.in", sweep, &heterostructure, "material 2 'Al(x)Ga(1-x)N'."},
+    };
+    const std::string closes = " Error $global-parameters: the lattice temperature closes the band gap of ";
+    const std::string below = " The gap is positive below T = ";
+    for (const auto& c : cases) {
+        const auto r = run_changed(c.example, "lattice-temperature = 300.0d0", c.to);
+        EXPECT_EQ(r.status, 1) << c.example << " " << c.to << "\n" << r.out;
+        const auto lines = lines_of(r.out);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.starts_with(closes); }),
+                  1)
+            << c.to;
+        EXPECT_TRUE(has_line(r.out, closes + c.named)) << c.to << "\n" << r.out;
+        EXPECT_TRUE(has_line(r.out, " Line:           " + std::string(c.example[0] == 'q' ? "51" : "84")))
+            << r.out;
+        EXPECT_EQ(has_line(r.out, " The temperature sweep ends at  5300.0000000000000 [K]."), c.to == sweep)
+            << r.out;
+        const auto at = r.out.find(below);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string stated =
+            r.out.substr(at + below.size(), r.out.find(' ', at + below.size()) - at - below.size());
+        double lowest = 1e300;
+        for (const material& m : *c.device)
+            lowest = std::min(lowest, closing_temperature(m));
+        EXPECT_NEAR(std::stod(stated), lowest, 1e-3) << c.to;
+        // The stated temperature itself passes the check.
+        const auto accepted =
+            run_changed(c.example, "lattice-temperature = 300.0d0", "lattice-temperature = " + stated);
+        EXPECT_EQ(accepted.out.find(closes), std::string::npos) << stated << "\n" << accepted.out;
+    }
+    // Where the check lets the well run, the gap the run prints is open and
+    // is the one computed here.
+    const auto r =
+        run_changed("qw_gaas_algaas_1d.in", "lattice-temperature = 300.0d0", "lattice-temperature = 3000d0");
+    EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+    const std::string parameters =
+        read_file(dir / "output" / "material_parameters" / "MaterialParameters_Material002_GaAs.dat");
+    const auto at = parameters.find("!band-gaps");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream gaps(parameters.substr(parameters.find('=', at) + 1));
+    double printed[3] = {};
+    std::string g;
+    for (double& p : printed) {
+        gaps >> g;
+        std::replace(g.begin(), g.end(), 'D', 'E');
+        p = std::stod(g);
+    }
+    EXPECT_GT(printed[0], 0.0);
+    // The file prints six digits.
+    EXPECT_NEAR(std::min({printed[0], printed[1], printed[2]}), printed_gap(well_gaas, 3000), 1e-8);
+}
+
+// Values that the input takes and the Parts run soundly: fields beyond 1000 T
+// (refused before; the Landau count of each level grows with the field), a
+// Monte Carlo background doping above 1e21 cm^-3 without ionized-impurity
+// scattering, which enters no rate (refused before; the run writes the files
+// of the shipped run), and a negative spin-orbit splitting, which puts the
+// split-off band on top (refused before).
+TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
+    for (const auto& [strength, degeneracy] : {std::pair{"1001d0", 24}, std::pair{"1d4", 241}}) {
+        const auto r = run_changed(
+            "dot_exciton_3d.in", "$numeric-control",
+            std::string("$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = ") + strength +
+                "\n magnetic-field-direction = 0 0 1\n$end_magnetic-field\n\n"
+                "$numeric-control");
+        EXPECT_EQ(r.status, 0) << strength << "\n" << tail(r.out, 12).back();
+        const std::string count = " Degeneracy of each Landau level = ";
+        const auto at = r.out.find(count);
+        ASSERT_NE(at, std::string::npos) << strength << "\n" << r.out;
+        EXPECT_EQ(std::stoi(r.out.substr(at + count.size())), degeneracy) << strength;
+    }
+
+    // Each run writes below output/: the doping runs start without the field runs' files.
+    fs::remove_all(dir / "output");
+    std::map<std::string, std::string> shipped;
+    for (const char* doping : {"1d10", "2d21"}) {
+        const auto r =
+            run_changed("mc_parabolic_gaas_qw_1d.in", "impurity-background-doping-concentration = 1d10",
+                        std::string("impurity-background-doping-concentration = ") + doping);
+        EXPECT_EQ(r.status, 0) << doping << "\n" << tail(r.out, 12).back();
+        std::size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(dir / "output")) {
+            if (!entry.is_regular_file()) continue;
+            const std::string name = fs::relative(entry.path(), dir / "output").string();
+            if (std::string(doping) == "1d10") {
+                shipped[name] = read_file(entry.path());
+            } else {
+                EXPECT_EQ(read_file(entry.path()), shipped[name]) << name;
+            }
+            ++files;
+        }
+        EXPECT_EQ(files, shipped.size());
+        EXPECT_GT(files, 0u);
+        fs::remove_all(dir / "output");
+    }
+
+    const auto r =
+        run_changed("qw_gaas_algaas_kp6_1d.in", "$global-parameters",
+                    "$binary-zb-default\n binary-type      = GaAs\n"
+                    " 6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -0.05d0\n$end_binary-zb-default\n\n"
+                    "$global-parameters");
+    EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+    std::istringstream levels(read_file(dir / "output" / "kp" / "kp_6x6eigenvalues_qc001_hl_1D_dir.dat"));
+    std::string header;
+    std::getline(levels, header);
+    int state = 0;
+    double energy = 0, p_cb = 0, p_hh = 0, p_lh = 0, p_so = 0;
+    ASSERT_TRUE(levels >> state >> energy >> p_cb >> p_hh >> p_lh >> p_so);
+    EXPECT_TRUE(std::isfinite(energy));
+    // The highest hole state is mostly split-off (the shipped 0.341 eV gives a heavy hole).
+    EXPECT_GT(p_so, 0.5) << energy;
 }
 
 // A first specifier on the line after its keyword is reported at its own

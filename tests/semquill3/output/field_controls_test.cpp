@@ -38,7 +38,7 @@ TEST_F(FieldControls, MagneticFieldOffNeedsNothingElseAndPrintsNoStrength) {
     EXPECT_EQ(control_magnetic::magnetic_field_strength, 2.0);
 }
 
-// 250 T, below the bound of 1000 T, in the engineering format.
+// 250 T, in the engineering format.
 TEST_F(FieldControls, MagneticFieldOnIn2DPrintsItsStrength) {
     domain(2, {1, 1, 0});
     const std::string printed = run("$magnetic-field\n"
@@ -146,46 +146,30 @@ TEST_F(FieldControls, MagneticSweepIsReadOnlyWhenTheFieldIsOn) {
     EXPECT_FALSE(control_magnetic::magneticfieldsweepl);
 }
 
-// A switched-on field beyond 1000 T, at its start or at the end of its
-// sweep, is refused at the strength's line (a field of 1e300 T gave a
-// Landau-level count of -2147483648); 1000 T and a sweep ending there are
-// taken, and so is any strength of a field that is off.
-TEST_F(FieldControls, MagneticFieldBeyondItsBoundIsRefusedAtItsLine) {
-    const struct {
-        const char* entry;
-        bool refused;
-        const char* sweep_end; // the line naming the end of the sweep, if any
-    } cases[] = {
-        {"magnetic-field-on = yes\n magnetic-field-strength = 1d300", true, nullptr},
-        {"magnetic-field-on = yes\n magnetic-field-strength = -1000.5d0", true, nullptr},
-        {"magnetic-field-on = yes\n magnetic-field-strength = -1d3", false, nullptr},
-        {"magnetic-field-on = yes\n magnetic-field-strength = 9d2 magnetic-field-sweep-active = yes\n"
-         " magnetic-field-sweep-step-size = 2d1 magnetic-field-sweep-number-of-steps = 6",
-         true, " The sweep ends at  1020.0000000000000 [T]"},
-        {"magnetic-field-on = yes\n magnetic-field-strength = 9d2 magnetic-field-sweep-active = yes\n"
-         " magnetic-field-sweep-step-size = 2d1 magnetic-field-sweep-number-of-steps = 5",
-         false, nullptr},
-        {"magnetic-field-on = no\n magnetic-field-strength = 1d300", false, nullptr},
+// A switched-on field of any strength is taken, at its start and at the end
+// of its sweep (beyond 1000 T was refused before, though the runs there are
+// sound); the line of its strength is kept for the stops that a field too
+// strong for a count leads to.
+TEST_F(FieldControls, MagneticFieldOfAnyStrengthIsTakenWithItsLine) {
+    const char* cases[] = {
+        "magnetic-field-on = yes\n magnetic-field-strength = 1d300",
+        "magnetic-field-on = yes\n magnetic-field-strength = -1000.5d0",
+        "magnetic-field-on = yes\n magnetic-field-strength = 9d2 magnetic-field-sweep-active = yes\n"
+        " magnetic-field-sweep-step-size = 2d1 magnetic-field-sweep-number-of-steps = 6",
     };
-    for (const auto& c : cases) {
+    for (const char* entry : cases) {
         reset();
         domain(3, {1, 1, 1});
-        const std::string input = std::string("$magnetic-field\n ") + c.entry +
-                                  "\n magnetic-field-direction = 0 0 1\n$end_magnetic-field\n";
-        const std::string printed =
-            c.refused ? run_stops(input, get_control_magnetic_field) : run(input, get_control_magnetic_field);
-        EXPECT_EQ(has_line(printed,
-                           " Error $magnetic-field: the field strength must lie within -1000 .. 1000 [T]:"),
-                  c.refused)
-            << c.entry << "\n"
-            << printed;
-        if (!c.refused) continue;
-        EXPECT_TRUE(has_line(printed, " Line:            3")) << printed;
-        EXPECT_TRUE(has_line(printed, " Specifier: magnetic-field-strength")) << printed;
-        if (c.sweep_end) {
-            EXPECT_TRUE(has_line(printed, c.sweep_end)) << printed;
-        }
+        const std::string printed = run(std::string("$magnetic-field\n ") + entry +
+                                            "\n magnetic-field-direction = 0 0 1\n$end_magnetic-field\n",
+                                        get_control_magnetic_field);
+        EXPECT_TRUE(has_line(printed, " magnetic field = yes")) << entry << "\n" << printed;
+        EXPECT_EQ(control_magnetic::magnetic_field_strength_line, 3) << entry;
     }
+    reset();
+    domain(3, {1, 1, 1});
+    run("$magnetic-field magnetic-field-on = no $end_magnetic-field\n", get_control_magnetic_field);
+    EXPECT_EQ(control_magnetic::magnetic_field_strength_line, 0);
 }
 
 TEST_F(FieldControls, ElectricFieldOffStillNeedsItsStrength) {
