@@ -6,6 +6,7 @@
 // processed as a file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -721,17 +722,21 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
     const std::string closes = "ERROR: The temperature closes the gap of a material of the device: at item "
                                "'temperature' = 100000 of group 'global' in device.in, line ";
     const std::vector<StopCase> cases = {
-        // The hang: the completion of degenerate levels found a further copy 10,092 times in 300 s.
-        {"a field of 1e6 T on the CBR barrier",
-         afterTemperature("cbr_barrier_1d.in", "magnetic_field { direction = [1, 1, 1] strength = 1e6 }"),
+        // A field takes what any real of the input takes; beyond 1000 T the 8-band solve stops, naming it.
+        {"a field of 1e300 T on the CBR barrier",
+         afterTemperature("cbr_barrier_1d.in", "magnetic_field { direction = [1, 1, 1] strength = 1e300 }"),
          {"\nValidation error in line 16 at group:\n'global/magnetic_field'.\n\n"
-          "Item 'strength' is out of range (-1000,1000)\n"},
+          "Item 'strength' is out of range (-1e+100,1e+100)\n"},
          false},
-        {"a field of -1e6 T on the 8-band bulk",
-         afterTemperature("kp8_bulk_gaas.in", "magnetic_field { direction = [1, 1, 1] strength = -1e6 }"),
-         {"\nValidation error in line 15 at group:\n'global/magnetic_field'.\n\n"
-          "Item 'strength' is out of range (-1000,1000)\n"},
-         false},
+        {"a field of -1e4 T on the 8-band bulk",
+         afterTemperature("kp8_bulk_gaas.in", "magnetic_field { direction = [1, 1, 1] strength = -1e4 }"),
+         {"arpack_ch_inv ERROR: maximum number of iterations exceeded.",
+          "\nSchroedinger<complex8>::calcEigenval: Diagonalization failed!\nThe magnetic field of item "
+          "'strength' = -10000 of group 'global/magnetic_field' in device.in, line 15 is 10000 T in "
+          "magnitude, "
+          "beyond 1000 T, where the magnetic length (25.7 nm / sqrt(B/T)) nears the lattice constant and the "
+          "eigensolver may not converge.\n"},
+         true},
         {"a Schottky barrier of 1e3 eV",
          replaced(example("cbr_waveguide_2d.in"), "fermi { name = left bias = 0 }",
                   "schottky { name = left barrier = 1e3 bias = 0 }"),
@@ -742,7 +747,7 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
          replaced(example("quantum_well_1d.in"), "temperature = 300 ", "temperature = 1e5 "),
          {closes + "14 the Varshni gap of the gamma band of material 'AlGaAs' at alloy content (0.3, 0, 0), "
                    "bandgap - bandgap_alpha T^2 / (T + bandgap_beta), is -62.2541 eV; it is positive below "
-                   "3285.09 K (Band::setup)!\n"},
+                   "3285.08 K (Band::setup)!\n"},
          false},
         {"a silicon diode at 1e5 K",
          replaced(example("diode.in"), "temperature = 300 ", "temperature = 1e5 "),
@@ -806,13 +811,14 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
          zincblendeWith("GaAs", "optical_a = 10.89", "optical_a = 0")},
         // Each stopped with a message of the cell that named no item of the database. The structure's files
         // are written before the Schroedinger equation is set up and before the strain is computed.
-        {"a Kane energy of 0",
+        {"a negative Kane energy",
          afterTemperature("kp8_bulk_gaas.in", withDb),
-         {"ERROR: The Kane energy E_P of material 'GaAs' is 0, but it must be positive: material 'GaAs', " +
-          dbItem("E_P", "0", "binary_zb/kp_8_bands", 74) + " (MaterialDb::kp8Parameters)!\n"},
+         {"ERROR: The Kane energy E_P of material 'GaAs' is -1, but it must be 0 or above: material "
+          "'GaAs', " +
+          dbItem("E_P", "-1", "binary_zb/kp_8_bands", 74) + " (MaterialDb::kp8Parameters)!\n"},
          true,
          false,
-         zincblendeWith("GaAs", "E_P = 28.8", "E_P = 0")},
+         zincblendeWith("GaAs", "E_P = 28.8", "E_P = -1")},
         {"a shear stiffness c44 of 0",
          afterTemperature("gan_algan_polarization_1d.in", withDb),
          {"ERROR: The elastic constant c44 of material 'GaN' is 0, but it must be positive: material "
@@ -837,27 +843,64 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
     expectStops(cases, 5.0);
 }
 
-// The search for further copies of degenerate levels ends: with the field bound taken out of a copy of the
-// validator, the CBR barrier under 1e6 T finds a "further copy" in every round (10,092 rounds in 300 s
-// before); the rounds end at the 301 states asked for, the run says which level it would have searched
-// further, and the run ends. About 9 s in the release build.
+// Values that the input takes and the run handles soundly: fields just beyond 1000 T (refused before), and a
+// database Kane energy of 0 with S = 1, an 8-band model without coupling of the bands (refused before). The
+// temperature at which a gap closes is stated rounded down, so that the stated temperature runs: the GaAs
+// junction at 3001.38 K is refused "below 3001.37 K" (before: "below 3001.38 K", which was refused), the
+// closed form of its Gamma gap, 1.519 eV - 0.0005405 eV/K T^2 / (T + 204 K), closing at 3001.3775 K.
+TEST(InputLimits, UnusualValuesThatRunSoundlyRun) {
+    const std::string withDb = "database = \"db.in\"";
+    const struct {
+        const char* what;
+        std::string input;
+        std::string database = {};
+    } cases[] = {
+        {"a field of 1001 T on the CBR barrier",
+         afterTemperature("cbr_barrier_1d.in", "magnetic_field { direction = [1, 1, 1] strength = 1001 }")},
+        {"a field of -1001 T on the 8-band bulk",
+         afterTemperature("kp8_bulk_gaas.in", "magnetic_field { direction = [1, 1, 1] strength = -1001 }")},
+        {"a Kane energy of 0", afterTemperature("kp8_bulk_gaas.in", withDb),
+         zincblendeWith("GaAs", "E_P = 28.8  S = -2.88", "E_P = 0  S = 1")},
+        {"the GaAs junction at the temperature its refusal states",
+         replaced(test_support::pn_example(), "temperature = 300 ", "temperature = 3001.37 ")},
+    };
+    for (const auto& c : cases) {
+        const auto dir = fresh_dir("runs_soundly");
+        write_file(dir / "device.in", c.input);
+        if (!c.database.empty()) write_file(dir / "db.in", c.database);
+        const auto r = runIn(dir, {"device.in"});
+        EXPECT_EQ(r.status, 0) << c.what << "\n"
+                               << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+        EXPECT_FALSE(contains(r.out, "ERROR")) << c.what;
+        std::filesystem::remove_all(dir);
+    }
+    const auto dir = fresh_dir("runs_soundly");
+    write_file(dir / "device.in",
+               replaced(test_support::pn_example(), "temperature = 300 ", "temperature = 3001.38 "));
+    const auto r = runIn(dir, {"device.in"});
+    EXPECT_EQ(r.status, 255);
+    const std::string below = "it is positive below ";
+    const auto at = r.out.find(below);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const double stated = std::stod(r.out.substr(at + below.size()));
+    EXPECT_EQ(r.out.substr(at + below.size(), 10), "3001.37 K ");
+    const double g0 = 1.519, alpha = 0.0005405, beta = 204;
+    const double closing = (g0 + std::sqrt(g0 * g0 + 4 * alpha * g0 * beta)) / (2 * alpha);
+    EXPECT_LE(stated, closing);
+    EXPECT_GT(stated, closing - 0.01);
+    std::filesystem::remove_all(dir);
+}
+
+// The search for further copies of degenerate levels ends: the CBR barrier under 1e6 T finds a "further
+// copy" in every round (10,092 rounds in 300 s before); the rounds end at the 301 states asked for, the run
+// says which level it would have searched further, and the run ends. About 9 s in the release build.
 TEST(InputLimits, SearchForCopiesOfDegenerateLevelsEnds) {
     if (test_support::sanitized_build) GTEST_SKIP() << "several minutes in the sanitized build";
     const auto dir = fresh_dir("copies_search");
-    std::filesystem::copy(SEMQUILL_DATA_DIR "/semquill", dir / "data",
-                          std::filesystem::copy_options::recursive);
-    const auto validator = dir / "data" / "syntax" / "input.val";
-    write_file(validator,
-               replaced(read_file(validator), "strength  { TYPE = real  MIN = -1000  MAX = 1000  OPT = yes }",
-                        "strength  { TYPE = real  OPT = yes }"));
     write_file(
         dir / "device.in",
         afterTemperature("cbr_barrier_1d.in", "magnetic_field { direction = [1, 1, 1] strength = 1e6 }"));
-    run_options options;
-    options.cwd = dir;
-    options.env["SEMQUILL"] = (dir / "data").string();
-    options.timeout_seconds = 60;
-    const auto r = run_program(SEMQUILL_EXE, {"device.in"}, options);
+    const auto r = runIn(dir, {"device.in"});
     EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     EXPECT_FALSE(r.stopped);
     const std::string warning =
@@ -954,6 +997,84 @@ TEST(InputLimits, DoubtfulValuesWarnAtTheirLine) {
         EXPECT_TRUE(std::filesystem::exists(dir / c.file)) << c.what;
         std::filesystem::remove_all(dir);
     }
+}
+
+// Every pair of contacts that a period joins is named, along every periodic axis: before, the warning ended
+// after the first pair, and a second pair or a second periodic axis went unwarned. Contacts a and b share the
+// first x layer, c lies on the last one and spans y.
+TEST(InputLimits, EveryPairOfContactsThatAPeriodJoinsIsWarnedOf) {
+    const std::string input = "global {\n"
+                              "    simulate2D {}\n"
+                              "    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }\n"
+                              "    temperature = 300     # K\n"
+                              "    substrate { name = \"GaAs\" }\n"
+                              "}\n"
+                              "\n"
+                              "run {\n"
+                              "    solve_poisson {}\n"
+                              "}\n"
+                              "\n"
+                              "output {\n"
+                              "    directory = \"output/periodic\"\n"
+                              "}\n"
+                              "\n"
+                              "grid {\n"
+                              "    periodic { x = yes y = yes }\n"
+                              "    xgrid {\n"
+                              "        line { pos = 0 spacing = 1 }\n"
+                              "        line { pos = 20 spacing = 1 }\n"
+                              "    }\n"
+                              "    ygrid {\n"
+                              "        line { pos = 0 spacing = 1 }\n"
+                              "        line { pos = 10 spacing = 1 }\n"
+                              "    }\n"
+                              "}\n"
+                              "\n"
+                              "contacts {\n"
+                              "    charge_neutral { name = a bias = 0 }\n"
+                              "    charge_neutral { name = b bias = 0 }\n"
+                              "    charge_neutral { name = c bias = 0 }\n"
+                              "}\n"
+                              "\n"
+                              "impurities {\n"
+                              "    donor { name = Si degeneracy = 2 energy = 0.006 }\n"
+                              "}\n"
+                              "\n"
+                              "structure {\n"
+                              "    region {\n"
+                              "        rectangle { x = [0, 20] y = [0, 10] }\n"
+                              "        binary { name = \"GaAs\" }\n"
+                              "        doping { constant { name = Si conc = 1e17 } }\n"
+                              "    }\n"
+                              "    region { rectangle { x = [0, 1] y = [0, 5] } contact { name = a } }\n"
+                              "    region { rectangle { x = [0, 1] y = [5, 10] } contact { name = b } }\n"
+                              "    region { rectangle { x = [19, 20] y = [0, 10] } contact { name = c } }\n"
+                              "}\n"
+                              "\n"
+                              "classical {\n"
+                              "    Gamma {}\n"
+                              "}\n";
+    const auto dir = fresh_dir("periodic_pairs");
+    write_file(dir / "device.in", input);
+    const auto r = runIn(dir, {"device.in"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string end =
+        ": they touch across the period, so that their biases meet within one cell, and the "
+        "solvers may not converge (Simulator::setup)!\n";
+    EXPECT_TRUE(
+        contains(r.out, "WARNING: The grid is periodic along x (item 'x' = yes of group 'grid/periodic' in "
+                        "device.in, line 17), which joins contact 'a' at its start to contact 'c' at its "
+                        "end and contact 'b' at its start to contact 'c' at its end" +
+                            end))
+        << r.out;
+    EXPECT_TRUE(
+        contains(r.out, "WARNING: The grid is periodic along y (item 'y' = yes of group 'grid/periodic' in "
+                        "device.in, line 17), which joins contact 'a' at its start to contact 'b' at its "
+                        "end, contact 'a' at its start to contact 'c' at its end and contact 'c' at its "
+                        "start to contact 'b' at its end" +
+                            end))
+        << r.out;
+    std::filesystem::remove_all(dir);
 }
 
 // A density floor above a tenth of the smallest doping lifts the minority carriers: the run goes on and
