@@ -668,7 +668,7 @@ TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOn
     EXPECT_NEAR(std::min({printed[0], printed[1], printed[2]}), printed_gap(well_gaas, 3000), 1e-8);
 }
 
-// Values that the input takes and the Parts run soundly: fields beyond 1000 T
+// Values that the input takes and the program runs soundly: fields beyond 1000 T
 // (refused before; the Landau count of each level grows with the field), a
 // Monte Carlo background doping above 1e21 cm^-3 without ionized-impurity
 // scattering, which enters no rate (refused before; the run writes the files
