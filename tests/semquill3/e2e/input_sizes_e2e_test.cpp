@@ -643,8 +643,9 @@ TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOn
         EXPECT_NEAR(std::stod(stated), lowest, 1e-3) << c.to;
         // The stated temperature itself passes the check.
         const auto accepted =
-            run_changed(c.example, "lattice-temperature = 300.0d0", "lattice-temperature = " + stated);
+            run_changed(c.example, "lattice-temperature = 300.0d0", "lattice-temperature = " + stated + "d0");
         EXPECT_EQ(accepted.out.find(closes), std::string::npos) << stated << "\n" << accepted.out;
+        EXPECT_EQ(accepted.status, 0) << stated << "\n" << tail(accepted.out, 12).back();
     }
     // Where the check lets the well run, the gap the run prints is open and
     // is the one computed here.
