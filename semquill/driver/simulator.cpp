@@ -144,10 +144,11 @@ void warnContactsJoinedByPeriod(const Global& g, const Contacts& contacts, const
         std::string joined;
         for (std::size_t i = 0; i < pairs.size(); ++i)
             joined += (i == 0 ? "" : i + 1 == pairs.size() ? " and " : ", ") + pairs[i];
-        out::line("WARNING: The grid is periodic along " + std::string(names[d]) + " (" +
-                  periodic.itemLocation(names[d], "yes") + "), which joins " + joined +
-                  ": they touch across the period, so that their biases meet within one cell, and the solvers "
-                  "may not converge (Simulator::setup)!");
+        out::line(
+            "WARNING: The grid is periodic along " + std::string(names[d]) + " (" +
+            periodic.itemLocation(names[d], "yes") + "), which joins " + joined +
+            ": they touch across the period, so that their biases meet within one cell, and the solvers "
+            "may not converge (Simulator::setup)!");
     }
 }
 

@@ -161,10 +161,10 @@ void Global::setup(const GlobalIn& section, const Database& database, const Grid
     for (int k = 0; k < 3; ++k)
         magneticField[k] = field[k];
     magneticFieldGiven = section.magnetic_field.isLinked();
-    magneticFieldLocation =
-        magneticFieldGiven
-            ? section.magnetic_field.itemLocation("strength", formatG(section.magnetic_field.strength / Units::T))
-            : "";
+    magneticFieldLocation = magneticFieldGiven
+                                ? section.magnetic_field.itemLocation(
+                                      "strength", formatG(section.magnetic_field.strength / Units::T))
+                                : "";
     crystal = section.crystal;
     for (int j = 0; j < 3; ++j)
         for (int k = 0; k < 3; ++k)

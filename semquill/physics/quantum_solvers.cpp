@@ -85,10 +85,10 @@ void QuantumSolverTemplate<Op>::setup(Array<double>& coords, Array<double>& volu
         // eigensolvers may stop converging: a failed solve names the field.
         const double strength = std::sqrt(tesla[0] * tesla[0] + tesla[1] * tesla[1] + tesla[2] * tesla[2]);
         if (strength > 1000)
-            op->failureNote = "The magnetic field of " + global->magneticFieldLocation + " is " +
-                              formatG(strength) +
-                              " T in magnitude, beyond 1000 T, where the magnetic length (25.7 nm / sqrt(B/T)) "
-                              "nears the lattice constant and the eigensolver may not converge.";
+            op->failureNote =
+                "The magnetic field of " + global->magneticFieldLocation + " is " + formatG(strength) +
+                " T in magnitude, beyond 1000 T, where the magnetic length (25.7 nm / sqrt(B/T)) "
+                "nears the lattice constant and the eigensolver may not converge.";
     }
     // The operator scales its matrix with the region's box volumes and factors.
     op->gridVol.pointsTo(volumes);

@@ -64,7 +64,8 @@ double lowest_cb(int n, const band_parameters::alloy_content& x, double t) {
 double gap_of(const valence_top& v, double e_c) {
     namespace kp = input_kp_parameters;
     const auto& d = v.splittings;
-    return v.wurtzite ? kp::get_band_gap_wz(e_c, v.e_v, d[0], d[1], d[2]) : kp::get_band_gap_zb(e_c, v.e_v, d[0]);
+    return v.wurtzite ? kp::get_band_gap_wz(e_c, v.e_v, d[0], d[1], d[2])
+                      : kp::get_band_gap_zb(e_c, v.e_v, d[0]);
 }
 
 // A material and alloy content whose gap closes within the run.
@@ -128,7 +129,8 @@ void check_gaps() {
     double hottest = gp::lattice_temp;
     bool sweep_end = false;
     if (gp::temperaturesweepl && gp::temperaturesweepnumberofsteps > 0) {
-        const double last = gp::lattice_temp + gp::temperaturesweepnumberofsteps * gp::temperaturesweepstepsize;
+        const double last =
+            gp::lattice_temp + gp::temperaturesweepnumberofsteps * gp::temperaturesweepstepsize;
         if (last > hottest) {
             hottest = last;
             sweep_end = true;
