@@ -1,9 +1,12 @@
 #include "physics/band_edges.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <set>
+#include <vector>
 
 #include "database/database.hpp"
 #include "database/material_db.hpp"
@@ -38,29 +41,55 @@ std::string alloyText(const MaterialDb& m, double a, double b, double c) {
     return " at alloy content (" + formatG(a) + ", " + formatG(b) + ", " + formatG(c) + ")";
 }
 
-// A temperature at which the Varshni gap of a conduction band is not positive, where it is at 0 K (a
-// material whose gap is not positive at 0 K does not close it by warming): stops at the temperature's
-// item with the temperature below which the gap stays open.
-void checkGapAtTemperature(const Global& g, const MaterialDb& m, int type, double a, double b, double c) {
+// The conduction-band gaps of the device at its temperature: where the Varshni gap of a band is not positive,
+// though it is at 0 K (a material whose gap is not positive at 0 K does not close it by warming), stops at
+// the temperature's item, naming of all such bands and materials the one that closes its gap at the lowest
+// temperature and that temperature, rounded down to six digits so that the stated temperature keeps every
+// gap open. Each material, alloy content and band is taken once.
+void checkGapsAtTemperature(const Global& g, const Database& database, const Structure& structure,
+                            const std::vector<int>& types) {
     const double T = g.temperature;
-    const double gap = m.varshniGapAt(type, T, a, b, c);
-    if (gap > 0 || !(m.varshniGapAt(type, 0, a, b, c) > 0)) return;
-    double open = 0, closed = T;
-    for (int i = 0; i < 2000; ++i) {
-        const double mid = (open + closed) / 2;
-        if (!(mid > open && mid < closed)) break;
-        (m.varshniGapAt(type, mid, a, b, c) > 0 ? open : closed) = mid;
+    struct Closing {
+        const MaterialDb* material;
+        int type;
+        double a, b, c, gap, open;
+    };
+    std::set<std::array<double, 5>> done; // material index, type, alloy contents
+    std::vector<Closing> closing;
+    forInnerCells(g, [&](int x, int y, int z) {
+        const int index = structure.materialIndex(x, y, z);
+        const MaterialDb& m = *database.materials[index];
+        const double a = structure.alloy(1, x, y, z), b = structure.alloy(2, x, y, z),
+                     c = structure.alloy(3, x, y, z);
+        for (const int type : types) {
+            const std::array<double, 5> key = {double(index), double(type), a, b, c};
+            if (!done.insert(key).second) continue;
+            const double gap = m.varshniGapAt(type, T, a, b, c);
+            if (gap > 0 || !(m.varshniGapAt(type, 0, a, b, c) > 0)) continue;
+            double open = 0, closed = T;
+            for (int i = 0; i < 2000; ++i) {
+                const double mid = (open + closed) / 2;
+                if (!(mid > open && mid < closed)) break;
+                (m.varshniGapAt(type, mid, a, b, c) > 0 ? open : closed) = mid;
+            }
+            closing.push_back({&m, type, a, b, c, gap, open});
+        }
+    });
+    if (closing.empty()) return;
+    const Closing& first = *std::min_element(
+        closing.begin(), closing.end(), [](const Closing& p, const Closing& q) { return p.open < q.open; });
+    double stated = first.open;
+    if (stated > 0) {
+        const double unit = std::pow(10.0, std::floor(std::log10(stated)) - 5);
+        stated = std::floor(stated / unit) * unit;
     }
-    // Stated in six digits, rounded down, so that the stated temperature keeps the gap open.
-    if (open > 0) {
-        const double unit = std::pow(10.0, std::floor(std::log10(open)) - 5);
-        open = std::floor(open / unit) * unit;
-    }
-    fatalError("ERROR: The temperature closes the gap of a material of the device: at " +
-               g.temperatureLocation + " the Varshni gap of the " + bandTypeName(type) +
-               " band of material '" + m.getName() + "'" + alloyText(m, a, b, c) +
-               ", bandgap - bandgap_alpha T^2 / (T + bandgap_beta), is " + formatG(gap / Units::eV) +
-               " eV; it is positive below " + formatG(open) + " K (Band::setup)!");
+    fatalError(
+        "ERROR: The temperature closes the gap of a material of the device: at " + g.temperatureLocation +
+        " the Varshni gap of the " + bandTypeName(first.type) + " band of material '" +
+        first.material->getName() + "'" + alloyText(*first.material, first.a, first.b, first.c) +
+        ", bandgap - bandgap_alpha T^2 / (T + bandgap_beta), is " + formatG(first.gap / Units::eV) +
+        " eV; it is positive below " + formatG(stated) +
+        " K, the lowest temperature at which a material of the device closes its gap (BandEdges::setup)!");
 }
 
 } // namespace
@@ -102,7 +131,6 @@ void Band::setup(const Database& database, const Structure& structure) {
                                                " the axis of the " + bandTypeName(type) + " band",
                                            1 / inv[std::size_t(k)], a, b, c, massItem, 2 * type + k,
                                            "Band::setup");
-        if (carrier == 0) checkGapAtTemperature(*global, material, type, a, b, c);
         for (int k = 0; k < 3; ++k)
             inverseMass(k + 1, x, y, z) = inv[k];
         densityOfStates(x, y, z) = N0 / std::sqrt(inv[0] * inv[1] * inv[2]);
@@ -183,6 +211,10 @@ void BandEdges::setup(const ClassicalIn& section, const Database& database, cons
         bands.push_back(std::make_unique<Band>(global, *group));
         if (group->type == 1) gammaBand = bands.back().get();
     }
+    std::vector<int> conductionTypes;
+    for (const BandIn* group : groups)
+        if (group->carrier == 0) conductionTypes.push_back(group->type);
+    checkGapsAtTemperature(*global, database, structure, conductionTypes);
     for (auto& band : bands)
         band->setup(database, structure);
 }

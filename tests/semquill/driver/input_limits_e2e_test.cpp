@@ -721,6 +721,8 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
     const std::string withDb = "database = \"db.in\"";
     const std::string closes = "ERROR: The temperature closes the gap of a material of the device: at item "
                                "'temperature' = 100000 of group 'global' in device.in, line ";
+    const std::string lowestClosing =
+        " K, the lowest temperature at which a material of the device closes its gap (BandEdges::setup)!\n";
     const std::vector<StopCase> cases = {
         // A field takes what any real of the input takes; beyond 1000 T the 8-band solve stops, naming it.
         {"a field of 1e300 T on the CBR barrier",
@@ -743,16 +745,20 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
          {"\nValidation error in line 43 at group:\n'contacts/schottky'.\n\n"
           "Item 'barrier' is out of range (-20,20)\n"},
          false},
+        // The well's GaAs closes its gap before the barrier's AlGaAs (at 3285.09 K); the stated temperatures
+        // are checked in ClosingTemperatureIsStatedRoundedDown.
         {"a quantum well at 1e5 K",
          replaced(example("quantum_well_1d.in"), "temperature = 300 ", "temperature = 1e5 "),
-         {closes + "14 the Varshni gap of the gamma band of material 'AlGaAs' at alloy content (0.3, 0, 0), "
-                   "bandgap - bandgap_alpha T^2 / (T + bandgap_beta), is -62.2541 eV; it is positive below "
-                   "3285.08 K (Band::setup)!\n"},
+         {closes +
+              "14 the Varshni gap of the gamma band of material 'GaAs', bandgap - bandgap_alpha T^2 / (T + "
+              "bandgap_beta), is ",
+          " eV; it is positive below ", lowestClosing},
          false},
         {"a silicon diode at 1e5 K",
          replaced(example("diode.in"), "temperature = 300 ", "temperature = 1e5 "),
          {closes + "17 the Varshni gap of the x band of material 'Si', bandgap - bandgap_alpha T^2 / (T + "
-                   "bandgap_beta), is -45.8311 eV; it is positive below 2998.27 K (Band::setup)!\n"},
+                   "bandgap_beta), is ",
+          " eV; it is positive below ", lowestClosing},
          false},
         {"a Gamma mass of 0",
          afterTemperature("quantum_well_1d.in", withDb),
@@ -844,10 +850,7 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
 }
 
 // Values that the input takes and the run handles soundly: fields just beyond 1000 T (refused before), and a
-// database Kane energy of 0 with S = 1, an 8-band model without coupling of the bands (refused before). The
-// temperature at which a gap closes is stated rounded down, so that the stated temperature runs: the GaAs
-// junction at 3001.38 K is refused "below 3001.37 K" (before: "below 3001.38 K", which was refused), the
-// closed form of its Gamma gap, 1.519 eV - 0.0005405 eV/K T^2 / (T + 204 K), closing at 3001.3775 K.
+// database Kane energy of 0 with S = 1, an 8-band model without coupling of the bands (refused before).
 TEST(InputLimits, UnusualValuesThatRunSoundlyRun) {
     const std::string withDb = "database = \"db.in\"";
     const struct {
@@ -861,8 +864,6 @@ TEST(InputLimits, UnusualValuesThatRunSoundlyRun) {
          afterTemperature("kp8_bulk_gaas.in", "magnetic_field { direction = [1, 1, 1] strength = -1001 }")},
         {"a Kane energy of 0", afterTemperature("kp8_bulk_gaas.in", withDb),
          zincblendeWith("GaAs", "E_P = 28.8  S = -2.88", "E_P = 0  S = 1")},
-        {"the GaAs junction at the temperature its refusal states",
-         replaced(test_support::pn_example(), "temperature = 300 ", "temperature = 3001.37 ")},
     };
     for (const auto& c : cases) {
         const auto dir = fresh_dir("runs_soundly");
@@ -874,21 +875,49 @@ TEST(InputLimits, UnusualValuesThatRunSoundlyRun) {
         EXPECT_FALSE(contains(r.out, "ERROR")) << c.what;
         std::filesystem::remove_all(dir);
     }
-    const auto dir = fresh_dir("runs_soundly");
-    write_file(dir / "device.in",
-               replaced(test_support::pn_example(), "temperature = 300 ", "temperature = 3001.38 "));
-    const auto r = runIn(dir, {"device.in"});
-    EXPECT_EQ(r.status, 255);
-    const std::string below = "it is positive below ";
-    const auto at = r.out.find(below);
-    ASSERT_NE(at, std::string::npos) << r.out;
-    const double stated = std::stod(r.out.substr(at + below.size()));
-    EXPECT_EQ(r.out.substr(at + below.size(), 10), "3001.37 K ");
-    const double g0 = 1.519, alpha = 0.0005405, beta = 204;
-    const double closing = (g0 + std::sqrt(g0 * g0 + 4 * alpha * g0 * beta)) / (2 * alpha);
-    EXPECT_LE(stated, closing);
-    EXPECT_GT(stated, closing - 0.01);
-    std::filesystem::remove_all(dir);
+}
+
+// The temperature at which a gap closes is stated rounded down to six digits, within 0.01 K below the closed
+// form of the Varshni gap, Eg - alpha T^2 / (T + beta) = 0, of the material that closes it first, and the
+// stated temperature runs: the GaAs junction at 3001.38 K is refused "below 3001.37 K" and runs at 3001.37 K
+// (before: "below 3001.38 K", which was refused). The well names its GaAs, whose gap closes at 3001.3776 K,
+// before its Al(0.3)Ga(0.7)As (3285.0888 K; before, the barrier was named, the first material on the grid).
+TEST(InputLimits, ClosingTemperatureIsStatedRoundedDown) {
+    // bandgap, bandgap_alpha and bandgap_beta of zincblende.in: GaAs Gamma, Si X.
+    const auto closedForm = [](double g0, double alpha, double beta) {
+        return (g0 + std::sqrt(g0 * g0 + 4 * alpha * g0 * beta)) / (2 * alpha);
+    };
+    const double gaas = closedForm(1.519, 0.0005405, 204), si = closedForm(1.17, 0.000473, 636);
+    const struct {
+        const char* example;
+        const char* temperature;
+        double closing;
+    } cases[] = {
+        {"pn_junction_1d.in", "temperature = 3001.38 ", gaas},
+        {"quantum_well_1d.in", "temperature = 1e5 ", gaas},
+        {"diode.in", "temperature = 1e5 ", si},
+    };
+    for (const auto& c : cases) {
+        const auto dir = fresh_dir("closing_temperature");
+        write_file(dir / "device.in", replaced(example(c.example), "temperature = 300 ", c.temperature));
+        const auto r = runIn(dir, {"device.in"});
+        EXPECT_EQ(r.status, 255) << c.example;
+        const std::string below = "it is positive below ";
+        const auto at = r.out.find(below);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string stated =
+            r.out.substr(at + below.size(), r.out.find(' ', at + below.size()) - at - below.size());
+        EXPECT_LE(std::stod(stated), c.closing) << c.example;
+        EXPECT_GT(std::stod(stated), c.closing - 0.01) << c.example;
+        if (std::string(c.example) == "pn_junction_1d.in") {
+            EXPECT_EQ(stated, "3001.37");
+            write_file(dir / "device.in",
+                       replaced(example(c.example), "temperature = 300 ", "temperature = " + stated + " "));
+            const auto accepted = runIn(dir, {"device.in"});
+            EXPECT_EQ(accepted.status, 0) << accepted.out;
+        }
+        std::filesystem::remove_all(dir);
+    }
 }
 
 // The search for further copies of degenerate levels ends: the CBR barrier under 1e6 T finds a "further
