@@ -22,6 +22,17 @@ class SolverMessages : public sq3_run_fixture {
     SolverMessages() : sq3_run_fixture("e2e_solver_messages_") {}
 };
 
+// Each of the lines is a whole line of `where`, in their order.
+void expect_in_order(const std::string& where, const std::vector<std::string>& lines,
+                     const std::string& what) {
+    std::size_t at = 0;
+    for (const std::string& l : lines) {
+        const auto p = where.find(l + "\n", at);
+        EXPECT_NE(p, std::string::npos) << what << ": " << l << "\n" << where;
+        if (p != std::string::npos) at = p + l.size();
+    }
+}
+
 } // namespace
 
 // The example, the edit, the lines the output must hold in that order (the
@@ -68,13 +79,7 @@ TEST_F(SolverMessages, StopsNameTheSolverSettingAndItsLine) {
             text = test_support::replaced(text, from, to);
         const auto r = run(text);
         EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
-        const std::string& where = c.on_error ? r.err : r.out;
-        std::size_t at = 0;
-        for (const std::string& l : c.lines) {
-            const auto p = where.find(l + "\n", at);
-            EXPECT_NE(p, std::string::npos) << c.example << ": " << l << "\n" << where;
-            if (p != std::string::npos) at = p + l.size();
-        }
+        expect_in_order(c.on_error ? r.err : r.out, c.lines, c.example);
     }
 }
 
@@ -166,13 +171,7 @@ TEST_F(SolverMessages, StopsOfTheTwoDimensionalInputsNameTheirItemAndLine) {
     for (const row& c : rows) {
         const auto r = run(c.text);
         EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
-        const std::string& where = c.on_error ? r.err : r.out;
-        std::size_t at = 0;
-        for (const std::string& l : c.lines) {
-            const auto p = where.find(l + "\n", at);
-            EXPECT_NE(p, std::string::npos) << c.what << ": " << l << "\n" << where;
-            if (p != std::string::npos) at = p + l.size();
-        }
+        expect_in_order(c.on_error ? r.err : r.out, c.lines, c.what);
         EXPECT_FALSE(contains(r.out + r.err, "LAPACK-ZHEEVX or FEASTd")) << c.what;
     }
 }
