@@ -176,8 +176,9 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
         double far = 0;
         for (const double v : values)
             far = std::max(far, std::abs(v - t.real()));
-        // The locked vectors farther from the target than every wanted value.
-        const double locked_at = locked_levels::far_value(t.real() - far, t.real() + far, true);
+        // The locked vectors farther from the target than every wanted value,
+        // by a multiple of that distance (the target's own place sets no scale).
+        const double locked_at = t.real() + locked_levels::far_value(-far, far, true);
         const double reach = locked_levels::value_scale(values);
         const double loose_eps = std::max(eps, 1e-4);
         const double gap = locked_levels::davidson_gap(eps, reach),
