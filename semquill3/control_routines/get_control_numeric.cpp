@@ -240,17 +240,36 @@ void check_coupled_current_solver(int number_of_current_clusters) {
     stop();
 }
 
-std::string eigenvalue_solver_origin(std::string_view specifier, std::string_view solver,
-                                     std::string_view accepted) {
+namespace {
+
+// The line of the entry of "$numeric-control" for the simulation's
+// dimension that gives the specifier (of the type of T), or -1.
+template <class T> int setting_line(std::string_view specifier) {
     int line = -1;
     block_entries::entries walk(keyword);
     while (walk.next()) {
         int dim = 0;
-        std::string value;
+        T value{};
         if (walk.get("simulation-dimension", dim) && dim == module_common_masks::domain_dimension &&
             walk.get(specifier, value))
             line = walk.line();
     }
+    return line;
+}
+
+} // namespace
+
+std::string integer_setting_place(std::string_view specifier) {
+    const int line = setting_line<int>(specifier);
+    if (line > 0)
+        return out::sformat("(A,A,A,I0,A,A,A)",
+                            {"(", keyword, ", line ", line, " of ", block_entries::input_file(), ")"});
+    return out::sformat("(A,A,A)", {"(the default: ", keyword, " does not give it for this dimension)"});
+}
+
+std::string eigenvalue_solver_origin(std::string_view specifier, std::string_view solver,
+                                     std::string_view accepted) {
+    const int line = setting_line<std::string>(specifier);
     // Appended part after part (the compiler warns of overlapping copies in a chain of sums).
     std::string named = "'";
     named += specifier;

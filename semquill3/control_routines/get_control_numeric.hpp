@@ -29,5 +29,9 @@ void check_coupled_current_solver(int number_of_current_clusters);
 // the default), and the values that solve takes (`accepted`).
 std::string eigenvalue_solver_origin(std::string_view specifier, std::string_view solver,
                                      std::string_view accepted);
+// Where the entry of "$numeric-control" for the simulation's dimension
+// gives the integer setting `specifier`: "($numeric-control, line L of
+// FILE)", or that it is left at its default.
+std::string integer_setting_place(std::string_view specifier);
 
 } // namespace sq3::get_control_numeric

@@ -236,12 +236,8 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
     printeigenvaluestoscreen(std::vector<std::string>(s.boundary.begin(), s.boundary.end()),
                              std::min(count, s.num_ev), eigenvaluesV);
     if (count < s.num_ev) too_few_states(s, count);
-    if (s.num_ev >= 1) {
-        const double last = at1(listed, s.num_ev);
-        const int kept =
-            locked_levels::copies_cut(listed, s.num_ev, false, locked_levels::copy_gap(0.0, last));
-        if (kept > 0) locked_levels::warn_cut("calculate_kp_eigenvalues", s.num_ev, last, kept);
-    }
+    locked_levels::warn_if_cut("calculate_kp_eigenvalues", listed, s.num_ev, false,
+                               locked_levels::copy_gap(0.0, locked_levels::value_scale(listed)));
 }
 
 } // namespace

@@ -124,12 +124,17 @@ int select_8x8(const kp_solve& s, const pass_arrays& w, int n, std::span<double>
 
 // The warning of a solve whose num_ev states end inside a degenerate level:
 // `values` from the wanted end outwards (the solve's n of them), `beyond`
-// the solver's word on further copies past the last of them.
-void warn_if_cut(const kp_solve& s, std::span<const double> values, bool beyond, double tol) {
-    if (s.num_ev < 1 || static_cast<int>(values.size()) < s.num_ev) return;
-    const double last = at1(values, s.num_ev);
-    const int kept = locked_levels::copies_cut(values, s.num_ev, beyond, locked_levels::copy_gap(tol, last));
-    if (kept > 0) locked_levels::warn_cut("calculate_kp_eigenvalues", s.num_ev, last, kept);
+// the solver's word on further copies past the last of them; values of
+// the solve's tolerance tol are copies within the gap that the solver
+// places them in (Jacobi-Davidson: its scaled residual).
+double gap_of(std::span<const double> values, double tol, bool davidson) {
+    const double scale = locked_levels::value_scale(values);
+    return davidson ? locked_levels::davidson_gap(tol, scale) : locked_levels::copy_gap(tol, scale);
+}
+void warn_if_cut(const kp_solve& s, std::span<const double> values, bool beyond, double tol,
+                 bool davidson = false) {
+    locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, beyond,
+                               gap_of(values, tol, davidson));
 }
 
 // The 8x8 passes ask for more states while too few of them lie on the
@@ -139,6 +144,22 @@ void warn_if_cut(const kp_solve& s, std::span<const double> values, bool beyond,
 // lowest electron state) that went on for hundreds of passes of growing
 // cost. A pass asks for at most this many times the states of the solve.
 constexpr int most_states_factor = 6;
+
+// The solvers of the 8x8 model that the input of this dimension accepts
+// besides `solver`: the dense ones in 1D and 2D (the reader refuses the
+// dense and FEAST solvers in 3D, and LAPACK-ZHEEVX in 2D), else the other
+// iterative one. The banded ones need box integration, the Chebyshev and
+// it_jam solvers take no 8x8 model.
+std::string other_8x8_solvers(std::string_view solver) {
+    switch (module_common_masks::domain_dimension) {
+    case 1:
+        return "LAPACK-ZHEEVX or FEASTd";
+    case 2:
+        return "lapack or FEASTd";
+    default:
+        return solver == "arpack" ? "Jacobi-Davidson" : "arpack";
+    }
+}
 
 // The stop of the 8x8 passes at their limit: what they found, what the next
 // pass would have needed, and the setting to change. When no pass converged
@@ -151,17 +172,18 @@ constexpr int most_states_factor = 6;
                 " requested states found (", s.chargeC, ") in ", passes, " passes."});
     out::write("(1X,A,I0,A,I0,A,A,A)",
                {"The next pass would need ", n, " states, more than the limit ", limit, " (", states, ")."});
+    const std::string others = other_8x8_solvers(solver);
     if (none_converged)
-        out::write("(1X,A,A,A,I0,A)",
+        out::write("(1X,A,A,A,I0,A,A,A)",
                    {"The solver ", solver, " converged no state in any pass within its ", s.maxit,
                     " iterations ('schroedinger-kp-iterations' in $numeric-control): raise them, or choose "
-                    "another solver with 'schroedinger-kp-ev-solv' in $numeric-control (LAPACK-ZHEEVX or "
-                    "FEASTd)."});
+                    "another solver with 'schroedinger-kp-ev-solv' in $numeric-control (",
+                    others, ")."});
     else
-        out::write("(1X,A,F10.6,A)",
+        out::write("(1X,A,F10.6,A,A,A)",
                    {"Too few states of this carrier lie near E_separate =", s.E_separate,
-                    " eV: choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control "
-                    "(LAPACK-ZHEEVX or FEASTd)."});
+                    " eV: choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control (", others,
+                    ")."});
     stop();
 }
 
@@ -195,7 +217,11 @@ int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, p
             ierr = 0;
             stop("lin_equation_solver_arnoldi_c: Not used in this program.");
         },
-        eigensolver_arpack_routines::matvec_magnsg_arpack, cut);
+        eigensolver_arpack_routines::matvec_magnsg_arpack, cut,
+        [&s, n] {
+            mod_calculate_sg_eigenvalues::arpack_request_place(
+                n, s.num_ev, s.moreev, "schroedinger-kp-more-ev", "schroedinger-kp-iterations");
+        });
     if (nconv < n) ++mod_calculate_sg_eigenvalues::unconverged_solves;
     return nconv;
 }
@@ -236,15 +262,13 @@ void arpack_holes(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
 // stored state when the pass holds no further state of the carrier's side
 // farther out.
 void warn_if_cut_8x8(const kp_solve& s, std::span<const double> eigenvaluesV, int count, double next,
-                     bool beyond, double farthest, double tol) {
+                     bool beyond, double farthest, double tol, bool davidson) {
     if (s.num_ev < 1) return;
-    const double last = at1(eigenvaluesV, s.num_ev);
-    const double gap = locked_levels::copy_gap(tol, last);
     std::vector<double> values(eigenvaluesV.begin(), eigenvaluesV.begin() + s.num_ev);
     if (count > s.num_ev) values.push_back(next);
-    const bool past = count == s.num_ev && beyond && std::abs(farthest - last) <= gap;
-    const int kept = locked_levels::copies_cut(values, s.num_ev, past, gap);
-    if (kept > 0) locked_levels::warn_cut("calculate_kp_eigenvalues", s.num_ev, last, kept);
+    const double gap = gap_of(values, tol, davidson);
+    const bool past = count == s.num_ev && beyond && std::abs(farthest - at1(values, s.num_ev)) <= gap;
+    locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, past, gap);
 }
 
 void arpack_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
@@ -320,7 +344,7 @@ void arpack_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 
         } else {
             print_all_found(count);
         }
-        if (nconv == n) warn_if_cut_8x8(s, eigenvaluesV, count, next, beyond, farthest, tol);
+        if (nconv == n) warn_if_cut_8x8(s, eigenvaluesV, count, next, beyond, farthest, tol, false);
         return;
     }
 }
@@ -356,7 +380,8 @@ void davidson_holes(const kp_solve& s, std::span<double> eigenvaluesV, farray<cp
     out::print({"Jacobi-Davidson output:"});
     printeigenvaluestoscreen(s.boundary, s.num_ev, w.values);
     if (nconv == n)
-        warn_if_cut(s, std::span<const double>(w.values).first(static_cast<std::size_t>(n)), beyond, tol);
+        warn_if_cut(s, std::span<const double>(w.values).first(static_cast<std::size_t>(n)), beyond, tol,
+                    true);
     pc::dealloc_david_precond_jac();
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));
@@ -456,7 +481,7 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
             continue;
         }
         if (count == s.num_ev) print_all_found(count);
-        if (nconv == n) warn_if_cut_8x8(s, eigenvaluesV, count, next, beyond, farthest, tol);
+        if (nconv == n) warn_if_cut_8x8(s, eigenvaluesV, count, next, beyond, farthest, tol, true);
         pc::dealloc_david_precond_jac();
         return;
     }

@@ -8,6 +8,7 @@
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg.hpp"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -219,6 +221,10 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
                                 {"That is " + std::to_string(num_ev_solve - more) +
                                  " wanted eigenvalues and " + std::to_string(more) +
                                  " more of 'schroedinger-1band-more-ev' in $numeric-control."});
+    const std::function<void()> failed = [num_ev_solve, more] {
+        arpack_request_place(num_ev_solve, num_ev_solve - more, more, "schroedinger-1band-more-ev",
+                             "schroedinger-1band-iterations");
+    };
     const bool shift_invert = control_numeric::schroedinger1bandshiftinvertl;
     const double sigma = shift_invert ? E_edge : 0.0;
     const int mode = shift_invert ? 3 : 1;
@@ -248,7 +254,7 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
             [id](int n, std::span<cplx> y, std::span<const cplx> x, double r, int& ierr, cplx) {
                 ar::lin_equation_solver_arnoldi_c(id, n, y, x, r, ierr, control_numeric::fillingfactorilu);
             },
-            ar::matvec_magnsg_arpack, beyond);
+            ar::matvec_magnsg_arpack, beyond, failed);
         out::print({"Arnoldi (complex/ARPACK) output: converged eigenvalues = ", nconv});
     } else {
         farray<double, 2> eigvecm({dim_qc, num_ev_solve}, 0.0);
@@ -258,7 +264,7 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
             [id](int n, std::span<double> y, std::span<const double> x, double r, int& ierr, double) {
                 ar::lin_equation_solver_arnoldi_r(id, n, y, x, r, ierr, control_numeric::fillingfactorilu);
             },
-            ar::matvec_sg_arpack, beyond);
+            ar::matvec_sg_arpack, beyond, failed);
         out::print({"Arnoldi (real/ARPACK) output: converged eigenvalues = ", nconv});
         for (int j = 1; j <= num_ev_solve; ++j)
             for (int i = 1; i <= dim_qc; ++i)
@@ -274,8 +280,12 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
 // leave the states of a 25 x 25 dot some 1e-5 eV off); a solve that ends
 // at the limit is counted as unconverged. Returns the values listed: the
 // states converged and the value past them that eigvalv has a slot for.
+// The solve ends where its values change little from one sweep to the
+// next, which says little of their accuracy (in a 3D dot they lie 1e-6 eV
+// off), so `gap`, below which two of them are copies of one level, comes
+// from the residuals of the last state and of the one past it.
 int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
-                  std::vector<double>& eigvalv, farray<cplx, 2>& vectors) {
+                  std::vector<double>& eigvalv, farray<cplx, 2>& vectors, double& gap) {
     namespace it = eigensolver_iter_routines;
     const std::string_view dimc = fortran_text::trim(dimension::dimensionc);
     if (dimc != "1D" && dimc != "2D" && dimc != "3D") return 0;
@@ -297,11 +307,19 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
     // A slot past the states takes the lowest value of the rest of the
     // spectrum, which tells whether the count cuts a degenerate level.
     int listed = num_ev_solve;
+    double r_next = 0;
+    gap = 0;
     if (notconv_flag == 0 && static_cast<int>(eigvalv.size()) > num_ev_solve &&
         mod_eigensolver_hermitian::lowest_beyond(dim_qc, num_ev_solve, eigvalv, vectors, maxit, 10, 1e-10,
                                                  1e-10, diag, matvec, precond, it::inner_product_eigencg,
-                                                 eigvalv[u(num_ev_solve)]))
+                                                 eigvalv[u(num_ev_solve)], &r_next)) {
         listed = num_ev_solve + 1;
+        const std::span<const cplx> last(vectors.data() + u(dim_qc) * u(num_ev_solve - 1), u(dim_qc));
+        const double r_last = mod_eigensolver_hermitian::residual_norm(dim_qc, diag, matvec, last,
+                                                                       eigvalv[u(num_ev_solve - 1)]);
+        gap = locked_levels::residual_gap(std::span<const double>(eigvalv).first(u(listed)), num_ev_solve,
+                                          r_last, r_next);
+    }
     if (!electrons)
         for (double& e : eigvalv)
             e = -e;
@@ -462,6 +480,7 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
     // lowest value of the rest of the spectrum.
     bool beyond = false;
     bool* const ask_beyond = num_ev_solve == num_ev ? &beyond : nullptr;
+    double it_jam_gap = 0;
     const bool dense_solve =
         complexL && one_of(solver, {"FEASTd", "LAPACK-ZHBGVX", "LAPACK-ZHEEVX", "laband", "lapack"});
     const int slots =
@@ -487,7 +506,7 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             arpack_branch(true, id, dim_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit, tolerance,
                           eigvalv, vectors, nconv, ask_beyond);
         } else if (solver == "it_jam") {
-            nconv = it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors);
+            nconv = it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors, it_jam_gap);
         } else if (solver == "chearn") {
             chearn_branch(true, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
                           vectors, nconv, ask_beyond);
@@ -544,8 +563,13 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         } else if (solver == "FEASTr") {
             feast_branch(false, id, dim_qc, num_ev_solve, Emin, Emax);
         } else {
+            // The stop's text, then the line that names the setting.
             out::print({"SchroedingerEvSolvC = ", solver});
-            stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2).");
+            stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2).\n" +
+                 get_control_numeric::eigenvalue_solver_origin(
+                     "schroedinger-1band-ev-solv", solver,
+                     "arpack, Jacobi-Davidson or chearn (real wave functions: a single-band equation without "
+                     "box-integration, anisotropic masses, magnetic field or superlattice)"));
         }
     }
     {
@@ -572,14 +596,21 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
                                                            num_ev_solve, eigvalv);
     // The states listed from the wanted end outwards: those of a converged
     // iterative solve, or those a dense solve or it_jam found.
+    // Values closer than the gap of the solver are copies of one level: the
+    // dense solvers' are exact to rounding, the iterative ones' within
+    // their tolerance (Jacobi-Davidson's scaled by its pencil), it_jam's
+    // within the gap its residuals give.
     const bool iterative_solve = one_of(solver, {"Jacobi-Davidson", "arpack", "chearn"});
     const int listed = iterative_solve ? (nconv == num_ev_solve ? num_ev_solve : 0) : std::min(nconv, slots);
-    if (listed >= num_ev && num_ev >= 1) {
-        const double last = eigvalv[u(num_ev - 1)];
-        const double gap = locked_levels::copy_gap(iterative_solve ? tolerance : 0.0, last);
-        const int kept = locked_levels::copies_cut(std::span<const double>(eigvalv).first(u(listed)), num_ev,
-                                                   iterative_solve && beyond, gap);
-        if (kept > 0) locked_levels::warn_cut("calculate_sg_eigenvalues", num_ev, last, kept);
+    if (listed >= num_ev) {
+        const std::span<const double> values = std::span<const double>(eigvalv).first(u(listed));
+        const double scale = locked_levels::value_scale(values);
+        const double gap = solver == "it_jam" ? it_jam_gap
+                           : solver == "Jacobi-Davidson"
+                               ? locked_levels::davidson_gap(tolerance, scale)
+                               : locked_levels::copy_gap(iterative_solve ? tolerance : 0.0, scale);
+        locked_levels::warn_if_cut("calculate_sg_eigenvalues", values, num_ev, iterative_solve && beyond,
+                                   gap);
     }
     for (int j = 1; j <= num_ev; ++j) {
         eigenvaluesV[u(j - 1)] = eigvalv[u(j - 1)];
@@ -624,6 +655,16 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
     for (auto& v : eigenfunctionsM)
         v *= scale;
     stop_timers();
+}
+
+void arpack_request_place(int asked, int wanted, int more, std::string_view more_setting,
+                          std::string_view iterations_setting) {
+    const std::string raised = asked != wanted + more ? ", raised by the factor of this pass" : "";
+    out::write("(1X,A,I0,A,I0,A,I0,A,A,A,A,A,A,A,A,A,A)",
+               {"The solve asked ARPACK for ", asked, " states: the ", wanted, " wanted and ", more,
+                " more of '", more_setting, "' ", get_control_numeric::integer_setting_place(more_setting),
+                raised, ". A basis that small may not converge: raise '", more_setting, "' or '",
+                iterations_setting, "' in $numeric-control."});
 }
 
 } // namespace sq3::mod_calculate_sg_eigenvalues

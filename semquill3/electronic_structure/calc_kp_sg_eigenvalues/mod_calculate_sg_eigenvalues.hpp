@@ -39,6 +39,14 @@ namespace sq3::mod_calculate_sg_eigenvalues {
 // solves of every thread.
 extern std::atomic<int> unconverged_solves;
 
+// The line after the lines of an ARPACK run that failed: the states it was
+// asked for, the wanted ones and the `more` of the setting `more_setting`
+// ("schroedinger-1band-more-ev" or "schroedinger-kp-more-ev") with its
+// place in the input, and the settings that give it a larger basis or
+// more iterations (`iterations_setting`).
+void arpack_request_place(int asked, int wanted, int more, std::string_view more_setting,
+                          std::string_view iterations_setting);
+
 void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int num_deg, int num_ev,
                               std::string_view chargeC, std::span<const double> phiV, double kx, double ky,
                               double kz, std::span<const std::string> boundary_conditionsC,

@@ -173,7 +173,12 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
                                          : (dim == 3 ? control_numeric::disturb_arnoldi3d
                                                      : control_numeric::disturb_arnoldi2d))
                              : 0.0;
-    const double kx = dim == 1 ? k3 : k1, ky = dim == 1 ? k1 : k2, kz = dim == 1 ? k2 : k3;
+    // The Bloch vector in the order of the grid axes, in one dimension as
+    // in two and three: the driver hands a superlattice K of a 1D cluster
+    // in k1, along its grid axis x, and the stencils' first component acts
+    // along x (taken as (k3, k1, k2), K became a transverse component and
+    // the minibands of box integration rose as free electrons).
+    const double kx = k1, ky = k2, kz = k3;
     long long offdiag = 0;
     int kd = 0;
     // One pass over the points: "list" appends, "numb" counts, "save" stores.

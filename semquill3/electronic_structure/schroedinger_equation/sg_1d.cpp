@@ -386,7 +386,12 @@ void dense_states(int matrix_id, int N, int num_ev, const carrier_kind& carrier,
     farray<cplx, 2> vectors({N, N}, cplx(0));
     std::vector<double> eigvalv(at(N), 0.0);
     int found = 0;
-    geteigenvectorsstandard(N, num_ev, carrier.location, solver, "no_box_discr_kp", complexL, feast_detailsL,
+    // The index-window drivers compute one state more than the count, which
+    // tells whether the count cuts a level; "lapack" lists every state and
+    // FEAST those of its window.
+    const bool index_window = solver == "LAPACK-DSYEVX" || solver == "LAPACK-ZHEEVX";
+    const int asked = index_window && num_ev < N ? num_ev + 1 : num_ev;
+    geteigenvectorsstandard(N, asked, carrier.location, solver, "no_box_discr_kp", complexL, feast_detailsL,
                             Emin, Emax, 1, N, "default", hamiltonianmatrixm, normv, matrix_id, found, eigvalv,
                             vectors, nullptr, single_band_controls);
     for (int j = 1; j <= num_ev; ++j) {
@@ -395,15 +400,13 @@ void dense_states(int matrix_id, int N, int num_ev, const carrier_kind& carrier,
         normaliser.put(j, j, [&vectors, from](int i) { return vectors(i, from); });
     }
     // Periodic boundaries pair the states of opposite wave vectors: the
-    // solve lists every state it found, so the state after the last kept one
-    // tells whether the count cuts a level.
+    // state after the last kept one tells whether the count cuts a level.
     if (num_ev >= 1 && found > num_ev) {
         std::vector<double> listed(at(num_ev + 1));
         for (int j = 1; j <= num_ev + 1; ++j)
             listed[at(j - 1)] = eigvalv[at((carrier.electrons ? j : found - j + 1) - 1)];
-        const double last = listed[at(num_ev - 1)];
-        const int kept = locked_levels::copies_cut(listed, num_ev, false, locked_levels::copy_gap(0.0, last));
-        if (kept > 0) locked_levels::warn_cut("sg_1D", num_ev, last, kept);
+        locked_levels::warn_if_cut("sg_1D", listed, num_ev, false,
+                                   locked_levels::copy_gap(0.0, locked_levels::value_scale(listed)));
     }
 }
 

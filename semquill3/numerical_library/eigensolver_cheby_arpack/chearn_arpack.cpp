@@ -294,7 +294,7 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
         const int before = locked.count();
         bool gained = pass == 1 || before < nev;
         const double threshold = before >= nev ? (upper ? w[w.size() - u(nev)] : w[u(nev - 1)]) : 0.0;
-        const double margin = 1e-9 * std::max(1.0, std::abs(threshold));
+        const double margin = 1e-9 * std::max(std::abs(threshold), locked_levels::value_scale(w));
         const int ranked = gained ? 0 : before_value(threshold, margin);
         for (int k = 1; k <= got; ++k)
             locked.add(std::span<const T>(z.data() + u(k - 1) * u(n), u(n)));
@@ -328,7 +328,7 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
         *cut = false;
         if (nconv == nev && m > nev) {
             const double last = w[u(upper ? m - nev : nev - 1)], next = w[u(upper ? m - nev - 1 : nev)];
-            *cut = std::abs(next - last) <= locked_levels::copy_gap(tol, last);
+            *cut = std::abs(next - last) <= locked_levels::copy_gap(tol, locked_levels::value_scale(w));
         }
     }
 }

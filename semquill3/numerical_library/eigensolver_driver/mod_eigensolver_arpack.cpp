@@ -73,7 +73,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
                    T sigma, double resid_lin_eq, int mode, int& nconv, std::span<double> eigenvalues,
                    farray<T, 2>& eigenvectors, std::span<const double> scalev,
                    const linsolve_callback<T>& lin_equation_solver, const matvec_callback<T>& matvec,
-                   bool* cut) {
+                   bool* cut, const std::function<void()>& failed) {
     using F = flavour<T>;
     constexpr bool complexL = std::is_same_v<T, cplx>;
     if (nev > most_eigenpairs(complexL, n)) too_many_eigenpairs(complexL, nev, n);
@@ -186,6 +186,8 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         }
         if (info < 0) {
             out::print({F::iterate_error, info});
+            // The main run's failure: where its request comes from.
+            if (!lock && failed) failed();
             stop();
         }
         int ierr = 0;
@@ -200,10 +202,16 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
                     workdv.data(), worklv.data(), &lworkl_pass, &ierr, 1, 1, 2);
         return ierr;
     };
+    // A failure of the main run ends it, after the lines that say where its
+    // request comes from.
+    const auto stop_main = [&failed] {
+        if (failed) failed();
+        stop();
+    };
     const int ierr = pass(nev, ncv, tol, nullptr, 0.0, nullptr, d, z);
     if (ierr != 0) {
         out::print({std::string("ARNOLDI: ERROR in ") + F::extract + ", ierr = ", ierr});
-        stop();
+        stop_main();
     }
     nconv = iparam[4];
     if (nconv != nev)
@@ -212,13 +220,13 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
     if (info == 1) {
         out::line("  ARNOLDI: Maximum number of iterations reached,");
         out::line("           increase max_iterations or decrease tolerance");
-        stop();
+        stop_main();
     }
     if (info == 3) {
         out::line("  ARNOLDI: No shifts could be applied during implicit");
         out::line("           update, try increasing max_basevec. This requires");
         out::line(" redimensioning several arrays in the code");
-        stop();
+        stop_main();
     }
     out::write("(A,A,I6)", {" ARNOLDI: The number of implicit update", " iterations was ", iparam[2]});
 
@@ -251,22 +259,23 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
             return std::abs(t);
         };
         const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        const double spread = *high - *low + 1.0, far = std::max(std::abs(*low), std::abs(*high));
-        // Regular mode: the locked vectors at a value the selection never takes first.
-        const double c = smallest      ? *high + spread
-                         : largest     ? *low - spread
+        const double far = locked_levels::value_scale(values);
+        // Regular mode: the locked vectors at a value the selection never
+        // takes first ("SM": farther from zero than every value).
+        const double c = smallest      ? locked_levels::far_value(*low, *high, true)
+                         : largest     ? locked_levels::far_value(*low, *high, false)
                          : sel == "LM" ? 0.0
-                                       : 2 * far + 1;
+                                       : locked_levels::far_value(-far, far, true);
         // A converged Ritz value lies within tol |theta| of an
         // eigenvalue: values that close are copies of one level. In
         // shift-invert mode the tolerance holds for the inverse's values,
         // so the distance to the shift scales it. The scale is that of the
         // values themselves, whatever their unit (the contact-block
         // reduction solves in joules).
-        const double scale = far > 0 ? far : 1.0;
-        const double reach = std::max(scale, mode == 3 ? far + std::abs(shift) : 0.0);
+        const double reach = std::max(far, mode == 3 ? far + std::abs(shift) : 0.0);
         const double loose_tol = std::max(tol, 1e-4);
-        const double gap = std::max(tol, 1e-8) * reach, margin = loose_tol * reach;
+        const double gap = locked_levels::copy_gap(tol, reach),
+                     margin = locked_levels::copy_gap(loose_tol, reach);
         const locked_levels::completion ended = locked_levels::complete(
             n, nev, values, vectors, gap, margin, score,
             [&](const T* L, int k, bool loose, const T* start, double& value, std::vector<T>& vector) {
@@ -283,6 +292,8 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
             cut != nullptr);
         if (cut) *cut = ended == locked_levels::completion::cut;
         if (ended == locked_levels::completion::failed) locked_levels::warn_failed(F::name);
+        if (ended == locked_levels::completion::bounded)
+            locked_levels::warn_bounded(F::name, locked_levels::completion_rounds(nev));
         for (int i = 1; i <= nev; ++i)
             at1(d, i) = at1(values, i);
         std::copy(vectors.begin(), vectors.end(), z.begin());
@@ -340,10 +351,11 @@ void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which
                              std::span<double> eigenvalues, farray<double, 2>& eigenvectors,
                              std::span<const double> scalev,
                              const linsolve_callback<double>& lin_equation_solver,
-                             const matvec_callback<double>& matvec, bool* cut) {
+                             const matvec_callback<double>& matvec, bool* cut,
+                             const std::function<void()>& failed) {
     const arpack_entries::solve_guard hold(ndim);
     arpack_driver<double>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
-                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut);
+                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut, failed);
 }
 
 void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval,
@@ -351,10 +363,11 @@ void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view wh
                                 int& nconv, std::span<double> eigenvalues, farray<cplx, 2>& eigenvectors,
                                 std::span<const double> scalev,
                                 const linsolve_callback<cplx>& lin_equation_solver,
-                                const matvec_callback<cplx>& matvec, bool* cut) {
+                                const matvec_callback<cplx>& matvec, bool* cut,
+                                const std::function<void()>& failed) {
     const arpack_entries::solve_guard hold(ndim);
     arpack_driver<cplx>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
-                        nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut);
+                        nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut, failed);
 }
 
 } // namespace sq3::mod_eigensolver_arpack

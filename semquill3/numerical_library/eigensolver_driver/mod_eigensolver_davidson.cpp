@@ -61,7 +61,7 @@ void print_values(std::string_view caption, std::span<const double> v) {
 // Schur vectors of a real symmetric matrix may carry complex factors, and
 // within a degenerate level complex combinations of its real eigenvectors,
 // whose real parts alone can be parallel. So each level (values closer
-// than tol of the larger of 1 and the value) takes as many orthonormal real
+// than the solver places them, locked_levels::davidson_gap) takes as many orthonormal real
 // vectors from the real and imaginary parts of its Schur vectors, the
 // largest remainder first, as it has copies. Levels apart are orthogonal
 // to the accuracy of the solve already.
@@ -77,7 +77,7 @@ void real_basis(int n, int nev, std::span<const double> values, std::span<const 
     for (int first = 1; first <= nev;) {
         int last = first;
         while (last < nev && std::abs(at1(values, last + 1) - at1(values, first)) <=
-                                 std::max(tol, 1e-8) * std::max(1.0, std::abs(at1(values, first))))
+                                 locked_levels::davidson_gap(tol, std::abs(at1(values, first))))
             ++last;
         std::vector<std::vector<double>> parts;
         for (int j = first; j <= last; ++j)
@@ -173,16 +173,16 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
     if (nconv == nev) {
         std::vector<double> values(eigenvalues.begin(),
                                    eigenvalues.begin() + static_cast<std::ptrdiff_t>(nev));
-        double reach = 0, far = 0;
-        for (const double v : values) {
-            reach = std::max(reach, std::abs(v));
+        double far = 0;
+        for (const double v : values)
             far = std::max(far, std::abs(v - t.real()));
-        }
-        // The scaled residual |b A q - a q| / |(a, b)| below eps places the
-        // value within eps sqrt(1 + lambda^2) of an eigenvalue.
-        reach = std::sqrt(1 + reach * reach);
+        // The locked vectors farther from the target than every wanted value,
+        // by a multiple of that distance (the target's own place sets no scale).
+        const double locked_at = t.real() + locked_levels::far_value(-far, far, true);
+        const double reach = locked_levels::value_scale(values);
         const double loose_eps = std::max(eps, 1e-4);
-        const double gap = std::max(eps, 1e-8) * reach, margin = loose_eps * reach;
+        const double gap = locked_levels::davidson_gap(eps, reach),
+                     margin = locked_levels::davidson_gap(loose_eps, reach);
         int runs = 0;
         const auto score = [&](double v) { return std::abs(v - t.real()); };
         const locked_levels::completion ended = locked_levels::complete(
@@ -193,7 +193,7 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
                 if (k >= n) return locked_levels::run::no_room;
                 std::vector<cplx> a(sz(sc.jmax + 1)), b(sz(sc.jmax + 1)), q(sz(n)), w(sz(n) * sz(sc.lwork));
                 locked_levels::lock<cplx> lock(n, L, k);
-                locked_operator op{&ops, &lock, t.real() + 2 * far + 1};
+                locked_operator op{&ops, &lock, locked_at};
                 locked_operator* const outer = current_lock;
                 current_lock = &op;
                 const davidson::binding locked{amul_locked, bmul_locked, precon_locked, ops.suffix};
@@ -212,6 +212,8 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
             cut != nullptr);
         if (cut) *cut = ended == locked_levels::completion::cut;
         if (ended == locked_levels::completion::failed) locked_levels::warn_failed("eigensolver_davidson");
+        if (ended == locked_levels::completion::bounded)
+            locked_levels::warn_bounded("eigensolver_davidson", locked_levels::completion_rounds(nev));
         std::copy(values.begin(), values.end(), eigenvalues.begin());
     }
     print_values("Before sorting:", eigenvalues.first(sz(nev)));

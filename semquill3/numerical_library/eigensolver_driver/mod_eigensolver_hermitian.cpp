@@ -388,7 +388,7 @@ void solve(int n, int nev, std::span<double> ev, farray<T, 2>& psi, int init_fla
 bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi, int itere_max,
                    int itsub_max, double eps_itere, double eps_itsub, std::span<const double> scalev,
                    const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
-                   const inner_callback<cplx>& inner, double& value) {
+                   const inner_callback<cplx>& inner, double& value, double* residual) {
     if (nev < 1 || nev >= n) return false;
     // The first nev columns of psi (column-major, n rows) are the states locked.
     locked_levels::lock<cplx> lock(n, psi.flat().data(), nev);
@@ -398,7 +398,7 @@ bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx
         high = std::max(high, at1(ev, k));
     }
     // The locked states at a value above every one that could be the lowest of the rest.
-    const double c = high + (high - low) + std::abs(high) + 1;
+    const double c = locked_levels::far_value(low, high, true);
     const matvec_callback<cplx> on_complement = [&](int m, std::span<const double> d, std::span<const cplx> x,
                                                     std::span<cplx> y) {
         lock.in(x.data());
@@ -411,7 +411,20 @@ bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx
     solve<cplx>(n, 1, e, one, 0, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag, itsub_flag, 0,
                 scalev, on_complement, precond, inner);
     value = e[0];
+    if (residual) *residual = residual_norm(n, scalev, matvec, one.flat(), value);
     return notconv_flag == 0;
+}
+
+double residual_norm(int n, std::span<const double> scalev, const matvec_callback<cplx>& matvec,
+                     std::span<const cplx> x, double value) {
+    std::vector<cplx> y(u(n));
+    matvec(n, scalev, x.first(u(n)), y);
+    double r = 0, s = 0;
+    for (int i = 1; i <= n; ++i) {
+        r += std::norm(at1(y, i) - value * at1(x, i));
+        s += std::norm(at1(x, i));
+    }
+    return s > 0 ? std::sqrt(r / s) : 0.0;
 }
 
 void eigensolver_hermitian(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,

@@ -62,10 +62,14 @@ void eigensolver_realsym(int n, int nev, std::span<double> ev, farray<double, 2>
 // P H P + c psi psi^H, c above every value of psi. It tells whether the
 // count nev cuts a degenerate level, which the block of nev states cannot.
 // Returns false when that solve did not converge (value is then its last).
+// With `residual` given it receives |H x - value x| of that state x.
 bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi, int itere_max,
                    int itsub_max, double eps_itere, double eps_itsub, std::span<const double> scalev,
                    const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
-                   const inner_callback<cplx>& inner, double& value);
+                   const inner_callback<cplx>& inner, double& value, double* residual = nullptr);
+// |H x - value x| / |x| of the state x (n entries).
+double residual_norm(int n, std::span<const double> scalev, const matvec_callback<cplx>& matvec,
+                     std::span<const cplx> x, double value);
 
 // Number of dense Rayleigh-Ritz solves made since program start (the tests
 // read it to see that nev = 1 needs none), on every thread.

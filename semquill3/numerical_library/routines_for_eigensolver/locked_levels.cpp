@@ -49,30 +49,43 @@ template <class T> void lock<T>::out(T* y, double c, bool shifted) {
     gemv(false, n_, k_, 1, L_, s_.data(), 1, y);
 }
 
-template <class T> void orthonormalize(int n, const T* L, int k, T* z, int m) {
+template <class T> int orthonormalize(int n, const T* L, int k, T* z, int m) {
     const std::size_t len = static_cast<std::size_t>(n);
+    const auto squared_norm = [n](const T* x) {
+        double s = 0;
+        for (int i = 0; i < n; ++i)
+            s += norm2(x[i]);
+        return s;
+    };
+    int kept = 0;
     for (int j = 0; j < m; ++j) {
         T* x = z + len * static_cast<std::size_t>(j);
+        const double before = squared_norm(x);
         // Twice, as the classical Gram-Schmidt step needs for a vector that
         // lay mostly in the locked space.
         for (int pass = 0; pass < 2; ++pass) {
             lock<T>(n, L, k).project(x);
             lock<T>(n, z, j).project(x);
         }
-        double s = 0;
-        for (int i = 0; i < n; ++i)
-            s += norm2(x[i]);
-        if (s == 0) continue;
+        const double s = squared_norm(x);
+        // What is left of a vector of the locked space is rounding, of no
+        // direction of its own: it is no state.
+        if (!(s > 1e-16 * before)) {
+            std::fill(x, x + n, T(0));
+            continue;
+        }
+        ++kept;
         const double f = 1 / std::sqrt(s);
         for (int i = 0; i < n; ++i)
             x[i] *= f;
     }
+    return kept;
 }
 
 template class lock<double>;
 template class lock<cplx>;
-template void orthonormalize<double>(int, const double*, int, double*, int);
-template void orthonormalize<cplx>(int, const cplx*, int, cplx*, int);
+template int orthonormalize<double>(int, const double*, int, double*, int);
+template int orthonormalize<cplx>(int, const cplx*, int, cplx*, int);
 
 int copies_cut(std::span<const double> values, int count, bool beyond, double gap) {
     const int n = static_cast<int>(values.size());
@@ -92,14 +105,60 @@ void warn_cut(std::string_view routine, int count, double energy, int kept) {
                 " eV (", kept, " of its copies among them): sums over the states depend on the solver."});
 }
 
+bool warn_if_cut(std::string_view routine, std::span<const double> values, int count, bool beyond,
+                 double gap) {
+    const int kept = copies_cut(values, count, beyond, gap);
+    if (kept > 0) warn_cut(routine, count, at1(values, count), kept);
+    return kept > 0;
+}
+
 void warn_failed(std::string_view routine) {
     out::write("(1X,A,A,A)", {"Warning ", routine,
                               ": a run that looks for further copies of the degenerate levels failed; the "
                               "states may lack copies of a level."});
 }
 
-double copy_gap(double tol, double value) {
-    return std::max(tol, 1e-8) * std::max(1.0, std::abs(value));
+void warn_bounded(std::string_view routine, int rounds) {
+    out::write("(1X,A,A,A,I0,A)",
+               {"Warning ", routine, ": the search for further copies of the degenerate levels ended after ",
+                rounds,
+                " rounds, each of which found a copy; further copies were not looked for: the states may "
+                "lack copies of a level."});
+}
+
+double value_scale(std::span<const double> values) {
+    double scale = 0;
+    for (const double v : values)
+        scale = std::max(scale, std::abs(v));
+    return scale;
+}
+
+double copy_gap(double tol, double scale) {
+    return std::max(tol, 1e-8) * scale;
+}
+
+double davidson_gap(double tol, double scale) {
+    return std::max(tol, 1e-8) * std::sqrt(1 + scale * scale);
+}
+
+double residual_gap(std::span<const double> values, int count, double r_last, double r_next) {
+    const double r2 = r_last * r_last + r_next * r_next, r = std::sqrt(r2);
+    if (count < 1 || count > static_cast<int>(values.size()) || r == 0) return 0;
+    const double last = at1(values, count);
+    double delta = 0;
+    for (const double v : values) {
+        const double d = std::abs(v - last);
+        if (d > r && (delta == 0 || d < delta)) delta = d;
+    }
+    return r2 / std::max(delta, r);
+}
+
+double far_value(double low, double high, bool above) {
+    // Values that are all zero give no scale: the unit then.
+    double scale = std::max(std::abs(low), std::abs(high));
+    if (scale == 0) scale = 1;
+    const double width = (high - low) + scale;
+    return above ? high + width : low - width;
 }
 
 } // namespace sq3::locked_levels

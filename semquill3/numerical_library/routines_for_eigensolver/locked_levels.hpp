@@ -55,8 +55,36 @@ template <class T> class lock {
 
 // The m columns of z (n x m) made orthonormal and orthogonal to the k
 // orthonormal columns of L: the pairs of a run on the complement of L lie
-// in it only to the accuracy of that run.
-template <class T> void orthonormalize(int n, const T* L, int k, T* z, int m);
+// in it only to the accuracy of that run. A column that lay in the span of
+// L and the columns before it (nothing is left of it but rounding, below
+// 1e-8 of its norm) is set to zero; returns how many columns kept a norm.
+template <class T> int orthonormalize(int n, const T* L, int k, T* z, int m);
+
+// The scale of a solve's values: the largest of their magnitudes. Gaps and
+// shifts drawn from it hold in whatever unit the values come (the
+// contact-block reduction solves in joules, the others in eV).
+double value_scale(std::span<const double> values);
+// The gap below which values of a solve of tolerance tol (a relative
+// residual; 0 for the dense drivers) are copies of one level: tol, at
+// least 1e-8, of the scale of the values.
+double copy_gap(double tol, double scale);
+// The same for Jacobi-Davidson, whose residual is scaled by the norm of the
+// pair (alpha, beta) of its pencil: that places a value v within
+// tol sqrt(1 + v^2) of an eigenvalue.
+double davidson_gap(double tol, double scale);
+// The gap for a solver whose values say little of their accuracy (it_jam
+// stops where they change little from one sweep to the next): from the
+// residuals r_last and r_next of the count's last state and the state past
+// it. Two copies of a level lie within r^2 / delta of it (r^2 the sum of
+// both squares, delta the distance to the nearest other level), delta
+// taken as the distance from the last value to the nearest of the `values`
+// (from the wanted end outwards) farther than r, at least r.
+double residual_gap(std::span<const double> values, int count, double r_last, double r_next);
+// A value beyond the wanted values [low, high] on the side above them
+// (below: above = false) by their width and their scale, where the
+// locked vectors of a run on the complement do not compete with the pairs
+// it looks for.
+double far_value(double low, double high, bool above);
 
 // The copies of its last level among the first `count` of the `values`
 // (ordered from the wanted end outwards) when the count ends inside that
@@ -67,13 +95,17 @@ int copies_cut(std::span<const double> values, int count, bool beyond, double ga
 // The warning of a solve whose count of states cuts a level: the routine,
 // the count, the level's energy (eV) and its copies among the count.
 void warn_cut(std::string_view routine, int count, double energy, int kept);
-// The gap below which values of an iterative solve of tolerance tol are
-// copies of one level: tol of the larger of 1 eV and the value (at least
-// 1e-8 of it).
-double copy_gap(double tol, double value);
+// The word of every solve on its count: copies_cut of the values, and the
+// warning of the routine when the count cuts the last level. Returns
+// whether it warned.
+bool warn_if_cut(std::string_view routine, std::span<const double> values, int count, bool beyond,
+                 double gap);
 // The warning of a solve whose completion ended on a run that failed: its
 // states may lack copies of a level.
 void warn_failed(std::string_view routine);
+// The warning of a solve whose completion ended on its bound of rounds
+// while runs still found copies: its states may lack further copies.
+void warn_bounded(std::string_view routine, int rounds);
 
 // What one run on the complement found: its best pair, no pair because
 // the complement is too small for the run (nothing is missing then), or
@@ -93,9 +125,18 @@ concept complement_solve = requires(Solve s, const T* L, int k, bool loose, cons
 
 // How a completion ended: every copy is there and the last level holds no
 // further one beyond the k pairs (or that was not asked), the count cuts
-// the last level, or a run on the complement failed, so a copy may be
+// the last level, a run on the complement failed, or the completion used
+// its rounds while runs still found copies; in the last two a copy may be
 // missing.
-enum class completion { whole, cut, failed };
+enum class completion { whole, cut, failed, bounded };
+
+// The rounds a completion of k pairs may take: each run enters at most one
+// pair, and an entered pair may still give way to a better copy, so twice
+// the count bounds the runs a completion needs (a level of m copies found
+// once takes m - 1 of them).
+constexpr int completion_rounds(int k) {
+    return 2 * k;
+}
 
 // Completes the k converged pairs (values, vectors n x k, in any order) of
 // the wanted end: score(value) ranks them, smaller wanted; values closer
@@ -103,16 +144,15 @@ enum class completion { whole, cut, failed };
 // margin of the level it belongs to. On return they are the k best pairs
 // found, in any order. A failed run on the complement ends the completion.
 // With check_cut a pair of the complement that is a copy of the last level
-// makes the result completion::cut.
+// makes the result completion::cut. A pair whose vector lies in the span
+// of the k vectors (nothing of it is left after the projection) is none
+// of the complement's: the completion ends there.
 template <class T, class Score, complement_solve<T> Solve>
 completion complete(int n, int k, std::vector<double>& values, std::vector<T>& vectors, double gap,
                     double margin, const Score& score, const Solve& solve, bool check_cut = false) {
     const std::size_t len = static_cast<std::size_t>(n);
     std::vector<T> z, start;
-    // Each run enters at most one pair, and an entered pair may still give
-    // way to a better copy: twice the count bounds the runs a completion
-    // needs (a level of m copies found once takes m - 1 of them).
-    for (int round = 0; round < 2 * k; ++round) {
+    for (int round = 0; round < completion_rounds(k); ++round) {
         std::size_t last = 0;
         for (std::size_t i = 1; i < static_cast<std::size_t>(k); ++i)
             if (score(values[i]) > score(values[last])) last = i;
@@ -128,12 +168,13 @@ completion complete(int n, int k, std::vector<double>& values, std::vector<T>& v
         const run full = solve(vectors.data(), k, false, start.data(), v, z);
         if (full != run::pair) return full == run::failed ? completion::failed : completion::whole;
         if (!ranks(v)) return check_cut && std::abs(v - worst) <= gap ? completion::cut : completion::whole;
-        orthonormalize(n, vectors.data(), k, z.data(), 1);
+        if (orthonormalize(n, vectors.data(), k, z.data(), 1) == 0) return completion::whole;
         values[last] = v;
         std::copy(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(len),
                   vectors.begin() + static_cast<std::ptrdiff_t>(len * last));
     }
-    return completion::whole;
+    // Every round entered a copy: the next might have found a further one.
+    return completion::bounded;
 }
 
 } // namespace sq3::locked_levels

@@ -119,11 +119,14 @@ class RingLevels : public sq3_run_fixture {
   protected:
     RingLevels() : sq3_run_fixture("e2e_ring_levels_") {}
 
-    test_support::run_result run_with(int states) {
+    test_support::run_result run_with(int states, const std::string& solver = "lapack") {
         std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_1d.in");
         text = test_support::replaced(text, "xalloy = 0.3d0", "xalloy = 0d0");
         text = test_support::replaced(text, "boundary-condition-100         = Dirichlet",
                                       "boundary-condition-100         = Periodic");
+        text = test_support::replaced(text, " zero-potential       = yes\n",
+                                      " zero-potential       = yes\n schroedinger-1band-ev-solv = " + solver +
+                                          "\n");
         return run(test_support::replaced(text, "number-of-eigenvalues-per-band = 3",
                                           "number-of-eigenvalues-per-band = " + std::to_string(states)));
     }
@@ -134,8 +137,11 @@ class RingLevels : public sq3_run_fixture {
 // The solve looks at the state after the last one kept: a count that ends
 // inside a pair (2 or 4 states) is warned about once, naming the count, the
 // level and the one copy kept, and a count that ends with a whole pair (3)
-// is not. The states kept are the lowest of a solve asked for 5 (the ground
-// state and two pairs) within 1e-6 eV. Before, no count was warned about.
+// is not, with each dense solver of the one-dimensional path (the index
+// window ones compute one state more than the count for that). The states
+// kept are the lowest of a solve asked for 5 (the ground state and two
+// pairs) within 1e-6 eV. Before, no count was warned about; then LAPACK-DSYEVX
+// and LAPACK-ZHEEVX, which computed exactly the count, still cut silently.
 TEST_F(RingLevels, CountThatEndsInsideAPairIsWarnedOnce) {
     const auto whole = run_with(5);
     ASSERT_EQ(whole.status, 0) << whole.out;
@@ -152,24 +158,72 @@ TEST_F(RingLevels, CountThatEndsInsideAPairIsWarnedOnce) {
         int states;
         std::string level; // the level cut as printed, to 6 digits; empty for none
     };
-    for (const row& c : {row{2, "6.31426"}, row{3, ""}, row{4, "6.58256"}}) {
-        const std::string what = std::to_string(c.states) + " states";
-        const auto r = run_with(c.states);
-        ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
-        const auto all = test_support::eigenvalue_listings(r.out, " Eigenvalues (per):");
-        ASSERT_EQ(all.size(), 1u) << what << "\n" << r.out;
-        ASSERT_EQ(all[0].size(), static_cast<std::size_t>(c.states)) << what << "\n" << r.out;
-        for (std::size_t k = 0; k < all[0].size(); ++k)
-            EXPECT_NEAR(all[0][k], want[k], 1e-6) << what << ", state " << k + 1;
-        const bool cut = !c.level.empty();
-        EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cut ? 1u : 0u) << what << "\n"
-                                                                                            << r.out;
-        if (cut) {
-            EXPECT_TRUE(contains(r.out, " Warning sg_1D: the " + std::to_string(c.states) +
-                                            " states asked for cut the degenerate level at  " + c.level))
+    for (const std::string solver : {"lapack", "LAPACK-DSYEVX", "LAPACK-ZHEEVX"})
+        for (const row& c : {row{2, "6.31426"}, row{3, ""}, row{4, "6.58256"}}) {
+            const std::string what = solver + ", " + std::to_string(c.states) + " states";
+            const auto r = run_with(c.states, solver);
+            ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+            const auto all = test_support::eigenvalue_listings(r.out, " Eigenvalues (per):");
+            ASSERT_EQ(all.size(), 1u) << what << "\n" << r.out;
+            ASSERT_EQ(all[0].size(), static_cast<std::size_t>(c.states)) << what << "\n" << r.out;
+            for (std::size_t k = 0; k < all[0].size(); ++k)
+                EXPECT_NEAR(all[0][k], want[k], 1e-6) << what << ", state " << k + 1;
+            const bool cut = !c.level.empty();
+            EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cut ? 1u : 0u)
                 << what << "\n"
                 << r.out;
-            EXPECT_TRUE(contains(r.out, "E-01 eV (1 of its copies among them)")) << what;
+            if (cut) {
+                EXPECT_TRUE(contains(r.out, " Warning sg_1D: the " + std::to_string(c.states) +
+                                                " states asked for cut the degenerate level at  " + c.level))
+                    << what << "\n"
+                    << r.out;
+                EXPECT_TRUE(contains(r.out, "E-01 eV (1 of its copies among them)")) << what;
+            }
         }
+}
+
+// it_jam on the cube with box integration (complex states, 5000
+// iterations): its values lie some 1e-6 eV off and its copies of the
+// threefold levels as far apart (the state past 2 as much as 3.1e-6 eV
+// from the second for the holes), so the gap of its copies comes from the
+// residuals of its states. 2 states cut the threefold level of each
+// carrier (one warning per solve), 4 take it whole (none); the states are
+// ARPACK's of the same matrix within 1e-5 eV. Before, neither carrier was
+// warned about with 2 states.
+TEST_F(CubeLevels, ItJamWarnsOncePerSolveWhoseCountCutsTheThreefoldLevel) {
+    const std::string box = test_support::replaced(
+        example(), " coulomb-matrix-element = yes\n calculate-exciton      = yes\n",
+        " schroedinger-masses-anisotropic = box\n schroedinger-1band-iterations = 5000\n");
+    const auto with = [&](const std::string& solver, int count) {
+        std::string text = test_support::replaced(
+            box, " zero-potential         = yes\n",
+            " zero-potential         = yes\n schroedinger-1band-ev-solv = " + solver + "\n");
+        for (int model = 0; model < 2; ++model)
+            text = test_support::replaced(text, "number-of-eigenvalues-per-band = 2\n",
+                                          "number-of-eigenvalues-per-band = " + std::to_string(count) + "\n");
+        return run(text);
+    };
+    const auto reference = with("arpack", 4);
+    ASSERT_EQ(reference.status, 0) << reference.out;
+    const auto want = listings(reference.out);
+    ASSERT_EQ(want.size(), 2u) << reference.out;
+    for (const int count : {2, 4}) {
+        const std::string what = std::to_string(count) + " states";
+        const auto r = with("it_jam", count);
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+        const auto all = listings(r.out);
+        ASSERT_EQ(all.size(), 2u) << what;
+        for (int carrier = 0; carrier < 2; ++carrier) {
+            ASSERT_EQ(all[carrier].size(), static_cast<std::size_t>(count)) << what;
+            for (int k = 0; k < count; ++k)
+                EXPECT_NEAR(all[carrier][k], want[carrier][k], 1e-5) << what << ", carrier " << carrier;
+        }
+        EXPECT_EQ(test_support::count_of(r.out,
+                                         " Warning calculate_sg_eigenvalues: the 2 states asked for cut the "
+                                         "degenerate level at"),
+                  count == 2 ? 2u : 0u)
+            << what << "\n"
+            << r.out;
+        EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), count == 2 ? 2u : 0u) << what;
     }
 }

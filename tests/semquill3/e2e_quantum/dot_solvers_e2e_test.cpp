@@ -130,3 +130,34 @@ TEST_F(DotSolvers, JacobiDavidsonAndTheOneDimensionalBoxMatrix) {
             EXPECT_NEAR(ev[k], lapack[k], 1e-6) << solver << " 1D state " << k + 1;
     }
 }
+
+// it_jam on the box-integration matrix of the dot: 2 states end inside the
+// excited pair (0.9078942 eV, its copies some 1e-8 eV apart) and are warned
+// about once, 1 and 3 states end with whole levels and are not; the states
+// are the banded solve's within 1e-6 eV. The gap of its copies comes from
+// the residuals of its states: before, the 2 states cut the pair silently.
+TEST_F(DotSolvers, ItJamWarnsOnceWhereTheCountCutsThePair) {
+    const auto reference = states(run_with("laband"));
+    for (const int count : {1, 2, 3}) {
+        const std::string what = std::to_string(count) + " states";
+        std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / dot_example);
+        text = test_support::replaced(text, "schroedinger-1band-ev-solv      = arpack",
+                                      "schroedinger-1band-ev-solv      = it_jam");
+        text = test_support::replaced(text, "\n number-of-eigenvalues-per-band = 3\n",
+                                      "\n number-of-eigenvalues-per-band = " + std::to_string(count) + "\n");
+        const auto r = run(text);
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+        const auto got = last_listing(r.out);
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(count)) << what;
+        for (std::size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], reference[k], 1e-6) << what << ", state " << k + 1;
+        EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), count == 2 ? 1u : 0u)
+            << what << "\n"
+            << r.out;
+        if (count == 2) {
+            EXPECT_TRUE(contains(r.out, " Warning calculate_sg_eigenvalues: the 2 states asked for cut the "
+                                        "degenerate level at  9.07894"))
+                << r.out;
+        }
+    }
+}

@@ -297,3 +297,110 @@ TEST_F(KpIterative, DenseSolveThatCutsAKramersPairWarnsOncePerSolve) {
     EXPECT_NEAR(first[1], electrons8[1], 1e-8);
     EXPECT_NEAR(first[2], electrons8[2], 1e-8);
 }
+
+// A GaAs cube of 8 nm in 3D, 7^3 points (cells of 4/3 nm), 6-band holes at
+// the zone centre by Jacobi-Davidson at its default residual (1e-5): its
+// levels are fourfold, each copy within some 1e-9 eV of the others (the
+// discretisation splits them that little). A count that ends inside a
+// level (5 or 9 holes) is warned about once, one that takes whole levels
+// (4 or 8) is not; the gap of the copies is the one the solver places its
+// values in, its scaled residual.
+TEST_F(KpIterative, JacobiDavidsonOnASixBandCubeWarnsOncePerCuttingSolve) {
+    const std::string cube = R"($global-settings
+ output-directory           = output/
+ debug-level                = 0
+ number-of-parallel-threads = 1
+$end_global-settings
+
+$simulation-dimension
+ dimension   = 3
+ orientation = 1 1 1
+$end_simulation-dimension
+
+$domain-coordinates
+ x-coordinates = 0d0 8d0
+ y-coordinates = 0d0 8d0
+ z-coordinates = 0d0 8d0
+ pseudomorphic-on = GaAs
+$end_domain-coordinates
+
+$regions
+ region-number = 1  base-geometry = cuboid  region-priority = 1  x-coordinates = 0d0 8d0  y-coordinates = 0d0 8d0  z-coordinates = 0d0 8d0
+$end_regions
+
+$grid-specification
+ x-grid-lines   = 0d0 8d0
+ x-nodes        = 5
+ x-grid-factors = 1d0
+ y-grid-lines   = 0d0 8d0
+ y-nodes        = 5
+ y-grid-factors = 1d0
+ z-grid-lines   = 0d0 8d0
+ z-nodes        = 5
+ z-grid-factors = 1d0
+$end_grid-specification
+
+$region-cluster
+ cluster-number = 1  region-numbers = 1 2
+$end_region-cluster
+
+$material
+ material-number = 1  material-name = GaAs  cluster-numbers = 1
+$end_material
+
+$global-parameters
+ lattice-temperature = 300.0d0
+$end_global-parameters
+
+$simulation-flow-control
+ flow-scheme        = 3
+ strain-calculation = zero-strain-amorphous
+$end_simulation-flow-control
+
+$numeric-control
+ simulation-dimension = 3
+ zero-potential       = yes
+ schroedinger-kp-ev-solv = Jacobi-Davidson
+$end_numeric-control
+
+$quantum-regions
+ region-number = 1  region-priority = 1  base-geometry = cuboid  x-coordinates = 0.5d0 7.5d0  y-coordinates = 0.5d0 7.5d0  z-coordinates = 0.5d0 7.5d0
+$end_quantum-regions
+
+$quantum-cluster
+ cluster-number = 1  region-numbers = 1
+$end_quantum-cluster
+
+$quantum-model-holes
+ model-number = 1  cluster-numbers = 1  model-name = 6x6kp
+ valence-band-numbers           = 1 2 3
+ number-of-eigenvalues-per-band = @@
+ separation-model               = eigenvalue
+ boundary-condition-100         = Dirichlet
+ boundary-condition-010         = Dirichlet
+ boundary-condition-001         = Dirichlet
+ num-kp-parallel                = 1
+$end_quantum-model-holes
+)";
+    for (const int holes : {4, 5, 8, 9}) {
+        const std::string what = std::to_string(holes) + " holes";
+        const std::string n = std::to_string(holes);
+        const auto r = run(test_support::replaced(cube, "@@", n + " " + n + " " + n));
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+        const auto all = test_support::eigenvalue_listings(r.out, " Eigenvalues (dir dir dir):");
+        ASSERT_EQ(all.size(), 1u) << what << "\n" << r.out;
+        ASSERT_EQ(all[0].size(), static_cast<std::size_t>(holes)) << what;
+        for (std::size_t k = 0; k + 1 < all[0].size(); ++k)
+            if (k % 4 != 3) {
+                EXPECT_NEAR(all[0][k], all[0][k + 1], 1e-7) << what << ", state " << k + 1;
+            }
+        const bool cut = holes % 4 != 0;
+        EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cut ? 1u : 0u) << what << "\n"
+                                                                                            << r.out;
+        if (cut) {
+            EXPECT_TRUE(contains(r.out, " Warning calculate_kp_eigenvalues: the " + n +
+                                            " states asked for cut the degenerate level at"))
+                << what;
+        }
+    }
+}

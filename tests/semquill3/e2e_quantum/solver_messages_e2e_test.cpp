@@ -22,6 +22,17 @@ class SolverMessages : public sq3_run_fixture {
     SolverMessages() : sq3_run_fixture("e2e_solver_messages_") {}
 };
 
+// Each of the lines is a whole line of `where`, in their order.
+void expect_in_order(const std::string& where, const std::vector<std::string>& lines,
+                     const std::string& what) {
+    std::size_t at = 0;
+    for (const std::string& l : lines) {
+        const auto p = where.find(l + "\n", at);
+        EXPECT_NE(p, std::string::npos) << what << ": " << l << "\n" << where;
+        if (p != std::string::npos) at = p + l.size();
+    }
+}
+
 } // namespace
 
 // The example, the edit, the lines the output must hold in that order (the
@@ -68,12 +79,99 @@ TEST_F(SolverMessages, StopsNameTheSolverSettingAndItsLine) {
             text = test_support::replaced(text, from, to);
         const auto r = run(text);
         EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
-        const std::string& where = c.on_error ? r.err : r.out;
-        std::size_t at = 0;
-        for (const std::string& l : c.lines) {
-            const auto p = where.find(l + "\n", at);
-            EXPECT_NE(p, std::string::npos) << c.example << ": " << l << "\n" << where;
-            if (p != std::string::npos) at = p + l.size();
-        }
+        expect_in_order(c.on_error ? r.err : r.out, c.lines, c.example);
+    }
+}
+
+namespace {
+
+// The line number (from 1) of the first line of `text` that begins with
+// `start`, 0 when there is none.
+int line_of(const std::string& text, const std::string& start) {
+    int line = 1;
+    for (std::size_t at = 0; at < text.size(); ++line) {
+        if (text.compare(at, start.size(), start) == 0) return line;
+        const auto end = text.find('\n', at);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Three stops of the 2D inputs, each after its own lines: the
+// Jacobi-Davidson passes of an 8-band square wire that converge no state
+// name the solvers a 2D input takes (the 1D ones they named before,
+// LAPACK-ZHEEVX and FEASTd, the 2D reader refuses the first); it_jam
+// without box integration (real wave functions) gets the line of the
+// solver's setting and what that path takes; and ARPACK asked for one
+// state and no more ("schroedinger-1band-more-ev" = 0) fails in its main run
+// and names the more-ev setting and its line. Before, the last two named
+// no input item. The line numbers are those of the edited input.
+TEST_F(SolverMessages, StopsOfTheTwoDimensionalInputsNameTheirItemAndLine) {
+    const auto example = [](const std::string& name) {
+        return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name);
+    };
+    std::string wire = example("wire_gaas_algaas_kp6_2d.in");
+    wire = test_support::replaced(
+        wire, " schroedinger-kp-ev-solv   = lapack\n",
+        " schroedinger-kp-ev-solv   = Jacobi-Davidson\n schroedinger-kp-iterations = 20\n");
+    wire = test_support::replaced(wire, "model-name = effective-mass\n conduction-band-numbers        = 1\n",
+                                  "model-name = 8x8kp\n conduction-band-numbers        = 1\n"
+                                  " method-of-brillouin-zone-integration = 1D\n num-kp-parallel = 1\n");
+    wire = test_support::replaced(wire, "model-name = 6x6kp", "model-name = 8x8kp");
+    wire = test_support::replaced(wire,
+                                  " conduction-band-numbers   = 1\n cb-min-ev                 = 1\n"
+                                  " cb-max-ev                 = 2\n",
+                                  "");
+    std::string real = example("dot_gaas_algaas_arpack_2d.in");
+    real = test_support::replaced(real, " schroedinger-masses-anisotropic = box\n", "");
+    const std::string it_jam = test_support::replaced(real, "schroedinger-1band-ev-solv      = arpack",
+                                                      "schroedinger-1band-ev-solv      = it_jam");
+    std::string one = test_support::replaced(real, "schroedinger-1band-ev-solv      = arpack\n",
+                                             "schroedinger-1band-ev-solv      = arpack\n"
+                                             " schroedinger-1band-more-ev      = 0\n");
+    one = test_support::replaced(one, "\n number-of-eigenvalues-per-band = 3\n",
+                                 "\n number-of-eigenvalues-per-band = 1\n");
+    struct row {
+        std::string what, text;
+        std::vector<std::string> lines;
+        bool on_error;
+    };
+    const std::vector<row> rows{
+        {"8-band wire, Jacobi-Davidson",
+         wire,
+         {" Error calculate_kp_eigenvalues (Jacobi-Davidson): 0 of 2 requested states found (el) in 10 "
+          "passes.",
+          " The solver Jacobi-Davidson converged no state in any pass within its 20 iterations "
+          "('schroedinger-kp-iterations' in $numeric-control): raise them, or choose another solver with "
+          "'schroedinger-kp-ev-solv' in $numeric-control (lapack or FEASTd)."},
+         false},
+        {"it_jam, real wave functions",
+         it_jam,
+         {"STOP Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2).",
+          "The eigensolver is 'schroedinger-1band-ev-solv' = it_jam ($numeric-control, line " +
+              std::to_string(line_of(it_jam, " schroedinger-1band-ev-solv")) +
+              " of run.in); this solve takes arpack, Jacobi-Davidson or chearn (real wave functions: a "
+              "single-band equation without box-integration, anisotropic masses, magnetic field or "
+              "superlattice)."},
+         true},
+        {"ARPACK, one state and no more",
+         one,
+         {"  ARNOLDI:     0 eigenvalues out of     1 requested converged",
+          "  ARNOLDI: Maximum number of iterations reached,",
+          " The solve asked ARPACK for 1 states: the 1 wanted and 0 more of 'schroedinger-1band-more-ev' "
+          "($numeric-control, line " +
+              std::to_string(line_of(one, " schroedinger-1band-more-ev")) +
+              " of run.in). A basis that small may not converge: raise 'schroedinger-1band-more-ev' or "
+              "'schroedinger-1band-iterations' in $numeric-control."},
+         false},
+    };
+    for (const row& c : rows) {
+        const auto r = run(c.text);
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+        expect_in_order(c.on_error ? r.err : r.out, c.lines, c.what);
+        EXPECT_FALSE(contains(r.out + r.err, "LAPACK-ZHEEVX or FEASTd")) << c.what;
     }
 }

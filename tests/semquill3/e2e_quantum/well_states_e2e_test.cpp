@@ -551,3 +551,57 @@ TEST_F(WellStates, SuperlatticeDispersionAgainstKronigPenney) {
         ++lines;
     EXPECT_EQ(lines, 5);
 }
+
+// The superlattice example solved with box integration (banded solver)
+// beside its finite differences, on the same grid: at each of the five K
+// vectors the three minibands agree within 1e-3 eV (the two
+// discretisations differ by up to 6.6e-4 eV at the zone boundary of the
+// flat cell below), the widths of minibands 1 and 2 (1.40 and 8.35 meV)
+// within 10 %, and miniband 2 bends down towards the zone boundary in both.
+// In a flat cell (no aluminium) each +-G pair of K = 0 splits away from it
+// in both, by more than 0.1 eV at the zone boundary. Before, K entered the
+// box-integration matrix as a transverse wave vector: every band rose like
+// a free electron (miniband 1 by 25.0 meV, miniband 2 by 24.6 meV) and the
+// pairs of the flat cell stayed whole.
+TEST_F(WellStates, SuperlatticeMinibandsOfBoxIntegrationMatchFiniteDifferences) {
+    const std::string example =
+        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "superlattice_gaas_algaas_1d.in");
+    const std::string box = " zero-potential       = yes\n schroedinger-masses-anisotropic = box\n"
+                            " schroedinger-1band-ev-solv = laband\n";
+    const auto bands = [&](const std::string& text) {
+        const auto r = run(text);
+        EXPECT_EQ(r.status, 0) << r.out;
+        return test_support::eigenvalue_listings(r.out, " Eigenvalues (per):");
+    };
+    const auto fd = bands(example);
+    const auto bi = bands(test_support::replaced(example, " zero-potential       = yes\n", box));
+    ASSERT_EQ(fd.size(), 5u);
+    ASSERT_EQ(bi.size(), 5u);
+    for (std::size_t K = 0; K < 5; ++K) {
+        ASSERT_EQ(bi[K].size(), 3u) << K;
+        for (std::size_t b = 0; b < 3; ++b)
+            EXPECT_NEAR(bi[K][b], fd[K][b], 1e-3) << "K " << K << ", miniband " << b + 1;
+    }
+    for (std::size_t b = 0; b < 2; ++b) {
+        const double w_fd = std::abs(fd[4][b] - fd[0][b]), w_bi = std::abs(bi[4][b] - bi[0][b]);
+        EXPECT_NEAR(w_fd * 1e3, b == 0 ? 1.40 : 8.35, 0.01) << b;
+        EXPECT_NEAR(w_bi, w_fd, 0.1 * w_fd) << "miniband " << b + 1;
+    }
+    EXPECT_LT(fd[4][1], fd[0][1]);
+    EXPECT_LT(bi[4][1], bi[0][1]);
+
+    std::string flat = test_support::replaced(example, "xalloy = 0.3d0", "xalloy = 0d0");
+    flat = test_support::replaced(flat, "number-of-eigenvalues-per-band = 3",
+                                  "number-of-eigenvalues-per-band = 5");
+    for (const std::string& text :
+         {flat, test_support::replaced(flat, " zero-potential       = yes\n", box)}) {
+        const auto cell = bands(text);
+        ASSERT_EQ(cell.size(), 5u);
+        ASSERT_EQ(cell[0].size(), 5u);
+        EXPECT_NEAR(cell[0][1], cell[0][2], 1e-9);
+        EXPECT_NEAR(cell[0][3], cell[0][4], 1e-9);
+        for (std::size_t K = 1; K < 5; ++K)
+            EXPECT_GT(cell[K][2] - cell[K][1], 0.04 * static_cast<double>(K)) << "K " << K;
+        EXPECT_GT(cell[4][2] - cell[4][1], 0.1);
+    }
+}

@@ -494,22 +494,34 @@ TEST_F(SgEigenvalues, FilteredArnoldiAndItJamGiveTheStatesOfTheBox) {
 
 TEST_F(SgEigenvalues, SolverNamesOutsideTheBranchesStop) {
     device2d(grid_test::even_planes(4, 1.0), grid_test::even_planes(3, 1.0));
+    const std::string real_solvers =
+        "arpack, Jacobi-Davidson or chearn (real wave functions: a single-band "
+        "equation without box-integration, anisotropic masses, magnetic field or "
+        "superlattice).";
     const struct {
         bool complexL;
         std::string solver, charge;
         std::vector<std::string> lines;
         std::string message;
     } cases[] = {
+        // The stop's text, then the line that names the setting and what the
+        // path of real wave functions takes.
         {false,
          "lapack",
          "el",
          {" SchroedingerEvSolvC = lapack"},
-         "Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2)."},
+         "Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2).\nThe eigensolver is "
+         "'schroedinger-1band-ev-solv' = lapack, the default ($numeric-control does not give it for this "
+         "dimension); this solve takes " +
+             real_solvers},
         {false,
          "it_jam",
          "el",
          {" SchroedingerEvSolvC = it_jam"},
-         "Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2)."},
+         "Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2).\nThe eigensolver is "
+         "'schroedinger-1band-ev-solv' = it_jam, the default ($numeric-control does not give it for this "
+         "dimension); this solve takes " +
+             real_solvers},
         {true,
          "LAPACK-DSYEVX",
          "el",

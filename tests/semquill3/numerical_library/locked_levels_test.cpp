@@ -220,9 +220,43 @@ TEST_F(LockedLevels, CopiesOfTheLevelACountCuts) {
         " Warning calculate_kp_eigenvalues: the 7 states asked for cut the degenerate level at "
         "-8.017034954E-01 eV (3 of its copies among them): sums over the states depend on the solver."))
         << r.out;
-    EXPECT_DOUBLE_EQ(ll::copy_gap(1e-7, -0.8), 1e-7);
-    EXPECT_DOUBLE_EQ(ll::copy_gap(1e-7, -12.0), 1.2e-6);
-    EXPECT_DOUBLE_EQ(ll::copy_gap(1e-12, 2.0), 2e-8);
+    // One routine gives every solve's word: the warning once, where the count cuts.
+    const auto word = run_captured([&] {
+        EXPECT_TRUE(ll::warn_if_cut("sg_1D", v, 4, false, 1e-7));
+        EXPECT_FALSE(ll::warn_if_cut("sg_1D", v, 5, false, 1e-7));
+    });
+    EXPECT_EQ(test_support::count_of(word.out,
+                                     " Warning sg_1D: the 4 states asked for cut the degenerate level at"),
+              1u)
+        << word.out;
+    EXPECT_EQ(test_support::count_of(word.out, "cut the degenerate level"), 1u) << word.out;
+}
+
+// The gaps and the far value hold in any unit of the values: in joules
+// (1 eV = 1.602e-19 J) they are those in eV times the factor, where they
+// used to floor at 1 (1e19 times the spectrum). Jacobi-Davidson's gap
+// follows its residual, scaled by the norm of its pencil's pair: tol
+// sqrt(1 + v^2). it_jam's gap comes from the residuals of two states and
+// the distance to the nearest other level.
+TEST_F(LockedLevels, GapsAndFarValuesAreThoseOfTheValuesScale) {
+    const double joule = 1.602176634e-19;
+    const std::vector<double> ev{-0.8, -0.8, -0.95}, j{-0.8 * joule, -0.8 * joule, -0.95 * joule};
+    EXPECT_DOUBLE_EQ(ll::value_scale(ev), 0.95);
+    EXPECT_NEAR(ll::copy_gap(1e-7, ll::value_scale(j)), 0.95e-7 * joule, 1e-12 * joule);
+    EXPECT_NEAR(ll::copy_gap(0.0, ll::value_scale(ev)), 0.95e-8, 1e-20);
+    EXPECT_NEAR(ll::copy_gap(1e-7, 12.0), 1.2e-6, 1e-18);
+    EXPECT_NEAR(ll::davidson_gap(1e-5, 0.75), 1.25e-5, 1e-16);
+    // Above [low, high] by their width and their scale, below by the same.
+    EXPECT_NEAR(ll::far_value(0.7, 0.9, true), 2.0, 1e-12);
+    EXPECT_NEAR(ll::far_value(0.7 * joule, 0.9 * joule, true), 2.0 * joule, 1e-12 * joule);
+    EXPECT_NEAR(ll::far_value(-0.9, -0.7, false), -2.0, 1e-12);
+    EXPECT_NEAR(ll::far_value(0.0, 0.0, true), 1.0, 1e-15);
+    // Residuals 3e-4 and 4e-4 (r = 5e-4), the next level 0.1 away: 2.5e-6.
+    const std::vector<double> pair{0.8, 0.9, 0.9 + 1e-8};
+    EXPECT_NEAR(ll::residual_gap(pair, 2, 3e-4, 4e-4), 2.5e-6, 1e-12);
+    // No other level farther than r: r itself.
+    EXPECT_NEAR(ll::residual_gap(std::vector<double>{0.9, 0.9 + 1e-8}, 1, 3e-4, 4e-4), 5e-4, 1e-12);
+    EXPECT_EQ(ll::residual_gap(pair, 2, 0.0, 0.0), 0.0);
 }
 
 // How a completion ends, with runs on the complement scripted: each is a
@@ -267,6 +301,24 @@ TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
          false,
          completion::whole,
          {0, 1, 1}},
+        // Each round enters a pair that ranks; after 2 k = 6 rounds the
+        // completion stops and says so.
+        {"rounds used up while copies enter",
+         {{run::pair, 0.5},
+          {run::pair, 0.5},
+          {run::pair, 0.4},
+          {run::pair, 0.4},
+          {run::pair, 0.3},
+          {run::pair, 0.3},
+          {run::pair, 0.2},
+          {run::pair, 0.2},
+          {run::pair, 0.1},
+          {run::pair, 0.1},
+          {run::pair, 0.05},
+          {run::pair, 0.05}},
+         false,
+         completion::bounded,
+         {0, 0.05, 0.1}},
     };
     for (const row& c : rows) {
         const int n = 6, k = 3;
@@ -290,10 +342,49 @@ TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
         std::sort(values.begin(), values.end());
         EXPECT_EQ(values, c.values) << c.what;
     }
-    const auto r = run_captured([] { ll::warn_failed("eigensolver_real_arpack"); });
+    const auto r = run_captured([] {
+        ll::warn_failed("eigensolver_real_arpack");
+        ll::warn_bounded("eigensolver_davidson", 6);
+    });
     EXPECT_TRUE(test_support::has_line(r.out,
                                        " Warning eigensolver_real_arpack: a run that looks for further "
                                        "copies of the degenerate levels failed; the states may lack "
                                        "copies of a level."))
         << r.out;
+    EXPECT_TRUE(test_support::has_line(r.out,
+                                       " Warning eigensolver_davidson: the search for further copies of "
+                                       "the degenerate levels ended after 6 rounds, each of which found a "
+                                       "copy; further copies were not looked for: the states may lack "
+                                       "copies of a level."))
+        << r.out;
+}
+
+// A pair of the complement whose vector lies in the span of the locked
+// ones (nothing of it is left after the projection) is no state: the
+// completion ends without storing it, and the count keeps its pairs. A
+// column that keeps a norm is made orthonormal to the locked ones.
+TEST_F(LockedLevels, RemainderWithoutNormIsNoState) {
+    const int n = 6, k = 3;
+    std::vector<double> values{0.0, 1.0, 1.0}, vectors(u(n * k), 0.0);
+    for (int j = 0; j < k; ++j)
+        vectors[u(j * n + j)] = 1.0;
+    const std::vector<double> kept = vectors;
+    const auto solve = [&](const double*, int, bool, const double*, double& v, std::vector<double>& z) {
+        // A ranking value whose vector is a combination of the locked ones.
+        v = 0.5;
+        z.assign(u(n), 0.0);
+        z[0] = 0.6;
+        z[1] = 0.8;
+        return ll::run::pair;
+    };
+    EXPECT_EQ(ll::complete(
+                  n, k, values, vectors, 1e-8, 1e-4, [](double e) { return e; }, solve),
+              ll::completion::whole);
+    EXPECT_EQ(values, (std::vector<double>{0.0, 1.0, 1.0}));
+    EXPECT_EQ(vectors, kept);
+    std::vector<double> z{0.6, 0.8, 0.0, 0.0, 0.0, 0.0, 0.3, 0.0, 0.0, 0.4, 0.0, 0.0};
+    EXPECT_EQ(ll::orthonormalize(n, kept.data(), k, z.data(), 2), 1);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(z[u(i)], 0.0) << i;
+    EXPECT_NEAR(z[u(n + 3)], 1.0, 1e-15);
 }
