@@ -305,18 +305,19 @@ TEST_F(ExampleHeaders, WarningKindsOfARunAndTheKindsItsHeaderNames) {
         " material_info(1)%transform_cxyz_to_xyz, done read_alloy_info: names, not notes\n"
         " Support? Information? ==> support@semquill.example.org\n"
         " the inner cycle converged, nothing failed\n";
-    const std::vector<std::string> kinds = {"Warning: range_k too small!",
-                                            "Grid spacing is bigger than maximum grid width defined as",
-                                            "Error subroutine get_intmass: (j /= NEz). The spectrum is not "
-                                            "positive at j = 7",
-                                            "I have not found required specifier doping_density",
-                                            "WARNING: No Poisson dirichlet point was found!",
-                                            "inner cycle: density_convergence > 5.0E-005 (not converged)",
-                                            "LAPACK routine for k.p eigenvalue solver NOT IMPLEMENTED in 2D.",
-                                            "Info allocate_one: Dirichlet boundary conditions on current "
-                                            "clusters ignored.",
-                                            "Number of bisection failures during potential initialization: 452",
-                                            "newton_correction_precor (DPBSV): INFO = 0"};
+    const std::vector<std::string> kinds = {
+        "Warning: range_k too small!",
+        "Grid spacing is bigger than maximum grid width defined as",
+        "Error subroutine get_intmass: (j /= NEz). The spectrum is not "
+        "positive at j = 7",
+        "I have not found required specifier doping_density",
+        "WARNING: No Poisson dirichlet point was found!",
+        "inner cycle: density_convergence > 5.0E-005 (not converged)",
+        "LAPACK routine for k.p eigenvalue solver NOT IMPLEMENTED in 2D.",
+        "Info allocate_one: Dirichlet boundary conditions on current "
+        "clusters ignored.",
+        "Number of bisection failures during potential initialization: 452",
+        "newton_correction_precor (DPBSV): INFO = 0"};
     EXPECT_EQ(wk::warning_lines(log), kinds);
     EXPECT_EQ(wk::warning_lines(" ---- WARNING ----\n ----\n"),
               std::vector<std::string>{"(a banner at the end of the output)"});
