@@ -43,9 +43,13 @@
 #    rule_patterns below), in any letter case. The one word that is also
 #    plain English in lower case, "part", counts with a capital first letter
 #    (any case after it), or in lower case before a number of a numbered
-#    section. A comment says what the code does and why. This checker and its
-#    test, too, keep the rule: they put the words they look for together at
-#    run time.
+#    section. The names are read too, in any letter case: every file name
+#    (and folder) of the list, every name of the C++ code and every compound
+#    name of the other text, each split into its words ("_", ".", "-", "/",
+#    capitals, digits); no word of a numbered section stands before a number
+#    there, and no name holds the word of the document. A comment says what
+#    the code does and why. This checker and its test, too, keep the rule:
+#    they put the words they look for together at run time.
 #
 # Usage: check-sources.sh [SOURCE_DIR]   (default: semquill3/ of this tree;
 # rules 1 and 2 check SOURCE_DIR, rule 3 checks SOURCE_DIR when it is given
@@ -220,17 +224,20 @@ if [ "${#listed[@]}" -gt 0 ]; then
   mapfile -t text_files < <(printf '%s\0' "${listed[@]}" | xargs -0 grep -lI '' -- 2>/dev/null || true)
 fi
 comments="$(mktemp)"
-trap 'rm -f "$comments"' EXIT
+code="$(mktemp)"
+trap 'rm -f "$comments" "$code"' EXIT
 if [ "${#text_files[@]}" -gt 0 ]; then
   # A C++ line is read from its start: the next comment or literal that
   # begins on it is found by one search, and skipped over by another, so a
   # "//" inside a string starts no comment. Raw strings and block comments may
-  # go on over several lines; a "'" between two digits separates them.
-  awk -v OFS='\t' '
+  # go on over several lines; a "'" between two digits separates them. What
+  # lies outside the comments and literals, the code with its names, goes to
+  # a file of its own.
+  awk -v OFS='\t' -v code="$code" '
   FNR == 1 { cxx = FILENAME ~ /\.(cpp|hpp|h)$/; state = "" }
   !cxx { print FILENAME, FNR, $0; next }
   {
-      line = $0; out = ""
+      line = $0; out = ""; names = ""
       while (line != "") {
           if (state == "block" || state == "raw") {
               end = state == "block" ? "*/" : raw_end
@@ -239,8 +246,9 @@ if [ "${#text_files[@]}" -gt 0 ]; then
               out = out " " substr(line, 1, p - 1); line = substr(line, p + length(end)); state = ""
               continue
           }
-          if (!match(line, /\/\/|\/\*|"|\047/)) break
+          if (!match(line, /\/\/|\/\*|"|\047/)) { names = names " " line; break }
           token = substr(line, RSTART, RLENGTH); before = substr(line, 1, RSTART - 1)
+          names = names " " before
           line = substr(line, RSTART + RLENGTH)
           if (token == "//") { out = out " " line; line = ""; break }
           if (token == "/*") { state = "block"; continue }
@@ -257,6 +265,7 @@ if [ "${#text_files[@]}" -gt 0 ]; then
           }
       }
       if (out != "") print FILENAME, FNR, out
+      if (names ~ /[A-Za-z]/) print FILENAME, FNR, names >code
   }' "${text_files[@]}" >"$comments"
 fi
 units='(nm|eV|meV|Ha|K|T|V|A|m|cm|Angstrom|s|ps|fs|um|GPa|mV|kV|percent)'
@@ -324,7 +333,59 @@ for i in "${!rule_patterns[@]}"; do
     grep "${case_flag[@]}" -E $'^[^\t]*\t[^\t]*\t.*('"$pattern"')' || true)
 done
 
+# The names: every file name the list holds (its folders included), every
+# name of the C++ code, and every compound name of the other text (a name
+# with "_", a digit or an inner capital: "read_alloy_info", "x2",
+# "materialInfo"; a plain word is the text rules' own). A name is read as its
+# words, split at "_", ".", "-", "/", at a capital after a small letter and
+# between letters and digits, in any letter case: a word of a numbered
+# section followed by a number, or the word of the document itself, breaks
+# the rule. The optics reader that reads the descriptions of its data files
+# keeps its name. In awk, whose regular expressions have no back references,
+# the words are split character by character.
+names_awk='
+function words(t,   i, n, c, p, q, w) {
+    w = ""; n = length(t)
+    for (i = 1; i <= n; i++) {
+        c = substr(t, i, 1)
+        if (c ~ /[^A-Za-z0-9]/) { w = w " "; continue }
+        p = i > 1 ? substr(t, i - 1, 1) : ""; q = substr(t, i + 1, 1)
+        if ((p ~ /[a-z]/ && c ~ /[A-Z]/) || (p ~ /[A-Za-z]/ && c ~ /[0-9]/) || (p ~ /[0-9]/ && c ~ /[A-Za-z]/) ||
+            (p ~ /[A-Z]/ && c ~ /[A-Z]/ && q ~ /[a-z]/))
+            w = w " "
+        w = w c
+    }
+    gsub(/ +/, " ", w)
+    return " " tolower(w) " "
+}
+function breach(w) {
+    if (w ~ (" (" sections ")s? [0-9]+ ")) return "a numbered section"
+    if (w ~ (" " document "s? ") && w !~ (" read " document "s? ")) return "the document"
+    return ""
+}'
+# The words in lower case, as the names are compared.
+name_words=(-v "sections=${w_part,,}|${w_piece}|${w_issue}" -v "document=${w_spec}"
+  -v "candidates=${w_part,,}|${w_piece}|${w_issue}|${w_spec}")
+while IFS= read -r hit; do
+  fail "$hit (rule 3 of scripts/check-sources.sh)"
+done < <(printf '%s\n' "${listed[@]}" | awk "${name_words[@]}" "$names_awk"'
+  { why = breach(words($0)); if (why != "") print $0 ": the file name names " why }' || true)
+while IFS= read -r hit; do
+  fail "$hit (rule 3 of scripts/check-sources.sh)"
+done < <(awk -F '\t' -v code="$code" "${name_words[@]}" "$names_awk"'
+  {
+      t = $0; sub(/^[^\t]*\t[^\t]*\t/, "", t)
+      in_code = FILENAME == code
+      while (match(t, /[A-Za-z0-9_]+/)) {
+          name = substr(t, RSTART, RLENGTH); t = substr(t, RSTART + RLENGTH)
+          if (tolower(name) !~ candidates) continue
+          if (!in_code && name !~ /_|[0-9]|[a-z][A-Z]/) continue
+          why = breach(words(name))
+          if (why != "") print $1 ":" $2 ": the name \"" name "\" names " why
+      }
+  }' "$comments" "$code" || true)
+
 if [ "$status" -eq 0 ]; then
-  echo "check-sources: ${#files[@]} files, include direction and no command interpreter; ${#text_files[@]} text files, their text names no outside document: OK"
+  echo "check-sources: ${#files[@]} files, include direction and no command interpreter; ${#text_files[@]} text files, whose text and names, and ${#listed[@]} file names, name no outside document: OK"
 fi
 exit "$status"

@@ -1,11 +1,14 @@
-// Numbers of the state tables in the exponent layout Ew.6E3 (w >= 14): a
+// Numbers of the state tables in the exponent layout Ew.6E3 (w >= 13): a
 // right-aligned field holding an optional minus sign, a 0.dddddd mantissa,
 // the letter E and a signed three-digit exponent; -1.23456 in E16.6E3 is
-// "  -0.123456E+001". Written straight into a character buffer, so that a
-// table of millions of numbers costs no allocation per number. The digits
-// are those of the format layer (correctly rounded); the fast path takes
-// them from the scaled integer and leaves the rare values within rounding
-// noise of a tie to the exact conversion.
+// "  -0.123456E+001". In E13.6E3 a negative value has no room for the zero
+// before the point, and its sign takes that place, as the format layer
+// writes it: "-.123456E+001", so the blank written before a field stays.
+// Written straight into a character buffer, so that a table of millions of
+// numbers costs no allocation per number. The digits are those of the
+// format layer (correctly rounded); the fast path takes them from the
+// scaled integer and leaves the rare values within rounding noise of a tie
+// to the exact conversion.
 #pragma once
 
 #include "common/fortran_format.hpp"
@@ -93,9 +96,16 @@ inline void put_e(double v, int width, char* out) {
         return;
     }
     const int pad = width - field_text::number_width;
+    const double a = std::fabs(v);
+    if (pad == 0 && v < 0) {
+        char text[field_text::number_width];
+        if (!detail::fast_mantissa(a, text)) field_text::put_number(a, text);
+        out[0] = '-';
+        std::memcpy(out + 1, text + 1, field_text::number_width - 1);
+        return;
+    }
     std::memset(out, ' ', static_cast<std::size_t>(pad));
     if (v < 0) out[pad - 1] = '-';
-    const double a = std::fabs(v);
     if (!detail::fast_mantissa(a, out + pad)) field_text::put_number(a, out + pad);
 }
 

@@ -81,6 +81,18 @@ cases=(
   "fail|common/lead.cpp|// ${number}: the rule for the contacts"
   "fail|scripts/run.sh|y=2 # see ${word_issue}-148"
   "pass|common/grid.cpp|// A ${word_piece}-wise linear grid between the planes of the grid ${word_long,,}.\n// The \$grid-${word_long,,} section; a density of 2.718 eV: the scale."
+  # Names: file names (folders too) and the names of the code and of other text, in any letter case.
+  "fail|common/${word_long,,}_${word_piece}_03.cpp|int step = 1;"
+  "fail|common/${word_short^^}${word_piece^}3.hpp|int step = 1;"
+  "fail|tests/${word_issue^}-156.md|Notes on the solver."
+  "fail|${word_long^^}S/notes.md|Notes on the solver."
+  "fail|common/steps.cpp|int ${word_part,,}_30_103_step = 1;"
+  "fail|common/upper_name.cpp|const int ${word_part^^}_15_141 = 2;"
+  "fail|common/camel.cpp|void ${word_part}30Step(); int ${word_issue}156Count = 0;"
+  "fail|common/reader.hpp|struct ${word_long}Notes {};"
+  "fail|common/named.cpp|// the count of ${word_piece}_3, read by the set-up"
+  "fail|data/input.val|${word_part,,}_12_345 { TYPE = real  OPT = yes }"
+  "pass|optics/reader.cpp|void read_${word_long,,}s1d(); int real_${word_part,,} = 1, ${word_part,,}s_of = 2;\nint ${word_piece}wise = 3; // the ${word_short}_found flag, ${word_part}Count and read_${word_long,,}s1D"
 )
 
 failures=0
@@ -112,6 +124,28 @@ fi
 printf '%s\n' '#include <vector>' >"$work/tree/common/a.cpp"
 if ! out="$(cd "$work" && bash "$check" tree 2>&1)"; then
   echo "FAILED: a relative folder without a breach: $out"
+  failures=$((failures + 1))
+fi
+
+# The mode without an argument reads the files that git lists, of every
+# kind: a scratch repository whose listed .md and .val files hold a breach
+# each, beside an unlisted file that holds one too.
+repo="$work/repo"
+mkdir -p "$repo/scripts" "$repo/semquill3/common" "$repo/data"
+cp "$check" "$repo/scripts/check-sources.sh"
+printf '%s\n' '#include <vector>' >"$repo/semquill3/common/a.cpp"
+printf '%s\n' "The solver follows ${word_part}s 4 to 6." >"$repo/notes.md"
+printf '%s\n' "x { TYPE = real } # ${word_part} 12.345" >"$repo/data/input.val"
+if git -C "$repo" init -q && git -C "$repo" add scripts semquill3 notes.md data; then
+  printf '%s\n' "As the ${word_short} says." >"$repo/unlisted.md"
+  out="$(cd "$work" && bash "$repo/scripts/check-sources.sh" 2>&1)" && got=pass || got=fail
+  if [ "$got" != fail ] || [[ "$out" != *"notes.md:1:"* ]] || [[ "$out" != *"data/input.val:1:"* ]] ||
+    [[ "$out" == *unlisted.md* ]]; then
+    echo "FAILED: the git-listed mode on a scratch repository ($got): $out"
+    failures=$((failures + 1))
+  fi
+else
+  echo "FAILED: no scratch repository could be made"
   failures=$((failures + 1))
 fi
 

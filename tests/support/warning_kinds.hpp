@@ -7,7 +7,11 @@
 //   warnings switch, holds only the plural and is none);
 // - begins with "Error" or "ERROR" after blanks (the lines that the example runner asks the header to
 //   explain in its "Error lines:" note); or
-// - says that something was "not found" and the run goes on ("I have not found required specifier ...").
+// - says that something was "not found" and the run goes on ("I have not found required specifier ..."),
+//   "not converged" or "not implemented" (any letter case), or holds the word "info" or "failures" (or
+//   "failure") in any letter case, as a word of the text and not part of a name such as
+//   "material_info": a step that goes on unconverged, a feature the run does without, a note of a set-up
+//   step ("Info allocate_one: ...") and a count of failed steps.
 // Its kind is its text with every run of blanks made one blank and no blank at either end. A banner, a
 // line of nothing but the word WARNING and marks such as "-", "*" and "=", stands for the first line after
 // it that holds other text: that line is the kind.
@@ -61,6 +65,18 @@ inline bool has_word(const std::string& s, const std::string& w) {
     return false;
 }
 
+// The word w (lower case) in s (lower case) as a word of the text, not part of a name: no letter, digit or
+// "_" on either side ("material_info(1)" holds no word "info").
+inline bool has_text_word(const std::string& s, const std::string& w) {
+    const auto name_char = [](char c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; };
+    for (auto p = s.find(w); p != std::string::npos; p = s.find(w, p + 1)) {
+        const bool before = p > 0 && name_char(s[p - 1]);
+        const bool after = p + w.size() < s.size() && name_char(s[p + w.size()]);
+        if (!before && !after) return true;
+    }
+    return false;
+}
+
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::string line;
@@ -106,7 +122,9 @@ inline bool is_warning_line(const std::string& line) {
     if (has_word(l, "warning")) return true;
     const std::string t = collapsed(line);
     if (t.rfind("Error", 0) == 0 || t.rfind("ERROR", 0) == 0) return true;
-    return l.find("not found") != std::string::npos;
+    for (const char* phrase : {"not found", "not converged", "not implemented"})
+        if (l.find(phrase) != std::string::npos) return true;
+    return has_text_word(l, "info") || has_text_word(l, "failures") || has_text_word(l, "failure");
 }
 
 // The kinds of the warning lines of a run's output, one per line, in their order.

@@ -66,10 +66,17 @@ struct StopCase {
 };
 
 // Each case ends with exit code -1 within `seconds`, its message parts in order, and writes results only
-// when it says so.
+// when it says so. A case whose message names the 4 GiB bound is skipped, saying why, under an outer
+// address-space limit below it, which would set another bound; the other cases run.
 void expectStops(const std::vector<StopCase>& cases, double seconds) {
+    std::string skipped;
     for (const auto& c : cases) {
         if (c.fourGiB && test_support::sanitized_build) continue;
+        if (const std::string why = test_support::outer_limit_below(fourGiBytes, "that its message names");
+            c.fourGiB && !why.empty()) {
+            skipped += std::string(skipped.empty() ? "" : "; ") + c.what + ": " + why;
+            continue;
+        }
         const auto dir = fresh_dir("input_limits");
         write_file(dir / "device.in", c.input);
         if (!c.database.empty()) write_file(dir / "db.in", c.database);
@@ -91,6 +98,7 @@ void expectStops(const std::vector<StopCase>& cases, double seconds) {
         EXPECT_EQ(wrote, c.writesResults) << c.what;
         std::filesystem::remove_all(dir);
     }
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 } // namespace
@@ -395,9 +403,17 @@ TEST(InputLimits, MemoryStopsNameWhatSizesTheArrays) {
 // is seven eighths of the bound (the numbers are printed to four digits).
 TEST(InputLimits, PointsSaidToFitLeaveTheReserve) {
     if (test_support::sanitized_build) GTEST_SKIP() << "runs under a 4 GiB address space";
+    // 4 GiB, or the hard limit set outside the test where that lies lower, which has been checked down to
+    // 1 GiB. The grid's bytes, 95 % of the bound (1.7e6 points of 2400 bytes under 4 GiB), lie within it but
+    // beyond what the run has left of it.
+    if (const std::string why =
+            test_support::outer_limit_below(1ul << 30, "in which the run has been checked");
+        !why.empty())
+        GTEST_SKIP() << why;
+    const unsigned long cap = test_support::cap_within_outer_limit(fourGiBytes);
     const auto dir = fresh_dir("points_fit");
-    write_file(dir / "device.in", uniformDiode(1700000));
-    const auto r = runIn(dir, {"device.in"}, fourGiBytes);
+    write_file(dir / "device.in", uniformDiode(std::lround(1700000.0 * double(cap) / double(fourGiBytes))));
+    const auto r = runIn(dir, {"device.in"}, cap);
     EXPECT_EQ(r.status, 255) << r.out;
     const auto number = [&](const std::string& before) {
         const auto at = r.out.find(before);
@@ -406,7 +422,7 @@ TEST(InputLimits, PointsSaidToFitLeaveTheReserve) {
     const double left = number("GiB), more than the "), held = number("(it holds ");
     const double points = number("; at most "), perPoint = 2400;
     ASSERT_TRUE(left > 0 && held > 0 && points > 0) << r.out;
-    const double bound = 0.875 * double(fourGiBytes);
+    const double bound = 0.875 * double(cap);
     EXPECT_NEAR((left + held) / bound, 1, 1e-3) << r.out;
     EXPECT_LE(points * perPoint, left * (1 + 1e-3)) << r.out;
     EXPECT_GT(points * perPoint, left * (1 - 1e-3) - perPoint) << r.out;
@@ -642,13 +658,13 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
          replaced(example("gan_algan_polarization_1d.in"), "$gan = 50 ", "$gan = 0 "),
          {"ERROR: No material assigned to point (-4.95,0,0)!\nNo region of the structure covers the point; "
           "the grid's line nearest to it is item 'pos' = -5 of group 'grid/xgrid/line' in device.in, line "
-          "32.\n"},
+          "36.\n"},
          false},
         {"GaN layers of negative width",
          replaced(example("gan_algan_polarization_1d.in"), "$gan = 50 ", "$gan = -1 "),
          {"ERROR: No material assigned to point (-5.95,0,0)!\nNo region of the structure covers the point; "
           "the grid's line nearest to it is item 'pos' = -6 of group 'grid/xgrid/line' in device.in, line "
-          "32.\n"},
+          "36.\n"},
          false},
         {"a grid direction without lines",
          replaced(

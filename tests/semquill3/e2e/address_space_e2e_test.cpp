@@ -39,7 +39,8 @@ TEST(AddressSpaceCap, ExamplesOfBothProgramsRunToTheirEnd) {
         const fs::path dir = test_support::fresh_dir("address_space_cap");
         auto opt = test_support::example_run_dir(dir, c.example);
         opt.unset_env = {"OMP_NUM_THREADS"};
-        opt.address_space_bytes = 2000000ul * 1024;
+        // ulimit -v 2000000, or the hard limit set outside the test where that lies lower.
+        opt.address_space_bytes = test_support::cap_within_outer_limit(2000000ul * 1024);
         opt.timeout_seconds = 120;
         const auto r = test_support::run_program(c.exe, c.args, opt);
         EXPECT_FALSE(r.stopped) << c.example << ": killed after " << r.seconds << " s";

@@ -296,13 +296,28 @@ TEST_F(ExampleHeaders, WarningKindsOfARunAndTheKindsItsHeaderNames) {
         " I have not found required specifier doping_density\n"
         " An error of 1e-3 is a line of output, not an Error line.\n"
         "WARNING: No Poisson dirichlet point was found!\n"
-        " warnings and forewarnings are words of other kinds\n";
-    const std::vector<std::string> kinds = {"Warning: range_k too small!",
-                                            "Grid spacing is bigger than maximum grid width defined as",
-                                            "Error subroutine get_intmass: (j /= NEz). The spectrum is not "
-                                            "positive at j = 7",
-                                            "I have not found required specifier doping_density",
-                                            "WARNING: No Poisson dirichlet point was found!"};
+        " warnings and forewarnings are words of other kinds\n"
+        " inner cycle: density_convergence   >   5.0E-005  (not converged)\n"
+        " LAPACK routine for k.p eigenvalue solver NOT IMPLEMENTED in 2D.\n"
+        " Info allocate_one:  Dirichlet boundary conditions on current clusters ignored.\n"
+        "Number of bisection failures during potential initialization: 452\n"
+        " newton_correction_precor (DPBSV): INFO =            0\n"
+        " material_info(1)%transform_cxyz_to_xyz, done read_alloy_info: names, not notes\n"
+        " Support? Information? ==> support@semquill.example.org\n"
+        " the inner cycle converged, nothing failed\n";
+    const std::vector<std::string> kinds = {
+        "Warning: range_k too small!",
+        "Grid spacing is bigger than maximum grid width defined as",
+        "Error subroutine get_intmass: (j /= NEz). The spectrum is not "
+        "positive at j = 7",
+        "I have not found required specifier doping_density",
+        "WARNING: No Poisson dirichlet point was found!",
+        "inner cycle: density_convergence > 5.0E-005 (not converged)",
+        "LAPACK routine for k.p eigenvalue solver NOT IMPLEMENTED in 2D.",
+        "Info allocate_one: Dirichlet boundary conditions on current "
+        "clusters ignored.",
+        "Number of bisection failures during potential initialization: 452",
+        "newton_correction_precor (DPBSV): INFO = 0"};
     EXPECT_EQ(wk::warning_lines(log), kinds);
     EXPECT_EQ(wk::warning_lines(" ---- WARNING ----\n ----\n"),
               std::vector<std::string>{"(a banner at the end of the output)"});
@@ -335,6 +350,61 @@ TEST_F(ExampleHeaders, WarningKindsOfARunAndTheKindsItsHeaderNames) {
     };
     for (const auto& m : matches)
         EXPECT_EQ(wk::names(m.phrase, m.line), m.names) << m.phrase << " / " << m.line;
+}
+
+// The 2D Si diode's currents per width against those of its own input solved in 1D, as its header states
+// them: the 1D currents on the same x grid, how little 245 + 245 x nodes change them, and how far the 2D
+// currents lie above them on either grid (the 2D scheme's discretisation, which the finer grid shrinks).
+TEST_F(ExampleHeaders, TwoDimensionalDiodeStatesItsGapToTheOneDimensionalRun) {
+    const auto replace_all = [](std::string text, const std::string& from, const std::string& to) {
+        for (auto p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+            text.replace(p, from.size(), to);
+        return text;
+    };
+    const std::string two_d =
+        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "pn_junction_si_current_2d.in");
+    std::string one_d = replace_all(two_d, "base-geometry = rectangle", "base-geometry = line");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {" dimension   = 2\n orientation = 1 1 0", " dimension   = 1\n orientation = 1 0 0"},
+             {" y-coordinates = 0d0 100d0\n", ""},
+             {" y-grid-lines   = 0d0 100d0\n y-nodes        = 3\n y-grid-factors = 1d0\n", ""},
+             {" simulation-dimension = 2", " simulation-dimension = 1"}})
+        one_d = test_support::replaced(one_d, from, to);
+    one_d = replace_all(replace_all(one_d, "  y-coordinates = 0d0 100d0", ""), " 0d0 100d0\n", "\n");
+    const auto finer = [](const std::string& input) {
+        return test_support::replaced(input, " x-nodes        = 1 99 99 1", " x-nodes        = 1 245 245 1");
+    };
+    // The total current of the p contact at 0.1, 0.2 and 0.3 V (A/cm^2 in 1D, A/m in 2D).
+    const auto currents = [&](const std::string& input, const char* file) {
+        const auto r = run(input);
+        EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+        std::vector<double> j;
+        for (const auto& line : test_support::lines(read_file(dir / "output" / "current" / file))) {
+            const auto v = numbers_of(line);
+            if (v.size() == 8 && v[0] > 0.05) j.push_back(v[6]);
+        }
+        EXPECT_EQ(j.size(), 3u) << file;
+        j.resize(3);
+        return j;
+    };
+    const auto j1 = currents(one_d, "IV_characteristics1D.dat"),
+               j1_fine = currents(finer(one_d), "IV_characteristics1D.dat");
+    const auto j2 = currents(two_d, "IV_characteristics2D.dat"),
+               j2_fine = currents(finer(two_d), "IV_characteristics2D.dat");
+    const double width = 100e-9, a_per_m2_in_a_per_cm2 = 1e-4;
+    const double stated_1d[] = {4.896e-8, 2.336e-6, 1.092e-4}, stated_gap[] = {0.12, 0.66, 1.08},
+                 stated_fine_gap[] = {0.02, 0.19, 0.39};
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(0.1 * double(k + 1));
+        const double one = j1[k] * a_per_m2_in_a_per_cm2;
+        // Half a unit of the fourth digit the header gives.
+        EXPECT_NEAR(one, stated_1d[k], 0.5 * std::pow(10.0, std::floor(std::log10(stated_1d[k])) - 3));
+        EXPECT_LT(100 * std::abs(j1[k] / j1_fine[k] - 1), 0.003);
+        EXPECT_NEAR(100 * (j2[k] / width / j1[k] - 1), stated_gap[k], 0.005);
+        EXPECT_NEAR(100 * (j2_fine[k] / width / j1_fine[k] - 1), stated_fine_gap[k], 0.005);
+    }
+    EXPECT_TRUE(
+        contains(header_of(two_d, '!'), "they lie 0.12 % (0.1 V), 0.66 % (0.2 V) and 1.08 % (0.3 V) above"));
 }
 
 } // namespace

@@ -42,6 +42,14 @@ struct row {
 class InputSizes : public sq3_run_fixture {
   protected:
     InputSizes() : sq3_run_fixture("e2e_input_sizes_") {}
+    // Every row has run within an address space of 1 GiB; below that, set outside the test, the rows are
+    // not checked.
+    void SetUp() override {
+        sq3_run_fixture::SetUp();
+        const std::string too_low =
+            test_support::outer_limit_below(1ul << 30, "in which these runs have been checked");
+        if (!too_low.empty()) GTEST_SKIP() << too_low;
+    }
     // Runs the example with its one change in the test's folder.
     test_support::run_result run_changed(const char* example, const std::string& from,
                                          const std::string& to) {
@@ -53,9 +61,12 @@ class InputSizes : public sq3_run_fixture {
         // The sanitized build runs several times slower, beside other tests.
         opt.timeout_seconds = test_support::sanitized_build ? 300 : 20;
         opt.output_limit = 4 << 20;
-        // The address sanitizer reserves far more address space than any cap
-        // and makes the run slower and larger: no cap and no bounds there.
-        if (!test_support::sanitized_build) opt.address_space_bytes = 4ul << 30;
+        // The runs are capped at 4 GiB of address space, or at the hard limit
+        // set outside the test where that lies lower. The address sanitizer
+        // reserves far more address space than any cap and makes the run
+        // slower and larger: no cap and no bounds there.
+        if (!test_support::sanitized_build)
+            opt.address_space_bytes = test_support::cap_within_outer_limit(4ul << 30);
         return run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
     }
     // Runs each example with its one change: a stop within a second, in
@@ -107,7 +118,7 @@ TEST_F(InputSizes, NumbersThatSizeTablesAreCheckedFirst) {
         {"negf_gaas_1d.in",
          " grid_points_in_z              = 20\n",
          " grid_points_in_z              = 100000000\n",
-         {" grid_points_in_z = 100000000 is too large for the memory of this run:", " Line:           83",
+         {" grid_points_in_z = 100000000 is too large for the memory of this run:", " Line:           90",
           " Keyword:  $global-parameters-NEGF", " Specifier: grid_points_in_z"}},
         {"qw_gaas_algaas_kp_1d.in",
          " num-kp-parallel                      = 25\n",
@@ -229,8 +240,7 @@ TEST_F(InputSizes, CountsAndSettingsWithoutAResultAreRefused) {
           "its "
           "conduction band.",
           " The external potential there, 10.0000 [eV], is set by potential_height of $potential-profile, "
-          "line "
-          "75."}},
+          "line 80."}},
         {"gan_pyro_override_1d.in",
          " apply-to-material-numbers = 1",
          " apply-to-material-numbers = 7",
@@ -336,11 +346,11 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          field_1e300.c_str(),
          {" The count is the flux of magnetic-field-strength =  1.0000000000000001E+300 [T] through the "
           "cluster in flux quanta h/|e|.",
-          " Line:           68", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength"}},
+          " Line:           70", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength"}},
         {"dot_exciton_3d.in",
          "$numeric-control",
          field_no_direction.c_str(),
-         {" Error CalculateBxByBz: norm is zero.", " Line:           69", " Keyword:  $magnetic-field",
+         {" Error CalculateBxByBz: norm is zero.", " Line:           71", " Keyword:  $magnetic-field",
           " Specifier: magnetic-field-direction"}},
         {"wire_exciton_2d.in",
          "number-of-hole-states-for-exciton     = 1",
@@ -460,7 +470,7 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          "doping_density = 1d25",
          {" problem with DGTSV in poissolve",
           " a doping above 1e21 [1/cm^3], the highest density a dopant dissolves to, is no device.",
-          " Line:           88", " Keyword:  $doping-function-NEGF", " Specifier: doping_density"},
+          " Line:           95", " Keyword:  $doping-function-NEGF", " Specifier: doping_density"},
          false,
          200 * 1024},
         // An equation number of 2^31-1 sized a table of 16 GiB before the
@@ -491,12 +501,12 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          "effective_mass = 0.067d0",
          "effective_mass = -1d0",
          {" Error $mass-profile: effective_mass = -1.0000000000000000 [m0] must be positive:",
-          " Line:           83", " Keyword:  $mass-profile", " Specifier: effective_mass"}},
+          " Line:           90", " Keyword:  $mass-profile", " Specifier: effective_mass"}},
         {"negf_lo_phonons_1d.in",
          "dielectric_const = 12.93d0",
          "dielectric_const = 0d0",
          {" Error $dielectric-profile: dielectric_const =  0.0000000000000000 [] must be positive:",
-          " Line:           95", " Keyword:  $dielectric-profile", " Specifier: dielectric_const"}},
+          " Line:          100", " Keyword:  $dielectric-profile", " Specifier: dielectric_const"}},
     };
     expect_located_stops(rows);
 }
@@ -780,12 +790,12 @@ TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
          " E_grid_power           = 3d0",
          " E_grid_power           = -3d0",
          {" Error input_start: E_grid_power must be positive or -1d10 (adaptive grid).",
-          " Your value was:  -3.0000000000000000", " Line:          57", " Specifier:E_grid_power"}},
+          " Your value was:  -3.0000000000000000", " Line:          62", " Specifier:E_grid_power"}},
         {"negf_ballistic_flat_4nm.in",
          " Ez_grid_power          = 3d0",
          " Ez_grid_power          = -2d0",
          {" Error input_start: Ez_grid_power must be positive, 0 or -1d10 (adaptive grid).",
-          " Line:          58"}},
+          " Line:          63"}},
         {"quantum_channel_gaas_current_2d.in",
          method.c_str(),
          pcg.c_str(),
@@ -872,7 +882,7 @@ TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
         {"negf_ballistic_flat_4nm.in",
          " grid_points_in_z       = 20",
          " grid_points_in_z       = 1414",
-         {" grid_points_in_z = 1414 is too large for the memory of this run:", " Line:           53",
+         {" grid_points_in_z = 1414 is too large for the memory of this run:", " Line:           58",
           " Keyword:  $global-parameters-NEGF", " Specifier: grid_points_in_z"},
          true},
         // The dense Hamiltonian of the FEAST solver on 99,402 points: 147 GiB.
@@ -894,7 +904,7 @@ TEST_F(InputSizes, GridsAreCheckedAgainstEverythingTheySize) {
          " simulation-dimension = 1\n nonlinear-poisson-residual = 1d-20\n$end_numeric-control\n",
          {" Error LAPACK_solver: the full matrix of the Poisson equation does not fit in the memory of this "
           "run.",
-          " Line:           31", " Keyword:  $grid-specification", " Specifier: x-nodes"},
+          " Line:           36", " Keyword:  $grid-specification", " Specifier: x-nodes"},
          true,
          100 * 1024},
         // The dense 8-band matrix of 40,008 rows and the solver's copy: 48 GiB,
@@ -931,34 +941,34 @@ TEST_F(InputSizes, NegfSwitchWordsThatAreNeitherYesNorNoAreNamed) {
         const char* warning;
     } rows[] = {
         {" calculate-transmission = true", "$end_global-parameters-NEGF",
-         " Warning: calculate-transmission = true (line 60, $global-parameters-NEGF) is neither yes nor no: "
+         " Warning: calculate-transmission = true (line 65, $global-parameters-NEGF) is neither yes nor no: "
          "taken as no."},
         {" gain = perhaps", "$end_global-parameters-NEGF",
-         " Warning: gain = perhaps (line 61, $global-parameters-NEGF) is neither yes nor no: taken as yes."},
+         " Warning: gain = perhaps (line 66, $global-parameters-NEGF) is neither yes nor no: taken as yes."},
         {" zero-drift-vector-in-contacts = metallic", "$end_global-parameters-NEGF",
-         " Warning: zero-drift-vector-in-contacts = metallic (line 62, $global-parameters-NEGF) is neither "
+         " Warning: zero-drift-vector-in-contacts = metallic (line 67, $global-parameters-NEGF) is neither "
          "yes "
          "nor no: taken as yes."},
         {" ballistic-calculation = other", "$end_scattering-mechanisms",
-         " Warning: ballistic-calculation = other (line 69, $scattering-mechanisms) is neither yes nor no: "
+         " Warning: ballistic-calculation = other (line 74, $scattering-mechanisms) is neither yes nor no: "
          "taken as no."},
         {" tormig_approximation = maybe", "$end_scattering-mechanisms",
-         " Warning: tormig_approximation = maybe (line 70, $scattering-mechanisms) is neither yes nor no: "
+         " Warning: tormig_approximation = maybe (line 75, $scattering-mechanisms) is neither yes nor no: "
          "taken as no."},
         {" plasmon-scattering = on", "$end_scattering-mechanisms",
-         " Warning: plasmon-scattering = on (line 71, $scattering-mechanisms) is neither yes nor no: taken "
+         " Warning: plasmon-scattering = on (line 76, $scattering-mechanisms) is neither yes nor no: taken "
          "as "
          "no."},
         // Read again at every outer step, named once.
         {" electron-electron-scattering = on", "$end_scattering-mechanisms",
-         " Warning: electron-electron-scattering = on (line 72, $scattering-mechanisms) is neither yes nor "
+         " Warning: electron-electron-scattering = on (line 77, $scattering-mechanisms) is neither yes nor "
          "no: "
          "taken as no."},
         {" scattering_boost = on", "$end_scattering-mechanisms",
-         " Warning: scattering_boost = on (line 73, $scattering-mechanisms) is neither yes nor no: taken as "
+         " Warning: scattering_boost = on (line 78, $scattering-mechanisms) is neither yes nor no: taken as "
          "no."},
         {" contact_poisson = flat", "$end_contact-type",
-         " Warning: contact_poisson = flat (line 78, $contact-type) is neither yes nor no: taken as no."},
+         " Warning: contact_poisson = flat (line 83, $contact-type) is neither yes nor no: taken as no."},
     };
     std::string input = test_support::replaced(
         read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "negf_ballistic_flat_4nm.in"),

@@ -370,7 +370,7 @@ TEST_F(special_models, GasSensorNeedsStateTwoOfTypeGas) {
          {" Error GasSensor: The gas sensor takes its parameters from interface state 2 of type 'gas'.",
           " Keyword:    $interface-states", " Specifier:  state-number = 2 is missing."}},
         {{{gas_state, " state-number = 2  state-type = fixed-charge  interface-density = 1d11\n"}},
-         {" Input file: run.in", " Line:                53",
+         {" Input file: run.in", " Line:                56",
           " Specifier:  state-type = fixed-charge (of state-number = 2; expected: gas)"}},
     };
     for (const bad_case& c : cases) {

@@ -8,6 +8,8 @@
 #include "output/control_output.hpp"
 #include "profiles/kp_state_files1d.hpp"
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -63,11 +65,16 @@ class KpStateFiles1d : public KpMatrix {
     std::vector<std::string> file(const std::string& name) const {
         return test_support::lines(read_file(dir / "kp" / name));
     }
+    // The fields of a line split at its blanks, as awk and numpy.loadtxt split it: a field that is not
+    // one number whole (two numbers without a blank between them) is not a number.
     static std::vector<double> numbers(const std::string& line) {
         std::istringstream in(line);
         std::vector<double> v;
-        for (double x = 0; in >> x;)
-            v.push_back(x);
+        for (std::string field; in >> field;) {
+            char* end = nullptr;
+            const double x = std::strtod(field.c_str(), &end);
+            v.push_back(*end == '\0' ? x : std::nan(""));
+        }
         return v;
     }
     static double density(int n) { // the sum over the components, per nm

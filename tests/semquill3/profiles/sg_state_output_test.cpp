@@ -98,7 +98,8 @@ TEST(SgHeaders, CellsOfBothForms) {
 
 TEST(SgTableNumbers, FastLayoutMatchesTheFormatLayer) {
     // Values near rounding ties, powers of ten, the ends of the fast path's
-    // range and many random ones over thirty decades, of both signs.
+    // range and many random ones over thirty decades, of both signs; in a
+    // width of 13 a negative value takes the place of the leading zero.
     std::vector<double> values = {1.0,      10.0,   0.1,     9.999995,    9.9999949999, 0.1234565,
                                   999999.5, 1e-22,  1e-23,   1e22,        1e23,         1e-300,
                                   1.7e308,  5e-324, 123.456, 0.000999999, 2.5e-7,       1.0000005};
@@ -110,7 +111,7 @@ TEST(SgTableNumbers, FastLayoutMatchesTheFormatLayer) {
     char out[16];
     for (const double v : values)
         for (const double x : {v, -v})
-            for (const int width : {14, 16}) {
+            for (const int width : {13, 14, 16}) {
                 sq3::exponent_fields::put_e(x, width, out);
                 ASSERT_EQ(std::string(out, static_cast<std::size_t>(width)),
                           sq3::fortran_format::format_e(x, width, 6, 3))

@@ -34,7 +34,7 @@ class GridLimitsRun : public sq3_run_fixture {
         test_support::run_options opt;
         opt.cwd = dir;
         opt.cpu_seconds = 20;
-        if (!address_sanitizer) opt.address_space_bytes = 512ul << 20;
+        if (!address_sanitizer) opt.address_space_bytes = test_support::cap_within_outer_limit(512ul << 20);
         // The run is single-threaded; a pool of BLAS threads started with the
         // program would take its share of the address-space cap.
         opt.env["OPENBLAS_NUM_THREADS"] = "1";
@@ -129,7 +129,8 @@ TEST_F(GridLimitsRun, LargeGridStopEndsAtOnceUnderAnAddressSpaceLimit) {
     opt.cwd = dir;
     opt.timeout_seconds = 30;
     opt.unset_env = {"OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS"};
-    if (!address_sanitizer) opt.address_space_bytes = 2000000ul * 1024; // ulimit -v 2000000
+    // ulimit -v 2000000, or the hard limit set outside the test where that lies lower.
+    if (!address_sanitizer) opt.address_space_bytes = test_support::cap_within_outer_limit(2000000ul * 1024);
     for (int i = 0; i < 20; ++i) {
         const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", input.string()}, opt);
         const std::string end = r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
