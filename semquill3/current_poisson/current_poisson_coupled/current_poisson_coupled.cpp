@@ -218,7 +218,7 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes) {
     return rows;
 }
 
-void step_beyond_floor(bool poisson, bool electrons, bool holes) {
+void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_residual) {
     const int count = (poisson ? 1 : 0) + (electrons ? 1 : 0) + (holes ? 1 : 0);
     if (count == 0 || g::lengvecv == 0) return;
     const auto L = static_cast<std::size_t>(g::lengvecv);
@@ -265,6 +265,7 @@ void step_beyond_floor(bool poisson, bool electrons, bool holes) {
     level_scale = 0.0;
     for (std::size_t m = 0; m < f.size(); ++m)
         f[m] = std::copysign(std::max(0.0, std::abs(f[m]) - row_floorv[m]), f[m]);
+    if (poisson && !poisson_residual) std::fill(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(L), 0.0);
     newton_corr_coupled(p, x, f);
     // Newton-1 keeps the Jacobian for its gradient; nothing asks for it here.
     if (cn::newtonmethodc == "Newton-1") fc::deallocate_jacobian_coupled();
