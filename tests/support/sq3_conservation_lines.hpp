@@ -3,8 +3,9 @@
 // fixed layout: "        conservation of current " (eight blanks before,
 // one after), the sum of the contact currents in EN22.9, a blank, the unit
 // label and " (should be ~zero)", with nothing after it. The figures that
-// the step's checks held against their allowances stand on the next line,
-// which begins with eight blanks; steps without a check have none.
+// the step's checks held against their allowances stand on a line after it,
+// after the lines of the step's probe, which begins with eight blanks and
+// the first check's words; steps without a check have none.
 #pragma once
 
 #include "run_program.hpp"
@@ -24,15 +25,21 @@ struct conservation_record {
 
 inline const std::string conservation_prefix = "        conservation of current ";
 
+// The words a line of the checks' figures begins with, after its eight blanks.
+inline const std::vector<std::string> checks_openings = {"planes between the contacts",
+                                                         "rows beyond their rounding floor", "one more "};
+
 inline std::vector<conservation_record> conservation_records(const std::string& out) {
     const std::vector<std::string> lines = lines_of(out);
     std::vector<conservation_record> records;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         if (lines[l].find("conservation of current") == std::string::npos) continue;
         conservation_record r{lines[l], {}};
-        if (l + 1 < lines.size() && lines[l + 1].rfind("        ", 0) == 0 &&
-            lines[l + 1].find("conservation of current") == std::string::npos)
-            r.checks = lines[l + 1];
+        for (std::size_t k = l + 1; k < lines.size() && r.checks.empty(); ++k) {
+            if (lines[k].find("conservation of current") != std::string::npos) break;
+            for (const std::string& words : checks_openings)
+                if (lines[k].rfind("        " + words, 0) == 0) r.checks = lines[k];
+        }
         records.push_back(r);
     }
     return records;

@@ -132,6 +132,15 @@ std::string three_contacts(const std::string& extra) {
                     " y-grid-lines   = 0d0 50d0 100d0\n y-nodes        = 1 1\n y-grid-factors = 1d0 1d0\n");
 }
 
+// The long Si diode of the examples (integrated 1D block iteration) in
+// steps of 0.1 V to 0.3 V with `extra` numeric controls.
+std::string si_diode(const std::string& extra) {
+    std::string s = example("si_diode_1d.in");
+    s = replaced(s, " current-poisson-method = block-iterative\n",
+                 " current-poisson-method = block-iterative\n" + extra);
+    return replaced(s, "step-size = 0.025d0  number-of-steps = 20", "step-size = 0.1d0  number-of-steps = 3");
+}
+
 // The GaAs twin of diode_1d.
 std::string gaas_1d(const std::string& extra) {
     std::string s = diode_1d(1001, extra, "0.05", 10);
@@ -166,10 +175,15 @@ run_result parse(int status, const std::string& out) {
 const std::string coupled_controls =
     " Lower 'coupled-current-poisson-residual' or increase 'coupled-current-poisson-iterations' in "
     "'$numeric-control'.";
+// The block iteration's list where conjugate gradients solve its current
+// equations (2D, 3D), and where a band solve or the integration does (1D).
 const std::string block_controls =
-    " Lower 'current-poisson-residual' or 'nonlinear-poisson-residual', or increase "
-    "'current-problem-iterations', 'current-problem-cg-iterations' or 'current-poisson-iterations' in "
-    "'$numeric-control'.";
+    " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+    "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
+const std::string block_controls_1d =
+    " Lower 'current-poisson-residual', or increase 'current-problem-iterations' "
+    "or 'current-poisson-iterations' in '$numeric-control'.";
+const std::string poisson_controls = " Lower 'nonlinear-poisson-residual' in '$numeric-control'.";
 
 class ConservationChecks : public sq3_run_fixture {
   protected:
@@ -199,7 +213,7 @@ class ConservationChecks : public sq3_run_fixture {
 TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
-    const std::string tight = " coupled-current-poisson-residual = 1d-14\n";
+    const std::string tight = " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
     const std::string loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                               " current-block-relaxation-Fermi = 0.5d0\n";
     const std::string lapack = " current-poisson-method = block-iterative\n"
@@ -232,7 +246,7 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
                   lapack + " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n"
                            " nonlinear-poisson-residual = 1d-14\n",
                   "0.1", 3),
-         block_controls, true},
+         block_controls_1d, true},
         {"2D turned, loose block controls", diode_2d(loose, true), diode_2d("", true), block_controls, true},
         {"2D turned, default controls", diode_2d("", true), diode_2d("", false), block_controls, false},
         {"2D, three contacts, loose block controls", three_contacts(loose), three_contacts(""),
@@ -269,32 +283,49 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
             EXPECT_TRUE(has_line(r.out, c.controls));
         }
         // Each method names its own controls only.
-        EXPECT_FALSE(has_line(r.out, &c.controls == &block_controls ? coupled_controls : block_controls));
+        if (&c.controls == &coupled_controls) {
+            EXPECT_FALSE(has_line(r.out, block_controls));
+            EXPECT_FALSE(has_line(r.out, block_controls_1d));
+        } else {
+            EXPECT_FALSE(has_line(r.out, coupled_controls));
+        }
     }
 }
 
-// One more Newton step on the rows beyond their rounding floor moves the
-// contact current by as much as the step is off the converged current: by
-// the twin's deviation within a factor of 2 at every step where the step is
-// taken, whether that deviation is 2e-7 (converged) or 1e-2.
-TEST_F(ConservationChecks, OneMoreNewtonStepMovesTheCurrentAsFarAsTheSolutionLies) {
+// The probe of a step moves the contact current by as much as the step is
+// off the converged current: by the twin's deviation within a factor of 2
+// wherever that deviation is beyond the printed digits, whether it is 2e-7
+// or 4e-2, and by less than 1e-5 where the step carries the twin's current.
+// One more Newton step of the coupled equations after the coupled Newton
+// and the block iteration of box equations, one more converged current
+// solve after a Poisson step to the floor after the integrated 1D
+// iteration, whose own controls left the slowly settling levels of the
+// long diode short of their solution.
+TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
-    const std::string key = "; one more Newton step on them moves a contact current by ";
+    const std::string key = " moves a contact current by ";
     const std::string tight = " coupled-current-poisson-residual = 1d-14\n";
+    const std::string block = " current-poisson-method = block-iterative\n";
     const struct {
         const char* name;
         std::string input, twin;
-        std::size_t probed; // the steps that take the step at least
     } cases[] = {
         {"2D, three contacts, loose block controls",
          three_contacts(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                         " current-block-relaxation-Fermi = 0.5d0\n"),
-         three_contacts(""), 3},
+         three_contacts("")},
+        {"2D, Poisson residual 1d-4", diode_2d(" nonlinear-poisson-residual = 1d-4\n", false),
+         diode_2d(" nonlinear-poisson-residual = 1d-14\n", false)},
         {"1D, default controls, 0.025 V steps", diode_1d(1001, "", "0.025", 3),
-         diode_1d(1001, tight, "0.025", 3), 3},
+         diode_1d(1001, tight, "0.025", 3)},
+        {"1D integrated, Poisson residual 1d-6",
+         diode_1d(1001, block + " nonlinear-poisson-residual = 1d-6\n", "0.1", 3),
+         diode_1d(1001, block + " nonlinear-poisson-residual = 1d-14\n", "0.1", 3)},
+        {"1D integrated long diode, levels relaxed by half",
+         si_diode(" current-block-relaxation-Fermi = 0.5d0\n"), si_diode("")},
         {"2D 4 nm, row bound 1d-13", diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "x"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x"), 1},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,16 +335,20 @@ TEST_F(ConservationChecks, OneMoreNewtonStepMovesTheCurrentAsFarAsTheSolutionLie
         const auto records = test_support::conservation_records(r.out);
         ASSERT_EQ(records.size(), twin.current.size());
         ASSERT_EQ(r.current.size(), twin.current.size());
-        std::size_t probed = 0;
+        std::size_t compared = 0;
         for (std::size_t s = 1; s < records.size(); ++s) {
             const double moved = test_support::figure_after(records[s].checks, key);
-            if (std::isnan(moved)) continue;
-            ++probed;
+            ASSERT_FALSE(std::isnan(moved)) << "every biased step is probed: " << records[s].checks;
             const double off = std::abs(r.current[s] / twin.current[s] - 1.0);
+            if (off < 1e-7) {
+                EXPECT_LT(moved, 1e-5) << records[s].checks;
+                continue;
+            }
+            ++compared;
             EXPECT_GT(moved, 0.5 * off) << records[s].checks;
             EXPECT_LT(moved, 2.0 * off) << records[s].checks;
         }
-        EXPECT_GE(probed, c.probed);
+        EXPECT_GE(compared, 1u);
     }
 }
 
@@ -333,13 +368,20 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     const std::string plane_key =
                           "        planes between the contacts: the one nearest its allowance differs by ",
                       allowed_key = " of the contact current, allowed ";
+    // The probe comes last on every biased step, with its allowance.
+    const std::string probe_words =
+                          "one more Newton step on the rows of the current and Poisson equations beyond "
+                          "their rounding floor moves a contact current by ",
+                      probe_end = " of the largest contact current, allowed  1.000E-03";
     // Per biased step: the figure and its allowance.
     const auto planes = [&](const std::string& out) {
         std::vector<std::pair<double, double>> v;
         for (const auto& r : test_support::conservation_records(out))
             if (r.checks.rfind(plane_key, 0) == 0) {
                 v.emplace_back(figure_after(r.checks, plane_key), figure_after(r.checks, allowed_key));
-                EXPECT_TRUE(r.checks.ends_with(" (1e-3 and the rounding of its faces)")) << r.checks;
+                EXPECT_TRUE(contains(r.checks, " (1e-3 and the rounding of its faces); " + probe_words))
+                    << r.checks;
+                EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
             }
         return v;
     };
@@ -386,7 +428,8 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     // The coupled Newton of the 1D diode: at 0.1 V its planes lie 1.8e-2
     // from the contact current at the rounding floor of its rows, which no
     // allowance bounds; the line gives them first, then the bound of what
-    // the rows beyond that floor can move, with its allowance.
+    // the rows beyond that floor can move, then the probe with its
+    // allowance.
     const run_result coupled = run_input(diode_1d(1001, "", "0.1", 2));
     ASSERT_EQ(coupled.status, 0) << tail(coupled.out, 20)[0];
     EXPECT_EQ(test_support::conservation_line_faults(coupled.out), std::vector<std::string>{});
@@ -402,24 +445,24 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         ASSERT_EQ(l.rfind(planes_key, 0), 0u) << l;
         EXPECT_GT(figure_after(l, planes_key), 0.0) << l;
         EXPECT_LT(figure_after(l, rows_key), 1e-3) << l;
-        EXPECT_TRUE(l.ends_with(" of the contact current, allowed  1.000E-03")) << l;
+        EXPECT_TRUE(contains(l, " of the contact current; " + probe_words)) << l;
+        EXPECT_LT(figure_after(l, probe_words), 1e-3) << l;
+        EXPECT_TRUE(l.ends_with(probe_end)) << l;
     }
     // At 0.1 V the planes at the rows' rounding floor lie beyond the 1e-3
     // that bounds the rows: the line must not read as a plane figure held to
     // that allowance.
     EXPECT_GT(figure_after(records[1].checks, planes_key), 1e-3) << records[1].checks;
 
-    // Where the rows could move a current by more than 1e-3 (three contacts,
-    // no planes) the line gives that bound and then the move of one more
-    // Newton step, which the allowance bounds.
+    // Without planes (three contacts) the line gives the rows' bound and
+    // then the move of one more Newton step, which the allowance bounds.
     const run_result three =
         run_input(three_contacts(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                                  " current-block-relaxation-Fermi = 0.5d0\n"));
     EXPECT_EQ(three.status, 1);
     const std::string bound_key =
                           "        rows beyond their rounding floor move a contact current by at most ",
-                      step_key = " of the largest contact current; one more Newton step on them moves a "
-                                 "contact current by ";
+                      step_key = " of the largest contact current; " + probe_words;
     const auto lines = test_support::conservation_records(three.out);
     ASSERT_EQ(lines.size(), 4u);
     for (std::size_t s = 1; s < 4; ++s) {
@@ -427,6 +470,6 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         ASSERT_EQ(l.rfind(bound_key, 0), 0u) << l;
         EXPECT_GT(figure_after(l, bound_key), 1e-3) << l;
         EXPECT_GT(figure_after(l, step_key), 1e-3) << l;
-        EXPECT_TRUE(l.ends_with(" of the largest contact current, allowed  1.000E-03")) << l;
+        EXPECT_TRUE(l.ends_with(probe_end)) << l;
     }
 }

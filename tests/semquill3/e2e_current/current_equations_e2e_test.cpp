@@ -1196,9 +1196,9 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
         EXPECT_GT(d, 1e-3);
     EXPECT_NE(loose.out.find(warning), std::string::npos);
     EXPECT_TRUE(has_line(loose.out,
-                         " Lower 'current-poisson-residual' or 'nonlinear-poisson-residual', or increase "
-                         "'current-problem-iterations', 'current-problem-cg-iterations' or "
-                         "'current-poisson-iterations' in '$numeric-control'."));
+                         " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+                         "'current-problem-cg-iterations' or 'current-poisson-iterations' in "
+                         "'$numeric-control'."));
     EXPECT_TRUE(has_line(loose.out, " Warning main: The results of those steps are not converged."));
 
     // The coupled Newton of the 1D diode stops its rows at their rounding
