@@ -223,11 +223,16 @@ void newton_unconverged(std::string_view driver, std::optional<int> step) {
 
 // The controls that end the reports of the two methods: those of the block
 // iteration's loop and of its current solves (the conjugate gradients'
-// limit where they solve), and the coupled Newton's bound and iteration
-// limit. Where the Poisson rows move a contact current, the Poisson solves'
-// bound.
+// limit where they solve; the relaxation of the integrated 1D levels, whose
+// iteration at a relaxation of 0.5 settles on levels that swing about their
+// solution in a long diode, 3.5e-3 off its current however many iterations
+// it takes), and the coupled Newton's bound and iteration limit. Where the
+// Poisson rows move a contact current, the Poisson solves' bound.
 std::string block_controls() {
     const int dim = module_common_masks::domain_dimension;
+    if (dim == 1 && current_1d::integrated_currentl)
+        return " Lower 'current-poisson-residual' or 'current-block-relaxation-Fermi', or increase "
+               "'current-problem-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
     const std::string& problem = dim == 1   ? cn::currentproblemc1d
                                  : dim == 2 ? cn::currentproblemc2d
                                             : cn::currentproblemc3d;
@@ -261,6 +266,8 @@ std::string probe_words() {
                      "rounding floor"
                    : "one more Newton step on the rows of the current equations beyond their rounding floor";
 }
+const std::string poisson_probe_words =
+    "one more Newton step on the rows of the Poisson equation beyond their rounding floor";
 
 // A step has not converged, whatever its iterations say, where one of three
 // measures exceeds its allowance; the test needs contacts at different
@@ -313,8 +320,8 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     using mod_update_current_contacts::figure;
     // Written so that a move that is not a number marks the step.
     if (rows.probed && !(rows.moved <= 1e-3 * rows.largest)) {
-        std::string words = probe_words();
-        words.front() = 'O';
+        std::string words = rows.words;
+        if (!words.empty()) words.front() = 'O';
         out::line(" Warning " + std::string(driver) + ": " + words + " moves the current of contact " +
                   std::to_string(rows.moved_contact) + " by " + figure(rows.moved, 12, 4) +
                   ", more than 1e-3 of the largest contact current, " + figure(rows.largest, 12, 4) + ".");
@@ -327,6 +334,9 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
             const double allowed = 1e-3 * rows.largest;
             poisson = rows.poisson_moved > allowed || !(rows.poisson_moved < rows.current_moved);
             current_rows = rows.current_moved > allowed || rows.current_moved > rows.poisson_moved;
+        } else if (rows.poisson_only) {
+            poisson = true;
+            current_rows = false;
         }
         if (poisson) out::line(poisson_controls);
         if (current_rows) out::line(controls);
@@ -420,7 +430,7 @@ const std::vector<double>& built_in_change() {
     bool settled = false;
     for (int k = 1; k <= 20 && !settled; ++k) {
         const std::vector<double> before(po::phiv.begin(), po::phiv.end());
-        functionals_newton_coupled::step_beyond_floor(true, false, false, true);
+        functionals_newton_coupled::step_beyond_floor(true, false, false, true, true);
         double size = 0.0;
         for (std::size_t a = 0; a < before.size(); ++a)
             size = std::max(size, std::abs(po::phiv.flat()[a] - before[a]));
@@ -482,12 +492,14 @@ class converged_current_solve {
 // Newton step of the potential and both carriers' levels together on the
 // rows beyond their rounding floor. With `rows` current_rows the Poisson
 // rows' residual is left out: the integrated step takes no Poisson step,
-// the Newton step moves the potential only with the levels. Where the
-// densities are those of quantum states the potential stays: each
-// carrier's levels take their Newton step alone.
+// the Newton step moves the potential only with the levels; with
+// poisson_rows the current rows' residual is, and the levels move only
+// with the potential. Where the densities are those of quantum states the
+// potential stays: each carrier's levels take their Newton step alone.
 mod_update_current_contacts::contact_table probe_step(mod_update_current_contacts::probe_rows rows) {
     namespace fnc = functionals_newton_coupled;
-    const bool whole = rows == mod_update_current_contacts::probe_rows::whole_step;
+    using mod_update_current_contacts::probe_rows;
+    const bool whole = rows != probe_rows::current_rows;
     if (whole && poisson_control::classl) built_in_change();
     const kept_fields kept;
     // The whole step's Poisson rows take the contacts' values of the
@@ -498,16 +510,16 @@ mod_update_current_contacts::contact_table probe_step(mod_update_current_contact
     const std::string carriers = mod_transport_models::getchargecarriersc();
     const bool el = carriers != "hl-only", hl = carriers != "el-only";
     if (integrated_step()) {
-        if (whole && poisson_control::classl) fnc::step_beyond_floor(true, false, false, true);
+        if (whole && poisson_control::classl) fnc::step_beyond_floor(true, false, false, true, true);
         const converged_current_solve tight;
         current_block::solve_current_problem();
         // The current solve released the contacts, which the table needs.
         current_functions::define_current_clusters();
     } else if (poisson_control::classl) {
-        fnc::step_beyond_floor(true, el, hl, whole);
+        fnc::step_beyond_floor(true, el, hl, whole, rows != probe_rows::poisson_rows);
     } else {
-        if (hl) fnc::step_beyond_floor(false, false, true, false);
-        if (el) fnc::step_beyond_floor(false, true, false, false);
+        if (hl) fnc::step_beyond_floor(false, false, true, false, true);
+        if (el) fnc::step_beyond_floor(false, true, false, false, true);
     }
     return mod_update_current_contacts::contact_currents();
 }
@@ -518,7 +530,8 @@ mod_update_current_contacts::contact_table probe_step(mod_update_current_contact
 void close_step(std::string_view driver, bool block_iterative, std::optional<int> step) {
     const bool planes_held = block_iterative && module_common_masks::domain_dimension > 1;
     mod_update_current_contacts::update_current_contacts(
-        rows_beyond_floor, {probe_step, probe_words(), poisson_control::classl}, planes_held);
+        rows_beyond_floor, {probe_step, probe_words(), poisson_probe_words, poisson_control::classl},
+        planes_held);
     check_conservation(driver, block_iterative, step);
 }
 

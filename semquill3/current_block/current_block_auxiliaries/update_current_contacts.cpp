@@ -115,12 +115,17 @@ std::pair<double, int> largest_change(const contact_table& from, const contact_t
 }
 
 // The probe of the step and, where it moves a current by more than 1e-3 of
-// the largest, its second run without the Poisson rows' residual.
-void probe_step(const step_probe& probe, const contact_table& table) {
-    const contact_table whole = probe.step(probe_rows::whole_step);
+// the largest, its second run without the Poisson rows' residual; of the
+// Poisson rows alone where planes that the step is held to hold its current
+// rows.
+void probe_step(const step_probe& probe, const contact_table& table, bool planes_hold) {
+    last_rows.poisson_only = planes_hold && probe.poisson_rows;
+    last_rows.words = last_rows.poisson_only ? probe.poisson_words : probe.words;
+    const contact_table whole =
+        probe.step(last_rows.poisson_only ? probe_rows::poisson_rows : probe_rows::whole_step);
     last_rows.probed = true;
     std::tie(last_rows.moved, last_rows.moved_contact) = largest_change(table, whole);
-    if (!probe.poisson_rows || last_rows.moved <= 1e-3 * last_rows.largest) return;
+    if (last_rows.poisson_only || !probe.poisson_rows || last_rows.moved <= 1e-3 * last_rows.largest) return;
     const contact_table current_rows = probe.step(probe_rows::current_rows);
     last_rows.split = true;
     last_rows.current_moved = largest_change(table, current_rows).first;
@@ -182,8 +187,9 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     }
     out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
                                      std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
-    // The probe's lines follow the Part's lines of the contacts and their sum.
-    if (biased && probe.step && c::num_current_clusters > 1) probe_step(probe, table);
+    // The probe's lines follow the lines of the contacts and their sum.
+    if (biased && probe.step && c::num_current_clusters > 1)
+        probe_step(probe, table, planes_held && last_planes.applies);
     // What the step's convergence checks measured against their allowances,
     // on a line of its own, each allowance right after the figure it bounds.
     std::vector<std::string> parts;
@@ -213,7 +219,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
             figure(last_rows.bound / last_rows.current, 10, 3) +
             (last_planes.applies ? " of the contact current" : " of the largest contact current"));
     if (last_rows.probed && largest != 0.0)
-        parts.push_back(probe.words + " moves a contact current by " +
+        parts.push_back(last_rows.words + " moves a contact current by " +
                         figure(last_rows.moved / largest, 10, 3) +
                         " of the largest contact current, allowed " + figure(1e-3, 10, 3));
     else if (rows_part)

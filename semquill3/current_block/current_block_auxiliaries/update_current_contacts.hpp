@@ -28,13 +28,16 @@
 //
 // A caller may also hand over a probe of the whole step: the contact
 // currents after one more step of its equations, the Poisson rows'
-// included, toward their solution. On every biased step the probe runs
+// included, toward their solution. On every measured step the probe runs
 // after the conservation line (its lines, and those of the solves it makes,
 // follow the line); the largest change of a contact's current it finds is
 // kept in last_rows. Where that change exceeds 1e-3 of the largest contact
 // current the probe runs a second time with the Poisson rows' residual left
 // out, which tells the change the current rows make from the one the
-// Poisson rows add.
+// Poisson rows add. Where the step is held to planes that apply, which
+// measure its current rows, the probe takes the Poisson rows alone: in 3D
+// the contacts take the current through their faces, which one more Newton
+// step on the current rows of a converged diode moves by several percent.
 //
 // After the probe a line gives what the step's checks measured against
 // their allowances, each allowance after the figure it bounds.
@@ -55,17 +58,18 @@ extern current_functions::plane_check last_planes;
 // The electron and hole currents of every contact (1 .. num_current_clusters).
 using contact_table = std::vector<std::array<double, 2>>;
 
-// The rows a probe takes: every row of the step, or the current rows alone
-// (the Poisson rows asking for no change of their own).
-enum class probe_rows { whole_step, current_rows };
+// The rows a probe takes: every row of the step, the current rows alone
+// (the Poisson rows asking for no change of their own), or the Poisson rows
+// alone.
+enum class probe_rows { whole_step, current_rows, poisson_rows };
 
 // A probe: the contact table after its step from the present fields, which
-// it leaves as they were, its step in the words of the checks line ("one
-// more ..."), and whether its whole step takes the Poisson rows (else there
-// is no second run).
+// it leaves as they were; its whole step and its step of the Poisson rows
+// alone in the words of the checks line ("one more ..."); and whether it
+// takes the Poisson rows (else its whole step is its only one).
 struct step_probe {
     std::function<contact_table(probe_rows)> step;
-    std::string words;
+    std::string words, poisson_words;
     bool poisson_rows = true;
 };
 
@@ -77,15 +81,17 @@ struct step_probe {
 // probed tells whether the probe ran, moved is then the largest change of a
 // contact's total current it found, at contact `moved_contact`, and
 // largest the largest |total current| of the contacts, which moved is held
-// against. split tells whether the second probe ran (moved above 1e-3 of
-// largest); current_moved is then the largest change that the current
-// rows alone make and poisson_moved the largest change that the Poisson
-// rows add to it, over the contacts.
+// against; words are those of the probe's step, and poisson_only tells
+// whether it took the Poisson rows alone. split tells whether the second
+// probe ran (moved above 1e-3 of largest); current_moved is then the
+// largest change that the current rows alone make and poisson_moved the
+// largest change that the Poisson rows add to it, over the contacts.
 struct row_check {
-    bool tested = false, probed = false, split = false;
+    bool tested = false, probed = false, split = false, poisson_only = false;
     double bound = 0.0, current = 0.0, moved = 0.0, largest = 0.0;
     double current_moved = 0.0, poisson_moved = 0.0;
     int moved_contact = 0;
+    std::string words;
 };
 extern row_check last_rows;
 

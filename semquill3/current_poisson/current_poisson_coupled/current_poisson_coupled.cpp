@@ -224,7 +224,8 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes) {
     return rows;
 }
 
-void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_residual) {
+void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_residual,
+                       bool current_residual) {
     const int count = (poisson ? 1 : 0) + (electrons ? 1 : 0) + (holes ? 1 : 0);
     if (count == 0 || g::lengvecv == 0) return;
     const auto L = static_cast<std::size_t>(g::lengvecv);
@@ -271,7 +272,9 @@ void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_re
     level_scale = 0.0;
     for (std::size_t m = 0; m < f.size(); ++m)
         f[m] = std::copysign(std::max(0.0, std::abs(f[m]) - row_floorv[m]), f[m]);
-    if (poisson && !poisson_residual) std::fill(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(L), 0.0);
+    const auto poisson_end = f.begin() + static_cast<std::ptrdiff_t>(poisson ? L : 0);
+    if (!poisson_residual) std::fill(f.begin(), poisson_end, 0.0);
+    if (!current_residual) std::fill(poisson_end, f.end(), 0.0);
     {
         // The conjugate gradient of PCG_DREM solves one carrier's block
         // alone; a step of the Poisson equation or of both carriers takes

@@ -210,8 +210,9 @@ TEST_F(CurrentChecks, RowsBeyondTheirFloorAreWhatTheLevelsDoNotSolve) {
 // current it finds, at whichever contact; where that change is beyond 1e-3
 // of the largest contact current the probe runs again without the Poisson
 // rows, which splits the change into the current rows' part and the part
-// the Poisson rows add. A change that overflows the two exponent digits of
-// the line keeps its letter.
+// the Poisson rows add. Where planes that the step is held to apply, the
+// probe takes the Poisson rows alone, once. A change that overflows the two
+// exponent digits of the line keeps its letter.
 TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMovesTheCurrent) {
     using sq3::mod_update_current_contacts::probe_rows;
     const double volts = 1e-8;
@@ -219,13 +220,33 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
         const char* name;
         int contact;                // whose hole current the probe moves
         double whole, current_rows; // by these shares of the contact current
-        bool split;
+        bool held;                  // the step held to its planes
+        std::vector<probe_rows> calls;
         const char* figure; // of the checks line
     } cases[] = {
-        {"within the allowance, contact 2", 2, 3e-4, 0.0, false, " 3.000E-04"},
-        {"beyond it by the Poisson rows, contact 1", 1, 2e-3, 5e-4, true, " 2.000E-03"},
-        {"beyond it by the current rows, contact 2", 2, 3e-3, 2.5e-3, true, " 3.000E-03"},
-        {"diverged", 1, 6.104e168, 0.0, true, " 6.104E+168"},
+        {"within the allowance, contact 2", 2, 3e-4, 0.0, false, {probe_rows::whole_step}, " 3.000E-04"},
+        {"beyond it by the Poisson rows, contact 1",
+         1,
+         2e-3,
+         5e-4,
+         false,
+         {probe_rows::whole_step, probe_rows::current_rows},
+         " 2.000E-03"},
+        {"beyond it by the current rows, contact 2",
+         2,
+         3e-3,
+         2.5e-3,
+         false,
+         {probe_rows::whole_step, probe_rows::current_rows},
+         " 3.000E-03"},
+        {"diverged",
+         1,
+         6.104e168,
+         0.0,
+         false,
+         {probe_rows::whole_step, probe_rows::current_rows},
+         " 6.104E+168"},
+        {"held to its planes, contact 2", 2, 2e-3, 0.0, true, {probe_rows::poisson_rows}, " 2.000E-03"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -242,24 +263,22 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
                 sq3::mod_update_current_contacts::contact_table t =
                     sq3::mod_update_current_contacts::contact_currents();
                 sq3::at1(t, k.contact)[1] +=
-                    (rows == probe_rows::whole_step ? k.whole : k.current_rows) * current;
+                    (rows == probe_rows::current_rows ? k.current_rows : k.whole) * current;
                 return t;
             },
-            "one more step", true};
+            "one more step", "one more Poisson step", true};
         const auto run = run_captured(
-            [&] { sq3::mod_update_current_contacts::update_current_contacts({}, probe, false); });
+            [&] { sq3::mod_update_current_contacts::update_current_contacts({}, probe, k.held); });
         ASSERT_FALSE(run.stopped()) << run.out;
         const auto& rows = sq3::mod_update_current_contacts::last_rows;
         EXPECT_TRUE(rows.probed);
         EXPECT_NEAR(rows.moved, k.whole * current, 1e-6 * k.whole * current);
         EXPECT_EQ(rows.moved_contact, k.contact);
         EXPECT_NEAR(rows.largest, current, 1e-9 * current);
-        EXPECT_EQ(rows.split, k.split);
-        const std::vector<probe_rows> expected =
-            k.split ? std::vector<probe_rows>{probe_rows::whole_step, probe_rows::current_rows}
-                    : std::vector<probe_rows>{probe_rows::whole_step};
-        EXPECT_EQ(calls, expected);
-        if (k.split) {
+        EXPECT_EQ(calls, k.calls);
+        EXPECT_EQ(rows.split, k.calls.size() == 2);
+        EXPECT_EQ(rows.poisson_only, k.held);
+        if (rows.split) {
             EXPECT_NEAR(rows.current_moved, k.current_rows * current, 1e-6 * k.whole * current);
             EXPECT_NEAR(rows.poisson_moved, (k.whole - k.current_rows) * current, 1e-6 * k.whole * current);
         }
@@ -267,7 +286,8 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
         // follows them with the probe's figure.
         const auto conservation = run.out.find("        conservation of current ");
         const auto probe_line = run.out.find("PROBE LINE");
-        const std::string checks = "; one more step moves a contact current by " + std::string(k.figure) +
+        const std::string checks = std::string(k.held ? "one more Poisson step" : "one more step") +
+                                   " moves a contact current by " + k.figure +
                                    " of the largest contact current, allowed  1.000E-03";
         const auto checks_line = run.out.find(checks);
         ASSERT_NE(conservation, std::string::npos) << run.out;
@@ -285,7 +305,7 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
                  ++calls;
                  return sq3::mod_update_current_contacts::contact_currents();
              },
-             "x", true},
+             "x", "y", true},
             false);
     });
     ASSERT_FALSE(run.stopped()) << run.out;

@@ -213,7 +213,8 @@ class ConservationChecks : public sq3_run_fixture {
 TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
-    const std::string tight = " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
+    const std::string tight =
+        " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
     const std::string loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                               " current-block-relaxation-Fermi = 0.5d0\n";
     const std::string lapack = " current-poisson-method = block-iterative\n"
@@ -368,10 +369,14 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     const std::string plane_key =
                           "        planes between the contacts: the one nearest its allowance differs by ",
                       allowed_key = " of the contact current, allowed ";
-    // The probe comes last on every biased step, with its allowance.
+    // The probe comes last on every biased step, with its allowance: of the
+    // Poisson rows alone where the planes hold the current rows (the block
+    // iteration of 2D with two contacts), of every row elsewhere.
     const std::string probe_words =
                           "one more Newton step on the rows of the current and Poisson equations beyond "
                           "their rounding floor moves a contact current by ",
+                      poisson_probe_words = "one more Newton step on the rows of the Poisson equation beyond "
+                                            "their rounding floor moves a contact current by ",
                       probe_end = " of the largest contact current, allowed  1.000E-03";
     // Per biased step: the figure and its allowance.
     const auto planes = [&](const std::string& out) {
@@ -379,7 +384,8 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         for (const auto& r : test_support::conservation_records(out))
             if (r.checks.rfind(plane_key, 0) == 0) {
                 v.emplace_back(figure_after(r.checks, plane_key), figure_after(r.checks, allowed_key));
-                EXPECT_TRUE(contains(r.checks, " (1e-3 and the rounding of its faces); " + probe_words))
+                EXPECT_TRUE(
+                    contains(r.checks, " (1e-3 and the rounding of its faces); " + poisson_probe_words))
                     << r.checks;
                 EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
             }
