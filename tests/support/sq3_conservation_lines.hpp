@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <limits>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,31 @@ inline std::vector<std::string> conservation_line_faults(const std::string& out)
         if (!std::regex_match(r.line, m, layout) || m[1].length() != 22) faults.push_back(r.line);
     }
     return faults;
+}
+
+// The total current of contact `contact` of every step as the contact table
+// prints it (ten digits, in the unit of the log), and the steps that the
+// closing lines name unconverged.
+struct step_currents {
+    std::vector<double> total;
+    std::vector<int> unconverged;
+};
+
+inline step_currents step_currents_of(const std::string& out, int contact = 1) {
+    step_currents r;
+    const std::string number = std::to_string(contact);
+    const std::string key =
+                          " Contact no." + std::string(3 - number.size(), ' ') + number + " - total current ",
+                      steps = " Warning main: Those bias steps (sweep_step):";
+    for (const auto& l : lines_of(out)) {
+        if (l.rfind(key, 0) == 0) r.total.push_back(std::stod(l.substr(key.size(), 22)));
+        if (l.rfind(steps, 0) == 0) {
+            std::istringstream in(l.substr(steps.size()));
+            for (int s; in >> s;)
+                r.unconverged.push_back(s);
+        }
+    }
+    return r;
 }
 
 // The number of `width` characters that follows `key` in `line`; NaN when the key is not there.

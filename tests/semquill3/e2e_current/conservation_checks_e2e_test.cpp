@@ -141,6 +141,29 @@ std::string si_diode(const std::string& extra) {
     return replaced(s, "step-size = 0.025d0  number-of-steps = 20", "step-size = 0.1d0  number-of-steps = 3");
 }
 
+// The 3D bar of the examples (block iteration) with `extra` numeric
+// controls; as `diode`, 2 um long with acceptors on its first micrometre
+// and 20 nm cells along x, the 2 um diode in a 100 nm x 100 nm wire.
+std::string bar_3d(const std::string& extra, bool diode) {
+    std::string s = example("resistor_si_current_3d.in");
+    s = replaced(s, " current-problem-cg-iterations = 5000\n",
+                 " current-problem-cg-iterations = 5000\n" + extra);
+    if (!diode) return s;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {" x-coordinates = 0d0 10000d0\n", " x-coordinates = 0d0 2000d0\n"},
+             {"x-coordinates =    0d0 5000d0", "x-coordinates =    0d0 1000d0"},
+             {"x-coordinates = 5000d0 10000d0", "x-coordinates = 1000d0 2000d0"},
+             {"x-coordinates = 9990d0 10000d0", "x-coordinates = 1990d0 2000d0"},
+             {"x-coordinates = 0d0 10000d0  y-coordinates", "x-coordinates = 0d0 2000d0  y-coordinates"},
+             {" x-grid-lines   = 0d0 10d0 5000d0 9990d0 10000d0\n x-nodes        = 1 9 9 1",
+              " x-grid-lines   = 0d0 10d0 1000d0 1990d0 2000d0\n x-nodes        = 1 49 49 1"},
+             {"impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 5000d0",
+              "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 1000d0"},
+             {"only-region = 5000d0 10000d0", "only-region = 1000d0 2000d0"}})
+        s = replaced(s, from, to);
+    return s;
+}
+
 // The GaAs twin of diode_1d.
 std::string gaas_1d(const std::string& extra) {
     std::string s = diode_1d(1001, extra, "0.05", 10);
@@ -158,18 +181,8 @@ struct run_result {
 };
 
 run_result parse(int status, const std::string& out) {
-    run_result r{status, out, {}, {}};
-    const std::string key = " Contact no.  1 - total current ",
-                      steps = " Warning main: Those bias steps (sweep_step):";
-    for (const auto& l : lines_of(out)) {
-        if (l.rfind(key, 0) == 0) r.current.push_back(std::stod(l.substr(key.size(), 22)));
-        if (l.rfind(steps, 0) == 0) {
-            std::istringstream in(l.substr(steps.size()));
-            for (int s; in >> s;)
-                r.unconverged.push_back(s);
-        }
-    }
-    return r;
+    test_support::step_currents c = test_support::step_currents_of(out);
+    return {status, out, std::move(c.total), std::move(c.unconverged)};
 }
 
 const std::string coupled_controls =
@@ -183,6 +196,9 @@ const std::string block_controls =
 const std::string block_controls_1d =
     " Lower 'current-poisson-residual', or increase 'current-problem-iterations' "
     "or 'current-poisson-iterations' in '$numeric-control'.";
+const std::string integrated_controls =
+    " Lower 'current-poisson-residual' or 'current-block-relaxation-Fermi', or increase "
+    "'current-problem-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
 const std::string poisson_controls = " Lower 'nonlinear-poisson-residual' in '$numeric-control'.";
 
 class ConservationChecks : public sq3_run_fixture {
@@ -290,6 +306,100 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
         } else {
             EXPECT_FALSE(has_line(r.out, coupled_controls));
         }
+    }
+}
+
+// Every path of a current-Poisson step with a loose Poisson bound and with
+// loose controls of its own, beside its twin (the Poisson bound and the
+// coupled bound at 1d-14): the run exits 0 only where every step it does not
+// report carries the twin's current within 1e-3; each of these rows has
+// steps it reports, exits 1, and names the control that acts there, the
+// Poisson bound where the Poisson rows move the current. Before the probe
+// took the Poisson rows and ran after the integration, the rows below ended
+// with exit 0: the integrated and the block iteration of 2D with a loose
+// Poisson bound 4.3e-2 off (the Poisson rows stood at the bound, the
+// current rows at their floor), the coupled Newton 0.11 off (the built-in
+// potential, which gives the contacts their potential, solved only to the
+// loose bound), the long diode's integrated iteration with loose controls
+// 3.0e-3 off, and the three-contact device 3.2e-2 off. In 3D a Poisson
+// bound of 1d-4 leaves the planes of the diode 2.7e-3 apart, which the
+// current-Poisson bound mends; at 1d-2 the Poisson rows move its current.
+// Which contact a warning names: the one whose current moves most, contact
+// 1 where it is swept, contact 2 where it is swept beside an ohmic contact 3
+// in the same n region.
+TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatActs) {
+    const std::string block = " current-poisson-method = block-iterative\n",
+                      lapack = block + " current-problem = solve-for-fermi-LAPACK\n",
+                      loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
+                              " current-block-relaxation-Fermi = 0.5d0\n",
+                      tight =
+                          " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
+    const auto poisson = [](const char* bound) {
+        return std::string(" nonlinear-poisson-residual = ") + bound + "\n";
+    };
+    const auto contact_2_swept = [](std::string s) {
+        return replaced(s, "poisson-cluster-number = 1  step-size = 0.1d0",
+                        "poisson-cluster-number = 2  step-size = -0.1d0");
+    };
+    const struct {
+        const char* name;
+        std::string input, twin;
+        const std::string& controls;
+        int contact; // the contact every warning names, 0 for either
+    } cases[] = {
+        {"1D integrated, Poisson bound 1d-6", diode_1d(1001, block + poisson("1d-6"), "0.1", 3),
+         diode_1d(1001, block + tight, "0.1", 3), poisson_controls, 0},
+        {"1D integrated long diode, loose controls", si_diode(loose + tight), si_diode(tight),
+         integrated_controls, 0},
+        {"1D band solve, Poisson bound 1d-6", diode_1d(1001, lapack + poisson("1d-6"), "0.1", 3),
+         diode_1d(1001, lapack + tight, "0.1", 3), poisson_controls, 0},
+        {"1D band solve, loose controls", diode_1d(1001, lapack + loose, "0.1", 3),
+         diode_1d(1001, lapack + tight, "0.1", 3), block_controls_1d, 0},
+        {"2D block, Poisson bound 1d-4", diode_2d(poisson("1d-4"), false), diode_2d(tight, false),
+         poisson_controls, 0},
+        {"2D block, loose controls", diode_2d(loose, false), diode_2d(tight, false), block_controls, 0},
+        {"3D block, Poisson bound 1d-2", bar_3d(poisson("1d-2"), true), bar_3d(tight, true), poisson_controls,
+         0},
+        {"3D block, current-Poisson bound 1d-3", bar_3d(" current-poisson-residual = 1d-3\n", false),
+         bar_3d(tight, false), block_controls, 0},
+        {"1D coupled, Poisson bound 1d-4", diode_1d(1001, poisson("1d-4"), "0.1", 3),
+         diode_1d(1001, tight, "0.1", 3), poisson_controls, 0},
+        {"1D coupled, row bound 1d-4", diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 3),
+         diode_1d(1001, tight, "0.1", 3), coupled_controls, 0},
+        {"2D block, three contacts, contact 1 swept", three_contacts(poisson("1d-4")), three_contacts(tight),
+         poisson_controls, 1},
+        {"2D block, three contacts, contact 2 swept", contact_2_swept(three_contacts(poisson("1d-4"))),
+         contact_2_swept(three_contacts(tight)), poisson_controls, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result twin = run_input(c.twin);
+        ASSERT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
+        ASSERT_TRUE(twin.unconverged.empty());
+        const run_result r = run_input(c.input);
+        ASSERT_EQ(r.current.size(), twin.current.size());
+        for (std::size_t s = 1; s < r.current.size(); ++s)
+            if (std::find(r.unconverged.begin(), r.unconverged.end(), static_cast<int>(s)) ==
+                r.unconverged.end()) {
+                EXPECT_NEAR(r.current[s], twin.current[s], 1e-3 * std::abs(twin.current[s]))
+                    << "step " << s << " carries another current and is not reported";
+            }
+        EXPECT_FALSE(r.unconverged.empty());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
+        EXPECT_TRUE(has_line(r.out, c.controls)) << tail(r.out, 30)[0];
+        if (&c.controls == &poisson_controls) {
+            for (const std::string* other :
+                 {&block_controls, &block_controls_1d, &integrated_controls, &coupled_controls})
+                EXPECT_FALSE(has_line(r.out, *other)) << *other;
+        }
+        if (c.contact == 0) continue;
+        const std::string named = " moves the current of contact ";
+        for (const auto& l : lines_of(r.out))
+            if (const auto at = l.find(named);
+                l.rfind(" Warning current_poisson: ", 0) == 0 && at != std::string::npos) {
+                EXPECT_EQ(l.substr(at + named.size(), 2), std::to_string(c.contact) + " ") << l;
+            }
     }
 }
 
