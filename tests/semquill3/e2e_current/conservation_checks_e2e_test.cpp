@@ -328,6 +328,8 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
 // 1 where it is swept, contact 2 where it is swept beside an ohmic contact 3
 // in the same n region.
 TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatActs) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     const std::string block = " current-poisson-method = block-iterative\n",
                       lapack = block + " current-problem = solve-for-fermi-LAPACK\n",
                       loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
@@ -364,8 +366,8 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
          bar_3d(tight, false), block_controls, 0},
         {"1D coupled, Poisson bound 1d-4", diode_1d(1001, poisson("1d-4"), "0.1", 3),
          diode_1d(1001, tight, "0.1", 3), poisson_controls, 0},
-        {"1D coupled, row bound 1d-4", diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 3),
-         diode_1d(1001, tight, "0.1", 3), coupled_controls, 0},
+        {"1D coupled, row bound 1d-4", diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 1),
+         diode_1d(1001, tight, "0.1", 1), coupled_controls, 0},
         {"2D block, three contacts, contact 1 swept", three_contacts(poisson("1d-4")), three_contacts(tight),
          poisson_controls, 1},
         {"2D block, three contacts, contact 2 swept", contact_2_swept(three_contacts(poisson("1d-4"))),

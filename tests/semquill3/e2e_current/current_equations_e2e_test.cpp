@@ -1228,6 +1228,8 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
 // equations' mean face densities). Before, the box equations took no
 // generation and carried 1e-19 A/cm^2 at short circuit, with exit 0.
 TEST_F(CurrentEquations, ImportedGenerationDrivesTheBoxEquationsInOneAndTwoDimensions) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     const std::string section = "$import-data-on-material-grid\n source-directory = ./\n"
                                 " import-generation = yes filename-generation = generation.dat\n"
                                 "$end_import-data-on-material-grid\n";
