@@ -209,6 +209,22 @@ class ConservationChecks : public sq3_run_fixture {
         const auto r = run(input);
         return parse(r.status, r.out);
     }
+    // The twin, which must end converged, then the input, every step of
+    // which the run does not report carrying the twin's current within 1e-3.
+    run_result beside_twin(const std::string& input, const std::string& twin_input) {
+        const run_result twin = run_input(twin_input);
+        EXPECT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
+        EXPECT_TRUE(twin.unconverged.empty());
+        const run_result r = run_input(input);
+        EXPECT_EQ(r.current.size(), twin.current.size());
+        for (std::size_t s = 1; s < r.current.size() && s < twin.current.size(); ++s)
+            if (std::find(r.unconverged.begin(), r.unconverged.end(), static_cast<int>(s)) ==
+                r.unconverged.end()) {
+                EXPECT_NEAR(r.current[s], twin.current[s], 1e-3 * std::abs(twin.current[s]))
+                    << "step " << s << " carries another current and is not reported";
+            }
+        return r;
+    }
 };
 
 } // namespace
@@ -280,19 +296,7 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const run_result twin = run_input(c.twin);
-        ASSERT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
-        ASSERT_TRUE(twin.unconverged.empty());
-        const run_result r = run_input(c.input);
-        ASSERT_EQ(r.current.size(), twin.current.size());
-        for (std::size_t s = 1; s < r.current.size(); ++s) {
-            const bool reported = std::find(r.unconverged.begin(), r.unconverged.end(),
-                                            static_cast<int>(s)) != r.unconverged.end();
-            if (!reported) {
-                EXPECT_NEAR(r.current[s], twin.current[s], 1e-3 * std::abs(twin.current[s]))
-                    << "step " << s << " carries another current and is not reported";
-            }
-        }
+        const run_result r = beside_twin(c.input, c.twin);
         EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
         EXPECT_EQ(!r.unconverged.empty(), c.flagged);
         if (c.flagged) {
@@ -375,17 +379,7 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const run_result twin = run_input(c.twin);
-        ASSERT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
-        ASSERT_TRUE(twin.unconverged.empty());
-        const run_result r = run_input(c.input);
-        ASSERT_EQ(r.current.size(), twin.current.size());
-        for (std::size_t s = 1; s < r.current.size(); ++s)
-            if (std::find(r.unconverged.begin(), r.unconverged.end(), static_cast<int>(s)) ==
-                r.unconverged.end()) {
-                EXPECT_NEAR(r.current[s], twin.current[s], 1e-3 * std::abs(twin.current[s]))
-                    << "step " << s << " carries another current and is not reported";
-            }
+        const run_result r = beside_twin(c.input, c.twin);
         EXPECT_FALSE(r.unconverged.empty());
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
