@@ -62,8 +62,8 @@ std::ofstream log_channel;
 int driver_calls = 0;
 int noted_call = -1;
 
-// The built-in potential and the change of it that one Newton step of its
-// equilibrium solve makes (see built_in_change).
+// The built-in potential and the change of it that takes its equilibrium
+// solve to the rounding floor of its rows (see built_in_change).
 std::vector<double> built_in_for, built_in_step;
 
 } // namespace
@@ -406,11 +406,10 @@ class kept_fields {
 // Poisson solve: a loose bound leaves the contacts' potentials, and the
 // current of every later step, off while each step's own rows stand at
 // their floor (1d-4 puts the contacts of the 2 um Si diode 45 mV off and
-// its current 10 % off). One Newton step of that equilibrium solve on its
-// rows beyond their rounding floor gives the change that takes it to its
+// its current 10 % off). Newton steps of that equilibrium solve on its rows
+// beyond their rounding floor give the change that takes it to its
 // solution (built_in_step), kept for the built-in potential it was found
 // for (built_in_for).
-
 const std::vector<double>& built_in_change() {
     namespace po = potentials;
     namespace fl = fermi_level;
@@ -447,12 +446,13 @@ const std::vector<double>& built_in_change() {
 // While it lives, the 1D current block solves at least as tightly as with
 // its default controls: 15 linear iterations of each block iteration and 10
 // block iterations at least, bounds of 1e-10 at most, and the integrated
-// levels unrelaxed while their change shrinks (as where the input gives no
-// relaxation). The probe of an integrated step measures how far its
-// current lies from the one solved at its potential: with the input's
-// controls, which may be what left the step short, it would measure one
-// more of their iterations, which moves the current of a slowly settling
-// solve by a small part of its distance.
+// levels unrelaxed while their change shrinks, as where the input gives no
+// relaxation, then relaxed by 0.2 at most (at 0.5 the levels of a long
+// diode swing about their solution). The probe of an integrated step
+// measures how far its current lies from the one solved at its potential:
+// with the input's controls, which may be what left the step short, it
+// would measure one more of their iterations, which moves the current of a
+// slowly settling solve by a small part of its distance.
 class converged_current_solve {
   public:
     converged_current_solve()

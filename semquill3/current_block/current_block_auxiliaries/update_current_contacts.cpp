@@ -147,7 +147,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     const bool cells = dim == 1;
     contact_table table;
     double sum = 0.0, largest = 0.0;
-    bool biased = false;
+    bool measured = false;
     {
         // The contact currents and the planes ask for the same densities.
         const present_densities::reuse_scope reuse;
@@ -172,11 +172,11 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                 ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
                                                         c::current_through_contactsv(1, 2))
                 : current_functions::plane_check{};
-        biased = measured_step();
+        measured = measured_step();
         last_rows = {};
         last_rows.largest = largest;
         // Planes that the step is held to need no rows.
-        const std::vector<double> rows = biased && rows_of_step && !(planes_held && last_planes.applies)
+        const std::vector<double> rows = measured && rows_of_step && !(planes_held && last_planes.applies)
                                              ? rows_of_step()
                                              : std::vector<double>{};
         if (!rows.empty()) {
@@ -188,13 +188,13 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
                                      std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
     // The probe's lines follow the lines of the contacts and their sum.
-    if (biased && probe.step && c::num_current_clusters > 1)
+    if (measured && probe.step && c::num_current_clusters > 1)
         probe_step(probe, table, planes_held && last_planes.applies);
     // What the step's convergence checks measured against their allowances,
     // on a line of its own, each allowance right after the figure it bounds.
     std::vector<std::string> parts;
     const double contact = std::abs(last_planes.contact_current);
-    if (biased && last_planes.applies && contact != 0.0) {
+    if (measured && last_planes.applies && contact != 0.0) {
         // Planes that the step is not held to (those of the coupled Newton,
         // which stand at the rounding floor of its rows, and those of 1D)
         // are given as they are, without an allowance.
@@ -209,7 +209,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                             figure(last_planes.plane_allowance / contact, 10, 3) +
                             " (1e-3 and the rounding of its faces)");
     }
-    const bool rows_part = biased && last_rows.tested && last_rows.current != 0.0;
+    const bool rows_part = measured && last_rows.tested && last_rows.current != 0.0;
     if (rows_part)
         parts.push_back(
             std::string(last_planes.applies ? "rows beyond their rounding floor move the current of "
