@@ -185,9 +185,11 @@ void set_defaults() {
     set3(couplcurrentpoissoniter1d, couplcurrentpoissoniter2d, couplcurrentpoissoniter3d, 100);
     // The residual of a current row is the current a box does not balance,
     // in A/m^2 (1D), A/m (2D) and A (3D). Where a bound leaves boxes whose
-    // unbalanced currents add up to a part of the device's current, the
-    // plane and contact-sum checks of the step report it unconverged,
-    // naming the control; an input lowers it for such a device.
+    // unbalanced currents move a contact current by more than 1e-3 of the
+    // largest, one more Newton step of the step's equations (the probe of
+    // the current-Poisson step) moves it that far, and the step is reported
+    // unconverged, naming this control; an input lowers it for such a
+    // device.
     set3(couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d, 1e-6, 1e-6,
          1e-10);
     set3(couplcurrentpoissonstepmax1d, couplcurrentpoissonstepmax2d, couplcurrentpoissonstepmax3d, 0.01);

@@ -341,7 +341,7 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
     double cg_residual = s.cg_residual;
     std::vector<double> fermi_auxv(static_cast<std::size_t>(g::lengvecv), 0.0);
 
-    exponential = exponential && dim > 1 && currentproblemc == "solve-for-fermi-2";
+    exponential = exponential && currentproblemc == (dim > 1 ? "solve-for-fermi-2" : "solve-for-fermi-1");
     std::optional<exponential_levels> in_u;
     {
         const current_work::timer t(current_work::spent.assembly_seconds);
@@ -442,9 +442,15 @@ void solve_current_problem() {
     // In 2D the conjugate gradients solve for the exponential variable of
     // the levels (calculate_new_fermi_disc_fermi), in which the levels of
     // one iteration are near those of the equation's solution; unless the
-    // input gives a relaxation, they are taken alike.
+    // input gives a relaxation, they are taken alike. So does the band solve
+    // of 1D where a current equation takes a generation: the light of a
+    // solar cell raises the minority densities from equilibrium by many
+    // decades, and levels solved at the conductances of equilibrium run
+    // away. A dark 1D run solves for the levels themselves, as before.
     const bool exponential =
-        dim == 2 && s.method == "solve-for-fermi-2" && !cn::currentblockrelaxationfermigiven2d;
+        (dim == 2 && s.method == "solve-for-fermi-2" && !cn::currentblockrelaxationfermigiven2d) ||
+        (dim == 1 && s.method == "solve-for-fermi-1" && !cn::currentblockrelaxationfermigiven1d &&
+         mod_recombination::generation_on());
     const bool unrelaxed =
         (dim == 1 && s.method == "integrate-current" && !cn::currentblockrelaxationfermigiven1d) ||
         exponential;

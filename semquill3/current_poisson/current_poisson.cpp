@@ -14,6 +14,7 @@
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
 #include "current_block/current_fields.hpp"
 #include "current_block/current_work.hpp"
+#include "current_block/setup_current/current_contacts.hpp"
 #include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -60,6 +62,10 @@ std::ofstream log_channel;
 int driver_calls = 0;
 int noted_call = -1;
 
+// The built-in potential and the change of it that takes its equilibrium
+// solve to the rounding floor of its rows (see built_in_change).
+std::vector<double> built_in_for, built_in_step;
+
 } // namespace
 
 void reset() {
@@ -68,6 +74,8 @@ void reset() {
     if (log_channel.is_open()) log_channel.close();
     driver_calls = 0;
     noted_call = -1;
+    built_in_for.clear();
+    built_in_step.clear();
 }
 
 namespace {
@@ -213,35 +221,68 @@ void newton_unconverged(std::string_view driver, std::optional<int> step) {
     note_unconverged(step);
 }
 
-// The controls that end the reports of the two methods: the block
-// iteration's loop, its linear solves and its Poisson solves (whose default
-// bound leaves the current of a diode on 2 nm cells 1.5e-3 from that of the
-// coupled solution), and the coupled Newton's bound and iteration limit.
-const std::string block_controls =
-    " Lower 'current-poisson-residual' or 'nonlinear-poisson-residual', or increase "
-    "'current-problem-iterations', 'current-problem-cg-iterations' or 'current-poisson-iterations' in "
-    "'$numeric-control'.";
+// The controls that end the reports of the two methods: those of the block
+// iteration's loop and of its current solves (the conjugate gradients'
+// limit where they solve; the relaxation of the integrated 1D levels, whose
+// iteration at a relaxation of 0.5 settles on levels that swing about their
+// solution in a long diode, 3.5e-3 off its current however many iterations
+// it takes), and the coupled Newton's bound and iteration limit. Where the
+// Poisson rows move a contact current, the Poisson solves' bound.
+std::string block_controls() {
+    const int dim = module_common_masks::domain_dimension;
+    if (dim == 1 && current_1d::integrated_currentl)
+        return " Lower 'current-poisson-residual' or 'current-block-relaxation-Fermi', or increase "
+               "'current-problem-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
+    const std::string& problem = dim == 1   ? cn::currentproblemc1d
+                                 : dim == 2 ? cn::currentproblemc2d
+                                            : cn::currentproblemc3d;
+    return problem.substr(0, 17) == "solve-for-fermi-2"
+               ? " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+                 "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'."
+               : " Lower 'current-poisson-residual', or increase 'current-problem-iterations' or "
+                 "'current-poisson-iterations' in '$numeric-control'.";
+}
 const std::string coupled_controls =
     " Lower 'coupled-current-poisson-residual' or increase 'coupled-current-poisson-iterations' in "
     "'$numeric-control'.";
+const std::string poisson_controls = " Lower 'nonlinear-poisson-residual' in '$numeric-control'.";
+
+// The probe of a step (see probe_step) in the words of the checks: an
+// integrated 1D step takes one more current solve of the block iteration,
+// every other step one more Newton step; both take the Poisson rows to
+// their rounding floor first, unless the densities are those of quantum
+// states, whose Poisson rows need the potential the states were solved at.
+bool integrated_step() {
+    return module_common_masks::domain_dimension == 1 && current_1d::integrated_currentl;
+}
+std::string probe_words() {
+    const bool poisson = poisson_control::classl;
+    if (integrated_step())
+        return poisson
+                   ? "one more current solve of the block iteration after a Newton step on the rows of the "
+                     "Poisson equation beyond their rounding floor"
+                   : "one more current solve of the block iteration";
+    return poisson ? "one more Newton step on the rows of the current and Poisson equations beyond their "
+                     "rounding floor"
+                   : "one more Newton step on the rows of the current equations beyond their rounding floor";
+}
+const std::string poisson_probe_words =
+    "one more Newton step on the rows of the Poisson equation beyond their rounding floor";
 
 // A step has not converged, whatever its iterations say, where one of three
 // measures exceeds its allowance; the test needs contacts at different
-// voltages: at equal voltages a device without generation carries no
-// current, and the computed one is noise.
+// voltages or a generation: at equal voltages a device without generation
+// carries no current, and the computed one is noise.
 void check_conservation(std::string_view driver, bool block_iterative, std::optional<int> step) {
     namespace c = current;
-    if (c::num_current_clusters < 2 || !c::current_through_contactsv.allocated()) return;
+    if (!mod_update_current_contacts::measured_step()) return;
     double sum = 0.0, largest = 0.0;
-    bool biased = false;
     for (int i = 1; i <= c::num_current_clusters; ++i) {
         const double total = c::current_through_contactsv(i, 1) + c::current_through_contactsv(i, 2);
         sum += total;
         largest = std::max(largest, std::abs(total));
-        biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
     }
-    if (!biased) return;
-    const std::string& controls = block_iterative ? block_controls : coupled_controls;
+    const std::string controls = block_iterative ? block_controls() : coupled_controls;
     const auto unconverged = [&] {
         out::line(" The bias step is not converged.");
         out::line(controls);
@@ -267,22 +308,39 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
         unconverged();
         return;
     }
-    // 2. Every contact layout: one more Newton step of the coupled equations
-    // on the residual of the current rows beyond their rounding floor shows
-    // how far the contact currents are from those of the solution. Where
-    // the rows' bound is within 1e-3 no step is taken (see
-    // update_current_contacts); a step that moves a contact current by more
-    // than 1e-3 of the largest contact current marks the bias step.
+    // 2. Every path and contact layout: one more step of the step's
+    // equations toward their solution, the Poisson rows' included, shows how
+    // far the contact currents are from those of the solution; a step that
+    // moves a contact current by more than 1e-3 of the largest contact
+    // current marks the bias step. The second probe, without the Poisson
+    // rows' residual, tells which controls act: the Poisson solves' bound
+    // where the Poisson rows make the larger part of the move or more than
+    // 1e-3, the method's where the current rows do.
     const auto& rows = mod_update_current_contacts::last_rows;
+    using mod_update_current_contacts::figure;
     // Written so that a move that is not a number marks the step.
     if (rows.probed && !(rows.moved <= 1e-3 * rows.largest)) {
-        out::write("(A,I0,A,ES12.4,A,ES12.4,A)",
-                   {" Warning " + std::string(driver) +
-                        ": One more Newton step on the residuals of the current equations beyond their "
-                        "rounding floor moves the current of contact ",
-                    rows.moved_contact, " by ", rows.moved,
-                    ", more than 1e-3 of the largest contact current, ", rows.largest, "."});
-        unconverged();
+        std::string words = rows.words;
+        if (!words.empty()) words.front() = 'O';
+        out::line(" Warning " + std::string(driver) + ": " + words + " moves the current of contact " +
+                  std::to_string(rows.moved_contact) + " by " + figure(rows.moved, 12, 4) +
+                  ", more than 1e-3 of the largest contact current, " + figure(rows.largest, 12, 4) + ".");
+        out::line(" The bias step is not converged.");
+        bool poisson = false, current_rows = true;
+        if (rows.split) {
+            out::line(" Of that move the residual of the Poisson equation makes up to " +
+                      figure(rows.poisson_moved, 12, 4) + " and that of the current equations up to " +
+                      figure(rows.current_moved, 12, 4) + ".");
+            const double allowed = 1e-3 * rows.largest;
+            poisson = rows.poisson_moved > allowed || !(rows.poisson_moved < rows.current_moved);
+            current_rows = rows.current_moved > allowed || rows.current_moved > rows.poisson_moved;
+        } else if (rows.poisson_only) {
+            poisson = true;
+            current_rows = false;
+        }
+        if (poisson) out::line(poisson_controls);
+        if (current_rows) out::line(controls);
+        note_unconverged(step);
         return;
     }
     // 3. The contact currents add up to zero; where a contact takes the
@@ -301,42 +359,169 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
 // rows.
 std::vector<double> rows_beyond_floor() {
     if (current::num_current_clusters < 2) return {};
-    if (module_common_masks::domain_dimension == 1 && current_1d::integrated_currentl) return {};
+    if (integrated_step()) return {};
     const std::string carriers = mod_transport_models::getchargecarriersc();
     return functionals_newton_coupled::current_rows_beyond_floor(carriers != "hl-only",
                                                                  carriers != "el-only");
 }
 
-// The contact currents after one more Newton step on the rows beyond their
-// rounding floor: of the potential and both carriers' levels together, or,
-// where the input couples them one at a time ("couple-all-false") or the
-// densities are those of quantum states (whose Poisson rows need the
-// potential the states were solved at), of each carrier's levels alone at
-// the present potential. The fields, and the cell currents of 1D, are as
-// they were afterwards.
-mod_update_current_contacts::contact_table probe_step() {
+// The fields that a probe changes, kept and put back: the potential, the
+// built-in potential, the levels, the cell currents of 1D and the net rates
+// of the current block.
+class kept_fields {
+  public:
+    kept_fields()
+        : phi_(copy(potentials::phiv)), built_in_(copy(potentials::builtinpotentialv)),
+          fn_(copy(fermi_level::fermi_nv)), fp_(copy(fermi_level::fermi_pv)),
+          el_cells_(copy(current_1d::current_el1dv)), hl_cells_(copy(current_1d::current_hl1dv)),
+          gen_el_(copy(current::gen_rec_elv)), gen_hl_(copy(current::gen_rec_hlv)),
+          generation_(copy(current::generationmaterialgridv)), integrated_(current_1d::integrated_currentl) {}
+    kept_fields(const kept_fields&) = delete;
+    kept_fields& operator=(const kept_fields&) = delete;
+    ~kept_fields() {
+        put(phi_, potentials::phiv);
+        put(built_in_, potentials::builtinpotentialv);
+        put(fn_, fermi_level::fermi_nv);
+        put(fp_, fermi_level::fermi_pv);
+        put(el_cells_, current_1d::current_el1dv);
+        put(hl_cells_, current_1d::current_hl1dv);
+        put(gen_el_, current::gen_rec_elv);
+        put(gen_hl_, current::gen_rec_hlv);
+        put(generation_, current::generationmaterialgridv);
+        current_1d::integrated_currentl = integrated_;
+    }
+
+  private:
+    static std::vector<double> copy(const array1<double>& a) { return {a.begin(), a.end()}; }
+    static void put(const std::vector<double>& v, array1<double>& a) {
+        std::copy(v.begin(), v.end(), a.begin());
+    }
+    std::vector<double> phi_, built_in_, fn_, fp_, el_cells_, hl_cells_, gen_el_, gen_hl_, generation_;
+    bool integrated_;
+};
+
+// The ohmic contacts' rows of the Poisson equation take their values from
+// the built-in potential, the equilibrium solve with zero-field contacts,
+// which ends at the bound of "nonlinear-poisson-residual" like every other
+// Poisson solve: a loose bound leaves the contacts' potentials, and the
+// current of every later step, off while each step's own rows stand at
+// their floor (1d-4 puts the contacts of the 2 um Si diode 45 mV off and
+// its current 10 % off). Newton steps of that equilibrium solve on its rows
+// beyond their rounding floor give the change that takes it to its
+// solution (built_in_step), kept for the built-in potential it was found
+// for (built_in_for).
+const std::vector<double>& built_in_change() {
+    namespace po = potentials;
     namespace fl = fermi_level;
-    const std::vector<double> phi(potentials::phiv.begin(), potentials::phiv.end()),
-        fn(fl::fermi_nv.begin(), fl::fermi_nv.end()), fp(fl::fermi_pv.begin(), fl::fermi_pv.end()),
-        el_cells(current_1d::current_el1dv.begin(), current_1d::current_el1dv.end()),
-        hl_cells(current_1d::current_hl1dv.begin(), current_1d::current_hl1dv.end());
-    const bool integrated = current_1d::integrated_currentl;
+    const std::vector<double> built_in(po::builtinpotentialv.begin(), po::builtinpotentialv.end());
+    if (built_in == built_in_for) return built_in_step;
+    built_in_for = built_in;
+    built_in_step.assign(built_in.size(), 0.0);
+    const kept_fields kept;
+    const bool was_built_in = poisson_control::built_inl;
+    std::copy(built_in.begin(), built_in.end(), po::phiv.begin());
+    fl::fermi_nv.fill(fl::fermi_equilibrium);
+    fl::fermi_pv.fill(fl::fermi_equilibrium);
+    poisson_control::built_inl = true;
+    // Newton steps until they change the potential by 1 nV at most; where
+    // 20 steps do not get there, or a step is not a number, the built-in
+    // potential is taken as it is.
+    bool settled = false;
+    for (int k = 1; k <= 20 && !settled; ++k) {
+        const std::vector<double> before(po::phiv.begin(), po::phiv.end());
+        functionals_newton_coupled::step_beyond_floor(true, false, false, true, true);
+        double size = 0.0;
+        for (std::size_t a = 0; a < before.size(); ++a)
+            size = std::max(size, std::abs(po::phiv.flat()[a] - before[a]));
+        if (!std::isfinite(size)) break;
+        settled = size <= 1e-9;
+    }
+    if (!settled) std::copy(built_in.begin(), built_in.end(), po::phiv.begin());
+    poisson_control::built_inl = was_built_in;
+    for (std::size_t a = 0; a < built_in.size(); ++a)
+        built_in_step[a] = po::phiv.flat()[a] - built_in[a];
+    return built_in_step;
+}
+
+// While it lives, the 1D current block solves at least as tightly as with
+// its default controls: 15 linear iterations of each block iteration and 10
+// block iterations at least, bounds of 1e-10 at most, and the integrated
+// levels unrelaxed while their change shrinks, as where the input gives no
+// relaxation, then relaxed by 0.2 at most (at 0.5 the levels of a long
+// diode swing about their solution). The probe of an integrated step
+// measures how far its current lies from the one solved at its potential:
+// with the input's controls, which may be what left the step short, it
+// would measure one more of their iterations, which moves the current of a
+// slowly settling solve by a small part of its distance.
+class converged_current_solve {
+  public:
+    converged_current_solve()
+        : iterations_(cn::currentproblemiterations1d), blocks_(cn::currentblockiterationsfermi1d),
+          residual_(cn::currentproblemresidual1d), block_residual_(cn::currentblockresidualfermi1d),
+          relaxation_(cn::currentblockrelaxationfermi1d),
+          relaxation_given_(cn::currentblockrelaxationfermigiven1d) {
+        cn::currentblockrelaxationfermi1d = std::min(relaxation_, 0.2);
+        cn::currentproblemiterations1d = std::max(iterations_, 15);
+        cn::currentblockiterationsfermi1d = std::max(blocks_, 10);
+        cn::currentproblemresidual1d = std::min(residual_, 1e-10);
+        cn::currentblockresidualfermi1d = std::min(block_residual_, 1e-10);
+        cn::currentblockrelaxationfermigiven1d = false;
+    }
+    converged_current_solve(const converged_current_solve&) = delete;
+    converged_current_solve& operator=(const converged_current_solve&) = delete;
+    ~converged_current_solve() {
+        cn::currentproblemiterations1d = iterations_;
+        cn::currentblockiterationsfermi1d = blocks_;
+        cn::currentproblemresidual1d = residual_;
+        cn::currentblockresidualfermi1d = block_residual_;
+        cn::currentblockrelaxationfermigiven1d = relaxation_given_;
+        cn::currentblockrelaxationfermi1d = relaxation_;
+    }
+
+  private:
+    int iterations_, blocks_;
+    double residual_, block_residual_, relaxation_;
+    bool relaxation_given_;
+};
+
+// The contact currents after one more step of the step's equations from
+// the present fields (probe_words), the fields as they were afterwards.
+// An integrated 1D step takes a Newton step of the Poisson equation alone
+// to its rows' rounding floor, at the present levels, then one more current
+// solve of the block iteration at that potential; every other step one
+// Newton step of the potential and both carriers' levels together on the
+// rows beyond their rounding floor. With `rows` current_rows the Poisson
+// rows' residual is left out: the integrated step takes no Poisson step,
+// the Newton step moves the potential only with the levels; with
+// poisson_rows the current rows' residual is, and the levels move only
+// with the potential. Where the densities are those of quantum states the
+// potential stays: each carrier's levels take their Newton step alone.
+mod_update_current_contacts::contact_table probe_step(mod_update_current_contacts::probe_rows rows) {
+    namespace fnc = functionals_newton_coupled;
+    using mod_update_current_contacts::probe_rows;
+    const bool whole = rows != probe_rows::current_rows;
+    if (whole && poisson_control::classl) built_in_change();
+    const kept_fields kept;
+    // The whole step's Poisson rows take the contacts' values of the
+    // built-in potential at its solution.
+    if (whole && poisson_control::classl)
+        for (std::size_t a = 0; a < built_in_step.size(); ++a)
+            potentials::builtinpotentialv.flat()[a] += built_in_step[a];
     const std::string carriers = mod_transport_models::getchargecarriersc();
     const bool el = carriers != "hl-only", hl = carriers != "el-only";
-    if (cn::currentpoissonmethodcouplealll && poisson_control::classl) {
-        functionals_newton_coupled::step_beyond_floor(true, el, hl);
+    if (integrated_step()) {
+        if (whole && poisson_control::classl) fnc::step_beyond_floor(true, false, false, true, true);
+        const converged_current_solve tight;
+        current_block::solve_current_problem();
+        // The current solve released the contacts, which the table needs.
+        current_functions::define_current_clusters();
+    } else if (poisson_control::classl) {
+        fnc::step_beyond_floor(true, el, hl, whole, rows != probe_rows::poisson_rows);
     } else {
-        if (hl) functionals_newton_coupled::step_beyond_floor(false, false, true);
-        if (el) functionals_newton_coupled::step_beyond_floor(false, true, false);
+        if (hl) fnc::step_beyond_floor(false, false, true, false, true);
+        if (el) fnc::step_beyond_floor(false, true, false, false, true);
     }
-    mod_update_current_contacts::contact_table after = mod_update_current_contacts::contact_currents();
-    std::copy(phi.begin(), phi.end(), potentials::phiv.begin());
-    std::copy(fn.begin(), fn.end(), fl::fermi_nv.begin());
-    std::copy(fp.begin(), fp.end(), fl::fermi_pv.begin());
-    std::copy(el_cells.begin(), el_cells.end(), current_1d::current_el1dv.begin());
-    std::copy(hl_cells.begin(), hl_cells.end(), current_1d::current_hl1dv.begin());
-    current_1d::integrated_currentl = integrated;
-    return after;
+    return mod_update_current_contacts::contact_currents();
 }
 
 // The contact table of the step, its checks' line and the checks. The
@@ -344,7 +529,9 @@ mod_update_current_contacts::contact_table probe_step() {
 // check_conservation).
 void close_step(std::string_view driver, bool block_iterative, std::optional<int> step) {
     const bool planes_held = block_iterative && module_common_masks::domain_dimension > 1;
-    mod_update_current_contacts::update_current_contacts(rows_beyond_floor, probe_step, planes_held);
+    mod_update_current_contacts::update_current_contacts(
+        rows_beyond_floor, {probe_step, probe_words(), poisson_probe_words, poisson_control::classl},
+        planes_held);
     check_conservation(driver, block_iterative, step);
 }
 

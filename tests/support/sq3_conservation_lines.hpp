@@ -3,8 +3,9 @@
 // fixed layout: "        conservation of current " (eight blanks before,
 // one after), the sum of the contact currents in EN22.9, a blank, the unit
 // label and " (should be ~zero)", with nothing after it. The figures that
-// the step's checks held against their allowances stand on the next line,
-// which begins with eight blanks; steps without a check have none.
+// the step's checks held against their allowances stand on a line after it,
+// after the lines of the step's probe, which begins with eight blanks and
+// the first check's words; steps without a check have none.
 #pragma once
 
 #include "run_program.hpp"
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <limits>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,15 +26,21 @@ struct conservation_record {
 
 inline const std::string conservation_prefix = "        conservation of current ";
 
+// The words a line of the checks' figures begins with, after its eight blanks.
+inline const std::vector<std::string> checks_openings = {"planes between the contacts",
+                                                         "rows beyond their rounding floor", "one more "};
+
 inline std::vector<conservation_record> conservation_records(const std::string& out) {
     const std::vector<std::string> lines = lines_of(out);
     std::vector<conservation_record> records;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         if (lines[l].find("conservation of current") == std::string::npos) continue;
         conservation_record r{lines[l], {}};
-        if (l + 1 < lines.size() && lines[l + 1].rfind("        ", 0) == 0 &&
-            lines[l + 1].find("conservation of current") == std::string::npos)
-            r.checks = lines[l + 1];
+        for (std::size_t k = l + 1; k < lines.size() && r.checks.empty(); ++k) {
+            if (lines[k].find("conservation of current") != std::string::npos) break;
+            for (const std::string& words : checks_openings)
+                if (lines[k].rfind("        " + words, 0) == 0) r.checks = lines[k];
+        }
         records.push_back(r);
     }
     return records;
@@ -49,6 +57,31 @@ inline std::vector<std::string> conservation_line_faults(const std::string& out)
         if (!std::regex_match(r.line, m, layout) || m[1].length() != 22) faults.push_back(r.line);
     }
     return faults;
+}
+
+// The total current of contact `contact` of every step as the contact table
+// prints it (ten digits, in the unit of the log), and the steps that the
+// closing lines name unconverged.
+struct step_currents {
+    std::vector<double> total;
+    std::vector<int> unconverged;
+};
+
+inline step_currents step_currents_of(const std::string& out, int contact = 1) {
+    step_currents r;
+    const std::string number = std::to_string(contact);
+    const std::string key =
+                          " Contact no." + std::string(3 - number.size(), ' ') + number + " - total current ",
+                      steps = " Warning main: Those bias steps (sweep_step):";
+    for (const auto& l : lines_of(out)) {
+        if (l.rfind(key, 0) == 0) r.total.push_back(std::stod(l.substr(key.size(), 22)));
+        if (l.rfind(steps, 0) == 0) {
+            std::istringstream in(l.substr(steps.size()));
+            for (int s; in >> s;)
+                r.unconverged.push_back(s);
+        }
+    }
+    return r;
 }
 
 // The number of `width` characters that follows `key` in `line`; NaN when the key is not there.

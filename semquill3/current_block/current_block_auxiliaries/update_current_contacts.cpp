@@ -1,5 +1,6 @@
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
 
+#include "common/fortran_format.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -7,6 +8,7 @@
 #include "current_block/current.hpp"
 #include "current_block/current_fields.hpp"
 #include "current_block/present_densities.hpp"
+#include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
@@ -18,6 +20,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace sq3::mod_update_current_contacts {
@@ -76,8 +80,62 @@ contact_table contact_currents() {
     return table;
 }
 
+bool measured_step() {
+    namespace c = current;
+    if (c::num_current_clusters < 2 || !c::current_through_contactsv.allocated()) return false;
+    for (int i = 2; i <= c::num_current_clusters; ++i)
+        if (c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3)) return true;
+    return mod_recombination::generation_on();
+}
+
+std::string figure(double value, int w, int d) {
+    // Two exponent digits keep their letter; three take its place.
+    const std::string two = fortran_format::format_es(value, w, d);
+    if (!std::isfinite(value) || two.find('E') != std::string::npos) return two;
+    return fortran_format::format_es(value, w + 1, d, 3);
+}
+
+namespace {
+
+// The largest change of a contact's total current from table `from` to
+// table `to`, and the contact (its number) where it is; a change that is
+// not a number counts as the largest.
+std::pair<double, int> largest_change(const contact_table& from, const contact_table& to) {
+    namespace c = current;
+    double moved = 0.0;
+    int contact = 0;
+    for (int i = 1; i <= c::num_current_clusters && i <= static_cast<int>(to.size()); ++i) {
+        const double change = std::abs(at1(to, i)[0] + at1(to, i)[1] - at1(from, i)[0] - at1(from, i)[1]);
+        if (!(change <= moved)) {
+            moved = change;
+            contact = at1(c::current_clusterm, i).poisson_cluster_number;
+        }
+    }
+    return {moved, contact};
+}
+
+// The probe of the step and, where it moves a current by more than 1e-3 of
+// the largest, its second run without the Poisson rows' residual; of the
+// Poisson rows alone where planes that the step is held to hold its current
+// rows.
+void probe_step(const step_probe& probe, const contact_table& table, bool planes_hold) {
+    last_rows.poisson_only = planes_hold && probe.poisson_rows;
+    last_rows.words = last_rows.poisson_only ? probe.poisson_words : probe.words;
+    const contact_table whole =
+        probe.step(last_rows.poisson_only ? probe_rows::poisson_rows : probe_rows::whole_step);
+    last_rows.probed = true;
+    std::tie(last_rows.moved, last_rows.moved_contact) = largest_change(table, whole);
+    if (last_rows.poisson_only || !probe.poisson_rows || last_rows.moved <= 1e-3 * last_rows.largest) return;
+    const contact_table current_rows = probe.step(probe_rows::current_rows);
+    last_rows.split = true;
+    last_rows.current_moved = largest_change(table, current_rows).first;
+    last_rows.poisson_moved = largest_change(current_rows, whole).first;
+}
+
+} // namespace
+
 void update_current_contacts(const std::function<std::vector<double>()>& rows_of_step,
-                             const std::function<contact_table()>& probe, bool planes_held) {
+                             const step_probe& probe, bool planes_held) {
     namespace c = current;
     const int dim = module_common_masks::domain_dimension;
     const print_unit u{unitcurrent(dim, "cm"), dim == 1 ? 1e-4 : dim == 2 ? 0.01 : 1.0};
@@ -87,100 +145,85 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         stop();
     }
     const bool cells = dim == 1;
-    // The contact currents and the planes ask for the same densities.
-    const present_densities::reuse_scope reuse;
-    const contact_table table = contact_currents();
+    contact_table table;
     double sum = 0.0, largest = 0.0;
-    for (int i = 1; i <= c::num_current_clusters; ++i) {
-        const double i_n = at1(table, i)[0], i_p = at1(table, i)[1];
-        c::current_through_contactsv(i, 1) = i_n;
-        printcurrent2screen(u, i, "el", i_n);
-        c::current_through_contactsv(i, 2) = i_p;
-        printcurrent2screen(u, i, "hl", i_p);
-        printcurrent2screen(u, i, "total", i_n + i_p);
-        c::current_through_contactsv(i, 3) = at1(c::current_clusterm, i).voltage;
-        sum += i_n + i_p;
-        largest = std::max(largest, std::abs(i_n + i_p));
-    }
-    // Integrated 1D currents do not follow the box faces (see above), nor
-    // do those of the anisotropic stencil.
-    const bool anisotropic = dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
-    last_planes = c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl) && !anisotropic
-                      ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
-                                                              c::current_through_contactsv(1, 2))
-                      : current_functions::plane_check{};
-    // At equal voltages the contact current is noise, and so are its ratios:
-    // nothing is measured against it.
-    bool biased = false;
-    for (int i = 2; i <= c::num_current_clusters; ++i)
-        biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
-    last_rows = {};
-    // Planes that the step is held to need no rows.
-    const std::vector<double> rows = biased && rows_of_step && !(planes_held && last_planes.applies)
-                                         ? rows_of_step()
-                                         : std::vector<double>{};
-    if (!rows.empty()) {
-        last_rows.tested = true;
-        last_rows.bound = current_functions::planes_shift(rows);
-        last_rows.current = last_planes.applies ? std::abs(last_planes.contact_current) : largest;
+    bool measured = false;
+    {
+        // The contact currents and the planes ask for the same densities.
+        const present_densities::reuse_scope reuse;
+        table = contact_currents();
+        for (int i = 1; i <= c::num_current_clusters; ++i) {
+            const double i_n = at1(table, i)[0], i_p = at1(table, i)[1];
+            c::current_through_contactsv(i, 1) = i_n;
+            printcurrent2screen(u, i, "el", i_n);
+            c::current_through_contactsv(i, 2) = i_p;
+            printcurrent2screen(u, i, "hl", i_p);
+            printcurrent2screen(u, i, "total", i_n + i_p);
+            c::current_through_contactsv(i, 3) = at1(c::current_clusterm, i).voltage;
+            sum += i_n + i_p;
+            largest = std::max(largest, std::abs(i_n + i_p));
+        }
+        // Integrated 1D currents do not follow the box faces (see above), nor
+        // do those of the anisotropic stencil.
+        const bool anisotropic =
+            dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+        last_planes =
+            c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl) && !anisotropic
+                ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
+                                                        c::current_through_contactsv(1, 2))
+                : current_functions::plane_check{};
+        measured = measured_step();
+        last_rows = {};
         last_rows.largest = largest;
-        // The bound holds for every plane, a contact's own faces included;
-        // only above 1e-3 can a contact current move by more, and the probe
-        // tells by how much.
-        if (probe && last_rows.bound > 1e-3 * last_rows.current) {
-            const contact_table after = probe();
-            last_rows.probed = true;
-            for (int i = 1; i <= c::num_current_clusters && i <= static_cast<int>(after.size()); ++i) {
-                const double moved =
-                    std::abs(at1(after, i)[0] + at1(after, i)[1] - at1(table, i)[0] - at1(table, i)[1]);
-                // Written so that a move that is not a number counts.
-                if (!(moved <= last_rows.moved)) {
-                    last_rows.moved = moved;
-                    last_rows.moved_contact = at1(c::current_clusterm, i).poisson_cluster_number;
-                }
-            }
+        // Planes that the step is held to need no rows.
+        const std::vector<double> rows = measured && rows_of_step && !(planes_held && last_planes.applies)
+                                             ? rows_of_step()
+                                             : std::vector<double>{};
+        if (!rows.empty()) {
+            last_rows.tested = true;
+            last_rows.bound = current_functions::planes_shift(rows);
+            last_rows.current = last_planes.applies ? std::abs(last_planes.contact_current) : largest;
         }
     }
     out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
                                      std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
+    // The probe's lines follow the lines of the contacts and their sum.
+    if (measured && probe.step && c::num_current_clusters > 1)
+        probe_step(probe, table, planes_held && last_planes.applies);
     // What the step's convergence checks measured against their allowances,
     // on a line of its own, each allowance right after the figure it bounds.
     std::vector<std::string> parts;
     const double contact = std::abs(last_planes.contact_current);
-    if (biased && last_planes.applies && contact != 0.0) {
+    if (measured && last_planes.applies && contact != 0.0) {
         // Planes that the step is not held to (those of the coupled Newton,
         // which stand at the rounding floor of its rows, and those of 1D)
         // are given as they are, without an allowance.
         if (!planes_held)
-            parts.push_back(
-                out::sformat("(A,ES10.3,A)", {"planes between the contacts: they differ by up to ",
-                                              last_planes.largest_deviation / contact,
-                                              " of the contact current, which no allowance bounds"}));
+            parts.push_back("planes between the contacts: they differ by up to " +
+                            figure(last_planes.largest_deviation / contact, 10, 3) +
+                            " of the contact current, which no allowance bounds");
         else
-            parts.push_back(out::sformat(
-                "(A,ES10.3,A,ES10.3,A)",
-                {"planes between the contacts: the one nearest its allowance differs by ",
-                 last_planes.plane_deviation / contact, " of the contact current, allowed ",
-                 last_planes.plane_allowance / contact, " (1e-3 and the rounding of its faces)"}));
+            parts.push_back("planes between the contacts: the one nearest its allowance differs by " +
+                            figure(last_planes.plane_deviation / contact, 10, 3) +
+                            " of the contact current, allowed " +
+                            figure(last_planes.plane_allowance / contact, 10, 3) +
+                            " (1e-3 and the rounding of its faces)");
     }
-    if (biased && last_rows.tested && last_rows.current != 0.0) {
-        std::string r = out::sformat(
-            "(A,ES10.3,A)",
-            {last_planes.applies ? "rows beyond their rounding floor move the current of a plane "
-                                   "between the contacts by at most "
-                                 : "rows beyond their rounding floor move a contact current by at "
-                                   "most ",
-             last_rows.bound / last_rows.current,
-             last_planes.applies ? " of the contact current" : " of the largest contact current"});
-        if (last_rows.probed && last_rows.largest != 0.0)
-            r += out::sformat("(A,ES10.3,A,ES10.3)",
-                              {"; one more Newton step on them moves a contact current by ",
-                               last_rows.moved / last_rows.largest,
-                               " of the largest contact current, allowed ", 1e-3});
-        else
-            r += out::sformat("(A,ES10.3)", {", allowed ", 1e-3});
-        parts.push_back(r);
-    }
+    const bool rows_part = measured && last_rows.tested && last_rows.current != 0.0;
+    if (rows_part)
+        parts.push_back(
+            std::string(last_planes.applies ? "rows beyond their rounding floor move the current of "
+                                              "a plane between the contacts by at most "
+                                            : "rows beyond their rounding floor move a contact "
+                                              "current by at most ") +
+            figure(last_rows.bound / last_rows.current, 10, 3) +
+            (last_planes.applies ? " of the contact current" : " of the largest contact current"));
+    if (last_rows.probed && largest != 0.0)
+        parts.push_back(last_rows.words + " moves a contact current by " +
+                        figure(last_rows.moved / largest, 10, 3) +
+                        " of the largest contact current, allowed " + figure(1e-3, 10, 3));
+    else if (rows_part)
+        parts.back() += ", allowed " + figure(1e-3, 10, 3);
     if (!parts.empty()) {
         std::string line = "        " + parts.front();
         for (std::size_t k = 1; k < parts.size(); ++k)

@@ -21,21 +21,33 @@
 //
 // A caller may hand over the residual of the current rows beyond their
 // rounding floor (functionals_newton_coupled::current_rows_beyond_floor),
-// computed only where no planes that the step is held to apply, and a
-// probe: the contact currents after one more Newton step on those rows.
-// The rows bound the change they make to the current of any plane, a
-// contact's own faces included (current_functions::planes_shift); where
-// that bound exceeds 1e-3 of the contact current the probe runs, and the
-// largest change of a contact's current it finds is kept in last_rows.
+// computed only where no planes that the step is held to apply: the rows
+// bound the change they make to the current of any plane, a contact's own
+// faces included (current_functions::planes_shift), and last_rows keeps
+// that bound.
 //
-// After the conservation line a line gives what the step's checks measured
-// against their allowances, each allowance after the figure it bounds.
+// A caller may also hand over a probe of the whole step: the contact
+// currents after one more step of its equations, the Poisson rows'
+// included, toward their solution. On every measured step the probe runs
+// after the conservation line (its lines, and those of the solves it makes,
+// follow the line); the largest change of a contact's current it finds is
+// kept in last_rows. Where that change exceeds 1e-3 of the largest contact
+// current the probe runs a second time with the Poisson rows' residual left
+// out, which tells the change the current rows make from the one the
+// Poisson rows add. Where the step is held to planes that apply, which
+// measure its current rows, the probe takes the Poisson rows alone: in 3D
+// the contacts take the current through their faces, which one more Newton
+// step on the current rows of a converged diode moves by several percent.
+//
+// After the probe a line gives what the step's checks measured against
+// their allowances, each allowance after the figure it bounds.
 #pragma once
 
 #include "current_block/setup_current/current_extraction.hpp"
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace sq3::mod_update_current_contacts {
@@ -46,21 +58,54 @@ extern current_functions::plane_check last_planes;
 // The electron and hole currents of every contact (1 .. num_current_clusters).
 using contact_table = std::vector<std::array<double, 2>>;
 
-// The rows' measure of the last call, in the units of the contact currents:
+// The rows a probe takes: every row of the step, the current rows alone
+// (the Poisson rows asking for no change of their own), or the Poisson rows
+// alone.
+enum class probe_rows { whole_step, current_rows, poisson_rows };
+
+// A probe: the contact table after its step from the present fields, which
+// it leaves as they were; its whole step and its step of the Poisson rows
+// alone in the words of the checks line ("one more ..."); and whether it
+// takes the Poisson rows (else its whole step is its only one).
+struct step_probe {
+    std::function<contact_table(probe_rows)> step;
+    std::string words, poisson_words;
+    bool poisson_rows = true;
+};
+
+// The measures of the last call, in the units of the contact currents:
 // tested is false where no rows were handed over; bound is the largest
 // change of a plane's current that the rows beyond their rounding can make
 // (current_functions::planes_shift) and current the contact current it is
 // held against (the largest contact current where no planes apply);
-// probed tells whether the probe ran (bound above 1e-3 of current), moved
-// is then the largest change of a contact's total current it found, at
-// contact `moved_contact`, and largest the largest |total current| of the
-// contacts, which moved is held against.
+// probed tells whether the probe ran, moved is then the largest change of a
+// contact's total current it found, at contact `moved_contact`, and
+// largest the largest |total current| of the contacts, which moved is held
+// against; words are those of the probe's step, and poisson_only tells
+// whether it took the Poisson rows alone. split tells whether the second
+// probe ran (moved above 1e-3 of largest); current_moved is then the
+// largest change that the current rows alone make and poisson_moved the
+// largest change that the Poisson rows add to it, over the contacts.
 struct row_check {
-    bool tested = false, probed = false;
+    bool tested = false, probed = false, split = false, poisson_only = false;
     double bound = 0.0, current = 0.0, moved = 0.0, largest = 0.0;
+    double current_moved = 0.0, poisson_moved = 0.0;
     int moved_contact = 0;
+    std::string words;
 };
 extern row_check last_rows;
+
+// Whether the checks measure the step whose currents the table holds: its
+// contacts lie at different voltages, or a current equation takes a
+// generation (mod_recombination::generation_on), which drives a current at
+// equal voltages too. Otherwise the contact current is noise, and so are
+// its ratios.
+bool measured_step();
+
+// A figure of the checks' lines in ES format of width w with d digits; an
+// exponent beyond two digits takes three, with its letter (a diverged
+// probe's 6.104E+168 would otherwise read "6.104+168").
+std::string figure(double value, int w, int d);
 
 // The electron and hole currents leaving every contact at the present
 // fields, as the table takes them (the contacts defined); in 1D a step that
@@ -69,10 +114,11 @@ contact_table contact_currents();
 
 // Rebuilds the contacts, fills the table, prints it and releases the
 // contacts. A number of contacts other than the one the device set-up
-// counted ends the run. rows (empty where they do not apply) and probe:
-// see above. planes_held: whether the step is held to its planes (the
-// block iteration in 2D and 3D); the line then gives their allowance.
+// counted ends the run. rows (empty where they do not apply) and probe
+// (its step empty where there is none): see above. planes_held: whether
+// the step is held to its planes (the block iteration in 2D and 3D); the
+// line then gives their allowance.
 void update_current_contacts(const std::function<std::vector<double>()>& rows = {},
-                             const std::function<contact_table()>& probe = {}, bool planes_held = true);
+                             const step_probe& probe = {}, bool planes_held = true);
 
 } // namespace sq3::mod_update_current_contacts

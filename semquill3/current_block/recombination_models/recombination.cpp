@@ -3,18 +3,22 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "current_block/get_transport_on_halv.hpp"
 #include "current_block/present_densities.hpp"
 #include "current_block/transport_point.hpp"
 #include "densities/densities.hpp"
 #include "densities/dopant_density.hpp"
+#include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/current_cluster/mod_quant_recombination.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/text_util.hpp"
 #include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
+#include "poisson_block/poisson_control.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <array>
@@ -249,6 +253,25 @@ double getintegratedrecombination(int i, int j, int k, std::optional<bool> avera
     }
     const double sum = octant_integral(i, j, k, [](int a) { return rate_of_kind(a, kind_of_rate::total); });
     if (average) return sum / gridpostprocessing::getphysicalgridvolume(i, j, k);
+    return sum * e_charge();
+}
+
+double generation_at(int adr, std::string_view chargec) {
+    const int i_material = structure_functions::getmaterialgridpointfrom_adr(adr);
+    return getgenerationrate(i_material) +
+           get_transport_on_halv::get_quant_gen(chargec, gitter::phys_gridm(adr, 1));
+}
+
+bool generation_on() {
+    return mod_import_data::import_generation_datal || mod_solar::calculatesolarcelll ||
+           (!poisson_control::classl && module_common_masks::domain_dimension == 1 &&
+            mod_quant_recombination::number_of_rates > 0);
+}
+
+double getintegratednetrate(int i, int j, int k, std::string_view chargec) {
+    const double sum = octant_integral(i, j, k, [chargec](int a) {
+        return rate_of_kind(a, kind_of_rate::total) - generation_at(a, chargec);
+    });
     return sum * e_charge();
 }
 

@@ -76,6 +76,25 @@ double getrecombinationrate_from(int adr, double n, double p);
 // volume instead (average = false ends the run).
 double getintegratedrecombination(int i, int j, int k, std::optional<bool> average = std::nullopt);
 
+// The generation that the current equation of carrier chargec ("el" or
+// "hl") takes at address adr (m^-3 s^-1): that of the address's material
+// grid point (getgenerationrate) and the quantum-state generation of the
+// carrier at the address's node, as the integrated 1D current takes them
+// (current_block::updaterecombinationrate). 0 in a dark run.
+double generation_at(int adr, std::string_view chargec);
+
+// Whether any current equation of the run takes a generation: imported
+// generation data, the light of the solar-cell calculation, or quantum-state
+// rates of a 1D quantum run.
+bool generation_on();
+
+// The net rate of the current equation of carrier chargec, the total
+// recombination less generation_at, integrated over the control volume of
+// node (i, j, k), times |e| (a charge rate): the rate the box equations of
+// the carrier balance. In a dark run it is getintegratedrecombination(i, j, k)
+// to the last bit.
+double getintegratednetrate(int i, int j, int k, std::string_view chargec);
+
 // The derivative of getintegratedrecombination(i, j, k) with respect to the
 // unknowns of the node: option 1 the potential, 2 the electron and 3 the
 // hole quasi-Fermi potential (V), each taken at every address the integral

@@ -432,13 +432,15 @@ double planes_shift(std::span<const double> row_values) {
     return shift;
 }
 
-double get_net_recombination(int i, int j, int k, int octant, std::string_view /*chargec*/) {
+double get_net_recombination(int i, int j, int k, int octant, std::string_view chargec) {
     const int dim = module_common_masks::domain_dimension;
     if (octant < 1 || octant > (1 << dim)) {
         out::print({"Error get_net_recombination: octant out of range."});
         stop();
     }
-    return mod_recombination::getrecombinationrate(address_seen({i, j, k}, octant, dim), "total") *
+    const int adr = address_seen({i, j, k}, octant, dim);
+    return (mod_recombination::getrecombinationrate(adr, "total") -
+            mod_recombination::generation_at(adr, chargec)) *
            e_charge();
 }
 

@@ -72,8 +72,11 @@ double planes_shift(std::span<const double> row_values);
 // current through its faces. The current matrix must not be assembled.
 std::vector<double> balanced_contact_currents(std::string_view chargec);
 
-// getrecombinationrate("total") times |q| at the address of node (i, j, k)
-// seen from `octant`; chargec is not used.
+// The net rate of the current equation of carrier chargec, times |q|, at the
+// address of node (i, j, k) seen from `octant`: getrecombinationrate("total")
+// less the generation there (mod_recombination::generation_at), so that the
+// box equations take the imported and the light generation as the
+// integrated 1D current does.
 double get_net_recombination(int i, int j, int k, int octant, std::string_view chargec);
 
 // v(b) - v(a), where an index counts only when it is at least 1 and less

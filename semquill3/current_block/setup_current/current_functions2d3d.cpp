@@ -169,8 +169,9 @@ bool cached_unshifted_densities(int adr, double& n, double& p) {
     return true;
 }
 
-// The net recombination of the node's address seen from the octant, as a
-// charge rate per volume.
+// The net rate (recombination less generation) of the node's address seen
+// from the octant, as a charge rate per volume. The memo keeps it per
+// address for the scope's carrier.
 double net_rate(int i, int j, int k, int oct, std::string_view chargec, int dim) {
     if (!memo.active) return current_functions::get_net_recombination(i, j, k, oct, chargec);
     const int adr = seen_address({i, j, k}, oct, dim);
@@ -178,7 +179,9 @@ double net_rate(int i, int j, int k, int oct, std::string_view chargec, int dim)
     if (std::isnan(rate)) {
         double n = 0.0, p = 0.0;
         rate = cached_unshifted_densities(adr, n, p)
-                   ? mod_recombination::getrecombinationrate_from(adr, n, p) * e_charge()
+                   ? (mod_recombination::getrecombinationrate_from(adr, n, p) -
+                      mod_recombination::generation_at(adr, chargec)) *
+                         e_charge()
                    : current_functions::get_net_recombination(i, j, k, oct, chargec);
     }
     return rate;

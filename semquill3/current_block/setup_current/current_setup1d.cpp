@@ -187,7 +187,8 @@ void currentmatrix1d(std::string_view chargec) {
         return at1(cell_sigma, oct == 1 ? i - 1 : i);
     };
     const auto h = [](int cell) { return g::h_1v(cell); };
-    // The net recombination enters the electron rows with sign -1, the hole rows with +1.
+    // The net rate (recombination less generation) enters the electron rows
+    // with sign -1, the hole rows with +1.
     const double rec_sign = chargec == "el" ? -1.0 : 1.0;
     const int dim = module_common_masks::domain_dimension;
     array2<double> boundary({1 << dim, dim}, 0.0);
@@ -216,7 +217,7 @@ void currentmatrix1d(std::string_view chargec) {
         const int adr = g::addressm(i, 1, 1);
         const bool left = flags[0] == 1, right = flags[1] == 1;
         const bool interface = g::pointinfom(i, 1, 1) != 0;
-        const double rec = rec_sign * mod_recombination::getintegratedrecombination(i, 1, 1);
+        const double rec = rec_sign * mod_recombination::getintegratednetrate(i, 1, 1, chargec);
         if (which == "in" && g::pointinfom(i - 1, 1, 1) == 0 && !interface &&
             g::pointinfom(i + 1, 1, 1) == 0) {
             const double rt = sigma(i, 2) / h(i);

@@ -92,6 +92,12 @@ template <class T> T of_dimension(const T& d1, const T& d2, const T& d3) {
     return d == 1 ? d1 : d == 2 ? d2 : d3;
 }
 
+// The setting of the simulation's dimension, to change.
+template <class T> T& dimension_setting(T& d1, T& d2, T& d3) {
+    const int d = dimension();
+    return d == 1 ? d1 : d == 2 ? d2 : d3;
+}
+
 bool anisotropic() {
     return cn::currentpoissonmethod3d.substr(0, 7) == "anisotr";
 }
@@ -218,7 +224,8 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes) {
     return rows;
 }
 
-void step_beyond_floor(bool poisson, bool electrons, bool holes) {
+void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_residual,
+                       bool current_residual) {
     const int count = (poisson ? 1 : 0) + (electrons ? 1 : 0) + (holes ? 1 : 0);
     if (count == 0 || g::lengvecv == 0) return;
     const auto L = static_cast<std::size_t>(g::lengvecv);
@@ -265,7 +272,20 @@ void step_beyond_floor(bool poisson, bool electrons, bool holes) {
     level_scale = 0.0;
     for (std::size_t m = 0; m < f.size(); ++m)
         f[m] = std::copysign(std::max(0.0, std::abs(f[m]) - row_floorv[m]), f[m]);
-    newton_corr_coupled(p, x, f);
+    const auto poisson_end = f.begin() + static_cast<std::ptrdiff_t>(poisson ? L : 0);
+    if (!poisson_residual) std::fill(f.begin(), poisson_end, 0.0);
+    if (!current_residual) std::fill(poisson_end, f.end(), 0.0);
+    {
+        // The conjugate gradient of PCG_DREM solves one carrier's block
+        // alone; a step of the Poisson equation or of both carriers takes
+        // BiCGSTAB.
+        std::string& solver = dimension_setting(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
+                                                cn::currentpoissonlineqsolv3d);
+        const std::string chosen = solver;
+        if ((poisson || count > 1) && chosen == "PCG_DREM") solver = "BiCGSTAB";
+        newton_corr_coupled(p, x, f);
+        solver = chosen;
+    }
     // Newton-1 keeps the Jacobian for its gradient; nothing asks for it here.
     if (cn::newtonmethodc == "Newton-1") fc::deallocate_jacobian_coupled();
     offset = 0;

@@ -53,9 +53,13 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes);
 // correction J p = -F' for F' the residual beyond its rounding floor,
 // sign(F) max(0, |F| - floor) per row with the floors the Newton tests (in
 // 1D every level counted at least at k_B T / q), is added to the fields.
-// Rows within their floor ask for no change. Contacts that are defined stay
-// so; others are defined for the step and released.
-void step_beyond_floor(bool poisson, bool electrons, bool holes);
+// Rows within their floor ask for no change, and so do the Poisson rows
+// where poisson_residual is false and the current rows where
+// current_residual is false (their unknowns then move only through the
+// coupling). Contacts that are defined stay so; others are defined for the
+// step and released.
+void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_residual,
+                       bool current_residual);
 void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv);
 void calc_grad_coupled(std::span<const double> xv, std::span<const double> fv, std::span<double> gradv);
 

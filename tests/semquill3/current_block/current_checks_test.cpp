@@ -205,40 +205,110 @@ TEST_F(CurrentChecks, RowsBeyondTheirFloorAreWhatTheLevelsDoNotSolve) {
     }
 }
 
-// The contact table runs its probe only where the rows could move a plane's
-// current by more than 1e-3 of the contact current, and keeps the largest
-// change of a contact's total current that the probe finds.
-TEST_F(CurrentChecks, ProbeRunsWhereTheRowsCouldMoveACurrentBeyondTheAllowance) {
+// The contact table runs its probe on every biased step, after the
+// conservation line, and keeps the largest change of a contact's total
+// current it finds, at whichever contact; where that change is beyond 1e-3
+// of the largest contact current the probe runs again without the Poisson
+// rows, which splits the change into the current rows' part and the part
+// the Poisson rows add. Where planes that the step is held to apply, the
+// probe takes the Poisson rows alone, once. A change that overflows the two
+// exponent digits of the line keeps its letter.
+TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMovesTheCurrent) {
+    using sq3::mod_update_current_contacts::probe_rows;
     const double volts = 1e-8;
-    for (const double share : {0.5e-3, 2e-3}) {
-        SCOPED_TRACE(share);
+    const struct {
+        const char* name;
+        int contact;                // whose hole current the probe moves
+        double whole, current_rows; // by these shares of the contact current
+        bool held;                  // the step held to its planes
+        std::vector<probe_rows> calls;
+        const char* figure; // of the checks line
+    } cases[] = {
+        {"within the allowance, contact 2", 2, 3e-4, 0.0, false, {probe_rows::whole_step}, " 3.000E-04"},
+        {"beyond it by the Poisson rows, contact 1",
+         1,
+         2e-3,
+         5e-4,
+         false,
+         {probe_rows::whole_step, probe_rows::current_rows},
+         " 2.000E-03"},
+        {"beyond it by the current rows, contact 2",
+         2,
+         3e-3,
+         2.5e-3,
+         false,
+         {probe_rows::whole_step, probe_rows::current_rows},
+         " 3.000E-03"},
+        {"diverged",
+         1,
+         6.104e168,
+         0.0,
+         false,
+         {probe_rows::whole_step, probe_rows::current_rows},
+         " 6.104E+168"},
+        {"held to its planes, contact 2", 2, 2e-3, 0.0, true, {probe_rows::poisson_rows}, " 2.000E-03"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
         bar(volts);
         cf::box_face_current_1d();
         const double current = std::abs(cf::current_1d_of_contact(1, sq3::current_1d::current_el1dv.flat()) +
                                         cf::current_1d_of_contact(1, sq3::current_1d::current_hl1dv.flat()));
         ASSERT_GT(current, 0.0);
-        int calls = 0;
-        const auto probe = [&] {
-            ++calls;
-            sq3::mod_update_current_contacts::contact_table t =
-                sq3::mod_update_current_contacts::contact_currents();
-            sq3::at1(t, 2)[1] += 3e-4 * current;
-            return t;
-        };
-        std::vector<double> r(static_cast<std::size_t>(g::lengvecv), 0.0);
-        sq3::at1(r, 5) = share * current;
-        const auto run = run_captured([&] {
-            sq3::mod_update_current_contacts::update_current_contacts([&] { return r; }, probe, false);
-        });
+        std::vector<probe_rows> calls;
+        const sq3::mod_update_current_contacts::step_probe probe{
+            [&](probe_rows rows) {
+                calls.push_back(rows);
+                sq3::out::line("PROBE LINE");
+                sq3::mod_update_current_contacts::contact_table t =
+                    sq3::mod_update_current_contacts::contact_currents();
+                sq3::at1(t, k.contact)[1] +=
+                    (rows == probe_rows::current_rows ? k.current_rows : k.whole) * current;
+                return t;
+            },
+            "one more step", "one more Poisson step", true};
+        const auto run = run_captured(
+            [&] { sq3::mod_update_current_contacts::update_current_contacts({}, probe, k.held); });
         ASSERT_FALSE(run.stopped()) << run.out;
         const auto& rows = sq3::mod_update_current_contacts::last_rows;
-        EXPECT_TRUE(rows.tested);
-        EXPECT_NEAR(rows.bound, share * current, 1e-9 * current);
-        EXPECT_EQ(calls, share > 1e-3 ? 1 : 0);
-        EXPECT_EQ(rows.probed, share > 1e-3);
-        if (share > 1e-3) {
-            EXPECT_NEAR(rows.moved, 3e-4 * current, 1e-6 * current);
-            EXPECT_EQ(rows.moved_contact, 2);
+        EXPECT_TRUE(rows.probed);
+        EXPECT_NEAR(rows.moved, k.whole * current, 1e-6 * k.whole * current);
+        EXPECT_EQ(rows.moved_contact, k.contact);
+        EXPECT_NEAR(rows.largest, current, 1e-9 * current);
+        EXPECT_EQ(calls, k.calls);
+        EXPECT_EQ(rows.split, k.calls.size() == 2);
+        EXPECT_EQ(rows.poisson_only, k.held);
+        if (rows.split) {
+            EXPECT_NEAR(rows.current_moved, k.current_rows * current, 1e-6 * k.whole * current);
+            EXPECT_NEAR(rows.poisson_moved, (k.whole - k.current_rows) * current, 1e-6 * k.whole * current);
         }
+        // The probe's lines follow the conservation line; the checks' line
+        // follows them with the probe's figure.
+        const auto conservation = run.out.find("        conservation of current ");
+        const auto probe_line = run.out.find("PROBE LINE");
+        const std::string checks = std::string(k.held ? "one more Poisson step" : "one more step") +
+                                   " moves a contact current by " + k.figure +
+                                   " of the largest contact current, allowed  1.000E-03";
+        const auto checks_line = run.out.find(checks);
+        ASSERT_NE(conservation, std::string::npos) << run.out;
+        ASSERT_NE(checks_line, std::string::npos) << run.out;
+        EXPECT_LT(conservation, probe_line);
+        EXPECT_LT(probe_line, checks_line);
     }
+    // At equal voltages without generation nothing is measured.
+    bar(0.0);
+    int calls = 0;
+    const auto run = run_captured([&] {
+        sq3::mod_update_current_contacts::update_current_contacts(
+            {},
+            {[&](probe_rows) {
+                 ++calls;
+                 return sq3::mod_update_current_contacts::contact_currents();
+             },
+             "x", "y", true},
+            false);
+    });
+    ASSERT_FALSE(run.stopped()) << run.out;
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(sq3::mod_update_current_contacts::last_rows.probed);
 }

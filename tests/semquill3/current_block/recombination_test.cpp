@@ -3,6 +3,7 @@
 // central differences, the points that contribute nothing, the rates at
 // addresses and over control volumes, the generation rate and the stops.
 #include "current_block/recombination_models/recombination.hpp"
+#include "current_block/setup_current/current_extraction.hpp"
 #include "densities/densities.hpp"
 #include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
@@ -231,6 +232,38 @@ TEST_F(Recombination, GenerationFromImportedDataAndLight) {
     ms::generationratelightmatgridv.allocate({4}, 0.0);
     ms::generationratelightmatgridv(2) = 5e17;
     EXPECT_DOUBLE_EQ(rc::getgenerationrate(2), 3e18 + 5e17);
+}
+
+// The current equations take the net rate, the recombination less the
+// generation of the address's material point; without a generation it is
+// the recombination to the last bit. A uniform imported generation moves
+// the rate of an octant by q G and the rate over a node's box by q G times
+// the box.
+TEST_F(Recombination, CurrentEquationsTakeTheRecombinationLessTheGeneration) {
+    device({4}, 1.25, 0.15, {1, 1, 2, 2});
+    model("mobility-model-constant", {silicon({"SRH"}), silicon({"SRH"}, "Material2")});
+    namespace id = sq3::mod_import_data;
+    const double q = density_test::q, g = 3e18; // m^-3 s^-1
+    sq3::physical_data::intrinsicdensityv.allocate({6}, q * 1e16);
+    for (int a = 1; a <= 6; ++a)
+        donors(a, 1e22 * a);
+    EXPECT_FALSE(rc::generation_on());
+    const double dark_octant = sq3::current_functions::get_net_recombination(3, 1, 1, 2, "hl");
+    const double dark_box = rc::getintegratednetrate(3, 1, 1, "el");
+    EXPECT_EQ(dark_box, rc::getintegratedrecombination(3, 1, 1));
+    id::import_generation_datal = true;
+    id::generation_datam.allocate({4, 1}, g / 1e24); // in units of n3d0
+    EXPECT_TRUE(rc::generation_on());
+    for (int a = 1; a <= 6; ++a)
+        for (const char* carrier : {"el", "hl"})
+            EXPECT_DOUBLE_EQ(rc::generation_at(a, carrier), g) << a << carrier;
+    EXPECT_NEAR(sq3::current_functions::get_net_recombination(3, 1, 1, 2, "hl"), dark_octant - q * g,
+                1e-12 * std::abs(dark_octant - q * g));
+    const double box = 5e-9; // the interface node's box: half of each cell
+    for (const char* carrier : {"el", "hl"})
+        EXPECT_NEAR(rc::getintegratednetrate(3, 1, 1, carrier), dark_box - q * g * box,
+                    1e-12 * std::abs(dark_box - q * g * box))
+            << carrier;
 }
 
 } // namespace

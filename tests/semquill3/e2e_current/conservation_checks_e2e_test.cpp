@@ -132,6 +132,38 @@ std::string three_contacts(const std::string& extra) {
                     " y-grid-lines   = 0d0 50d0 100d0\n y-nodes        = 1 1\n y-grid-factors = 1d0 1d0\n");
 }
 
+// The long Si diode of the examples (integrated 1D block iteration) in
+// steps of 0.1 V to 0.3 V with `extra` numeric controls.
+std::string si_diode(const std::string& extra) {
+    std::string s = example("si_diode_1d.in");
+    s = replaced(s, " current-poisson-method = block-iterative\n",
+                 " current-poisson-method = block-iterative\n" + extra);
+    return replaced(s, "step-size = 0.025d0  number-of-steps = 20", "step-size = 0.1d0  number-of-steps = 3");
+}
+
+// The 3D bar of the examples (block iteration) with `extra` numeric
+// controls; as `diode`, 2 um long with acceptors on its first micrometre
+// and 20 nm cells along x, the 2 um diode in a 100 nm x 100 nm wire.
+std::string bar_3d(const std::string& extra, bool diode) {
+    std::string s = example("resistor_si_current_3d.in");
+    s = replaced(s, " current-problem-cg-iterations = 5000\n",
+                 " current-problem-cg-iterations = 5000\n" + extra);
+    if (!diode) return s;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {" x-coordinates = 0d0 10000d0\n", " x-coordinates = 0d0 2000d0\n"},
+             {"x-coordinates =    0d0 5000d0", "x-coordinates =    0d0 1000d0"},
+             {"x-coordinates = 5000d0 10000d0", "x-coordinates = 1000d0 2000d0"},
+             {"x-coordinates = 9990d0 10000d0", "x-coordinates = 1990d0 2000d0"},
+             {"x-coordinates = 0d0 10000d0  y-coordinates", "x-coordinates = 0d0 2000d0  y-coordinates"},
+             {" x-grid-lines   = 0d0 10d0 5000d0 9990d0 10000d0\n x-nodes        = 1 9 9 1",
+              " x-grid-lines   = 0d0 10d0 1000d0 1990d0 2000d0\n x-nodes        = 1 49 49 1"},
+             {"impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 5000d0",
+              "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 1000d0"},
+             {"only-region = 5000d0 10000d0", "only-region = 1000d0 2000d0"}})
+        s = replaced(s, from, to);
+    return s;
+}
+
 // The GaAs twin of diode_1d.
 std::string gaas_1d(const std::string& extra) {
     std::string s = diode_1d(1001, extra, "0.05", 10);
@@ -149,27 +181,25 @@ struct run_result {
 };
 
 run_result parse(int status, const std::string& out) {
-    run_result r{status, out, {}, {}};
-    const std::string key = " Contact no.  1 - total current ",
-                      steps = " Warning main: Those bias steps (sweep_step):";
-    for (const auto& l : lines_of(out)) {
-        if (l.rfind(key, 0) == 0) r.current.push_back(std::stod(l.substr(key.size(), 22)));
-        if (l.rfind(steps, 0) == 0) {
-            std::istringstream in(l.substr(steps.size()));
-            for (int s; in >> s;)
-                r.unconverged.push_back(s);
-        }
-    }
-    return r;
+    test_support::step_currents c = test_support::step_currents_of(out);
+    return {status, out, std::move(c.total), std::move(c.unconverged)};
 }
 
 const std::string coupled_controls =
     " Lower 'coupled-current-poisson-residual' or increase 'coupled-current-poisson-iterations' in "
     "'$numeric-control'.";
+// The block iteration's list where conjugate gradients solve its current
+// equations (2D, 3D), and where a band solve or the integration does (1D).
 const std::string block_controls =
-    " Lower 'current-poisson-residual' or 'nonlinear-poisson-residual', or increase "
-    "'current-problem-iterations', 'current-problem-cg-iterations' or 'current-poisson-iterations' in "
-    "'$numeric-control'.";
+    " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+    "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
+const std::string block_controls_1d =
+    " Lower 'current-poisson-residual', or increase 'current-problem-iterations' "
+    "or 'current-poisson-iterations' in '$numeric-control'.";
+const std::string integrated_controls =
+    " Lower 'current-poisson-residual' or 'current-block-relaxation-Fermi', or increase "
+    "'current-problem-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
+const std::string poisson_controls = " Lower 'nonlinear-poisson-residual' in '$numeric-control'.";
 
 class ConservationChecks : public sq3_run_fixture {
   protected:
@@ -178,6 +208,22 @@ class ConservationChecks : public sq3_run_fixture {
         fs::remove_all(dir / "output");
         const auto r = run(input);
         return parse(r.status, r.out);
+    }
+    // The twin, which must end converged, then the input, every step of
+    // which the run does not report carrying the twin's current within 1e-3.
+    run_result beside_twin(const std::string& input, const std::string& twin_input) {
+        const run_result twin = run_input(twin_input);
+        EXPECT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
+        EXPECT_TRUE(twin.unconverged.empty());
+        const run_result r = run_input(input);
+        EXPECT_EQ(r.current.size(), twin.current.size());
+        for (std::size_t s = 1; s < r.current.size() && s < twin.current.size(); ++s)
+            if (std::find(r.unconverged.begin(), r.unconverged.end(), static_cast<int>(s)) ==
+                r.unconverged.end()) {
+                EXPECT_NEAR(r.current[s], twin.current[s], 1e-3 * std::abs(twin.current[s]))
+                    << "step " << s << " carries another current and is not reported";
+            }
+        return r;
     }
 };
 
@@ -199,7 +245,8 @@ class ConservationChecks : public sq3_run_fixture {
 TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
-    const std::string tight = " coupled-current-poisson-residual = 1d-14\n";
+    const std::string tight =
+        " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
     const std::string loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                               " current-block-relaxation-Fermi = 0.5d0\n";
     const std::string lapack = " current-poisson-method = block-iterative\n"
@@ -232,7 +279,7 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
                   lapack + " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n"
                            " nonlinear-poisson-residual = 1d-14\n",
                   "0.1", 3),
-         block_controls, true},
+         block_controls_1d, true},
         {"2D turned, loose block controls", diode_2d(loose, true), diode_2d("", true), block_controls, true},
         {"2D turned, default controls", diode_2d("", true), diode_2d("", false), block_controls, false},
         {"2D, three contacts, loose block controls", three_contacts(loose), three_contacts(""),
@@ -249,19 +296,7 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const run_result twin = run_input(c.twin);
-        ASSERT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
-        ASSERT_TRUE(twin.unconverged.empty());
-        const run_result r = run_input(c.input);
-        ASSERT_EQ(r.current.size(), twin.current.size());
-        for (std::size_t s = 1; s < r.current.size(); ++s) {
-            const bool reported = std::find(r.unconverged.begin(), r.unconverged.end(),
-                                            static_cast<int>(s)) != r.unconverged.end();
-            if (!reported) {
-                EXPECT_NEAR(r.current[s], twin.current[s], 1e-3 * std::abs(twin.current[s]))
-                    << "step " << s << " carries another current and is not reported";
-            }
-        }
+        const run_result r = beside_twin(c.input, c.twin);
         EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
         EXPECT_EQ(!r.unconverged.empty(), c.flagged);
         if (c.flagged) {
@@ -269,32 +304,135 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
             EXPECT_TRUE(has_line(r.out, c.controls));
         }
         // Each method names its own controls only.
-        EXPECT_FALSE(has_line(r.out, &c.controls == &block_controls ? coupled_controls : block_controls));
+        if (&c.controls == &coupled_controls) {
+            EXPECT_FALSE(has_line(r.out, block_controls));
+            EXPECT_FALSE(has_line(r.out, block_controls_1d));
+        } else {
+            EXPECT_FALSE(has_line(r.out, coupled_controls));
+        }
     }
 }
 
-// One more Newton step on the rows beyond their rounding floor moves the
-// contact current by as much as the step is off the converged current: by
-// the twin's deviation within a factor of 2 at every step where the step is
-// taken, whether that deviation is 2e-7 (converged) or 1e-2.
-TEST_F(ConservationChecks, OneMoreNewtonStepMovesTheCurrentAsFarAsTheSolutionLies) {
+// Every path of a current-Poisson step with a loose Poisson bound and with
+// loose controls of its own, beside its twin (the Poisson bound and the
+// coupled bound at 1d-14): the run exits 0 only where every step it does not
+// report carries the twin's current within 1e-3; each of these rows has
+// steps it reports, exits 1, and names the control that acts there, the
+// Poisson bound where the Poisson rows move the current. Before the probe
+// took the Poisson rows and ran after the integration, the rows below ended
+// with exit 0: the integrated and the block iteration of 2D with a loose
+// Poisson bound 4.3e-2 off (the Poisson rows stood at the bound, the
+// current rows at their floor), the coupled Newton 0.11 off (the built-in
+// potential, which gives the contacts their potential, solved only to the
+// loose bound), the long diode's integrated iteration with loose controls
+// 3.0e-3 off, and the three-contact device 3.2e-2 off. In 3D a Poisson
+// bound of 1d-4 leaves the planes of the diode 2.7e-3 apart, which the
+// current-Poisson bound mends; at 1d-2 the Poisson rows move its current.
+// Which contact a warning names: the one whose current moves most, contact
+// 1 where it is swept, contact 2 where it is swept beside an ohmic contact 3
+// in the same n region.
+TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatActs) {
     if (test_support::sanitized_build)
-        GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
-    const std::string key = "; one more Newton step on them moves a contact current by ";
-    const std::string tight = " coupled-current-poisson-residual = 1d-14\n";
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
+    const std::string block = " current-poisson-method = block-iterative\n",
+                      lapack = block + " current-problem = solve-for-fermi-LAPACK\n",
+                      loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
+                              " current-block-relaxation-Fermi = 0.5d0\n",
+                      tight =
+                          " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
+    const auto poisson = [](const char* bound) {
+        return std::string(" nonlinear-poisson-residual = ") + bound + "\n";
+    };
+    const auto contact_2_swept = [](std::string s) {
+        return replaced(s, "poisson-cluster-number = 1  step-size = 0.1d0",
+                        "poisson-cluster-number = 2  step-size = -0.1d0");
+    };
     const struct {
         const char* name;
         std::string input, twin;
-        std::size_t probed; // the steps that take the step at least
+        const std::string& controls;
+        int contact; // the contact every warning names, 0 for either
+    } cases[] = {
+        {"1D integrated, Poisson bound 1d-6", diode_1d(1001, block + poisson("1d-6"), "0.1", 3),
+         diode_1d(1001, block + tight, "0.1", 3), poisson_controls, 0},
+        {"1D integrated long diode, loose controls", si_diode(loose + tight), si_diode(tight),
+         integrated_controls, 0},
+        {"1D band solve, Poisson bound 1d-6", diode_1d(1001, lapack + poisson("1d-6"), "0.1", 3),
+         diode_1d(1001, lapack + tight, "0.1", 3), poisson_controls, 0},
+        {"1D band solve, loose controls", diode_1d(1001, lapack + loose, "0.1", 3),
+         diode_1d(1001, lapack + tight, "0.1", 3), block_controls_1d, 0},
+        {"2D block, Poisson bound 1d-4", diode_2d(poisson("1d-4"), false), diode_2d(tight, false),
+         poisson_controls, 0},
+        {"2D block, loose controls", diode_2d(loose, false), diode_2d(tight, false), block_controls, 0},
+        {"3D block, Poisson bound 1d-2", bar_3d(poisson("1d-2"), true), bar_3d(tight, true), poisson_controls,
+         0},
+        {"3D block, current-Poisson bound 1d-3", bar_3d(" current-poisson-residual = 1d-3\n", false),
+         bar_3d(tight, false), block_controls, 0},
+        {"1D coupled, Poisson bound 1d-4", diode_1d(1001, poisson("1d-4"), "0.1", 3),
+         diode_1d(1001, tight, "0.1", 3), poisson_controls, 0},
+        {"1D coupled, row bound 1d-4", diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 1),
+         diode_1d(1001, tight, "0.1", 1), coupled_controls, 0},
+        {"2D block, three contacts, contact 1 swept", three_contacts(poisson("1d-4")), three_contacts(tight),
+         poisson_controls, 1},
+        {"2D block, three contacts, contact 2 swept", contact_2_swept(three_contacts(poisson("1d-4"))),
+         contact_2_swept(three_contacts(tight)), poisson_controls, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = beside_twin(c.input, c.twin);
+        EXPECT_FALSE(r.unconverged.empty());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
+        EXPECT_TRUE(has_line(r.out, c.controls)) << tail(r.out, 30)[0];
+        if (&c.controls == &poisson_controls) {
+            for (const std::string* other :
+                 {&block_controls, &block_controls_1d, &integrated_controls, &coupled_controls})
+                EXPECT_FALSE(has_line(r.out, *other)) << *other;
+        }
+        if (c.contact == 0) continue;
+        const std::string named = " moves the current of contact ";
+        for (const auto& l : lines_of(r.out))
+            if (const auto at = l.find(named);
+                l.rfind(" Warning current_poisson: ", 0) == 0 && at != std::string::npos) {
+                EXPECT_EQ(l.substr(at + named.size(), 2), std::to_string(c.contact) + " ") << l;
+            }
+    }
+}
+
+// The probe of a step moves the contact current by as much as the step is
+// off the converged current: by the twin's deviation within a factor of 2
+// wherever that deviation is beyond the printed digits, whether it is 2e-7
+// or 4e-2, and by less than 1e-5 where the step carries the twin's current.
+// One more Newton step of the coupled equations after the coupled Newton
+// and the block iteration of box equations, one more converged current
+// solve after a Poisson step to the floor after the integrated 1D
+// iteration, whose own controls left the slowly settling levels of the
+// long diode short of their solution.
+TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
+    const std::string key = " moves a contact current by ";
+    const std::string tight = " coupled-current-poisson-residual = 1d-14\n";
+    const std::string block = " current-poisson-method = block-iterative\n";
+    const struct {
+        const char* name;
+        std::string input, twin;
     } cases[] = {
         {"2D, three contacts, loose block controls",
          three_contacts(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                         " current-block-relaxation-Fermi = 0.5d0\n"),
-         three_contacts(""), 3},
+         three_contacts("")},
+        {"2D, Poisson residual 1d-4", diode_2d(" nonlinear-poisson-residual = 1d-4\n", false),
+         diode_2d(" nonlinear-poisson-residual = 1d-14\n", false)},
         {"1D, default controls, 0.025 V steps", diode_1d(1001, "", "0.025", 3),
-         diode_1d(1001, tight, "0.025", 3), 3},
+         diode_1d(1001, tight, "0.025", 3)},
+        {"1D integrated, Poisson residual 1d-6",
+         diode_1d(1001, block + " nonlinear-poisson-residual = 1d-6\n", "0.1", 3),
+         diode_1d(1001, block + " nonlinear-poisson-residual = 1d-14\n", "0.1", 3)},
+        {"1D integrated long diode, levels relaxed by half",
+         si_diode(" current-block-relaxation-Fermi = 0.5d0\n"), si_diode("")},
         {"2D 4 nm, row bound 1d-13", diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "x"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x"), 1},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,16 +442,20 @@ TEST_F(ConservationChecks, OneMoreNewtonStepMovesTheCurrentAsFarAsTheSolutionLie
         const auto records = test_support::conservation_records(r.out);
         ASSERT_EQ(records.size(), twin.current.size());
         ASSERT_EQ(r.current.size(), twin.current.size());
-        std::size_t probed = 0;
+        std::size_t compared = 0;
         for (std::size_t s = 1; s < records.size(); ++s) {
             const double moved = test_support::figure_after(records[s].checks, key);
-            if (std::isnan(moved)) continue;
-            ++probed;
+            ASSERT_FALSE(std::isnan(moved)) << "every biased step is probed: " << records[s].checks;
             const double off = std::abs(r.current[s] / twin.current[s] - 1.0);
+            if (off < 1e-7) {
+                EXPECT_LT(moved, 1e-5) << records[s].checks;
+                continue;
+            }
+            ++compared;
             EXPECT_GT(moved, 0.5 * off) << records[s].checks;
             EXPECT_LT(moved, 2.0 * off) << records[s].checks;
         }
-        EXPECT_GE(probed, c.probed);
+        EXPECT_GE(compared, 1u);
     }
 }
 
@@ -333,13 +475,25 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     const std::string plane_key =
                           "        planes between the contacts: the one nearest its allowance differs by ",
                       allowed_key = " of the contact current, allowed ";
+    // The probe comes last on every biased step, with its allowance: of the
+    // Poisson rows alone where the planes hold the current rows (the block
+    // iteration of 2D with two contacts), of every row elsewhere.
+    const std::string probe_words =
+                          "one more Newton step on the rows of the current and Poisson equations beyond "
+                          "their rounding floor moves a contact current by ",
+                      poisson_probe_words = "one more Newton step on the rows of the Poisson equation beyond "
+                                            "their rounding floor moves a contact current by ",
+                      probe_end = " of the largest contact current, allowed  1.000E-03";
     // Per biased step: the figure and its allowance.
     const auto planes = [&](const std::string& out) {
         std::vector<std::pair<double, double>> v;
         for (const auto& r : test_support::conservation_records(out))
             if (r.checks.rfind(plane_key, 0) == 0) {
                 v.emplace_back(figure_after(r.checks, plane_key), figure_after(r.checks, allowed_key));
-                EXPECT_TRUE(r.checks.ends_with(" (1e-3 and the rounding of its faces)")) << r.checks;
+                EXPECT_TRUE(
+                    contains(r.checks, " (1e-3 and the rounding of its faces); " + poisson_probe_words))
+                    << r.checks;
+                EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
             }
         return v;
     };
@@ -386,7 +540,8 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     // The coupled Newton of the 1D diode: at 0.1 V its planes lie 1.8e-2
     // from the contact current at the rounding floor of its rows, which no
     // allowance bounds; the line gives them first, then the bound of what
-    // the rows beyond that floor can move, with its allowance.
+    // the rows beyond that floor can move, then the probe with its
+    // allowance.
     const run_result coupled = run_input(diode_1d(1001, "", "0.1", 2));
     ASSERT_EQ(coupled.status, 0) << tail(coupled.out, 20)[0];
     EXPECT_EQ(test_support::conservation_line_faults(coupled.out), std::vector<std::string>{});
@@ -402,24 +557,24 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         ASSERT_EQ(l.rfind(planes_key, 0), 0u) << l;
         EXPECT_GT(figure_after(l, planes_key), 0.0) << l;
         EXPECT_LT(figure_after(l, rows_key), 1e-3) << l;
-        EXPECT_TRUE(l.ends_with(" of the contact current, allowed  1.000E-03")) << l;
+        EXPECT_TRUE(contains(l, " of the contact current; " + probe_words)) << l;
+        EXPECT_LT(figure_after(l, probe_words), 1e-3) << l;
+        EXPECT_TRUE(l.ends_with(probe_end)) << l;
     }
     // At 0.1 V the planes at the rows' rounding floor lie beyond the 1e-3
     // that bounds the rows: the line must not read as a plane figure held to
     // that allowance.
     EXPECT_GT(figure_after(records[1].checks, planes_key), 1e-3) << records[1].checks;
 
-    // Where the rows could move a current by more than 1e-3 (three contacts,
-    // no planes) the line gives that bound and then the move of one more
-    // Newton step, which the allowance bounds.
+    // Without planes (three contacts) the line gives the rows' bound and
+    // then the move of one more Newton step, which the allowance bounds.
     const run_result three =
         run_input(three_contacts(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                                  " current-block-relaxation-Fermi = 0.5d0\n"));
     EXPECT_EQ(three.status, 1);
     const std::string bound_key =
                           "        rows beyond their rounding floor move a contact current by at most ",
-                      step_key = " of the largest contact current; one more Newton step on them moves a "
-                                 "contact current by ";
+                      step_key = " of the largest contact current; " + probe_words;
     const auto lines = test_support::conservation_records(three.out);
     ASSERT_EQ(lines.size(), 4u);
     for (std::size_t s = 1; s < 4; ++s) {
@@ -427,6 +582,6 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         ASSERT_EQ(l.rfind(bound_key, 0), 0u) << l;
         EXPECT_GT(figure_after(l, bound_key), 1e-3) << l;
         EXPECT_GT(figure_after(l, step_key), 1e-3) << l;
-        EXPECT_TRUE(l.ends_with(" of the largest contact current, allowed  1.000E-03")) << l;
+        EXPECT_TRUE(l.ends_with(probe_end)) << l;
     }
 }

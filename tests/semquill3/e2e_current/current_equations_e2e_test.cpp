@@ -1196,9 +1196,9 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
         EXPECT_GT(d, 1e-3);
     EXPECT_NE(loose.out.find(warning), std::string::npos);
     EXPECT_TRUE(has_line(loose.out,
-                         " Lower 'current-poisson-residual' or 'nonlinear-poisson-residual', or increase "
-                         "'current-problem-iterations', 'current-problem-cg-iterations' or "
-                         "'current-poisson-iterations' in '$numeric-control'."));
+                         " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+                         "'current-problem-cg-iterations' or 'current-poisson-iterations' in "
+                         "'$numeric-control'."));
     EXPECT_TRUE(has_line(loose.out, " Warning main: The results of those steps are not converged."));
 
     // The coupled Newton of the 1D diode stops its rows at their rounding
@@ -1216,4 +1216,57 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
     ASSERT_EQ(line.size(), 5u);
     for (std::size_t s = 1; s < 5; ++s)
         EXPECT_LT(line[s], 1e-3) << s;
+}
+
+// A uniform generation imported onto the material grid (1e19 cm^-3 s^-1)
+// drives the box equations as it drives the integration: at short circuit
+// the 2 um diode (10 nm cells) carries 1.897e-4 A/cm^2, 60 % of q G over its
+// 1.98 um, the rest recombining. The 2D block iteration of the diode
+// extruded along y carries the same current per width as the 1D band solve
+// on its x grid within 1e-5, the 2D coupled Newton within 1e-4, and the 1D
+// integration within 1.5 % (its exact integration against the box
+// equations' mean face densities). Before, the box equations took no
+// generation and carried 1e-19 A/cm^2 at short circuit, with exit 0.
+TEST_F(CurrentEquations, ImportedGenerationDrivesTheBoxEquationsInOneAndTwoDimensions) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
+    const std::string section = "$import-data-on-material-grid\n source-directory = ./\n"
+                                " import-generation = yes filename-generation = generation.dat\n"
+                                "$end_import-data-on-material-grid\n";
+    const auto with_generation = [&](const std::string& input, const char* rows) {
+        test_support::write_file(dir / "generation.dat", rows);
+        fs::remove_all(dir / "output");
+        const auto r = run(input + section);
+        EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        return test_support::step_currents_of(r.out).total;
+    };
+    // The 1D diode on the x grid of the 2D example (99 + 99 inner nodes).
+    const auto diode_1d = [](const std::string& extra) {
+        std::string s =
+            replaced(diode_2um(extra), " x-nodes        = 1 245 245 1", " x-nodes        = 1 99 99 1");
+        s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
+        return replaced(s, " number-of-steps = 20", " number-of-steps = 1");
+    };
+    std::string diode_2d = example("pn_junction_si_current_2d.in");
+    diode_2d = replaced(diode_2d, " current               = yes\n", "");
+    diode_2d = replaced(diode_2d, " recombination         = yes\n", "");
+    diode_2d = replaced(diode_2d, " number-of-steps = 3", " number-of-steps = 1");
+    const char* along_x = "0 10\n2000 10\n";
+    const char* over_xy = "0 0 10\n2000 0 10\n0 100 10\n2000 100 10\n";
+    const auto band = with_generation(diode_1d(" current-problem = solve-for-fermi-LAPACK\n"), along_x);
+    const auto integrated = with_generation(diode_1d(""), along_x);
+    const auto block_2d = with_generation(diode_2d, over_xy);
+    const auto coupled_2d = with_generation(replaced(diode_2d, " current-poisson-method = block-iterative\n",
+                                                     " coupled-current-poisson-residual = 1d-13\n"),
+                                            over_xy);
+    for (const auto* v : {&band, &integrated, &block_2d, &coupled_2d})
+        ASSERT_EQ(v->size(), 2u);
+    const double width_cm = 1e-5;
+    EXPECT_LT(band[0], -1.8e-4);
+    EXPECT_GT(band[0], -2.0e-4);
+    for (std::size_t s : {0u, 1u}) {
+        EXPECT_NEAR(block_2d[s] / width_cm, band[s], 1e-5 * std::abs(band[s])) << s;
+        EXPECT_NEAR(coupled_2d[s] / width_cm, band[s], 1e-4 * std::abs(band[s])) << s;
+        EXPECT_NEAR(integrated[s], band[s], 0.015 * std::abs(band[s])) << s;
+    }
 }

@@ -7,6 +7,8 @@
 // flux above the gap; the short-circuit current is that integral less what
 // recombines, and the open-circuit voltage is where the dark characteristic
 // carries the short-circuit current.
+#include "sanitizer.hpp"
+#include "sq3_conservation_lines.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -175,6 +177,65 @@ TEST_F(solar_cell, CurrentVoltageSweepGivesTheCellFigures) {
     EXPECT_NEAR(v_t * std::log1p(std::abs(i_sc) / j_s), at_i_sc, 2e-3);
     // U_oc is the middle of its 10 mV step.
     EXPECT_NEAR(u_oc, at_i_sc, 0.005 + 1e-3);
+}
+
+// The light reaches every path of the current equations: the box
+// equations of the block iteration's band solve and of the coupled Newton
+// take the net rate less the light's generation, as the integration does,
+// and carry its short-circuit current within 1 % (the box equations' face
+// densities, the mean of their two ends, put them 0.26 % below it); before,
+// both carried the dark current, 7e-18 A/cm^2 at short circuit, with exit 0.
+// The short circuit is measured although its contacts share their voltage.
+// With a current-Poisson bound of 1d-3 the integration ended with exit 0 and
+// +7.48e-3 A/cm^2 at -0.56 V where the converged run gives -0.89e-3 (the
+// sign flipped); the step is reported now, and every step that is not
+// carries the converged current within 1e-3.
+TEST_F(solar_cell, EveryPathTakesTheLightAndItsChecksMeasureEveryStep) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
+    const std::string swept = " step-size = -0.01d0  number-of-steps = 60";
+    const std::string shortened =
+        test_support::replaced(example(), swept, " step-size = -0.25d0  number-of-steps = 2");
+    const auto with = [&](const std::string& controls) {
+        return test_support::replaced(shortened, " current-poisson-method = block-iterative\n",
+                                      " current-poisson-method = block-iterative\n" + controls);
+    };
+    const auto integrated = run_example(shortened);
+    ASSERT_EQ(integrated.status, 0) << tail(integrated.out, 20)[0];
+    const auto reference = test_support::step_currents_of(integrated.out).total;
+    ASSERT_EQ(reference.size(), 3u);
+    // 42.94 mA/cm^2 at short circuit: 94 % of the generation integral.
+    EXPECT_LT(reference[0], 0.99 * 45.835e-3);
+    EXPECT_GT(reference[0], 0.9 * 45.835e-3);
+    for (const std::string& controls : {std::string(" current-poisson-method = couple-all-true\n"),
+                                        std::string(" current-problem = solve-for-fermi-LAPACK\n")}) {
+        SCOPED_TRACE(controls);
+        const auto r = run_example(with(controls));
+        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        const auto current = test_support::step_currents_of(r.out).total;
+        ASSERT_EQ(current.size(), 3u);
+        EXPECT_NEAR(current[0], reference[0], 0.01 * reference[0]);
+        const auto records = test_support::conservation_records(r.out);
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_TRUE(contains(records[0].checks, " moves a contact current by ")) << records[0].checks;
+    }
+
+    const auto converged = run_example();
+    ASSERT_EQ(converged.status, 0) << tail(converged.out, 20)[0];
+    const auto twin = test_support::step_currents_of(converged.out);
+    const auto loose = run_example(test_support::replaced(
+        example(), " current-poisson-method = block-iterative\n",
+        " current-poisson-method = block-iterative\n current-poisson-residual = 1d-3\n"));
+    EXPECT_EQ(loose.status, 1);
+    const auto r = test_support::step_currents_of(loose.out);
+    ASSERT_EQ(r.total.size(), 61u);
+    ASSERT_EQ(twin.total.size(), 61u);
+    EXPECT_NE(std::find(r.unconverged.begin(), r.unconverged.end(), 56), r.unconverged.end());
+    for (std::size_t s = 0; s < r.total.size(); ++s)
+        if (std::find(r.unconverged.begin(), r.unconverged.end(), static_cast<int>(s)) ==
+            r.unconverged.end()) {
+            EXPECT_NEAR(r.total[s], twin.total[s], 1e-3 * std::abs(twin.total[s])) << "step " << s;
+        }
 }
 
 // Without a current-voltage characteristic (no current equations) the run
