@@ -323,14 +323,16 @@ void MaterialDb::checkMobilityScale(int model, int carrier, double x, double y, 
                       carrier, caller);
 }
 
-void MaterialDb::checkMobilityIsFinite(double mu, int model, int carrier, double T, double N, double x, double y,
-                                       double z, const std::string& temperatureLocation,
+void MaterialDb::checkMobilityIsFinite(double mu, int model, int carrier, double T, double N, double x,
+                                       double y, double z, const std::string& temperatureLocation,
                                        const char* caller) const {
     if (std::isfinite(mu)) return;
     const auto finiteAt = [&](double t) { return std::isfinite(mobility(model, carrier, t, N, x, y, z)); };
-    std::string text = std::string("ERROR: The ") + (carrier == 0 ? "electron" : "hole") + " mobility of model '" +
-                       lowered(toText(KeywordTable::MobilityModel, model)) + "' of material '" + getName() + "'";
-    if (!(kind & KindBinary)) text += " at alloy content (" + formatG(x) + ", " + formatG(y) + ", " + formatG(z) + ")";
+    std::string text = std::string("ERROR: The ") + (carrier == 0 ? "electron" : "hole") +
+                       " mobility of model '" + lowered(toText(KeywordTable::MobilityModel, model)) +
+                       "' of material '" + getName() + "'";
+    if (!(kind & KindBinary))
+        text += " at alloy content (" + formatG(x) + ", " + formatG(y) + ", " + formatG(z) + ")";
     text += " is " + formatG(mu / (Units::cm2 / Units::s)) + " cm^2/Vs at " + temperatureLocation;
     if (T < 300 && finiteAt(300)) {
         // Bisection of log T between the temperature and 300 K, where the mobility is finite.

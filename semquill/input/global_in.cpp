@@ -102,8 +102,8 @@ void GlobalIn::doPrepare() {
     // and their product, finite in fact, comes out as an infinity or not a number. The quantum wells and
     // the GaN heterostructure of the examples give NaN from 1.5e-201 K down and run as at 1 K above it.
     if (temperature < minimumTemperature)
-        fatalError("ERROR: The temperature must be at least " + formatG(minimumTemperature) + " K: " +
-                   itemLocation("temperature", formatG(temperature)) +
+        fatalError("ERROR: The temperature must be at least " + formatG(minimumTemperature) +
+                   " K: " + itemLocation("temperature", formatG(temperature)) +
                    "; below it the densities leave the range of the numbers the program computes with, and "
                    "the run gives NaN (GlobalIn::doPrepare)!");
 

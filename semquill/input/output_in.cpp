@@ -99,7 +99,8 @@ void OutputIn::doPrepare() {
                    repeatedNameLocation(line, sections1D.end(), true));
     const auto plane = findDuplicateName(sections2D.begin(), sections2D.end(), true);
     if (plane != sections2D.end())
-        fatalError("ERROR: 2d section named '" + (*plane)->getName() + "' is duplicate (OutputIn::doPrepare)" +
+        fatalError("ERROR: 2d section named '" + (*plane)->getName() +
+                   "' is duplicate (OutputIn::doPrepare)" +
                    repeatedNameLocation(plane, sections2D.end(), true));
     folder = Path(directory);
 }

@@ -209,8 +209,8 @@ void QuantumRegionIn::doPrepare() {
             // The heading ends in ": ".
             const char* heading = bandHeading(type);
             const std::string band = heading ? std::string(heading, std::strlen(heading) - 2) : "?";
-            fatalError("ERROR: Quantum region '" + getName() + "' gives the band " + band + " twice: " +
-                       models[i]->groupLocation() + " repeats " + models[j]->groupLocation() +
+            fatalError("ERROR: Quantum region '" + getName() + "' gives the band " + band +
+                       " twice: " + models[i]->groupLocation() + " repeats " + models[j]->groupLocation() +
                        "; a region solves each band once (QuantumRegionIn::doPrepare)!");
         }
 }
@@ -246,7 +246,8 @@ void QuantumIn::doPrepare() {
     const auto repeated = findDuplicateName(regions.begin(), regions.end(), true);
     if (repeated != regions.end())
         fatalError("ERROR: Quantum region named '" + (*repeated)->getName() +
-                   "' is duplicate (Input::doPrepare)!" + repeatedNameLocation(repeated, regions.end(), true));
+                   "' is duplicate (Input::doPrepare)!" +
+                   repeatedNameLocation(repeated, regions.end(), true));
 }
 
 void QuantumIn::print() const {

@@ -101,7 +101,8 @@ void InputTree::validate(InputTree& validator) {
             std::string where;
             if (allowed < lines.size() && lines[allowed] > 0)
                 where = "\nAt most " + std::to_string(allowed) + " may be given; instance " +
-                        std::to_string(allowed + 1) + " stands in line " + std::to_string(lines[allowed]) + ".";
+                        std::to_string(allowed + 1) + " stands in line " + std::to_string(lines[allowed]) +
+                        ".";
             reportValidationError("Too many instances of '" + name + "'." + where, line_);
         }
         if (modItems && count % static_cast<int>(modItems->number) != 0)

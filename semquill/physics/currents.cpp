@@ -315,8 +315,8 @@ void Currents::calcMobility(const Database& database, const Structure& structure
         if (!std::isfinite(electron) || !std::isfinite(hole)) {
             m.checkMobilityIsFinite(electron, mobilityModel, 0, g.temperature, N, a1, a2, a3,
                                     g.temperatureLocation, "Currents::calcMobility");
-            m.checkMobilityIsFinite(hole, mobilityModel, 1, g.temperature, N, a1, a2, a3, g.temperatureLocation,
-                                    "Currents::calcMobility");
+            m.checkMobilityIsFinite(hole, mobilityModel, 1, g.temperature, N, a1, a2, a3,
+                                    g.temperatureLocation, "Currents::calcMobility");
         }
         previousMaterial = material;
         previousAlloy[0] = a1;

@@ -215,15 +215,16 @@ double epsilon_material(int i) {
 
 void place_dielectric_constants(int i) {
     const int material = material_point::material_of_point("epsilon_polar", i);
-    out::line(" Material grid point " + std::to_string(i) + " is of material " + std::to_string(material) + " '" +
-              std::string(input_parser::rtrim(band_parameters::material_name(material))) +
+    out::line(" Material grid point " + std::to_string(i) + " is of material " + std::to_string(material) +
+              " '" + std::string(input_parser::rtrim(band_parameters::material_name(material))) +
               "'; its dielectric constants stand at:");
     if (mod_import_data::import_staticepsilon_datal)
         out::line(" static-dielectric-constants: imported with the other static constants of the points");
     else
         band_parameters::place_record_value(material, "static-dielectric-constants",
                                             "bow-static-dielectric-constants");
-    band_parameters::place_record_value(material, "optical-dielectric-constant", "bow-optical-dielectric-constant",
+    band_parameters::place_record_value(material, "optical-dielectric-constant",
+                                        "bow-optical-dielectric-constant",
                                         band_parameters::value_kind::single);
 }
 

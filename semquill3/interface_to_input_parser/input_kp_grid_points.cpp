@@ -5,11 +5,11 @@
 #include "control_routines/control_numeric.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/alloy_profile/mod_alloy.hpp"
-#include "input_parser/block_entries.hpp"
 #include "input_parser/band_parameters/energy/cb_vb_energy.hpp"
-#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/band_parameters/kp_parameters.hpp"
 #include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
@@ -394,9 +394,11 @@ kp_8x8_wz get_8x8_kp_wz_parameters(int i) {
         r.s1 = r.s2 = cn::kp_8x8_rescale_s_to_one ? 1.0 : 0.0;
         e_p1 = get_ep_from_s_wz(e_g, r.s1, m_par, d1, d2, d3, "parallel");
         e_p2 = get_ep_from_s_wz(e_g, r.s2, m_perp, d1, d2, d3, "perpendicular");
-        r.p1 = get_p(e_p1, [&] { place_rescaled_kane_energy(pt, "Gamma mass parallel to c", m_par, r.s1, e_p1); });
-        r.p2 = get_p(e_p2,
-                     [&] { place_rescaled_kane_energy(pt, "Gamma mass perpendicular to c", m_perp, r.s2, e_p2); });
+        r.p1 = get_p(e_p1,
+                     [&] { place_rescaled_kane_energy(pt, "Gamma mass parallel to c", m_par, r.s1, e_p1); });
+        r.p2 = get_p(e_p2, [&] {
+            place_rescaled_kane_energy(pt, "Gamma mass perpendicular to c", m_perp, r.s2, e_p2);
+        });
         convert_lmn_to_8x8_wz(six_band, e_g, e_p1, e_p2, work);
     }
     const double s = derived_constants::h2b2m_evaa2;

@@ -78,8 +78,8 @@ void sg1d_path(int id, int num_qc, int num_sg, int num_deg, std::string_view cha
     // A solver that finds fewer states than asked for names the count of the cluster's quantum model.
     const stop_place count_place([num_qc, num_ev, carrier] {
         const std::string_view keyword = carrier == 0 ? "$quantum-model-electrons" : "$quantum-model-holes";
-        out::write("(A,I0,A,I0,A)", {" number-of-eigenvalues-per-band = ", num_ev, " of quantum cluster ", num_qc,
-                                     " asks for them:"});
+        out::write("(A,I0,A,I0,A)", {" number-of-eigenvalues-per-band = ", num_ev, " of quantum cluster ",
+                                     num_qc, " asks for them:"});
         const int line = mod_allocate_quantum_states_kp::eigenvalue_count_line(keyword, num_qc);
         if (line > 0)
             block_entries::place_lines(line, keyword, "number-of-eigenvalues-per-band",

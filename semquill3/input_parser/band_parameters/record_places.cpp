@@ -51,14 +51,15 @@ void place_line(std::string_view specifier, std::string_view key, std::string_vi
         input == overrides::taken
             ? first_entry_line(keyword, source::input_file, key, type, material_number, specifier, kind)
             : -1;
-    const int line =
-        input_line > 0 ? input_line : first_entry_line(keyword, source::database, key, type, 0, specifier, kind);
+    const int line = input_line > 0
+                         ? input_line
+                         : first_entry_line(keyword, source::database, key, type, 0, specifier, kind);
     const std::string_view file =
         input_line > 0 ? block_entries::input_file() : std::string_view(d_parameters::input_filenamec);
     std::string text = " ";
-    for (std::string_view part : {specifier, std::string_view(" of "), key, std::string_view(" "),
-                                  input_parser::rtrim(type), std::string_view(input_line > 0 ? ": input file " : ": database "),
-                                  file})
+    for (std::string_view part :
+         {specifier, std::string_view(" of "), key, std::string_view(" "), input_parser::rtrim(type),
+          std::string_view(input_line > 0 ? ": input file " : ": database "), file})
         text.append(part);
     if (line > 0) text.append(", line ").append(std::to_string(line));
     out::line(text.append(", ").append(keyword));
@@ -72,8 +73,8 @@ void place_binary_value(bool wurtzite, std::string_view type, int material_numbe
                material_number, kind, input);
 }
 
-void place_ternary_value(bool wurtzite, std::string_view type, int material_number, std::string_view specifier,
-                         value_kind kind, overrides input) {
+void place_ternary_value(bool wurtzite, std::string_view type, int material_number,
+                         std::string_view specifier, value_kind kind, overrides input) {
     place_line(specifier, "ternary-type", type, wurtzite ? "$ternary-wz-default" : "$ternary-zb-default",
                material_number, kind, input);
 }
@@ -83,7 +84,8 @@ void place_record_value(int material_number, std::string_view specifier, std::st
     const int model = model_kind(material_number);
     const bool wurtzite = model == 3 || model == 4;
     if (model == 1 || model == 3) {
-        place_binary_value(wurtzite, binary_of(material_number).binary_type, material_number, specifier, kind);
+        place_binary_value(wurtzite, binary_of(material_number).binary_type, material_number, specifier,
+                           kind);
         return;
     }
     if (model != 2 && model != 4) return;
@@ -92,7 +94,8 @@ void place_record_value(int material_number, std::string_view specifier, std::st
                   std::string(input_parser::rtrim(material_name(material_number))) +
                   "' takes it from binary(x) " + std::string(input_parser::rtrim(t.binary_x.binary_type)) +
                   ", binary(1-x) " + std::string(input_parser::rtrim(t.binary_1mx.binary_type)) +
-                  " and the bowing of ternary-type " + std::string(input_parser::rtrim(t.ternary_type)) + ":");
+                  " and the bowing of ternary-type " + std::string(input_parser::rtrim(t.ternary_type)) +
+                  ":");
         place_binary_value(wurtzite, t.binary_x.binary_type, material_number, specifier, kind);
         place_binary_value(wurtzite, t.binary_1mx.binary_type, material_number, specifier, kind);
         place_ternary_value(wurtzite, t.ternary_type, material_number, bowing, kind);

@@ -40,7 +40,8 @@ void place_binary_value(bool wurtzite, std::string_view type, int material_numbe
                         value_kind kind = value_kind::list, overrides input = overrides::taken);
 
 // The same for the bowing `specifier` of the ternary type `type`.
-void place_ternary_value(bool wurtzite, std::string_view type, int material_number, std::string_view specifier,
-                         value_kind kind = value_kind::list, overrides input = overrides::taken);
+void place_ternary_value(bool wurtzite, std::string_view type, int material_number,
+                         std::string_view specifier, value_kind kind = value_kind::list,
+                         overrides input = overrides::taken);
 
 } // namespace sq3::band_parameters

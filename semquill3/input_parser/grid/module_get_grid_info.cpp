@@ -184,8 +184,8 @@ void check_domain(int a, const std::vector<grid_entry>& entries, const domain_bo
 // nodes that the input gives along the axis, whose planes are those compared.
 void place_grid_input(int axis) {
     const axis_names n = names_of(axis);
-    out::line(" The planes along " + n.letter + " are the lines of " + n.lines + " and the nodes of " + n.nodes +
-              " between them:");
+    out::line(" The planes along " + n.letter + " are the lines of " + n.lines + " and the nodes of " +
+              n.nodes + " between them:");
     const std::vector<double>* lines = nullptr;
     int line = -1;
     block_entries::count_given(grid_keyword, block_entries::source::input_file, n.lines, lines, line);

@@ -346,7 +346,8 @@ void place_substrate_lattice(int material_number) {
     out::line(" The substrate is '" + s.name + "' (pseudomorphic-on, line " + std::to_string(s.line) + ", " +
               s.keyword + "); its lattice constants stand at:");
     if (given_line > 0) {
-        block_entries::place_lines(given_line, s.keyword, "lattice-constants", block_entries::labels::compact);
+        block_entries::place_lines(given_line, s.keyword, "lattice-constants",
+                                   block_entries::labels::compact);
         return;
     }
     const auto [type, model] = database_kind(s.name);
@@ -354,13 +355,15 @@ void place_substrate_lattice(int material_number) {
     namespace bp = band_parameters;
     constexpr auto list = bp::value_kind::list;
     constexpr auto database = bp::overrides::ignored;
-    if (model == 1 || model == 3) bp::place_binary_value(wurtzite, type, 0, "lattice-constants", list, database);
+    if (model == 1 || model == 3)
+        bp::place_binary_value(wurtzite, type, 0, "lattice-constants", list, database);
     if (model != 2 && model != 4) return;
     std::string bx, b1mx;
-    find_entry(wurtzite ? "$ternary-wz-default" : "$ternary-zb-default", "ternary-type", type, [&](entries& e) {
-        e.get("binary(x)", bx);
-        e.get("binary(1-x)", b1mx);
-    });
+    find_entry(wurtzite ? "$ternary-wz-default" : "$ternary-zb-default", "ternary-type", type,
+               [&](entries& e) {
+                   e.get("binary(x)", bx);
+                   e.get("binary(1-x)", b1mx);
+               });
     bp::place_binary_value(wurtzite, trimmed(bx), 0, "lattice-constants", list, database);
     bp::place_binary_value(wurtzite, trimmed(b1mx), 0, "lattice-constants", list, database);
     bp::place_ternary_value(wurtzite, type, 0, "bow-lattice-constants", list, database);

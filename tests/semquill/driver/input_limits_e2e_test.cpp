@@ -857,32 +857,45 @@ TEST(InputLimits, RepeatsTemperaturesNearZeroAndUnreachableCountsStopAtTheirLine
     strainTwice = replaced(strainTwice, strain, strain + strain);
     const std::vector<StopCase> cases = {
         {"a Gamma group given twice in one region",
-         replaced(sp, "        Gamma { num_ev = 2 }\n", "        Gamma { num_ev = 2 }\n        Gamma { num_ev = 2 }\n"),
-         {"ERROR: Quantum region 'well' gives the band Gamma twice: group 'quantum/region/Gamma' in device.in, "
-          "line 75 repeats group 'quantum/region/Gamma' in device.in, line 74; a region solves each band once "
+         replaced(sp, "        Gamma { num_ev = 2 }\n",
+                  "        Gamma { num_ev = 2 }\n        Gamma { num_ev = 2 }\n"),
+         {"ERROR: Quantum region 'well' gives the band Gamma twice: group 'quantum/region/Gamma' in "
+          "device.in, "
+          "line 75 repeats group 'quantum/region/Gamma' in device.in, line 74; a region solves each band "
+          "once "
           "(QuantumRegionIn::doPrepare)!\n"},
          false},
-        {"the diode at 1e-300 K", at("diode.in", "1e-300"),
-         {bound + "1e-300 of group 'global' in device.in, line 17" + nan}, false},
-        {"the well just below the bound", at("quantum_well_sp_1d.in", "9.99e-201"),
-         {bound + "9.99e-201 of group 'global' in device.in, line 16" + nan}, false},
-        {"the GaN heterostructure at 1e-201 K", at("gan_algan_polarization_1d.in", "1e-201"),
-         {bound + "1e-201 of group 'global' in device.in, line 16" + nan}, false},
+        {"the diode at 1e-300 K",
+         at("diode.in", "1e-300"),
+         {bound + "1e-300 of group 'global' in device.in, line 17" + nan},
+         false},
+        {"the well just below the bound",
+         at("quantum_well_sp_1d.in", "9.99e-201"),
+         {bound + "9.99e-201 of group 'global' in device.in, line 16" + nan},
+         false},
+        {"the GaN heterostructure at 1e-201 K",
+         at("gan_algan_polarization_1d.in", "1e-201"),
+         {bound + "1e-201 of group 'global' in device.in, line 16" + nan},
+         false},
         // The equilibrium's files are written before the mobilities of the first current solve.
-        {"the diode at 1e-150 K", at("diode.in", "1e-150"),
+        {"the diode at 1e-150 K",
+         at("diode.in", "1e-150"),
          {"ERROR: The electron mobility of model 'constant' of material 'Si' is inf cm^2/Vs at item "
-          "'temperature' = 1e-150 of group 'global' in device.in, line 17: its temperature law, a power of T / "
+          "'temperature' = 1e-150 of group 'global' in device.in, line 17: its temperature law, a power of T "
+          "/ "
           "300 K, leaves the range of the numbers the program computes with; the mobility is finite above ",
           " K (Currents::calcMobility)!\n"},
          true},
         {"the well's count of states at its grid points",
          replaced(sp, "Gamma { num_ev = 2 }", "Gamma { num_ev = 501 }"),
          {"ERROR: Too many states: item 'num_ev' = 501 of group 'quantum/region/Gamma' in device.in, line 74 "
-          "sizes the eigenvectors of quantum solver 'well_gamma', 501 states of 501 points x 1 components each: "
+          "sizes the eigenvectors of quantum solver 'well_gamma', 501 states of 501 points x 1 components "
+          "each: "
           "more than the 499 eigenvalues of its Hamiltonian (points x components, without the 2 points that "
           "its Dirichlet boundaries fix); at most 499 states fit (QuantumSolver::checkStateMemory)!\n"},
          false},
-        {"the strain section given twice", strainTwice,
+        {"the strain section given twice",
+         strainTwice,
          {"\nValidation error at top level:\n\nToo many instances of 'strain'.\nAt most 1 may be given; "
           "instance 2 stands in line 59.\n"},
          false},
@@ -890,7 +903,8 @@ TEST(InputLimits, RepeatsTemperaturesNearZeroAndUnreachableCountsStopAtTheirLine
          replaced(example("cbr_barrier_1d.in"), "    fermi { name = left bias = 0 }\n",
                   "    fermi { name = left bias = 0 }\n    fermi { name = left bias = 0 }\n"),
          {"ERROR: Contact named 'left' is duplicate (ContactsIn::doPrepare)!\nThe name comes again at group "
-          "'contacts/fermi' in device.in, line 36; it was given first at group 'contacts/fermi' in device.in, "
+          "'contacts/fermi' in device.in, line 36; it was given first at group 'contacts/fermi' in "
+          "device.in, "
           "line 35.\n"},
          false},
     };

@@ -351,11 +351,13 @@ TEST(QuantumSection, SettingsAndStops) {
     const Loaded twice = load("quantum { region { name = QW x = [0, 1] } region { name = b x = [0, 1] } "
                               "region { name = qw x = [0, 1] } }");
     EXPECT_TRUE(twice.result.stopped);
-    // The Part's line, then where the name comes again.
+    // The refusal's own line, then where the name comes again.
     EXPECT_EQ(twice.result.text.substr(0, twice.result.text.find('\n') + 1),
               "ERROR: Quantum region named 'QW' is duplicate (Input::doPrepare)!\n");
-    EXPECT_TRUE(has(twice.result.text, "\nThe name comes again at group 'quantum/region' in ")) << twice.result.text;
-    EXPECT_TRUE(has(twice.result.text, "; it was given first at group 'quantum/region' in ")) << twice.result.text;
+    EXPECT_TRUE(has(twice.result.text, "\nThe name comes again at group 'quantum/region' in "))
+        << twice.result.text;
+    EXPECT_TRUE(has(twice.result.text, "; it was given first at group 'quantum/region' in "))
+        << twice.result.text;
     for (const char* wrong :
          {"quantum { region { name = a x = [0, 1] Gamma { preconditioner = Chebyshev } } }",
           "quantum { region { name = a x = [0, 1] boundary { x = Dirichlet } } }",

@@ -84,9 +84,10 @@ TEST(Validation, WorkedExampleFaults) {
         EXPECT_EQ(v.result.text, report(c.where, c.message)) << c.body;
     }
     const std::string ok = "sample { width = 1 shape = box }\n";
-    EXPECT_EQ(validate(sampleValidator, ok + ok + ok).result.text,
-              report("at top level:\n",
-                     "Too many instances of 'sample'.\nAt most 2 may be given; instance 3 stands in line 3."));
+    EXPECT_EQ(
+        validate(sampleValidator, ok + ok + ok).result.text,
+        report("at top level:\n",
+               "Too many instances of 'sample'.\nAt most 2 may be given; instance 3 stands in line 3."));
     EXPECT_EQ(validate(sampleValidator, "").result.text,
               report("at top level:\n", "Required object 'sample' is missing."));
     EXPECT_EQ(validate(sampleValidator, "\nsample = 1").result.text,

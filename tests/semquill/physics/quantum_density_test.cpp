@@ -358,9 +358,10 @@ TEST(QuantumDensity, KIntegrationConvergesWithTheGrid) {
 // The same for a wire: the k line against F(-1/2).
 TEST(QuantumDensity, KIntegrationOfAWire) {
     auto q = setupQuantum(
-        gaasSquare("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } } region { name = grid "
-                   "x = [1, 5] y = [1, 5] Gamma { num_ev = 1 k_integration { num_points = 9 relative_size = 0.09 "
-                   "num_subpoints = 11 } } }"),
+        gaasSquare(
+            "region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } } region { name = grid "
+            "x = [1, 5] y = [1, 5] Gamma { num_ev = 1 k_integration { num_points = 9 relative_size = 0.09 "
+            "num_subpoints = 11 } } }"),
         false, [](FakeSolver& s) {
             const double m = 1 / s.band->inverseMass(1, 2, 2, 1);
             s.energy = [m](int, const KVector& k) { return 0.1 + Units::hbar2_2m0 / m * k[2] * k[2]; };

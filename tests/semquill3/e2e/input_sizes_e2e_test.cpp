@@ -54,12 +54,13 @@ class InputSizes : public sq3_run_fixture {
             if (std::string_view(c.example).find('/') != std::string_view::npos)
                 for (const auto& side : fs::directory_iterator(example.parent_path()))
                     if (side.path() != example)
-                        fs::copy(side.path(), dir / side.path().filename(), fs::copy_options::overwrite_existing);
+                        fs::copy(side.path(), dir / side.path().filename(),
+                                 fs::copy_options::overwrite_existing);
             const std::string database = test_support::shipped_data_file("database.in");
             test_support::write_file(dir / "database.in",
-                                     c.database_from ? test_support::replaced(database, c.database_from,
-                                                                              c.database_to)
-                                                     : database);
+                                     c.database_from
+                                         ? test_support::replaced(database, c.database_from, c.database_to)
+                                         : database);
             test_support::run_options opt;
             opt.cwd = dir;
             // The sanitized build runs several times slower, beside other tests.
@@ -887,8 +888,9 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
                "$end_binary-zb-default\n\n$global-parameters";
     };
     const std::string mass_1_1 = gamma_mass("1.1d0"), mass_1000 = gamma_mass("1000d0");
-    const std::string static_5 = "$binary-zb-default\n binary-type = GaAs\n static-dielectric-constants = 5d0 5d0 "
-                                 "5d0\n$end_binary-zb-default\n\n$global-parameters";
+    const std::string static_5 =
+        "$binary-zb-default\n binary-type = GaAs\n static-dielectric-constants = 5d0 5d0 "
+        "5d0\n$end_binary-zb-default\n\n$global-parameters";
     const std::string elastic = "$binary-zb-default\n binary-type = GaAs\n elastic-constants = 1d0 56.6d0 "
                                 "60d0\n$end_binary-zb-default\n\n$global-parameters";
     const std::string field = "$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = 1d0\n"
@@ -965,7 +967,8 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
          false,
          100 * 1024},
         {"qw_gaas_algaas_1d.in",
-         " x-grid-lines   = 0d0 20d0 30d0 50d0\n x-nodes        = 199  99  199\n x-grid-factors = 1d0  1d0  1d0",
+         " x-grid-lines   = 0d0 20d0 30d0 50d0\n x-nodes        = 199  99  199\n x-grid-factors = 1d0  1d0  "
+         "1d0",
          " x-grid-lines   = 0d0 50d0\n x-nodes        = 0\n x-grid-factors = 1d0",
          {" Missing grid coordinate is  20.000000000000000 for axis no.            1 .",
           " Define your grid in an appropriate way.",

@@ -119,19 +119,18 @@ void check_atom_count(const vec3<double>& cell_counts, int n_conv, const vec3<do
     // Printed as integers up to 9e18 (what a long long holds).
     const auto count = [&](int d) { return static_cast<long long>(std::min(at1(cell_counts, d), 9e18)); };
     out::write("(A,3(I0,A),I0,A,ES10.3,A)",
-               {"ERROR in routine 'super_cell' : the supercell of ", count(1), " x ", count(2), " x ", count(3),
-                " cells of ", n_conv, " atoms holds ", atoms, " atoms;"});
+               {"ERROR in routine 'super_cell' : the supercell of ", count(1), " x ", count(2), " x ",
+                count(3), " cells of ", n_conv, " atoms holds ", atoms, " atoms;"});
     if (!countable)
         out::write("(A,I0,A)", {" more than the ", std::numeric_limits<int>::max(), " atoms a run counts."});
     else
-        memorymanagement::too_large_lines("the number of atoms of the supercell",
-                                          static_cast<long long>(atoms),
-                                          "the basis, neighbour lists, Hamiltonian and solver vectors, "
-                                          "3 kB an atom",
-                                          bytes,
-                                          memorymanagement::largest_held(static_cast<long long>(atoms), [](long long n) {
-                                              return static_cast<double>(n) * bytes_per_atom;
-                                          }));
+        memorymanagement::too_large_lines(
+            "the number of atoms of the supercell", static_cast<long long>(atoms),
+            "the basis, neighbour lists, Hamiltonian and solver vectors, "
+            "3 kB an atom",
+            bytes, memorymanagement::largest_held(static_cast<long long>(atoms), [](long long n) {
+                return static_cast<double>(n) * bytes_per_atom;
+            }));
     out::write("(A,3F12.6,A)", {" The cells are those of the lattice constants ", at1(constants, 1) / 10.0,
                                 at1(constants, 2) / 10.0, at1(constants, 3) / 10.0,
                                 " [nm] over the supercell of $tight-binding:"});
