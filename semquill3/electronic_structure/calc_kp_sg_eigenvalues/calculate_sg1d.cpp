@@ -9,7 +9,6 @@
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
-#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "output/control_output.hpp"
 
@@ -77,13 +76,7 @@ void sg1d_path(int id, int num_qc, int num_sg, int num_deg, std::string_view cha
 
     // A solver that finds fewer states than asked for names the count of the cluster's quantum model.
     const stop_place count_place([num_qc, num_ev, carrier] {
-        const std::string_view keyword = carrier == 0 ? "$quantum-model-electrons" : "$quantum-model-holes";
-        out::write("(A,I0,A,I0,A)", {" number-of-eigenvalues-per-band = ", num_ev, " of quantum cluster ",
-                                     num_qc, " asks for them:"});
-        const int line = mod_allocate_quantum_states_kp::eigenvalue_count_line(keyword, num_qc);
-        if (line > 0)
-            block_entries::place_lines(line, keyword, "number-of-eigenvalues-per-band",
-                                       block_entries::labels::compact);
+        mod_allocate_quantum_states_kp::place_eigenvalue_count(carrier == 0 ? "el" : "hl", num_qc, num_ev);
     });
     mod_sg_1d::sg_1d(id, dim_qc, hv, potentialenergyv, massv, num_ev, words[0], chargeC, kx, complexL,
                      SchroedingerEvSolvC, system_specific_module::debuglevel > 1, eigenvaluesV,
