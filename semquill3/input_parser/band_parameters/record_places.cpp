@@ -54,15 +54,19 @@ void place_line(std::string_view specifier, std::string_view key, std::string_vi
     const int line = input_line > 0
                          ? input_line
                          : first_entry_line(keyword, source::database, key, type, 0, specifier, kind);
-    const std::string_view file =
-        input_line > 0 ? block_entries::input_file() : std::string_view(d_parameters::input_filenamec);
     std::string text = " ";
     for (std::string_view part :
-         {specifier, std::string_view(" of "), key, std::string_view(" "), input_parser::rtrim(type),
-          std::string_view(input_line > 0 ? ": input file " : ": database "), file})
+         {specifier, std::string_view(" of "), key, std::string_view(" "), input_parser::rtrim(type)})
         text.append(part);
-    if (line > 0) text.append(", line ").append(std::to_string(line));
-    out::line(text.append(", ").append(keyword));
+    if (line <= 0) {
+        out::line(
+            text.append(": no entry of ").append(keyword).append(" in the input or the database gives it"));
+        return;
+    }
+    const std::string_view file =
+        input_line > 0 ? block_entries::input_file() : std::string_view(d_parameters::input_filenamec);
+    text.append(input_line > 0 ? ": input file " : ": database ").append(file);
+    out::line(text.append(", line ").append(std::to_string(line)).append(", ").append(keyword));
 }
 
 } // namespace
