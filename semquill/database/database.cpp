@@ -51,7 +51,7 @@ void Database::doPrepare() {
     const auto repeated = findDuplicateName(materials.begin(), materials.end(), true);
     if (repeated != materials.end())
         fatalError("ERROR: More than one material named '" + (*repeated)->getName() +
-                   "' (Database::doPrepare)!");
+                   "' (Database::doPrepare)!" + repeatedNameLocation(repeated, materials.end(), true));
     for (const int pass : {KindTernary, KindQuaternary3})
         for (const std::unique_ptr<MaterialDb>& record : materials)
             if (record->kind & pass) dynamic_cast<CompMaterialDb&>(*record).setDependencies(materials);

@@ -324,6 +324,31 @@ void MaterialDb::checkMobilityScale(int model, int carrier, double x, double y, 
                       carrier, caller);
 }
 
+void MaterialDb::checkMobilityIsFinite(double mu, int model, int carrier, double T, double N, double x,
+                                       double y, double z, const std::string& temperatureLocation,
+                                       const char* caller) const {
+    if (std::isfinite(mu)) return;
+    const auto finiteAt = [&](double t) { return std::isfinite(mobility(model, carrier, t, N, x, y, z)); };
+    std::string text = std::string("ERROR: The ") + (carrier == 0 ? "electron" : "hole") +
+                       " mobility of model '" + lowered(toText(KeywordTable::MobilityModel, model)) +
+                       "' of material '" + getName() + "'";
+    if (!(kind & KindBinary))
+        text += " at alloy content (" + formatG(x) + ", " + formatG(y) + ", " + formatG(z) + ")";
+    text += " is " + formatG(mu / (Units::cm2 / Units::s)) + " cm^2/Vs at " + temperatureLocation;
+    if (T < 300 && finiteAt(300)) {
+        // Bisection of log T between the temperature and 300 K, where the mobility is finite.
+        double low = std::log(T), high = std::log(300.0);
+        for (int i = 0; i < 200 && high - low > 1e-9; ++i) {
+            const double mid = (low + high) / 2;
+            (finiteAt(std::exp(mid)) ? high : low) = mid;
+        }
+        text += ": its temperature law, a power of T / 300 K, leaves the range of the numbers the program "
+                "computes with; the mobility is finite above " +
+                formatG(std::exp(high)) + " K";
+    }
+    fatalError(text + " (" + caller + ")!");
+}
+
 namespace {
 
 // The elastic items of a record, in GPa, by the index of MaterialDb::elasticConstants: 0 c11, 1 c12, 2 c44,

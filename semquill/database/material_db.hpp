@@ -156,6 +156,12 @@ class MaterialDb : public NamedGroup {
     // 2) mobility model at (x, y, z) is not positive, naming the database item that gives it; other models
     // are not checked.
     void checkMobilityScale(int model, int carrier, double x, double y, double z, const char* caller) const;
+    // Stops when the mobility mu of the carrier of a model at temperature T, dopant density N and (x, y, z)
+    // is not a finite number: the temperature laws of the models, powers of T / 300 K, leave the range of a
+    // double near 0 K. Names the temperature's item (temperatureLocation) and, when the mobility is finite
+    // at 300 K, the temperature above which it is finite.
+    void checkMobilityIsFinite(double mu, int model, int carrier, double T, double N, double x, double y,
+                               double z, const std::string& temperatureLocation, const char* caller) const;
 
     // Stops when a diagonal element of the static (optical false) or high-frequency dielectric tensor eps of
     // this material at (x, y, z) is not positive, naming the database item that gives it.

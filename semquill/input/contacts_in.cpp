@@ -39,7 +39,8 @@ void ContactsIn::doPrepare() {
     const auto repeated = findDuplicateName(contacts.begin(), contacts.end(), true);
     if (repeated != contacts.end())
         fatalError("ERROR: Contact named '" + (*repeated)->getName() +
-                   "' is duplicate (ContactsIn::doPrepare)!");
+                   "' is duplicate (ContactsIn::doPrepare)!" +
+                   repeatedNameLocation(repeated, contacts.end(), true));
     int index = 0;
     for (const std::unique_ptr<ContactIn>& contact : contacts)
         contact->index = index++;

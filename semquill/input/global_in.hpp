@@ -61,7 +61,9 @@ class GlobalIn : public Group {
     MagneticFieldIn magnetic_field;
     int dimension = 0;
     double temperature = 0; // K
-    int crystal = -1;       // 0 zincblende, 1 wurtzite
+    // The lowest temperature a run takes (K).
+    static constexpr double minimumTemperature = 1e-200;
+    int crystal = -1; // 0 zincblende, 1 wurtzite
     Matrix3 orientation{};
     std::string database;
     SubstrateIn substrate;

@@ -63,7 +63,8 @@ void ImpuritiesIn::doPrepare() {
     const auto repeated = findDuplicateName(all.begin(), all.end(), true);
     if (repeated != all.end())
         fatalError("ERROR: Impurity named '" + (*repeated)->getName() +
-                   "' is duplicate (ImpuritiesIn::doPrepare)!");
+                   "' is duplicate (ImpuritiesIn::doPrepare)!" +
+                   repeatedNameLocation(repeated, all.end(), true));
     int number = 0;
     for (ImpurityTypeIn* species : all)
         species->setIndex(number++);

@@ -31,7 +31,7 @@ void Input::doPrepare() {
     const auto repeated = findDuplicateName(cbr.begin(), cbr.end(), true);
     if (repeated != cbr.end())
         fatalError("ERROR: Cbr region named '" + (*repeated)->getName() +
-                   "' is duplicate (Input::doPrepare)!");
+                   "' is duplicate (Input::doPrepare)!" + repeatedNameLocation(repeated, cbr.end(), true));
 }
 
 void Input::print() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cctype>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 
@@ -38,6 +39,21 @@ template <class Iterator> Iterator findDuplicateName(Iterator first, Iterator la
         if (!seen.insert(std::move(name)).second) found = it;
     }
     return found;
+}
+
+// The line that follows the message of a repeated name: where the element found by findDuplicateName stands
+// and where its name comes again (the first later element of that name), so that the message names the
+// line of the repeat.
+template <class Iterator>
+std::string repeatedNameLocation(Iterator repeated, Iterator last, bool ignoreCase) {
+    const auto key = [ignoreCase](const std::string& name) { return ignoreCase ? lowered(name) : name; };
+    const std::string name = key((*repeated)->getName());
+    Iterator again = std::next(repeated);
+    while (again != last && key((*again)->getName()) != name)
+        ++again;
+    if (again == last) return "";
+    return "\nThe name comes again at " + (*again)->groupLocation() + "; it was given first at " +
+           (*repeated)->groupLocation() + ".";
 }
 
 } // namespace semquill

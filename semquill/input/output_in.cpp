@@ -95,11 +95,13 @@ OutputIn::OutputIn() {
 void OutputIn::doPrepare() {
     const auto line = findDuplicateName(sections1D.begin(), sections1D.end(), true);
     if (line != sections1D.end())
-        fatalError("ERROR: 1d section named '" + (*line)->getName() + "' is duplicate (OutputIn::doPrepare)");
+        fatalError("ERROR: 1d section named '" + (*line)->getName() + "' is duplicate (OutputIn::doPrepare)" +
+                   repeatedNameLocation(line, sections1D.end(), true));
     const auto plane = findDuplicateName(sections2D.begin(), sections2D.end(), true);
     if (plane != sections2D.end())
         fatalError("ERROR: 2d section named '" + (*plane)->getName() +
-                   "' is duplicate (OutputIn::doPrepare)");
+                   "' is duplicate (OutputIn::doPrepare)" +
+                   repeatedNameLocation(plane, sections2D.end(), true));
     folder = Path(directory);
 }
 

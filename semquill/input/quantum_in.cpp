@@ -1,5 +1,6 @@
 #include "input/quantum_in.hpp"
 
+#include <cstring>
 #include <ostream>
 
 #include "driver/fatal.hpp"
@@ -198,6 +199,20 @@ void QuantumRegionIn::doPrepare() {
             fatalError("ERROR: The extent of quantum region '" + getName() +
                        "' takes two values, its lower and its upper bound: " + extentLocation(d) +
                        " (QuantumRegionIn::doPrepare)!");
+    // A region solves each band once: its solver is named after the region and the band, and a second group
+    // of the band (or of a key of the same band, X and Delta) would make a second solver of that name,
+    // whose states replace the first's in its files.
+    for (std::size_t i = 0; i < models.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            const int type = models[i]->band().type;
+            if (models[j]->band().type != type) continue;
+            // The heading ends in ": ".
+            const char* heading = bandHeading(type);
+            const std::string band = heading ? std::string(heading, std::strlen(heading) - 2) : "?";
+            fatalError("ERROR: Quantum region '" + getName() + "' gives the band " + band +
+                       " twice: " + models[i]->groupLocation() + " repeats " + models[j]->groupLocation() +
+                       "; a region solves each band once (QuantumRegionIn::doPrepare)!");
+        }
 }
 
 void QuantumRegionIn::print() const {
@@ -231,7 +246,8 @@ void QuantumIn::doPrepare() {
     const auto repeated = findDuplicateName(regions.begin(), regions.end(), true);
     if (repeated != regions.end())
         fatalError("ERROR: Quantum region named '" + (*repeated)->getName() +
-                   "' is duplicate (Input::doPrepare)!");
+                   "' is duplicate (Input::doPrepare)!" +
+                   repeatedNameLocation(repeated, regions.end(), true));
 }
 
 void QuantumIn::print() const {

@@ -4,8 +4,10 @@
 // number given where text is declared becomes that text, and a single number given where a vector is declared
 // becomes a list of one; the binding of program variables reads these normalised values.
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "input/input_tree.hpp"
 #include "input/trim_and_split.hpp"
@@ -87,8 +89,22 @@ void InputTree::validate(InputTree& validator) {
             reportValidationError("Wrong number of instances of '" + name + "'.", line_);
         if (minItems && minItems->number > count)
             reportValidationError("Not enough instances of '" + name + "'.", line_);
-        if (maxItems && count > maxItems->number)
-            reportValidationError("Too many instances of '" + name + "'.", line_);
+        if (maxItems && count > maxItems->number) {
+            // The message names the line of the first instance beyond those allowed.
+            std::vector<int> lines;
+            for (const InputTree* s : groups_)
+                if (s->name_ == name) lines.push_back(s->line_);
+            for (const Symbol& item : symbols_)
+                if (item.name == name && !item.isFunction()) lines.push_back(item.line);
+            std::sort(lines.begin(), lines.end());
+            const auto allowed = static_cast<std::size_t>(maxItems->number);
+            std::string where;
+            if (allowed < lines.size() && lines[allowed] > 0)
+                where = "\nAt most " + std::to_string(allowed) + " may be given; instance " +
+                        std::to_string(allowed + 1) + " stands in line " + std::to_string(lines[allowed]) +
+                        ".";
+            reportValidationError("Too many instances of '" + name + "'." + where, line_);
+        }
         if (modItems && count % static_cast<int>(modItems->number) != 0)
             reportValidationError("Wrong number (modulo) of instances of '" + name + "'.", line_);
     }

@@ -312,6 +312,12 @@ void Currents::calcMobility(const Database& database, const Structure& structure
                 m.checkMobilityScale(mobilityModel, carrier, a1, a2, a3, "Currents::calcMobility");
         previous[0] = electron = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
         previous[1] = hole = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
+        if (!std::isfinite(electron) || !std::isfinite(hole)) {
+            m.checkMobilityIsFinite(electron, mobilityModel, 0, g.temperature, N, a1, a2, a3,
+                                    g.temperatureLocation, "Currents::calcMobility");
+            m.checkMobilityIsFinite(hole, mobilityModel, 1, g.temperature, N, a1, a2, a3,
+                                    g.temperatureLocation, "Currents::calcMobility");
+        }
         previousMaterial = material;
         previousAlloy[0] = a1;
         previousAlloy[1] = a2;

@@ -10,6 +10,15 @@
 
 namespace semquill {
 
+long long freePointCount(const int boundary[3], const int n[3]) {
+    long long count = 0;
+    for (int z = 1; z <= n[2]; ++z)
+        for (int y = 1; y <= n[1]; ++y)
+            for (int x = 1; x <= n[0]; ++x)
+                count += isDirichletPoint(boundary, n, x, y, z) ? 0 : 1;
+    return count;
+}
+
 namespace {
 
 // The two directions of every term (0 = none).
@@ -169,12 +178,8 @@ void Discretization<T>::setDirichletGrid(Array<int>& grid, const int bc[3], cons
         fatalMessage("setDirichletGrid(): illegal size of array dirichletGrid");
     for (int z = 1; z <= n[2]; ++z)
         for (int y = 1; y <= n[1]; ++y)
-            for (int x = 1; x <= n[0]; ++x) {
-                bool fixed = bc[0] == 1 && (x == 1 || x == n[0]);
-                fixed = fixed || (n[1] > 1 && bc[1] == 1 && (y == 1 || y == n[1]));
-                fixed = fixed || (n[2] > 1 && bc[2] == 1 && (z == 1 || z == n[2]));
-                grid(x, y, z) = fixed ? 0 : 1;
-            }
+            for (int x = 1; x <= n[0]; ++x)
+                grid(x, y, z) = isDirichletPoint(bc, n, x, y, z) ? 0 : 1;
 }
 
 template <class T> void Discretization<T>::releaseLists() {

@@ -25,6 +25,18 @@
 
 namespace semquill {
 
+// Whether point (x, y, z) (from 1) of a grid of n points a direction lies on an outer plane of a direction of
+// boundary kind 1 (Dirichlet), which fixes its value: x always, y and z where the grid extends along them.
+inline bool isDirichletPoint(const int boundary[3], const int n[3], int x, int y, int z) {
+    return (boundary[0] == 1 && (x == 1 || x == n[0])) ||
+           (n[1] > 1 && boundary[1] == 1 && (y == 1 || y == n[1])) ||
+           (n[2] > 1 && boundary[2] == 1 && (z == 1 || z == n[2]));
+}
+
+// The points of such a grid that no Dirichlet boundary fixes: the rows of an operator whose eigenvectors
+// are states.
+long long freePointCount(const int boundary[3], const int n[3]);
+
 template <class T> class Discretization {
   public:
     Discretization(int nDim, const int gridSize[3], const int boundary[3], int nBlock);

@@ -13,6 +13,7 @@
 #include "numerics/memory_limit.hpp"
 #include "numerics/units.hpp"
 #include "physics/band_edges.hpp"
+#include "physics/discretization.hpp"
 #include "physics/global.hpp"
 #include "physics/grid_neighbors.hpp"
 
@@ -140,9 +141,13 @@ QuantumSolver::~QuantumSolver() noexcept(false) {
 // item that gives it.
 void QuantumSolver::checkStateMemory(const QuantumModelIn& group) const {
     const long long order = (long long)subgrid->pointRange.size() * componentCount;
+    // The points of a Dirichlet boundary are fixed: the eigenvalues of the region are those of its other
+    // points, and a count beyond them ends in a run that finds fewer states than it asks for.
+    const long long free = freePointCount(subgrid->boundary, subgrid->gridSize);
+    const long long states = free * componentCount;
     const double elements = double(order) * numStates, bytes = 8 * elements;
     const bool indexable = elements <= double(INT_MAX);
-    if (numStates <= order && indexable && canHold(bytes)) return;
+    if (numStates <= states && indexable && canHold(bytes)) return;
     std::string item = "num_ev";
     int value = numStates;
     if (carrierKind == -1) {
@@ -151,16 +156,20 @@ void QuantumSolver::checkStateMemory(const QuantumModelIn& group) const {
         value = electrons ? numElectronStates : numHoleStates;
     }
     std::string reason;
-    if (numStates > order)
-        reason =
-            formatString("more than the %lld eigenvalues of its Hamiltonian (points x components)", order);
+    if (numStates > states)
+        reason = states == order
+                     ? formatString("more than the %lld eigenvalues of its Hamiltonian (points x components)",
+                                    order)
+                     : formatString("more than the %lld eigenvalues of its Hamiltonian (points x components, "
+                                    "without the %lld points that its Dirichlet boundaries fix)",
+                                    states, (long long)subgrid->pointRange.size() - free);
     else if (!indexable)
         reason = formatString("%.3E values, more than the %d an array can index", elements, INT_MAX);
     else
         reason = memoryExcess(bytes);
     const double perState = 8 * double(order);
     const double fits = double(
-        largestFitting((long long)std::min(double(order), double(INT_MAX) / std::max(double(order), 1.0)),
+        largestFitting((long long)std::min(double(states), double(INT_MAX) / std::max(double(order), 1.0)),
                        [perState](long long n) { return double(n) * perState; }));
     fatalMessage("ERROR: Too many states: " + group.itemLocation(item, std::to_string(value)) +
                  " sizes the eigenvectors of quantum solver '" + name + "', " + std::to_string(numStates) +

@@ -299,7 +299,9 @@ void material_constants(generator& g) {
         t.energy_max(i) = emax - vs(7, i) - g.edge(7);
 
     g.n_po = 1.0 / (std::exp(t.en_po * sc::e0 / (pc::boltzmann_constant * g.c.temperature)) - 1.0);
-    g.epsilon_po = epsilon_polar(t.epsilon_static, g.epsilon_optic);
+    const int point = g.c.material_point;
+    g.epsilon_po = epsilon_polar(t.epsilon_static, g.epsilon_optic,
+                                 [point] { input_block_two::place_dielectric_constants(point); });
 }
 
 // Appends the line of the simple mode to the mobility table of the sweep.

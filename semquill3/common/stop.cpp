@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 namespace sq3 {
 
@@ -31,6 +32,22 @@ void stop_at(std::string_view message, const std::function<void()>& place) {
 void stop_normal() {
     out::flush();
     throw stop_exception(0, "");
+}
+
+namespace {
+thread_local const stop_place* innermost_place = nullptr;
+} // namespace
+
+stop_place::stop_place(std::function<void()> lines) : lines_(std::move(lines)), outer_(innermost_place) {
+    innermost_place = this;
+}
+
+stop_place::~stop_place() {
+    innermost_place = outer_;
+}
+
+void print_stop_place() {
+    if (innermost_place && innermost_place->lines_) innermost_place->lines_();
 }
 
 int report_stop(const stop_exception& e) {

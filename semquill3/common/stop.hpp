@@ -39,6 +39,27 @@ class stop_exception : public std::exception {
 // Ends the run by design (e.g. a version query): exit status 0.
 [[noreturn]] void stop_normal();
 
+// The place in the input that a stop deep in a computation names after its
+// own lines, where the code that stops does not know the input (an
+// eigensolver, the tight-binding engine): the caller that knows the place
+// holds a stop_place while it calls down, and the stop calls
+// print_stop_place(). Places nest per thread; the end of a scope restores
+// the place around it.
+class stop_place {
+  public:
+    explicit stop_place(std::function<void()> lines);
+    ~stop_place();
+    stop_place(const stop_place&) = delete;
+    stop_place& operator=(const stop_place&) = delete;
+
+  private:
+    friend void print_stop_place();
+    std::function<void()> lines_;
+    const stop_place* outer_;
+};
+// Prints the lines of this thread's innermost place; nothing without one.
+void print_stop_place();
+
 // Writes what a stop carries and returns the exit status for main().
 int report_stop(const stop_exception& e);
 

@@ -276,8 +276,9 @@ void check_magnetic(const field_table& t, const entries& e, const entries& on_pl
 std::array<bool, 3> failing_axes_2d(const std::array<int, 3>& orientation,
                                     const std::array<int, 3>& direction) {
     std::array<bool, 3> failing = {false, false, false};
+    // Summed in 64 bits: a direction component near the int limit must not wrap.
     for (std::size_t i = 0; i < 3; ++i)
-        failing[i] = direction[i] + orientation[i] != 1;
+        failing[i] = static_cast<long long>(direction[i]) + orientation[i] != 1;
     return failing;
 }
 

@@ -5,11 +5,13 @@
 #include "input_parser/band_parameters/degeneracies/cb_vb_degeneracy.hpp"
 #include "input_parser/band_parameters/dielectric_constant.hpp"
 #include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/material_parameters/cb_vb_masses/valleys.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/text_util.hpp"
 #include "interface_to_input_parser/material_point.hpp"
 #include "model_solid_theory/cb_new_energy.hpp"
 #include "model_solid_theory/strain_split_bands.hpp"
@@ -209,6 +211,21 @@ double epsilon_material(int i) {
         stop();
     }
     return e;
+}
+
+void place_dielectric_constants(int i) {
+    const int material = material_point::material_of_point("epsilon_polar", i);
+    out::line(" Material grid point " + std::to_string(i) + " is of material " + std::to_string(material) +
+              " '" + std::string(input_parser::rtrim(band_parameters::material_name(material))) +
+              "'; its dielectric constants stand at:");
+    if (mod_import_data::import_staticepsilon_datal)
+        out::line(" static-dielectric-constants: imported with the other static constants of the points");
+    else
+        band_parameters::place_record_value(material, "static-dielectric-constants",
+                                            "bow-static-dielectric-constants");
+    band_parameters::place_record_value(material, "optical-dielectric-constant",
+                                        "bow-optical-dielectric-constant",
+                                        band_parameters::value_kind::single);
 }
 
 std::array<double, 3> epsilon_materialv(int i) {

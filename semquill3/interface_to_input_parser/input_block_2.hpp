@@ -43,6 +43,9 @@ double dielectric_epsilon_optic(int i);
 // material's; a value that is not positive stops.
 double epsilon_material(int i);
 std::array<double, 3> epsilon_materialv(int i);
+// After a stop on the polar constant of material grid point i: its material
+// and where its static and optical dielectric constants stand.
+void place_dielectric_constants(int i);
 
 // The lattice temperature of the run (K).
 double get_temperature();

@@ -8,12 +8,15 @@
 #include "input_parser/band_parameters/energy/cb_vb_energy.hpp"
 #include "input_parser/band_parameters/kp_parameters.hpp"
 #include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "input_parser/text_util.hpp"
 #include "interface_to_input_parser/input_kp_parameters.hpp"
 
 #include <array>
@@ -82,6 +85,30 @@ void require_zincblende(const std::string& routine, int i, const point& p) {
                     "(material " + p.name + ") is not zincblende; material model number =", p.kind});
         stop();
     }
+}
+
+// The lines after the stop of a negative Kane energy that the rescaling of S
+// derives from a Gamma mass: E_P = (1/m - S) / c, where c > 0 for a positive
+// gap and spin-orbit splitting, is positive only for a mass below 1/S (S = 1
+// takes masses below 1 m0). They name the rescaling's line and where the
+// mass stands.
+void place_rescaled_kane_energy(const point& p, std::string_view which, double mass, double s, double e_p) {
+    out::write("(3A,ES12.5,3A,F4.1,A,ES12.5,A)",
+               {" The ", std::string(which), " ", mass, " [m0] of material '", p.name, "' with S = ", s,
+                " gives E_P = (1/m - S) / c = ", e_p, " [eV]:"});
+    if (1 / mass - s < 0)
+        out::write("(A,ES12.5,A)", {" with this S the mass must lie below 1/S = ", 1 / s, " [m0]."});
+    else
+        out::line(" 1/m - S is positive, but the band gap and the spin-orbit splitting make c negative.");
+    int line = -1;
+    std::string value;
+    block_entries::count_given("$numeric-control", block_entries::source::input_file,
+                               "8x8kp-params-rescale-S-to", value, line);
+    out::line(" 8x8kp-params-rescale-S-to = " + std::string(input_parser::rtrim(value)) + " sets S:");
+    block_entries::place_lines(line, "$numeric-control", "8x8kp-params-rescale-S-to",
+                               block_entries::labels::compact);
+    out::line(" The mass stands at:");
+    band_parameters::place_record_value(p.material, "conduction-band-masses", "bow-conduction-band-masses");
 }
 
 // The three conduction-band masses of band 1 that the 8-band routines read.
@@ -309,7 +336,7 @@ kp_8x8_zb get_8x8_kp_zb_parameters(int i) {
                  "both true.");
         r.s = cn::kp_8x8_rescale_s_to_one ? 1.0 : 0.0;
         e_p = get_ep_from_s_zb(e_g, r.s, m_c, delta_so);
-        r.p = get_p(e_p);
+        r.p = get_p(e_p, [&] { place_rescaled_kane_energy(pt, "Gamma mass", m_c, r.s, e_p); });
         convert_lmn_to_8x8_zb(six_band.l, six_band.m, six_band.nplus, six_band.nminus, e_g, e_p, work.l,
                               work.m, work.nplus, work.nminus);
     }
@@ -367,8 +394,11 @@ kp_8x8_wz get_8x8_kp_wz_parameters(int i) {
         r.s1 = r.s2 = cn::kp_8x8_rescale_s_to_one ? 1.0 : 0.0;
         e_p1 = get_ep_from_s_wz(e_g, r.s1, m_par, d1, d2, d3, "parallel");
         e_p2 = get_ep_from_s_wz(e_g, r.s2, m_perp, d1, d2, d3, "perpendicular");
-        r.p1 = get_p(e_p1);
-        r.p2 = get_p(e_p2);
+        r.p1 = get_p(e_p1,
+                     [&] { place_rescaled_kane_energy(pt, "Gamma mass parallel to c", m_par, r.s1, e_p1); });
+        r.p2 = get_p(e_p2, [&] {
+            place_rescaled_kane_energy(pt, "Gamma mass perpendicular to c", m_perp, r.s2, e_p2);
+        });
         convert_lmn_to_8x8_wz(six_band, e_g, e_p1, e_p2, work);
     }
     const double s = derived_constants::h2b2m_evaa2;

@@ -321,11 +321,15 @@ void convert_foreman_to8x8(double sigma, double pi, double delta, double e_g, do
     deltap = delta;
 }
 
-double get_p(double e_p) {
+double get_p(double e_p, const std::function<void()>& place) {
     const double radicand = e_p * derived_constants::h2b2m_evaa2;
-    if (radicand < 0)
-        stop("Error get_P: negative radicand E_P * hbar^2/2m0 = " + out::sformat("(ES23.15)", {radicand}) +
-             " eV^2 A^2");
+    if (radicand < 0) {
+        const std::string text =
+            "Error get_P: negative radicand E_P * hbar^2/2m0 = " + out::sformat("(ES23.15)", {radicand}) +
+            " eV^2 A^2";
+        if (place) stop_at(text, place);
+        stop(text);
+    }
     return std::sqrt(radicand);
 }
 

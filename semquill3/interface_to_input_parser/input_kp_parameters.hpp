@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -73,8 +74,10 @@ void convert_lmn_to_8x8_wz(const foreman_wz& in, double e_g, double e_p1, double
 void convert_foreman_to8x8(double sigma, double pi, double delta, double e_g, double e_p, double& sigmap,
                            double& pip, double& deltap, bool inverse = false);
 
-// Kane energy, S and the conduction-band mass.
-double get_p(double e_p);
+// Kane energy, S and the conduction-band mass. A negative E_P stops; a
+// caller that knows where it comes from gives place(), whose lines follow
+// the stop's text.
+double get_p(double e_p, const std::function<void()>& place = {});
 double get_e_p(double p);
 double get_f(double s);
 double conductionbandcorrection_zb(double e_g, double delta);

@@ -16,6 +16,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/parameters.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/strain_and_substrate/substrate_lattices.hpp"
 #include "output/control_output.hpp"
 #include "output/field_text.hpp"
 #include "store_data/strain/strain_data.hpp"
@@ -93,6 +94,7 @@ void cluster(int iqc) {
     std::string kind = "cub";
     std::array<std::array<double, 3>, 3> rotation{};
     std::array<double, 3> reference{};
+    int reference_material = 0; // whose substrate gives the reference lattice
     for (int j = 1; j <= n; ++j)
         for (int k = 1; k <= gitter::num_materials; ++k) {
             if (gitter::map_qr_to_materialv(k, iqc) != j) continue;
@@ -123,7 +125,10 @@ void cluster(int iqc) {
             std::array<double, 3> substrate{};
             for (int c = 0; c < 3; ++c)
                 substrate[u(c)] = m.substrate_lattice_constants[u(c)] * mod_input_scaling::l0 * 1e10;
-            if (j == 1) reference = substrate;
+            if (j == 1) {
+                reference = substrate;
+                reference_material = k;
+            }
             if (substrate != reference) fail("All materials must have the same substrate.");
         }
     if (!control_tight_binding::tight_binding_onl) return;
@@ -143,6 +148,10 @@ void cluster(int iqc) {
     const matrix_view<const double> displacements(um.allocated() ? &um(1, 1, 1, 1) : nullptr,
                                                   um.allocated() ? um.extent(1) : 0,
                                                   um.allocated() ? um.extent(2) : 0);
+    // The engine builds its supercell from the reference lattice: a stop on
+    // it names where the substrate's lattice constants stand.
+    const stop_place lattice_place(
+        [reference_material] { mod_substrate_lattices::place_substrate_lattice(reference_material); });
     tbstruc::lacewright(record, reference, kind, rotation, num_parents, displacements, gridv);
     out::print({"gridV"});
 }

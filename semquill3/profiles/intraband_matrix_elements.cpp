@@ -269,7 +269,8 @@ lo_phonon lo_phonon_at(int qc) {
     out::print({"static  dielectric constant = ", eps_s});
     out::print({"optical dielectric constant = ", eps_inf});
     out::print({"LO phonon energy = ", l.e_lo});
-    l.eps_polar = epsilon_polar(eps_s, eps_inf);
+    l.eps_polar =
+        epsilon_polar(eps_s, eps_inf, [point] { input_block_two::place_dielectric_constants(point); });
     namespace pc = mod_physical_constants;
     const double t = physical_data::temperaturev;
     l.occupation =

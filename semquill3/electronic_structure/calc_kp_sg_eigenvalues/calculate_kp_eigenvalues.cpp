@@ -8,6 +8,7 @@
 #include "control_routines/getcontrols.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
+#include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -203,6 +204,9 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
         stop("Error: Allocation of hambandM failed.");
     }
     int nfound = 0;
+    // A solver that finds fewer states than asked for names the count of the cluster's quantum model.
+    const stop_place count_place(
+        [&s] { mod_allocate_quantum_states_kp::place_eigenvalue_count(s.chargeC, s.num_qc, s.num_ev); });
     mod_sg_1d::geteigenvectorsstandard(N, window_only ? window_states : s.num_ev, s.location, s.solver,
                                        s.discretization, true, system_specific_module::debuglevel > 1, s.Emin,
                                        s.Emax, s.window.i_min, s.window.i_max, s.interval, hamiltonianmatrixm,

@@ -869,6 +869,10 @@ void check_and_report(const request& q, const states_beside* beside, const drive
         out::write("(A)", {"  Suggestion: Use a LAPACK solver, decrease number of eigenvalues requested or"});
         out::write("(A)", {"              increase energy interval [Emin,Emax] or [i_min_ev,i_max_ev]"});
         out::write("(A)", {"              where to look for eigenvalues."});
+        // The caller that knows where the count comes from names it.
+        out::write("(A,I0,A)", {" The count of states asked for must lie within 1 .. ", num_ev_found,
+                                ", the states found."});
+        print_stop_place();
         stop();
     }
     if (q.box_shift)

@@ -255,6 +255,16 @@ int eigenvalue_count_line(std::string_view keyword, int qc) {
     return line;
 }
 
+void place_eigenvalue_count(std::string_view carrier, int qc, int count) {
+    const std::string_view keyword = carrier == "hl" ? "$quantum-model-holes" : "$quantum-model-electrons";
+    out::write("(A,I0,A,I0,A)",
+               {" number-of-eigenvalues-per-band = ", count, " of quantum cluster ", qc, " asks for them:"});
+    const int line = eigenvalue_count_line(keyword, qc);
+    if (line > 0)
+        block_entries::place_lines(line, keyword, "number-of-eigenvalues-per-band",
+                                   block_entries::labels::compact);
+}
+
 int full_band_request(int n_comp, int n_grid, std::string_view carrier, int requested) {
     if (n_comp != 8) return requested;
     const int n_eighth = n_comp * n_grid / 8;

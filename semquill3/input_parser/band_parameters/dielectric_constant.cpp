@@ -87,7 +87,7 @@ double lo_phonon_energy(int material_number, const bp::alloy_content& alloyc) {
         });
 }
 
-double epsilon_polar(double eps_static, double eps_optical) {
+double epsilon_polar(double eps_static, double eps_optical, const std::function<void()>& place) {
     const double eps_polar = 1.0 / (1.0 / eps_optical - 1.0 / eps_static);
     if (eps_polar <= 0 || std::isinf(eps_polar)) {
         // A polar constant that is not positive and finite (static below or
@@ -98,6 +98,7 @@ double epsilon_polar(double eps_static, double eps_optical) {
         out::print({"                     eps_static  = ", eps_static});
         out::print({"                     eps_optical = ", eps_optical});
         out::print({" The static dielectric constant must be larger than the optical dielectric constant."});
+        if (place) place();
         stop();
     }
     return eps_polar;

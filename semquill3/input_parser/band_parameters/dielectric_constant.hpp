@@ -5,6 +5,7 @@
 
 #include "input_parser/band_parameters/band_parameters_common.hpp"
 
+#include <functional>
 #include <vector>
 
 namespace sq3 {
@@ -16,7 +17,8 @@ double aver_st_dielc(int material_number, const band_parameters::alloy_content& 
 double op_dielc(int material_number, const band_parameters::alloy_content& alloyc);
 // In the unit of the database value.
 double lo_phonon_energy(int material_number, const band_parameters::alloy_content& alloyc);
-// 1 / (1/eps_optical - 1/eps_static); a value that is not positive and finite stops.
-double epsilon_polar(double eps_static, double eps_optical);
+// 1 / (1/eps_optical - 1/eps_static); a value that is not positive and finite stops, and a caller that
+// knows where the constants come from gives place(), whose lines follow the stop's own.
+double epsilon_polar(double eps_static, double eps_optical, const std::function<void()>& place = {});
 
 } // namespace sq3

@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/band_parameters/deformation_potentials/deformation_potentials.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/material_models/materialinterpolation.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 
@@ -102,6 +103,8 @@ void checkelasticconstants(int n, std::span<const double> c) {
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
     out::print({"material name     = " + name});
+    out::line(" The elastic constants stand at:");
+    bp::place_record_value(n, "elastic-constants", "bow-elastic-constants");
     stop();
 }
 

@@ -180,6 +180,20 @@ void check_domain(int a, const std::vector<grid_entry>& entries, const domain_bo
     }
 }
 
+// After the stop of a coordinate that no grid plane fits: the grid lines and
+// nodes that the input gives along the axis, whose planes are those compared.
+void place_grid_input(int axis) {
+    const axis_names n = names_of(axis);
+    out::line(" The planes along " + n.letter + " are the lines of " + n.lines + " and the nodes of " +
+              n.nodes + " between them:");
+    const std::vector<double>* lines = nullptr;
+    int line = -1;
+    block_entries::count_given(grid_keyword, block_entries::source::input_file, n.lines, lines, line);
+    block_entries::place_lines(line, grid_keyword, n.lines, block_entries::labels::compact);
+    if (lines) block_entries::values_line(n.lines + " = ", *lines);
+    block_entries::place_grid_nodes(n.nodes);
+}
+
 bool has_plane_near(const std::vector<double>& planes, double x) {
     auto it = std::lower_bound(planes.begin(), planes.end(), x - coinciding_plane_tolerance);
     return it != planes.end() && std::abs(*it - x) <= coinciding_plane_tolerance;
@@ -202,6 +216,7 @@ void check_region_borders(const std::vector<std::vector<double>>& planes,
             out::print({"Grid coordinate is missing for region no. ", r.region_number[k], "."});
             out::print({"Missing grid coordinate is", r.coordinates[k], "for axis no. ", axis, "."});
             out::line(" Define your grid in an appropriate way.");
+            place_grid_input(axis);
             stop();
         }
     }
@@ -218,6 +233,7 @@ void check_domain_borders(const std::vector<std::vector<double>>& planes,
             out::print(
                 {"Missing grid coordinate is ", border, " for axis no. ", masks::mask_domain_to_xyz[d], "."});
             out::line(" Define your grid in an appropriate way.");
+            place_grid_input(masks::mask_domain_to_xyz[d]);
             stop();
         }
     }

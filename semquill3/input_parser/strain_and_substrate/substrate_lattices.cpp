@@ -5,6 +5,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/band_parameters/lattice_constant.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/material_models/materialinterpolation.hpp"
 #include "input_parser/mod_global_parameters.hpp"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace sq3::mod_substrate_lattices {
 
@@ -303,7 +305,69 @@ int get_lattice_cos(substrate& s) {
     return model_number;
 }
 
+// The database type and model number of a substrate name, from its
+// "$default-materials" entry; model 0 when the database does not list it.
+std::pair<std::string, int> database_kind(std::string_view name) {
+    std::string model, type;
+    int number = 0;
+    const bool listed = find_entry("$default-materials", "material-name", name, [&](entries& e) {
+        e.get("material-model", model);
+        e.get("material-type", type);
+    });
+    if (listed)
+        find_entry("$default-material-models", "material-model", trimmed(model),
+                   [&](entries& e) { e.get("material-model-number", number); });
+    return {trimmed(type), number};
+}
+
 } // namespace
+
+void place_substrate_lattice(int material_number) {
+    // The material's own entry of "$material" names its substrate, else
+    // "$domain-coordinates" names that of the run.
+    substrate s;
+    int given_line = -1;
+    const auto read = [&](entries& e) {
+        if (!read_name(e, s)) return false;
+        const std::vector<double>* v = nullptr;
+        if (e.get("lattice-constants", v)) given_line = e.line();
+        return true;
+    };
+    bool found = false;
+    for (entries e(material_keyword); e.next() && !found;) {
+        int number = 0;
+        if (e.get("material-number", number) && number == material_number) found = read(e);
+    }
+    if (!found) {
+        entries e(domain_keyword);
+        e.next();
+        if (!read(e)) return;
+    }
+    out::line(" The substrate is '" + s.name + "' (pseudomorphic-on, line " + std::to_string(s.line) + ", " +
+              s.keyword + "); its lattice constants stand at:");
+    if (given_line > 0) {
+        block_entries::place_lines(given_line, s.keyword, "lattice-constants",
+                                   block_entries::labels::compact);
+        return;
+    }
+    const auto [type, model] = database_kind(s.name);
+    const bool wurtzite = model == 3 || model == 4;
+    namespace bp = band_parameters;
+    constexpr auto list = bp::value_kind::list;
+    constexpr auto database = bp::overrides::ignored;
+    if (model == 1 || model == 3)
+        bp::place_binary_value(wurtzite, type, 0, "lattice-constants", list, database);
+    if (model != 2 && model != 4) return;
+    std::string bx, b1mx;
+    find_entry(wurtzite ? "$ternary-wz-default" : "$ternary-zb-default", "ternary-type", type,
+               [&](entries& e) {
+                   e.get("binary(x)", bx);
+                   e.get("binary(1-x)", b1mx);
+               });
+    bp::place_binary_value(wurtzite, trimmed(bx), 0, "lattice-constants", list, database);
+    bp::place_binary_value(wurtzite, trimmed(b1mx), 0, "lattice-constants", list, database);
+    bp::place_ternary_value(wurtzite, type, 0, "bow-lattice-constants", list, database);
+}
 
 void substrate_lattices(std::vector<std::array<double, 3>>& latticesM, std::vector<int>& model_numbers) {
     const int n = static_cast<int>(latticesM.size());

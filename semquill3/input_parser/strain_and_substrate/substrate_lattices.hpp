@@ -19,4 +19,10 @@ namespace sq3::mod_substrate_lattices {
 // substrate of the run and its lattice; ends the run on any error.
 void substrate_lattices(std::vector<std::array<double, 3>>& latticesM, std::vector<int>& model_numbers);
 
+// After a stop whose cause is the substrate lattice of material
+// `material_number` (from 1): the lines that name the substrate and where
+// its lattice constants stand (the input's "lattice-constants" of the entry
+// that names it, or the database's entries of its type).
+void place_substrate_lattice(int material_number);
+
 } // namespace sq3::mod_substrate_lattices

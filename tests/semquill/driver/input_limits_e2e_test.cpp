@@ -268,8 +268,9 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
          replaced(example("quantum_well_1d.in"), "Gamma { num_ev = 4 }", "Gamma { num_ev = 100000000 }"),
          {"ERROR: Too many states: item 'num_ev' = 100000000 of group 'quantum/region/Gamma' in device.in, "
           "line 87 sizes the eigenvectors of quantum solver 'well_gamma', 100000000 states of 169 points x 1 "
-          "components each: more than the 169 eigenvalues of its Hamiltonian (points x components); at most "
-          "169 states fit (QuantumSolver::checkStateMemory)!\n"},
+          "components each: more than the 167 eigenvalues of its Hamiltonian (points x components, without "
+          "the 2 points that its Dirichlet boundaries fix); at most 167 states fit "
+          "(QuantumSolver::checkStateMemory)!\n"},
          false},
         {"electron states of the 8-band model",
          replaced(example("kp8_bulk_gaas.in"), "num_electrons = 2", "num_electrons = 100000000"),
@@ -932,6 +933,104 @@ TEST(InputLimits, ClosingTemperatureIsStatedRoundedDown) {
             const auto accepted = runIn(dir, {"device.in"});
             EXPECT_EQ(accepted.status, 0) << accepted.out;
         }
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// Mutants that mixed changes: a band group given twice in one quantum region (two solvers of one name at
+// exit code 0, the ground level moved and its occupation halved), temperatures near 0 K whose densities
+// and mobilities leave the range of a double (58 s of NaN line searches, "-nan" band edges, nan in the
+// field files), a state count the Dirichlet boundaries leave unreachable ("only 499 of 501 states found")
+// and repeats named without their line.
+TEST(InputLimits, RepeatsTemperaturesNearZeroAndUnreachableCountsStopAtTheirLine) {
+    const std::string sp = example("quantum_well_sp_1d.in");
+    const auto at = [](const std::string& name, const std::string& temperature) {
+        return replaced(example(name), "temperature = 300 ", "temperature = " + temperature + " ");
+    };
+    const std::string bound = "ERROR: The temperature must be at least 1e-200 K: item 'temperature' = ";
+    const std::string nan = "; below it the densities leave the range of the numbers the program computes "
+                            "with, and the run gives NaN (GlobalIn::doPrepare)!\n";
+    std::string strainTwice = example("gan_algan_polarization_1d.in");
+    const std::string strain = "strain {\n    pseudomorphic_strain {}\n    output_strain_tensor {}\n"
+                               "    output_polarization_charges {}\n}\n";
+    strainTwice = replaced(strainTwice, strain, strain + strain);
+    const std::vector<StopCase> cases = {
+        {"a Gamma group given twice in one region",
+         replaced(sp, "        Gamma { num_ev = 2 }\n",
+                  "        Gamma { num_ev = 2 }\n        Gamma { num_ev = 2 }\n"),
+         {"ERROR: Quantum region 'well' gives the band Gamma twice: group 'quantum/region/Gamma' in "
+          "device.in, "
+          "line 75 repeats group 'quantum/region/Gamma' in device.in, line 74; a region solves each band "
+          "once "
+          "(QuantumRegionIn::doPrepare)!\n"},
+         false},
+        {"the diode at 1e-300 K",
+         at("diode.in", "1e-300"),
+         {bound + "1e-300 of group 'global' in device.in, line 17" + nan},
+         false},
+        {"the well just below the bound",
+         at("quantum_well_sp_1d.in", "9.99e-201"),
+         {bound + "9.99e-201 of group 'global' in device.in, line 16" + nan},
+         false},
+        {"the GaN heterostructure at 1e-201 K",
+         at("gan_algan_polarization_1d.in", "1e-201"),
+         {bound + "1e-201 of group 'global' in device.in, line 16" + nan},
+         false},
+        // The equilibrium's files are written before the mobilities of the first current solve.
+        {"the diode at 1e-150 K",
+         at("diode.in", "1e-150"),
+         {"ERROR: The electron mobility of model 'constant' of material 'Si' is inf cm^2/Vs at item "
+          "'temperature' = 1e-150 of group 'global' in device.in, line 17: its temperature law, a power of T "
+          "/ "
+          "300 K, leaves the range of the numbers the program computes with; the mobility is finite above ",
+          " K (Currents::calcMobility)!\n"},
+         true},
+        {"the well's count of states at its grid points",
+         replaced(sp, "Gamma { num_ev = 2 }", "Gamma { num_ev = 501 }"),
+         {"ERROR: Too many states: item 'num_ev' = 501 of group 'quantum/region/Gamma' in device.in, line 74 "
+          "sizes the eigenvectors of quantum solver 'well_gamma', 501 states of 501 points x 1 components "
+          "each: "
+          "more than the 499 eigenvalues of its Hamiltonian (points x components, without the 2 points that "
+          "its Dirichlet boundaries fix); at most 499 states fit (QuantumSolver::checkStateMemory)!\n"},
+         false},
+        {"the strain section given twice",
+         strainTwice,
+         {"\nValidation error at top level:\n\nToo many instances of 'strain'.\nAt most 1 may be given; "
+          "instance 2 stands in line 59.\n"},
+         false},
+        {"a contact name given twice",
+         replaced(example("cbr_barrier_1d.in"), "    fermi { name = left bias = 0 }\n",
+                  "    fermi { name = left bias = 0 }\n    fermi { name = left bias = 0 }\n"),
+         {"ERROR: Contact named 'left' is duplicate (ContactsIn::doPrepare)!\nThe name comes again at group "
+          "'contacts/fermi' in device.in, line 36; it was given first at group 'contacts/fermi' in "
+          "device.in, "
+          "line 35.\n"},
+         false},
+    };
+    expectStops(cases, 5.0);
+}
+
+// At the lowest temperature taken, 1e-200 K, the examples whose densities leave the range of a double just
+// below it (from 1.5e-201 K on) run as at 1 K: exit code 0 and no number in their text files that is NaN.
+TEST(InputLimits, TemperatureAtItsBoundRuns) {
+    for (const char* name : {"quantum_well_sp_1d.in", "gan_algan_polarization_1d.in"}) {
+        const auto dir = fresh_dir("temperature_bound");
+        write_file(dir / "device.in", replaced(example(name), "temperature = 300 ", "temperature = 1e-200 "));
+        const auto r = runIn(dir, {"device.in"});
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
+        int files = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "output")) {
+            // The raw_ files hold doubles in binary.
+            const std::string file = entry.path().filename().string();
+            if (!entry.is_regular_file() || entry.path().extension() != ".dat" || file.rfind("raw_", 0) == 0)
+                continue;
+            ++files;
+            std::string text = read_file(entry.path());
+            for (char& c : text)
+                c = char(std::tolower((unsigned char)c));
+            EXPECT_FALSE(contains(text, "nan")) << name << ": " << entry.path();
+        }
+        EXPECT_GT(files, 0) << name;
         std::filesystem::remove_all(dir);
     }
 }

@@ -60,7 +60,7 @@ TEST(InputOpen, GlobalSettingsAreChecked) {
          ""},
         {"global { simulate1D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 "
          "}\nglobal { simulate1D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }",
-         "Too many instances of 'global'."},
+         "Too many instances of 'global'.\nAt most 1 may be given; instance 2 stands in line 2."},
         {"global { temperature = 300 }",
          "Exactly one of the following must be present: 'simulate1D simulate2D "
          "simulate3D'."},

@@ -272,7 +272,7 @@ TEST(StructureSection, Stops) {
 
 TEST(QuantumSection, ModelsAndRegions) {
     const Loaded l =
-        load("quantum { region { name = QW x = [10, 20] HH { } Gamma { } HH { accuracy = 1e-6 } "
+        load("quantum { region { name = QW x = [10, 20] HH { } Gamma { } SO { accuracy = 1e-6 } "
              "kp_8band { lapack { } arpack_inv { } spurious_handling = [1, 2] } LH { arpack_inv { } } } }",
              [](const Input& in) {
                  ASSERT_EQ(in.quantum.regions.size(), 1u);
@@ -286,7 +286,7 @@ TEST(QuantumSection, ModelsAndRegions) {
                  std::vector<int> types;
                  for (const auto& m : models)
                      types.push_back(m->band().type);
-                 EXPECT_EQ(types, (std::vector<int>{8, 1, 8, 57, 16}));
+                 EXPECT_EQ(types, (std::vector<int>{8, 1, 32, 57, 16}));
 
                  const auto& gamma = *models[1];
                  EXPECT_EQ(gamma.num_ev, 0);
@@ -351,7 +351,13 @@ TEST(QuantumSection, SettingsAndStops) {
     const Loaded twice = load("quantum { region { name = QW x = [0, 1] } region { name = b x = [0, 1] } "
                               "region { name = qw x = [0, 1] } }");
     EXPECT_TRUE(twice.result.stopped);
-    EXPECT_EQ(twice.result.text, "ERROR: Quantum region named 'QW' is duplicate (Input::doPrepare)!\n");
+    // The refusal's own line, then where the name comes again.
+    EXPECT_EQ(twice.result.text.substr(0, twice.result.text.find('\n') + 1),
+              "ERROR: Quantum region named 'QW' is duplicate (Input::doPrepare)!\n");
+    EXPECT_TRUE(has(twice.result.text, "\nThe name comes again at group 'quantum/region' in "))
+        << twice.result.text;
+    EXPECT_TRUE(has(twice.result.text, "; it was given first at group 'quantum/region' in "))
+        << twice.result.text;
     for (const char* wrong :
          {"quantum { region { name = a x = [0, 1] Gamma { preconditioner = Chebyshev } } }",
           "quantum { region { name = a x = [0, 1] boundary { x = Dirichlet } } }",

@@ -84,8 +84,10 @@ TEST(Validation, WorkedExampleFaults) {
         EXPECT_EQ(v.result.text, report(c.where, c.message)) << c.body;
     }
     const std::string ok = "sample { width = 1 shape = box }\n";
-    EXPECT_EQ(validate(sampleValidator, ok + ok + ok).result.text,
-              report("at top level:\n", "Too many instances of 'sample'."));
+    EXPECT_EQ(
+        validate(sampleValidator, ok + ok + ok).result.text,
+        report("at top level:\n",
+               "Too many instances of 'sample'.\nAt most 2 may be given; instance 3 stands in line 3."));
     EXPECT_EQ(validate(sampleValidator, "").result.text,
               report("at top level:\n", "Required object 'sample' is missing."));
     EXPECT_EQ(validate(sampleValidator, "\nsample = 1").result.text,
@@ -227,7 +229,8 @@ TEST(Validation, SubtreesAreValidatedBeforeTheirParent) {
     EXPECT_EQ(validate(validator, "g {\n h { }\n h { }\n}").result.text,
               report("in line 2 at group:\n'g/h'.\n", "Required object 'n' is missing."));
     EXPECT_EQ(validate(validator, "g {\n h { n = 1 }\n h { n = 2 }\n}").result.text,
-              report("in line 1 at group:\n'g'.\n", "Too many instances of 'h'."));
+              report("in line 1 at group:\n'g'.\n",
+                     "Too many instances of 'h'.\nAt most 1 may be given; instance 2 stands in line 3."));
 }
 
 TEST(Validation, VariablesAndBuiltInsAreNotInputItems) {

@@ -284,8 +284,9 @@ TEST(QuantumDensity, KIntegrationOfAParabolicBand) {
         auto q = setupQuantum(
             gaasWell(
                 20,
-                "region { name = well x = [2, 18] Gamma { num_ev = 1 } Gamma { num_ev = 1 k_integration { "
-                "num_points = 11 relative_size = 0.12 num_subpoints = 5 max_symmetry = " +
+                "region { name = well x = [2, 18] Gamma { num_ev = 1 } } region { name = grid x = [2, 18] "
+                "Gamma { num_ev = 1 k_integration { num_points = 11 relative_size = 0.12 num_subpoints = 5 "
+                "max_symmetry = " +
                     std::string(g.symmetry) + " } } }"),
             false, [](FakeSolver& s) {
                 const double m = 1 / s.band->inverseMass(1, 5, 1, 1);
@@ -296,7 +297,7 @@ TEST(QuantumDensity, KIntegrationOfAParabolicBand) {
         ASSERT_FALSE(q->result.stopped) << q->result.out;
         q->solve();
         FakeSolver& one = q->solver(0, 0);
-        FakeSolver& grid = q->solver(0, 1);
+        FakeSolver& grid = q->solver(1, 0);
         EXPECT_EQ(grid.symmetryOrder, g.order);
         for (double eta : {-3.0, 1.5, 6.0}) {
             Densities analytic(q->global().pointRange), numeric(q->global().pointRange);
@@ -357,8 +358,10 @@ TEST(QuantumDensity, KIntegrationConvergesWithTheGrid) {
 // The same for a wire: the k line against F(-1/2).
 TEST(QuantumDensity, KIntegrationOfAWire) {
     auto q = setupQuantum(
-        gaasSquare("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } Gamma { num_ev = 1 "
-                   "k_integration { num_points = 9 relative_size = 0.09 num_subpoints = 11 } } }"),
+        gaasSquare(
+            "region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } } region { name = grid "
+            "x = [1, 5] y = [1, 5] Gamma { num_ev = 1 k_integration { num_points = 9 relative_size = 0.09 "
+            "num_subpoints = 11 } } }"),
         false, [](FakeSolver& s) {
             const double m = 1 / s.band->inverseMass(1, 2, 2, 1);
             s.energy = [m](int, const KVector& k) { return 0.1 + Units::hbar2_2m0 / m * k[2] * k[2]; };
@@ -367,7 +370,7 @@ TEST(QuantumDensity, KIntegrationOfAWire) {
     q->solve();
     Densities analytic(q->global().pointRange), numeric(q->global().pointRange);
     densityOf(*q, q->solver(0, 0), 0.1 - 0.5 * kT, 0, analytic);
-    densityOf(*q, q->solver(0, 1), 0.1 - 0.5 * kT, 0, numeric);
+    densityOf(*q, q->solver(1, 0), 0.1 - 0.5 * kT, 0, numeric);
     EXPECT_NEAR(numeric.total(numeric.electrons) / analytic.total(analytic.electrons), 1, 1e-3);
 }
 
@@ -378,8 +381,9 @@ TEST(QuantumDensity, StatesUpToTheSmallestCount) {
     int made = 0;
     auto q = setupQuantum(
         gaasWell(20, "region { name = qw x = [2, 18] Gamma { num_ev = 2 k_integration { num_points = 3 "
-                     "max_symmetry = no } } "
-                     "Gamma { num_ev = 2 k_integration { num_points = 3 max_symmetry = no } } }"),
+                     "max_symmetry = no } } } "
+                     "region { name = qw2 x = [2, 18] Gamma { num_ev = 2 k_integration { num_points = 3 "
+                     "max_symmetry = no } } }"),
         false, [&made](FakeSolver& s) {
             s.energy = [](int n, const KVector& k) { return 0.05 * n + k[1] * k[1] + k[2] * k[2]; };
             if (made++ == 0) {
@@ -391,7 +395,7 @@ TEST(QuantumDensity, StatesUpToTheSmallestCount) {
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     q->solve();
     FakeSolver& partial = q->solver(0, 0);
-    FakeSolver& first = q->solver(0, 1);
+    FakeSolver& first = q->solver(1, 0);
     EXPECT_EQ(partial.commonStateCount(), 1);
     Densities a(q->global().pointRange), b(q->global().pointRange);
     testing::internal::CaptureStdout();

@@ -367,4 +367,23 @@ TEST(Stop, CarriesStatusAndText) {
     EXPECT_NE(cap.str().find(" Error generate_mesh: not available in this build."), std::string::npos);
 }
 
+// A stop deep in a computation prints the innermost place its callers hold;
+// the end of a scope brings back the place around it, and without one
+// nothing is printed.
+TEST(Stop, PlacesNestAndEndWithTheirScope) {
+    sq3::out::capture cap;
+    sq3::print_stop_place();
+    {
+        const sq3::stop_place outer([] { sq3::out::line(" outer place"); });
+        {
+            const sq3::stop_place inner([] { sq3::out::line(" inner place"); });
+            sq3::print_stop_place();
+        }
+        sq3::print_stop_place();
+    }
+    sq3::print_stop_place();
+    sq3::out::flush();
+    EXPECT_EQ(cap.str(), " inner place\n outer place\n");
+}
+
 } // namespace

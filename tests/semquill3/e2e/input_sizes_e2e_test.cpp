@@ -17,6 +17,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct row {
     long max_rss_kib = 50 * 1024;
     // A stop that carries its own text writes "STOP <text>" to standard error.
     const char* error_line = nullptr;
+    // One change of the shipped database beside the input.
+    const char* database_from = nullptr;
+    const char* database_to = nullptr;
 };
 
 class InputSizes : public sq3_run_fixture {
@@ -50,12 +54,22 @@ class InputSizes : public sq3_run_fixture {
             test_support::outer_limit_below(1ul << 30, "in which these runs have been checked");
         if (!too_low.empty()) GTEST_SKIP() << too_low;
     }
-    // Runs the example with its one change in the test's folder.
-    test_support::run_result run_changed(const char* example, const std::string& from,
-                                         const std::string& to) {
-        const std::string input = test_support::replaced(
-            read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example), from, to);
-        test_support::write_file(dir / "run.in", input);
+    // Runs the example with its one change in the test's folder, beside the
+    // shipped database or the database with its own change.
+    test_support::run_result run_changed(const char* example, const std::string& from, const std::string& to,
+                                         const char* database_from = nullptr,
+                                         const char* database_to = nullptr) {
+        const fs::path path = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example;
+        test_support::write_file(dir / "run.in", test_support::replaced(read_file(path), from, to));
+        // An example of a folder reads the folder's other files.
+        if (std::string_view(example).find('/') != std::string_view::npos)
+            for (const auto& side : fs::directory_iterator(path.parent_path()))
+                if (side.path() != path)
+                    fs::copy(side.path(), dir / side.path().filename(), fs::copy_options::overwrite_existing);
+        const std::string database = test_support::shipped_data_file("database.in");
+        test_support::write_file(dir / "database.in",
+                                 database_from ? test_support::replaced(database, database_from, database_to)
+                                               : database);
         test_support::run_options opt;
         opt.cwd = dir;
         // The sanitized build runs several times slower, beside other tests.
@@ -74,7 +88,7 @@ class InputSizes : public sq3_run_fixture {
     void expect_located_stops(std::span<const row> rows) {
         for (const row& c : rows) {
             if (c.needs_memory_cap && test_support::sanitized_build) continue;
-            const auto r = run_changed(c.example, c.from, c.to);
+            const auto r = run_changed(c.example, c.from, c.to, c.database_from, c.database_to);
             EXPECT_FALSE(r.stopped) << c.example;
             EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
             if (!test_support::sanitized_build) {
@@ -1090,6 +1104,132 @@ TEST_F(InputSizes, DensityOfStatesAtItsBoundRuns) {
         if (f.is_regular_file()) bytes += f.file_size();
     EXPECT_GT(bytes, 90'000'000u);
     EXPECT_LT(bytes, 105'000'000u);
+}
+
+// Values within their bounds that end in a stop of their own: each stop is
+// followed by the located lines of the value or count that leads to it.
+// Before, the Kane energy that the rescaled S derives from a Gamma mass of
+// 1 m0 or more stopped in "get_P: negative radicand", a static dielectric
+// constant below the optical one, elastic constants without c11 > |c12|, a
+// contour-solver count above the states of its window, a grid of one cell
+// and a supercell whose atom count wraps an int ("Allocation failed: out of
+// memory.") named no input; the 2D field-direction check added 1 to the
+// largest int.
+TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
+    const auto gamma_mass = [](const char* mass) {
+        return std::string("$binary-zb-default\n binary-type            = GaAs\n conduction-band-masses = ") +
+               mass + " " + mass + " " + mass + "  1.9d0 0.0754d0 0.0754d0  1.3d0 0.23d0 0.23d0\n" +
+               "$end_binary-zb-default\n\n$global-parameters";
+    };
+    const std::string mass_1_1 = gamma_mass("1.1d0"), mass_1000 = gamma_mass("1000d0");
+    const std::string static_5 =
+        "$binary-zb-default\n binary-type = GaAs\n static-dielectric-constants = 5d0 5d0 "
+        "5d0\n$end_binary-zb-default\n\n$global-parameters";
+    const std::string elastic = "$binary-zb-default\n binary-type = GaAs\n elastic-constants = 1d0 56.6d0 "
+                                "60d0\n$end_binary-zb-default\n\n$global-parameters";
+    const std::string field = "$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = 1d0\n"
+                              " magnetic-field-direction = 2147483647 2147483647 2147483647\n"
+                              "$end_magnetic-field\n\n$numeric-control";
+    const char* const rescaled = "STOP Error get_P: negative radicand E_P * hbar^2/2m0 = ";
+    const row rows[] = {
+        {"qw_gaas_algaas_kp_1d.in",
+         "$global-parameters",
+         mass_1_1.c_str(),
+         {" with this S the mass must lie below 1/S =  1.00000E+00 [m0].",
+          " 8x8kp-params-rescale-S-to = one sets S:", " Line:           74", " Keyword:  $numeric-control",
+          " Specifier: 8x8kp-params-rescale-S-to", " The mass stands at:",
+          " conduction-band-masses of binary-type GaAs: input file run.in, line 59, $binary-zb-default"},
+         false,
+         50 * 1024,
+         rescaled},
+        {"qw_gaas_algaas_kp_1d.in",
+         "$global-parameters",
+         mass_1000.c_str(),
+         {" with this S the mass must lie below 1/S =  1.00000E+00 [m0].",
+          " conduction-band-masses of binary-type GaAs: input file run.in, line 59, $binary-zb-default"},
+         false,
+         50 * 1024,
+         rescaled},
+        {"mc_kp_gaas_qw_1d.in",
+         "$global-parameters",
+         static_5.c_str(),
+         {" Error epsilon_polar: eps_polar <= 0.",
+          "  The static dielectric constant must be larger than the optical dielectric constant.",
+          " Material grid point 50 is of material 2 'GaAs'; its dielectric constants stand at:",
+          " static-dielectric-constants of binary-type GaAs: input file run.in, line 55, $binary-zb-default",
+          " optical-dielectric-constant of binary-type GaAs: database database.in, line 571, "
+          "$binary-zb-default"},
+         false,
+         300 * 1024},
+        // The override of GaAs applies to the end binary of the alloy too.
+        {"qw_gaas_algaas_kp6_1d.in",
+         "$global-parameters",
+         elastic.c_str(),
+         {" Error CheckElasticConstants: It must hold: c11 > |c12|.", " material name     = Al(x)Ga(1-x)As",
+          " The elastic constants stand at:",
+          " Material 1 'Al(x)Ga(1-x)As' takes it from binary(x) AlAs, binary(1-x) GaAs and the bowing of "
+          "ternary-type Al(x)Ga(1-x)As:",
+          " elastic-constants of binary-type AlAs: database database.in, line 620, $binary-zb-default",
+          " elastic-constants of binary-type GaAs: input file run.in, line 59, $binary-zb-default",
+          " bow-elastic-constants of ternary-type Al(x)Ga(1-x)As: database database.in, line 1101, "
+          "$ternary-zb-default"}},
+        {"qw_gaas_algaas_kp6_1d.in",
+         "",
+         "",
+         {" Error CheckElasticConstants: It must hold: c11 > |c12|.",
+          " elastic-constants of binary-type GaAs: database database.in, line 579, $binary-zb-default"},
+         false,
+         50 * 1024,
+         nullptr,
+         "elastic-constants = 122.1d0 56.6d0 60d0",
+         "elastic-constants = 1d0 56.6d0 60d0"},
+        {"qw_gaas_algaas_feast_1d.in",
+         "number-of-eigenvalues-per-band = 2",
+         "number-of-eigenvalues-per-band = 3",
+         {" Error GetEigenvectorsStandard: Too many eigenvalues requested!",
+          " The count of states asked for must lie within 1 .. 2, the states found.",
+          " number-of-eigenvalues-per-band = 3 of quantum cluster 1 asks for them:", " Line:           78",
+          " Keyword:  $quantum-model-electrons", " Specifier: number-of-eigenvalues-per-band"},
+         false,
+         100 * 1024},
+        // The bound the refusal of 502 gives: the window holds 2 of the 501 states.
+        {"qw_gaas_algaas_feast_1d.in",
+         "number-of-eigenvalues-per-band = 2",
+         "number-of-eigenvalues-per-band = 501",
+         {" The count of states asked for must lie within 1 .. 2, the states found.",
+          " number-of-eigenvalues-per-band = 501 of quantum cluster 1 asks for them:", " Line:           78"},
+         false,
+         100 * 1024},
+        {"qw_gaas_algaas_1d.in",
+         " x-grid-lines   = 0d0 20d0 30d0 50d0\n x-nodes        = 199  99  199\n x-grid-factors = 1d0  1d0  "
+         "1d0",
+         " x-grid-lines   = 0d0 50d0\n x-nodes        = 0\n x-grid-factors = 1d0",
+         {" Missing grid coordinate is  20.000000000000000 for axis no.            1 .",
+          " Define your grid in an appropriate way.",
+          " The planes along x are the lines of x-grid-lines and the nodes of x-nodes between them:",
+          " Line:           31", " Keyword:  $grid-specification", " Specifier: x-grid-lines",
+          " x-grid-lines =   0.0000000000000000  50.000000000000000", " Line:           32",
+          " Specifier: x-nodes"}},
+        {"cbr_kp_zero_potential_2d.in",
+         "$numeric-control",
+         field.c_str(),
+         {" Magnetic field vector direction is NOT perpendicular to", " Line:           64",
+          " Keyword:  $magnetic-field", " Specifier: magnetic-field-direction"}},
+        // 1199^3 cells of 8 atoms: 1.379e10 atoms, which an int product wrapped.
+        {"lacewright_gaas_1d/lacewright_gaas_1d.in",
+         "",
+         "",
+         {" more than the 2147483647 atoms a run counts.",
+          " The substrate is 'GaAs' (pseudomorphic-on, line 28, $domain-coordinates); its lattice constants "
+          "stand at:",
+          " lattice-constants of binary-type GaAs: database database.in, line 573, $binary-zb-default"},
+         false,
+         50 * 1024,
+         nullptr,
+         "lattice-constants = 0.565325d0 0.565325d0 0.565325d0",
+         "lattice-constants = 0.001d0 0.001d0 0.001d0"},
+    };
+    expect_located_stops(rows);
 }
 
 // The ARPACK check of a request above a third of the states names the extra

@@ -3,6 +3,7 @@
 #include "controls_fixture.hpp"
 
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -97,6 +98,10 @@ TEST_F(FieldControls, FailingAxesOf2DRule) {
     EXPECT_EQ(get_control_magnetic::failing_axes_2d(xy, {1, 1, 0}), (std::array<bool, 3>{true, true, true}));
     EXPECT_EQ(get_control_magnetic::failing_axes_2d({1, 0, 1}, {0, 1, 0}),
               (std::array<bool, 3>{false, false, false}));
+    // Components at the int limit: the sums are formed without overflow (the sanitized build reports one).
+    constexpr int most = std::numeric_limits<int>::max();
+    EXPECT_EQ(get_control_magnetic::failing_axes_2d(xy, {most, most, most}),
+              (std::array<bool, 3>{true, true, true}));
 }
 
 TEST_F(FieldControls, MissingValuesOfSwitchedOnMagneticField) {

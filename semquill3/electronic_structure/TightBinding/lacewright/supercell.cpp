@@ -2,6 +2,7 @@
 #include "electronic_structure/TightBinding/lacewright/supercell.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace sq3::lacewright {
@@ -95,6 +97,44 @@ ion_basis sized_basis(int n, bool with_interf) {
 [[noreturn]] void cell_error(const std::string& text) {
     out::line("");
     out::write("(2A)", {"ERROR in routine 'super_cell' : ", text});
+    out::line("");
+    stop();
+}
+
+// What a run holds an atom of the supercell: its basis entries, neighbour
+// list, Hamiltonian rows and solver vectors. Measured on the sp3s* GaAs
+// supercells of 4096 and 32768 atoms (2.9 kB an atom between them), rounded
+// up.
+constexpr double bytes_per_atom = 3072;
+
+// A supercell of more atoms than the run counts (an int) or can hold stops
+// before its arrays are made, naming the lattice constants that give its
+// cells and, through the caller's place, where they come from.
+void check_atom_count(const vec3<double>& cell_counts, int n_conv, const vec3<double>& constants) {
+    const double atoms = at1(cell_counts, 1) * at1(cell_counts, 2) * at1(cell_counts, 3) * n_conv;
+    const double bytes = atoms * bytes_per_atom;
+    const bool countable = atoms <= static_cast<double>(std::numeric_limits<int>::max());
+    if (countable && memorymanagement::can_hold(bytes)) return;
+    out::line("");
+    // Printed as integers up to 9e18 (what a long long holds).
+    const auto count = [&](int d) { return static_cast<long long>(std::min(at1(cell_counts, d), 9e18)); };
+    out::write("(A,3(I0,A),I0,A,ES10.3,A)",
+               {"ERROR in routine 'super_cell' : the supercell of ", count(1), " x ", count(2), " x ",
+                count(3), " cells of ", n_conv, " atoms holds ", atoms, " atoms;"});
+    if (!countable)
+        out::write("(A,I0,A)", {" more than the ", std::numeric_limits<int>::max(), " atoms a run counts."});
+    else
+        memorymanagement::too_large_lines(
+            "the number of atoms of the supercell", static_cast<long long>(atoms),
+            "the basis, neighbour lists, Hamiltonian and solver vectors, "
+            "3 kB an atom",
+            bytes, memorymanagement::largest_held(static_cast<long long>(atoms), [](long long n) {
+                return static_cast<double>(n) * bytes_per_atom;
+            }));
+    out::write("(A,3F12.6,A)", {" The cells are those of the lattice constants ", at1(constants, 1) / 10.0,
+                                at1(constants, 2) / 10.0, at1(constants, 3) / 10.0,
+                                " [nm] over the supercell of $tight-binding:"});
+    print_stop_place();
     out::line("");
     stop();
 }
@@ -304,7 +344,10 @@ void super_cell(const vec3<double>& constants, std::string_view lattice_type, co
     for (int d = 1; d <= 3; ++d)
         out::write("(3X,A,I1,A," + int_format(at1(parameter.max_planes, d)) + ")",
                    {"a", d, " --> ", at1(parameter.max_planes, d)});
-    vec3<int> cells{};
+    // The cells along each axis and the atoms are counted in floating point
+    // first: a lattice constant far below the supercell's extent gives more
+    // cells than an int holds.
+    vec3<double> cell_counts{};
     for (int d = 1; d <= 3; ++d) {
         const double length = norm(at1(c, d));
         at1(parameter.plane_dist, d) = length / at1(parameter.max_planes, d);
@@ -315,13 +358,17 @@ void super_cell(const vec3<double>& constants, std::string_view lattice_type, co
                 out::sformat("(A,F12.4,A,F12.4,A)", {" ( start", at1(parameter.matrix_start, d), ", end",
                                                      at1(parameter.matrix_end, d), " Angstrom );"}) +
                 " check supercell-start and supercell-end of $tight-binding.");
-        at1(cells, d) = static_cast<int>(extent / length);
-        if (at1(cells, d) == 0)
+        at1(cell_counts, d) = std::floor(extent / length);
+        if (!(at1(cell_counts, d) >= 1))
             cell_error("the supercell holds no atom: its extent along axis " + std::to_string(d) +
                        out::sformat("(A,F12.4,A,F12.4,A)",
                                     {" (", extent, " Angstrom) is below one cell (", length, " Angstrom);"}) +
                        " check supercell-start and supercell-end of $tight-binding.");
     }
+    check_atom_count(cell_counts, n_conv, constants);
+    vec3<int> cells{};
+    for (int d = 1; d <= 3; ++d)
+        at1(cells, d) = static_cast<int>(at1(cell_counts, d));
     parameter.n_basis = at1(cells, 1) * at1(cells, 2) * at1(cells, 3) * n_conv;
     // make_super_cell: the supercell vectors.
     for (int d = 1; d <= 3; ++d)

@@ -154,7 +154,10 @@ TEST_F(StrainParameters, FailedCheckNamesTheMaterial) {
     EXPECT_EQ(lines(c.out),
               (std::vector<std::string>{" Error CheckElasticConstants: It must hold: c11 + 2 c12 > 0.",
                                         " elastic constants = [ 100 -60 50 ] [GPa]",
-                                        " material number   =            1", " material name     = Soft"}));
+                                        " material number   =            1", " material name     = Soft",
+                                        " The elastic constants stand at:",
+                                        " elastic-constants of binary-type B1.000000: no entry of "
+                                        "$binary-zb-default in the input or the database gives it"}));
 }
 
 TEST_F(StrainParameters, DatabaseEntries) {
