@@ -974,7 +974,7 @@ TEST(InputLimits, RepeatsTemperaturesNearZeroAndUnreachableCountsStopAtTheirLine
          false},
         {"the GaN heterostructure at 1e-201 K",
          at("gan_algan_polarization_1d.in", "1e-201"),
-         {bound + "1e-201 of group 'global' in device.in, line 16" + nan},
+         {bound + "1e-201 of group 'global' in device.in, line 20" + nan},
          false},
         // The equilibrium's files are written before the mobilities of the first current solve.
         {"the diode at 1e-150 K",
@@ -996,7 +996,7 @@ TEST(InputLimits, RepeatsTemperaturesNearZeroAndUnreachableCountsStopAtTheirLine
         {"the strain section given twice",
          strainTwice,
          {"\nValidation error at top level:\n\nToo many instances of 'strain'.\nAt most 1 may be given; "
-          "instance 2 stands in line 59.\n"},
+          "instance 2 stands in line 63.\n"},
          false},
         {"a contact name given twice",
          replaced(example("cbr_barrier_1d.in"), "    fermi { name = left bias = 0 }\n",

@@ -1213,7 +1213,7 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
         {"cbr_kp_zero_potential_2d.in",
          "$numeric-control",
          field.c_str(),
-         {" Magnetic field vector direction is NOT perpendicular to", " Line:           64",
+         {" Magnetic field vector direction is NOT perpendicular to", " Line:           67",
           " Keyword:  $magnetic-field", " Specifier: magnetic-field-direction"}},
         // 1199^3 cells of 8 atoms: 1.379e10 atoms, which an int product wrapped.
         {"lacewright_gaas_1d/lacewright_gaas_1d.in",
