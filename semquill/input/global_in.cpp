@@ -97,15 +97,10 @@ void GlobalIn::doPrepare() {
     if (!(temperature > 0))
         fatalError("ERROR: The temperature must be above 0 K: " +
                    itemLocation("temperature", formatG(temperature)) + " (GlobalIn::doPrepare)!");
-    // A density is an effective density of states, which vanishes as T^1.5, times a Fermi integral, which
-    // grows as (E/kT)^1.5 in a degenerate band: near 0 K the first underflows while the second overflows,
-    // and their product, finite in fact, comes out as an infinity or not a number. The quantum wells and
-    // the GaN heterostructure of the examples give NaN from 1.5e-201 K down and run as at 1 K above it.
-    if (temperature < minimumTemperature)
-        fatalError("ERROR: The temperature must be at least " + formatG(minimumTemperature) +
-                   " K: " + itemLocation("temperature", formatG(temperature)) +
-                   "; below it the densities leave the range of the numbers the program computes with, and "
-                   "the run gives NaN (GlobalIn::doPrepare)!");
+    // Near 0 K a density, an effective density of states that vanishes as T^1.5 times a Fermi integral that
+    // grows as (E/kT)^1.5, leaves the range of a double where the device is degenerate; how near depends on
+    // its masses and energies, so the Poisson solution checks the densities it takes
+    // (ClassicalDensity::refuseTemperatureOfNonFiniteTerms) instead of a bound here.
 
     const Group* dimensions[] = {&simulate1D, &simulate2D, &simulate3D};
     for (int i = 1; i <= 3; ++i)

@@ -61,9 +61,7 @@ class GlobalIn : public Group {
     MagneticFieldIn magnetic_field;
     int dimension = 0;
     double temperature = 0; // K
-    // The lowest temperature a run takes (K).
-    static constexpr double minimumTemperature = 1e-200;
-    int crystal = -1; // 0 zincblende, 1 wurtzite
+    int crystal = -1;       // 0 zincblende, 1 wurtzite
     Matrix3 orientation{};
     std::string database;
     SubstrateIn substrate;

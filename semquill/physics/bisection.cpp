@@ -13,6 +13,8 @@ bool BisectionFunction::skip(const Array<int>&) {
 
 void BisectionFunction::startElement(const Array<int>&) {}
 
+void BisectionFunction::nonFiniteRoot(double, const Array<int>&) {}
+
 Bisection::Bisection(BisectionFunction* f, Array<double>& solution) : function(f) {
     solutionVector_.pointsTo(solution);
 }
@@ -60,6 +62,8 @@ int Bisection::solve(int maxIter, double halfWidth, double tolerance) {
             if (std::max(std::abs(flo), std::abs(fhi)) < tolerance) break;
         }
         x[e] = fhi != flo ? (fhi * lo - flo * hi) / (fhi - flo) : (lo + hi) / 2;
+        if (!std::isfinite(x[e]) && std::isfinite(lo) && std::isfinite(hi))
+            function->nonFiniteRoot(std::isfinite(flo) ? hi : lo, index);
     }
     index.undefine();
     return failures;

@@ -14,6 +14,9 @@ class BisectionFunction {
     virtual bool skip(const Array<int>& index);
     // Called once for an element that is solved, before the values asked for it.
     virtual void startElement(const Array<int>& index);
+    // Called when the closing secant step of an element gives a root that is not finite, with the end of
+    // its interval at which f is not finite; a function that can tell why stops the run there.
+    virtual void nonFiniteRoot(double x, const Array<int>& index);
     virtual ~BisectionFunction() noexcept(false) = default;
 };
 

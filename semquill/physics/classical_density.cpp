@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <string>
 #include <utility>
 
 #include "driver/fatal.hpp"
@@ -23,6 +24,7 @@
 #include "physics/global.hpp"
 #include "physics/quantum.hpp"
 #include "physics/structure.hpp"
+#include "physics/temperature_range.hpp"
 
 namespace semquill {
 
@@ -38,11 +40,15 @@ double slopeExponent(double u) {
     return std::clamp(u / 2, -325.0, 325.0);
 }
 
+} // namespace
+
 double ionizedFractionSlope(double u, double g) {
     const double h = slopeExponent(u);
     const double S = g * std::exp(h) + std::exp(-h);
     return g / (S * S);
 }
+
+namespace {
 
 // The reduced energies of a donor level, an acceptor level and a band edge: the cell walk and the gathered
 // terms both take them from here or from the kernels below, which do the same operations, so that they agree
@@ -973,6 +979,61 @@ double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, const
             m += w * fd;
     }
     return m * box.inverseVolume;
+}
+
+void ClassicalDensity::refuseTemperatureOfNonFiniteTerms(const Array<double>& phi, const Array<double>& EFn,
+                                                         const Array<double>& EFp, bool quantum,
+                                                         bool valleys) const {
+    const Global& g = *global;
+    const double kT = Units::kB * g.temperature;
+    TemperatureRange range(g.temperature);
+    forPoints(g, [&](int x, int y, int z) {
+        const double U = -Units::e * phi(x, y, z);
+        const double efn = EFn(x, y, z), efp = EFp(x, y, z);
+        const int claimed = quantum ? quantumBands(x, y, z) : 0;
+        const std::string where =
+            "at grid point (" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + ")";
+        forCellTerms(
+            x, y, z, U, claimed, valleys,
+            [&](int t, double N, double V, double ec) {
+                range.dopant("donors", donorArgument(efn, ec, donorEnergy(t), kT), donorDegeneracy(t), N * V,
+                             true, where);
+            },
+            [&](int t, double N, double V, double ev) {
+                range.dopant("acceptors", acceptorArgument(ev, acceptorEnergy(t), efp, kT),
+                             acceptorDegeneracy(t), N * V, true, where);
+            },
+            [&](int carrier, double weight, double E) {
+                range.band(carrier, weight, carrier == 0 ? efn - E : E - efp, true, where);
+            },
+            [](double, int, int, int) {});
+    });
+    range.refuse(g.temperatureLocation, "ClassicalDensity::refuseTemperatureOfNonFiniteTerms");
+}
+
+void ClassicalDensity::refuseTemperatureAtPoint(double phi, double EFn, double EFp, const BoxTerms& box,
+                                                int i, int j, int k) const {
+    const double kT = Units::kB * global->temperature;
+    const double U = -Units::e * phi;
+    const double ec = box.conductionEdge + U, ev = box.valenceEdge + U;
+    TemperatureRange range(global->temperature);
+    const std::string where =
+        "at grid point (" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
+    for (int t = 1; t <= nDonorTypes; ++t)
+        if (const double N = box.donors[std::size_t(t - 1)]; N != 0)
+            range.dopant("donors", donorArgument(EFn, ec, donorEnergy(t), kT), donorDegeneracy(t), N, false,
+                         where);
+    for (int t = 1; t <= nAcceptorTypes; ++t)
+        if (const double N = box.acceptors[std::size_t(t - 1)]; N != 0)
+            range.dopant("acceptors", acceptorArgument(ev, acceptorEnergy(t), EFp, kT), acceptorDegeneracy(t),
+                         N, false, where);
+    std::size_t b = 0;
+    for (const auto& band : bandEdges->bands) {
+        const double E = box.bandEdges[b] + U;
+        const double w = box.bandWeights[b++];
+        range.band(band->carrier, w, band->carrier == 0 ? EFn - E : E - EFp, false, where);
+    }
+    range.refuse(global->temperatureLocation, "ClassicalDensity::chargeAtPoint");
 }
 
 double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, int i, int j, int k) const {

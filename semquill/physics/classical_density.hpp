@@ -68,6 +68,16 @@ class ClassicalDensity : public BisectionFunction {
                                  const Array<double>& holeFermi, Array<double>& result, bool quantum,
                                  bool valleys);
 
+    // Stops at the temperature's item where a term of computeCharge or computeChargeDerivative at these
+    // arguments is not finite because kT is too small for the numbers the program computes with: a band's
+    // Fermi argument beyond the largest at which its Fermi integral is finite (so that its density is an
+    // infinity, or not a number where the band's vanishing density of states multiplies it), a kT of 0, or a
+    // derivative factor e^2 / (eps0 kT) beyond the largest double. The stop names the first such term and
+    // the lowest temperature at which all of them are finite at these arguments. Returns where every term
+    // is finite or where those that are not stay so at 1 K (energies out of range, not the temperature).
+    void refuseTemperatureOfNonFiniteTerms(const Array<double>& phi, const Array<double>& electronFermi,
+                                           const Array<double>& holeFermi, bool quantum, bool valleys) const;
+
     // Gathers, for the given switches, the terms of every point that do not depend on the potential or
     // the Fermi levels (the counted cells' volumes, dopant densities, band edges and weights, the fixed
     // charge): computeCharge and computeChargeDerivative with the same switches then walk these lists
@@ -118,6 +128,9 @@ class ClassicalDensity : public BisectionFunction {
     void boxTerms(BoxTerms& box, int i, int j, int k) const;
     // chargeAtPoint from the terms boxTerms gathered, with the same value bit for bit.
     double chargeAtPoint(double phi, double electronFermi, double holeFermi, const BoxTerms& box) const;
+    // refuseTemperatureOfNonFiniteTerms for the terms of chargeAtPoint at point (i, j, k).
+    void refuseTemperatureAtPoint(double phi, double electronFermi, double holeFermi, const BoxTerms& box,
+                                  int i, int j, int k) const;
 
     Global* global;
     Contacts* deviceContacts;
@@ -240,5 +253,7 @@ class ClassicalDensity : public BisectionFunction {
 
 // Ionized fraction of a level with degeneracy g at reduced energy u: 1 / (1 + g exp(u)), 1 for u <= -37.
 double ionizedFraction(double u, double g);
+// Its derivative with respect to -u: g exp(u) / (1 + g exp(u))^2, without overflow.
+double ionizedFractionSlope(double u, double g);
 
 } // namespace semquill

@@ -16,8 +16,8 @@ NewtonSolver::~NewtonSolver() noexcept(false) {
 }
 
 void NewtonSolver::releaseArrays() {
-    for (Array<double>* a :
-         {&previousSolution, &acceptedResidual, &residualVector, &direction, &solutionVector_, &floor_})
+    for (Array<double>* a : {&previousSolution, &acceptedResidual, &residualVector, &direction,
+                             &solutionVector_, &floor_, &taken_})
         if (a->hasData()) a->undefine();
 }
 
@@ -124,6 +124,19 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
                 x[k] = x0[k] - dx[k];
             function->residual(x, Fa);
             best = norm(Fa, useL1Norm);
+        }
+        if (!(best > r) && !std::isfinite(best)) {
+            // The step takes a residual that is not a number or infinite (a search that ends on trials no
+            // better than x0 takes none and goes back to x0): the function is told of the iterate it leaves
+            // and of the one it takes, x0 - factor dx.
+            function->nonFiniteIterate(x0);
+            if (!taken_.hasData() || taken_.size() != n) {
+                if (taken_.hasData()) taken_.undefine();
+                taken_.allocate(x0);
+            }
+            for (int k = 0; k < n; ++k)
+                taken_[k] = x0[k] - factor * dx[k];
+            function->nonFiniteIterate(taken_);
         }
         if (best > r) {
             // The iterate goes back to x0, whose norm is r; F holds the last trial's residual, which the

@@ -19,6 +19,10 @@ class NewtonFunction {
         (void)x, (void)F, (void)floor;
         return false;
     }
+    // Called before the solve takes an iterate whose residual norm is not finite, first with the iterate the
+    // step leaves (its own residual or its Newton direction may be what is not finite), then with the one it
+    // takes. A function that can tell why stops the run there; otherwise the solve goes on.
+    virtual void nonFiniteIterate(const Array<double>& x) { (void)x; }
     virtual ~NewtonFunction() noexcept(false) = default;
 };
 
@@ -55,6 +59,8 @@ class NewtonSolver {
     // note that says so.
     bool atRoundingFloor(const Array<double>& x, const Array<double>& F, double r, bool useL1Norm);
     Array<double> floor_;
+    // The iterate a step takes, where its residual is not finite (nonFiniteIterate).
+    Array<double> taken_;
 };
 
 } // namespace semquill

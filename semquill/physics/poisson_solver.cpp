@@ -154,6 +154,11 @@ void PoissonSolver::startElement(const Array<int>& index) {
     density->boxTerms(box_, index(1), index(2), index(3));
 }
 
+void PoissonSolver::nonFiniteRoot(double x, const Array<int>& index) {
+    const double efn = (*electronFermi_)(index(1), index(2), index(3));
+    density->refuseTemperatureAtPoint(x, efn, efn, box_, index(1), index(2), index(3));
+}
+
 bool PoissonSolver::skip(const Array<int>& index) {
     return poissonFree(index(1), index(2), index(3)) == bisectionMode;
 }
@@ -301,6 +306,10 @@ void PoissonSolver::newtonDirection(const Array<double>& x, const Array<double>&
     linearSolverTimer.stop();
     if (status != 0) ++linearSolvesAtLimit;
     A.setDiag(savedDiagonal, false);
+}
+
+void PoissonSolver::nonFiniteIterate(const Array<double>& x) {
+    density->refuseTemperatureOfNonFiniteTerms(x, *electronFermi_, *holeFermi_, quantumSwitch, valleySwitch);
 }
 
 bool PoissonSolver::roundingFloor(const Array<double>& x, const Array<double>& F, Array<double>& floor) {

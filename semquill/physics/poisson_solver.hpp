@@ -71,12 +71,16 @@ class PoissonSolver : public NewtonFunction, public BisectionFunction {
     // Sixteen rounding units of every term of the residual at x: |A| |x|, the charge and the Dirichlet
     // coupling, and the charge's change over one rounding unit of x (from the Jacobian's last diagonal).
     bool roundingFloor(const Array<double>& x, const Array<double>& F, Array<double>& floor) override;
+    // Stops at the temperature's item where the classical charge at x is not finite because of it.
+    void nonFiniteIterate(const Array<double>& x) override;
     // Net charge at the point of index for the potential x, the electron quasi-Fermi level for both carriers.
     double value(double x, const Array<int>& index) override;
     // The points bisectionMode excludes: free points when 1, Dirichlet points when 0.
     bool skip(const Array<int>& index) override;
     // Gathers the potential-independent charge terms of the point that value is asked for next.
     void startElement(const Array<int>& index) override;
+    // Stops at the temperature's item where the charge of the point at x is not finite because of it.
+    void nonFiniteRoot(double x, const Array<int>& index) override;
 
     Global* global;
     Contacts* contacts;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -947,9 +948,17 @@ TEST(InputLimits, RepeatsTemperaturesNearZeroAndUnreachableCountsStopAtTheirLine
     const auto at = [](const std::string& name, const std::string& temperature) {
         return replaced(example(name), "temperature = 300 ", "temperature = " + temperature + " ");
     };
-    const std::string bound = "ERROR: The temperature must be at least 1e-200 K: item 'temperature' = ";
-    const std::string nan = "; below it the densities leave the range of the numbers the program computes "
-                            "with, and the run gives NaN (GlobalIn::doPrepare)!\n";
+    // The densities' own check: the temperature's item and line, the first term that is not finite and
+    // the temperature above which the terms are finite at the potential the solution reached.
+    const auto densities = [](const std::string& temperature, int line, const char* caller) {
+        return std::vector<std::string>{
+            "ERROR: The classical densities leave the range of the numbers the program computes with at item "
+            "'temperature' = " +
+                temperature + " of group 'global' in device.in, line " + std::to_string(line) +
+                ": at grid point (",
+            " density of a band ", "; at this potential they are finite above ",
+            std::string(" K (") + caller + ")!\n"};
+    };
     std::string strainTwice = example("gan_algan_polarization_1d.in");
     const std::string strain = "strain {\n    pseudomorphic_strain {}\n    output_strain_tensor {}\n"
                                "    output_polarization_charges {}\n}\n";
@@ -964,18 +973,20 @@ TEST(InputLimits, RepeatsTemperaturesNearZeroAndUnreachableCountsStopAtTheirLine
           "once "
           "(QuantumRegionIn::doPrepare)!\n"},
          false},
-        {"the diode at 1e-300 K",
-         at("diode.in", "1e-300"),
-         {bound + "1e-300 of group 'global' in device.in, line 17" + nan},
-         false},
-        {"the well just below the bound",
-         at("quantum_well_sp_1d.in", "9.99e-201"),
-         {bound + "9.99e-201 of group 'global' in device.in, line 16" + nan},
-         false},
-        {"the GaN heterostructure at 1e-201 K",
-         at("gan_algan_polarization_1d.in", "1e-201"),
-         {bound + "1e-201 of group 'global' in device.in, line 20" + nan},
-         false},
+        // The files of the set-up (generation, strain, intrinsic density) are written before the Poisson
+        // solution that stops. The diode's starting potential is solved point by point: the end of a
+        // point's interval whose charge is not finite stops there.
+        {"the diode at 1e-300 K", at("diode.in", "1e-300"),
+         densities("1e-300", 17, "ClassicalDensity::chargeAtPoint"), true},
+        // Not finite from 5.647e-203 K down (sound at 5.6472e-203 K), quantum_well_1d.in from 2.2947e-203 K
+        // and pn_junction_1d.in from 3.075e-207 K.
+        {"the well at 3e-203 K", at("quantum_well_sp_1d.in", "3e-203"),
+         densities("3e-203", 16, "ClassicalDensity::refuseTemperatureOfNonFiniteTerms"), true},
+        {"the doped well at 1e-203 K", at("quantum_well_1d.in", "1e-203"),
+         densities("1e-203", 14, "ClassicalDensity::refuseTemperatureOfNonFiniteTerms"), true},
+        // From 1.5046e-201 K down.
+        {"the GaN heterostructure at 1e-201 K", at("gan_algan_polarization_1d.in", "1e-201"),
+         densities("1e-201", 20, "ClassicalDensity::refuseTemperatureOfNonFiniteTerms"), true},
         // The equilibrium's files are written before the mobilities of the first current solve.
         {"the diode at 1e-150 K",
          at("diode.in", "1e-150"),
@@ -1010,14 +1021,24 @@ TEST(InputLimits, RepeatsTemperaturesNearZeroAndUnreachableCountsStopAtTheirLine
     expectStops(cases, 5.0);
 }
 
-// At the lowest temperature taken, 1e-200 K, the examples whose densities leave the range of a double just
-// below it (from 1.5e-201 K on) run as at 1 K: exit code 0 and no number in their text files that is NaN.
-TEST(InputLimits, TemperatureAtItsBoundRuns) {
-    for (const char* name : {"quantum_well_sp_1d.in", "gan_algan_polarization_1d.in"}) {
-        const auto dir = fresh_dir("temperature_bound");
-        write_file(dir / "device.in", replaced(example(name), "temperature = 300 ", "temperature = 1e-200 "));
+// Just above the temperatures at which their densities leave the range of a double, the examples run as at
+// 1 K: exit code 0 and no number in their text files that is NaN. The edges lie at 5.647e-203 K (the
+// undoped well), 2.2947e-203 K (the doped well), 3.075e-207 K (the pn junction) and 1.5046e-201 K (the
+// GaN heterostructure); a fixed lowest temperature of 1e-200 K refused all four runs.
+TEST(InputLimits, TemperaturesJustAboveTheirEdgeRun) {
+    const struct {
+        const char* name;
+        const char* temperature;
+    } cases[] = {{"quantum_well_sp_1d.in", "1e-202"},
+                 {"quantum_well_1d.in", "5e-203"},
+                 {"pn_junction_1d.in", "1e-206"},
+                 {"gan_algan_polarization_1d.in", "3e-201"}};
+    for (const auto& c : cases) {
+        const auto dir = fresh_dir("temperature_edge");
+        write_file(dir / "device.in", replaced(example(c.name), "temperature = 300 ",
+                                               std::string("temperature = ") + c.temperature + " "));
         const auto r = runIn(dir, {"device.in"});
-        EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
         int files = 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "output")) {
             // The raw_ files hold doubles in binary.
@@ -1026,13 +1047,39 @@ TEST(InputLimits, TemperatureAtItsBoundRuns) {
                 continue;
             ++files;
             std::string text = read_file(entry.path());
-            for (char& c : text)
-                c = char(std::tolower((unsigned char)c));
-            EXPECT_FALSE(contains(text, "nan")) << name << ": " << entry.path();
+            for (char& ch : text)
+                ch = char(std::tolower((unsigned char)ch));
+            EXPECT_FALSE(contains(text, "nan")) << c.name << ": " << entry.path();
         }
-        EXPECT_GT(files, 0) << name;
+        EXPECT_GT(files, 0) << c.name;
         std::filesystem::remove_all(dir);
     }
+}
+
+// The numbers of the densities' stop follow from each other as the Fermi integral defines them: its
+// largest finite argument is that of eta^1.5 in a double, DBL_MAX^(2/3), and the temperature above which
+// the band's density is finite is its depth below the Fermi level over kB times that argument, rounded up.
+TEST(InputLimits, TemperatureOfTheDensitiesStopFollowsFromTheDepth) {
+    const auto dir = fresh_dir("temperature_edge_numbers");
+    write_file(dir / "device.in",
+               replaced(example("quantum_well_sp_1d.in"), "temperature = 300 ", "temperature = 3e-203 "));
+    const auto r = runIn(dir, {"device.in"});
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(r.status, 255) << r.out;
+    const auto number = [&](const std::string& before) {
+        const auto at = r.out.find(before);
+        EXPECT_NE(at, std::string::npos) << before << "\n" << r.out;
+        return at == std::string::npos ? 0.0 : std::stod(r.out.substr(at + before.size()));
+    };
+    const double depth = number("electron density of a band "); // eV
+    const double largest = number("lies above ");
+    const double stated = number("they are finite above ");
+    const double kB = 1.3806505e-23 / 1.60217653e-19; // eV/K
+    EXPECT_NEAR(largest / std::pow(std::numeric_limits<double>::max(), 2.0 / 3.0), 1.0, 1e-5);
+    const double edge = depth / (kB * std::pow(std::numeric_limits<double>::max(), 2.0 / 3.0));
+    // Six printed digits of the depth; the stated temperature is rounded up and accepted.
+    EXPECT_NEAR(stated / edge, 1.0, 2e-5);
+    EXPECT_GT(stated, 3e-203);
 }
 
 // The search for further copies of degenerate levels ends: the CBR barrier under 1e6 T finds a "further
