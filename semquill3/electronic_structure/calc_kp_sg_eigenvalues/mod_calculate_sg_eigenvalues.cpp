@@ -14,6 +14,7 @@
 #include "electronic_structure/schroedinger_equation/mod_setup_sg.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg_mat.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
+#include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -642,6 +643,12 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         if (nrm == 0.0) {
             out::print({"Error calculate_sg_eigenvalues: Division by zero."});
             out::print({"Possible solution: Increase 'schroedinger-1band-more-ev' in '$numeric-control'."});
+            // The window of a dense FEAST solve that holds fewer states than the count asks for leaves the
+            // columns past them empty: the count and its line follow.
+            if (solver == "FEASTd" && nconv < num_ev) {
+                mod_sg_1d::found_states_line(nconv);
+                mod_allocate_quantum_states_kp::place_eigenvalue_count(chargeC, num_qc, num_ev);
+            }
             stop();
         }
         for (int i = 1; i <= dim_qc; ++i)

@@ -382,6 +382,11 @@ void checkeigenvalueorder(std::span<const double> ev, int n) {
         }
 }
 
+void found_states_line(int found) {
+    out::write("(A,I0,A)",
+               {" The count of states asked for must lie within 1 .. ", found, ", the states found."});
+}
+
 namespace {
 
 // A call's request once its selection and solver name are settled (steps
@@ -870,8 +875,7 @@ void check_and_report(const request& q, const states_beside* beside, const drive
         out::write("(A)", {"              increase energy interval [Emin,Emax] or [i_min_ev,i_max_ev]"});
         out::write("(A)", {"              where to look for eigenvalues."});
         // The caller that knows where the count comes from names it.
-        out::write("(A,I0,A)", {" The count of states asked for must lie within 1 .. ", num_ev_found,
-                                ", the states found."});
+        found_states_line(num_ev_found);
         print_stop_place();
         stop();
     }

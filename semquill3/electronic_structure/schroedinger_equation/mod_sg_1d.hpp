@@ -93,6 +93,10 @@ void expect_companion_window(int il, int iu);
 // Empties the store of kept windows (the run's reset calls it).
 void clear_companion_windows();
 
+// After a solve that found fewer states than asked for: the line that gives
+// the counts it serves, 1 .. found.
+void found_states_line(int found);
+
 // Stops the run when ev(i-1) > ev(i) for some i = 2 .. min(n, size(ev)).
 void checkeigenvalueorder(std::span<const double> ev, int n);
 

@@ -1131,6 +1131,21 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
                               " magnetic-field-direction = 2147483647 2147483647 2147483647\n"
                               "$end_magnetic-field\n\n$numeric-control";
     const char* const rescaled = "STOP Error get_P: negative radicand E_P * hbar^2/2m0 = ";
+    // The FEAST well solved by box integration takes the single-band path of 2D and 3D (the only one on
+    // which FEASTd is taken); its quantum region leaves the domain's end points, which box integration
+    // cannot hold. The count asks for 3 states of a window that holds 2.
+    const std::string feast_box =
+        " schroedinger-chearn-el-cutoff = 0.2d0\n$end_numeric-control\n\n$quantum-regions\n region-number = "
+        "1  "
+        "region-priority = 1  base-geometry = line  x-coordinates = 0d0 50d0\n$end_quantum-regions\n\n"
+        "$quantum-cluster\n cluster-number = 1  region-numbers = 1\n$end_quantum-cluster\n\n"
+        "$quantum-model-electrons\n model-number = 1  cluster-numbers = 1  model-name = effective-mass\n "
+        "conduction-band-numbers        = 1\n number-of-eigenvalues-per-band = 2";
+    const std::string feast_box_3 = test_support::replaced(
+        test_support::replaced(
+            test_support::replaced(feast_box, "0.2d0\n", "0.2d0\n schroedinger-masses-anisotropic = box\n"),
+            "0d0 50d0", "1d0 49d0"),
+        "per-band = 2", "per-band = 3");
     const row rows[] = {
         {"qw_gaas_algaas_kp_1d.in",
          "$global-parameters",
@@ -1189,6 +1204,15 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
          {" Error GetEigenvectorsStandard: Too many eigenvalues requested!",
           " The count of states asked for must lie within 1 .. 2, the states found.",
           " number-of-eigenvalues-per-band = 3 of quantum cluster 1 asks for them:", " Line:           78",
+          " Keyword:  $quantum-model-electrons", " Specifier: number-of-eigenvalues-per-band"},
+         false,
+         100 * 1024},
+        {"qw_gaas_algaas_feast_1d.in",
+         feast_box.c_str(),
+         feast_box_3.c_str(),
+         {" Error calculate_sg_eigenvalues: Division by zero.",
+          " The count of states asked for must lie within 1 .. 2, the states found.",
+          " number-of-eigenvalues-per-band = 3 of quantum cluster 1 asks for them:", " Line:           79",
           " Keyword:  $quantum-model-electrons", " Specifier: number-of-eigenvalues-per-band"},
          false,
          100 * 1024},
