@@ -429,17 +429,10 @@ void read_entry(entries& e, std::size_t transport) {
                    "Input for this flag should be either 'yes' or 'no'.");
         *s.value = !v || *v < 3;
     }
-    // The ionized-impurity scattering rates grow with the background doping:
-    // above 1e21 [1/cm^3] their tables hold no numbers. Without that
-    // scattering the doping enters no rate.
-    if (cm::montecarlol && cm::ionizedimpurityscatteringl && cm::mcimpbackgrounddopingconc > 1e21) {
-        entries at = e;
-        double doping = 0.0;
-        at.get("impurity-background-doping-concentration", doping);
-        beyond(at, "impurity-background-doping-concentration", doping,
-               "positive and at most 1e21 [1/cm^3] with ionized-impurity-scattering = yes",
-               "A doping above 1e21 [1/cm^3], the highest density a dopant dissolves to, is no device.");
-    }
+    // Of the scattering tables the background doping enters the surface
+    // roughness rates alone (their depletion field): where they take a
+    // table's total above its limit, the tables' stop names the doping and
+    // the doping they hold.
 
     double value = 0.0;
     cm::alloyscatteringpotentiall = e.get("alloy-disorder-scattering-potential", value);

@@ -2,15 +2,21 @@
 
 #include "MonteCarlo/control_montecarlo.hpp"
 #include "common/fortran_format.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/text_util.hpp"
 #include "output/field_text.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sq3::montecarlotablessilicon {
 
@@ -156,6 +162,131 @@ void subband_acoustic(const subband_rate_data& d, silicon_tables& t, int first) 
     file.close();
 }
 
+// The mechanisms of the two-dimensional gas as the totals of a subband
+// slot take them: the columns before and after each in the cumulative
+// table (after 0: switched off), the switch that turns it on and the
+// items of $Monte-Carlo its rate grows with.
+struct mechanism_columns {
+    const char* name;
+    int before = 0, after = 0;
+    const char* switch_name;
+    std::vector<const char*> items;
+};
+
+// Where an item of $Monte-Carlo stands, or that the run takes its own value
+// (a switch: that it is on) where no entry gives it.
+void place_item(std::string_view specifier, bool is_switch) {
+    namespace be = block_entries;
+    std::string text;
+    double value = 0.0;
+    int line = -1;
+    const int given = is_switch
+                          ? be::count_given("$Monte-Carlo", be::source::input_file, specifier, text, line)
+                          : be::count_given("$Monte-Carlo", be::source::input_file, specifier, value, line);
+    if (given == 0) {
+        out::write("(3A)", {" ", std::string(specifier),
+                            is_switch ? " is on: no entry of $Monte-Carlo gives it."
+                                      : " is not given in $Monte-Carlo: the run takes its own value."});
+        return;
+    }
+    if (is_switch)
+        out::write("(4A)", {" ", std::string(specifier), " = ", std::string(input_parser::rtrim(text))});
+    else
+        out::write("(3A,ES12.5)", {" ", std::string(specifier), " = ", value});
+    be::place_lines(line, "$Monte-Carlo", specifier, be::labels::compact);
+}
+
+// The surface roughness rate grows with the square of its depletion field,
+// which is proportional to the background doping plus half the sheet
+// density: the doping at which every bin keeps its total within the limit
+// follows from the columns of the mechanism, where the other mechanisms
+// leave room in every bin.
+void place_doping_range(const subband_rate_data& d, const silicon_tables& t, const mechanism_columns& m,
+                        int last) {
+    double factor = std::numeric_limits<double>::infinity();
+    for (int slot = first_subband; slot <= num_bands_max; ++slot)
+        for (int bin = 1; bin <= num_energy_steps; ++bin) {
+            const double r =
+                t.relativ_probability(slot, bin, m.after) - t.relativ_probability(slot, bin, m.before);
+            const double other = t.relativ_probability(slot, bin, last) - r;
+            // An infinite rate or one that leaves no room gives no range.
+            if (!std::isfinite(r) || !(other <= total_limit)) return;
+            if (r > 0.0) factor = std::min(factor, std::sqrt((total_limit - other) / r));
+        }
+    const double highest = factor * (d.depletion_density + d.sheet_density / 2.0) - d.sheet_density / 2.0;
+    if (highest > 0.0)
+        out::write("(A,ES12.5,A)", {" With this sheet density the tables hold an "
+                                    "impurity-background-doping-concentration up to ",
+                                    highest, " [1/cm^3]."});
+    else
+        out::line(
+            " With this sheet density the surface roughness scattering takes the total above 100 [1/fs] "
+            "at any background doping.");
+}
+
+// After the stop on a total above the limit at bin k of slot i (column
+// last holds the totals): the share of each mechanism in it and the items
+// of the one whose share takes the total above the limit, or of every
+// mechanism that gives more than 1 [1/fs] where none does alone.
+void place_total(const subband_rate_data& d, const silicon_tables& t, int k, int i, int last,
+                 const std::vector<mechanism_columns>& mechanisms) {
+    const double total = t.relativ_probability(i, k, last);
+    const auto share = [&](const mechanism_columns& m) {
+        return m.after == 0 ? 0.0
+                            : t.relativ_probability(i, k, m.after) - t.relativ_probability(i, k, m.before);
+    };
+    std::string text = " Of the total of slot " + std::to_string(i) + " at bin " + std::to_string(k) + ",";
+    bool infinite = false; // an earlier share is infinite, and the later ones no numbers
+    for (const mechanism_columns& m : mechanisms) {
+        text += std::string(&m == &mechanisms.front() ? " " : "; ") + m.name + " gives ";
+        if (m.after == 0)
+            text += "nothing (switched off)";
+        else if (infinite)
+            text += "a share that the infinite one before it hides";
+        else
+            text += out::sformat("(ES12.5)", {share(m)}) + " [1/fs]";
+        infinite = infinite || (m.after != 0 && !std::isfinite(share(m)));
+    }
+    out::line(text + ".");
+    // The mechanisms without any one of which the total would stay within
+    // the limit. A share that is infinite makes the later ones no numbers:
+    // its mechanism is one of them.
+    std::vector<const mechanism_columns*> named;
+    std::string names;
+    for (const mechanism_columns& m : mechanisms)
+        if (const double r = share(m); r > 0.0 && (!std::isfinite(r) || total - r <= total_limit)) {
+            names += std::string(names.empty() ? "" : " or ") + m.name;
+            named.push_back(&m);
+            if (!std::isfinite(r)) break;
+        }
+    if (named.empty()) {
+        out::line(
+            " No one of them takes the total above 100 [1/fs] alone; those that give more than 1 [1/fs] of "
+            "it grow with:");
+        for (const mechanism_columns& m : mechanisms)
+            if (share(m) > 1.0) named.push_back(&m);
+    } else if (!std::isfinite(share(*named.back()))) {
+        out::write("(3A)", {" ", named.back()->name, " makes the total infinite; its rate grows with:"});
+        named = {named.back()};
+    } else {
+        out::write("(4A)", {" Without ", names, " the total would stay within 100 [1/fs]; ",
+                            named.size() == 1 ? "its rate grows with:" : "their rates grow with:"});
+    }
+    // An item that two of them grow with is placed once.
+    std::vector<std::string_view> placed;
+    for (const mechanism_columns* m : named) {
+        for (const char* item : m->items)
+            if (std::find(placed.begin(), placed.end(), item) == placed.end()) {
+                placed.push_back(item);
+                place_item(item, false);
+            }
+        place_item(m->switch_name, true);
+        if (!m->items.empty() &&
+            std::string_view(at1(m->items, 1)) == "impurity-background-doping-concentration")
+            place_doping_range(d, t, *m, last);
+    }
+}
+
 } // namespace
 
 void rate_columns(const subband_rate_data& d, silicon_tables& t) {
@@ -169,6 +300,26 @@ void rate_columns(const subband_rate_data& d, silicon_tables& t) {
     totscattprobionizedimp(d, t);
     totscattprobpolaropticphonon("Absorption", d, t);
 
+    // The columns of the subband slots' mechanisms, for the lines after a
+    // stop on their totals; the items are those of $Monte-Carlo each rate
+    // grows with (the LO phonons' deformation potentials and energies are
+    // the materials').
+    std::vector<mechanism_columns> mechanisms = {
+        {"LO phonon scattering among the subbands", 1, 0, "LO-phonon-scattering", {"mass-density"}},
+        {"acoustic phonon scattering among the subbands",
+         0,
+         0,
+         "acoustic-phonon-scattering",
+         {"acoustic-deformation-potential", "sound-velocity", "mass-density"}},
+        {"surface roughness scattering",
+         0,
+         0,
+         "surface-roughness-scattering",
+         {"impurity-background-doping-concentration"}},
+        {"ionized impurity scattering among the subbands", 0, 0, "ionized-impurity-scattering", {}}};
+    mechanism_columns &lo = at1(mechanisms, 1), &acoustic = at1(mechanisms, 2), &rough = at1(mechanisms, 3),
+                      &impurity = at1(mechanisms, 4);
+
     int inum_scattering_mechanism = 1;
     int imechanism_first = 1;
     bulk_lo_phonons(-1.0, d, t, imechanism_first);
@@ -180,24 +331,33 @@ void rate_columns(const subband_rate_data& d, silicon_tables& t) {
     bulk_lo_phonons(1.0, d, t, imechanism_first);
     subband_lo_phonons(1.0, d, t, imechanism_first);
     inum_scattering_mechanism = imechanism_first + num_subbands;
+    if (cm::lophononscatteringl) lo.after = inum_scattering_mechanism;
 
     totscattprobacousticscatt("cb", inum_scattering_mechanism, d, t);
     totscattprobacousticscatt("vb", inum_scattering_mechanism, d, t);
     imechanism_first = inum_scattering_mechanism;
+    acoustic.before = inum_scattering_mechanism;
     subband_acoustic(d, t, imechanism_first);
     inum_scattering_mechanism = imechanism_first + num_subbands;
+    if (cm::acousticphononscatteringl) acoustic.after = inum_scattering_mechanism;
 
     // Both subband mechanisms read the same overlap sums of the quantum region.
     std::optional<overlap_table> overlaps;
     if (cm::surfaceroughnessscatteringl || cm::ionizedimpurityscatteringl) overlaps.emplace(d, t);
-    if (cm::surfaceroughnessscatteringl)
+    rough.before = inum_scattering_mechanism;
+    if (cm::surfaceroughnessscatteringl) {
         totscattprobsurfroughvb2d(inum_scattering_mechanism, d, *overlaps, t);
-    else
+        rough.after = inum_scattering_mechanism;
+    } else {
         out::print({"Surface roughness scattering is switched off."});
-    if (cm::ionizedimpurityscatteringl)
+    }
+    impurity.before = inum_scattering_mechanism;
+    if (cm::ionizedimpurityscatteringl) {
         totscattprobionizedimpvb2d(inum_scattering_mechanism, d, *overlaps, t);
-    else
+        impurity.after = inum_scattering_mechanism;
+    } else {
         out::print({"Ionized impurity scattering among 2D hole subbands is switched off."});
+    }
 
     for (int i = 1; i <= num_bands_max; ++i)
         for (int k = 1; k <= num_energy_steps; ++k) {
@@ -205,6 +365,7 @@ void rate_columns(const subband_rate_data& d, silicon_tables& t) {
             t.total_probability(k, i) = total;
             if (total > total_limit) {
                 out::print({"i,j,total_probabilityM(i,j) > 100!! in tables_silicon.", k, i, total});
+                place_total(d, t, k, i, inum_scattering_mechanism, mechanisms);
                 stop();
             }
         }

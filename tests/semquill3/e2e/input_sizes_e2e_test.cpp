@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <span>
@@ -412,16 +413,19 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
           " Specifier: 2DEG-sheet-density-number-of-subbands"},
          false,
          300 * 1024},
-        // The background doping made the tables of ionized-impurity
-        // scattering infinite; a start field of 0 or 1e300 V/m gave mobilities
-        // that are no numbers.
+        // The background doping drives the surface roughness rates, whose
+        // table total stops the run; a start field of 0 or 1e300 V/m gave
+        // mobilities that are no numbers.
         {"mc_kp_gaas_qw_1d.in",
          "impurity-background-doping-concentration = 1d10",
          "impurity-background-doping-concentration = 2d21",
-         {" Error detected in SUBROUTINE get_control_MonteCarlo.", " Line:          107",
-          " Specifier: impurity-background-doping-concentration",
-          " impurity-background-doping-concentration =  2.0000000000000000E+021",
-          " must be positive and at most 1e21 [1/cm^3] with ionized-impurity-scattering = yes."}},
+         {" Without surface roughness scattering the total would stay within 100 [1/fs]; its rate grows "
+          "with:",
+          " impurity-background-doping-concentration =  2.00000E+21", " Line:          107",
+          " Keyword:  $Monte-Carlo", " Specifier: impurity-background-doping-concentration",
+          " surface-roughness-scattering is on: no entry of $Monte-Carlo gives it."},
+         false,
+         300 * 1024},
         {"mc_holes_gaas_qw_1d.in",
          "electric-field-start-value               = 1d5 0d0",
          "electric-field-start-value               = 0d0 0d0",
@@ -695,10 +699,11 @@ TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOn
 
 // Values that the input takes and the program runs soundly: fields beyond 1000 T
 // (refused before; the Landau count of each level grows with the field), a
-// Monte Carlo background doping above 1e21 cm^-3 without ionized-impurity
-// scattering, which enters no rate (refused before; the run writes the files
-// of the shipped run), and a negative spin-orbit splitting, which puts the
-// split-off band on top (refused before).
+// Monte Carlo background doping above 1e21 cm^-3 without surface roughness
+// scattering, which enters no rate (refused before, with ionized-impurity
+// scattering on; the run writes the files of its run at 1e10 cm^-3), and a
+// negative spin-orbit splitting, which puts the split-off band on top
+// (refused before).
 TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
     for (const auto& [strength, degeneracy] : {std::pair{"1001d0", 24}, std::pair{"1d4", 241}}) {
         const auto r = run_changed(
@@ -715,26 +720,32 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
 
     // Each run writes below output/: the doping runs start without the field runs' files.
     fs::remove_all(dir / "output");
-    std::map<std::string, std::string> shipped;
-    for (const char* doping : {"1d10", "2d21"}) {
-        const auto r =
-            run_changed("mc_parabolic_gaas_qw_1d.in", "impurity-background-doping-concentration = 1d10",
-                        std::string("impurity-background-doping-concentration = ") + doping);
-        EXPECT_EQ(r.status, 0) << doping << "\n" << tail(r.out, 12).back();
-        std::size_t files = 0;
-        for (const auto& entry : fs::recursive_directory_iterator(dir / "output")) {
-            if (!entry.is_regular_file()) continue;
-            const std::string name = fs::relative(entry.path(), dir / "output").string();
-            if (std::string(doping) == "1d10") {
-                shipped[name] = read_file(entry.path());
-            } else {
-                EXPECT_EQ(read_file(entry.path()), shipped[name]) << name;
+    // Without surface roughness scattering the background doping enters no
+    // rate: the k.p well with ionized-impurity scattering on (refused above
+    // 1e21 before) writes the files of its run at 1e10 as well.
+    const std::string doping = "impurity-background-doping-concentration = ";
+    for (const char* example : {"mc_parabolic_gaas_qw_1d.in", "mc_kp_gaas_qw_1d.in"}) {
+        const std::string rough_off =
+            std::string_view(example) == "mc_kp_gaas_qw_1d.in" ? "\n surface-roughness-scattering = no" : "";
+        std::map<std::string, std::string> shipped;
+        for (const char* value : {"1d10", "2d21"}) {
+            const auto r = run_changed(example, doping + "1d10", doping + value + rough_off);
+            EXPECT_EQ(r.status, 0) << example << " " << value << "\n" << tail(r.out, 12).back();
+            std::size_t files = 0;
+            for (const auto& entry : fs::recursive_directory_iterator(dir / "output")) {
+                if (!entry.is_regular_file()) continue;
+                const std::string name = fs::relative(entry.path(), dir / "output").string();
+                if (std::string(value) == "1d10") {
+                    shipped[name] = read_file(entry.path());
+                } else {
+                    EXPECT_EQ(read_file(entry.path()), shipped[name]) << example << ": " << name;
+                }
+                ++files;
             }
-            ++files;
+            EXPECT_EQ(files, shipped.size()) << example;
+            EXPECT_GT(files, 0u) << example;
+            fs::remove_all(dir / "output");
         }
-        EXPECT_EQ(files, shipped.size());
-        EXPECT_GT(files, 0u);
-        fs::remove_all(dir / "output");
     }
 
     const auto r =
@@ -1254,6 +1265,87 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
          "lattice-constants = 0.001d0 0.001d0 0.001d0"},
     };
     expect_located_stops(rows);
+}
+
+// The stop of the Monte Carlo tables on a total above 100 [1/fs] is followed
+// by the shares of the mechanisms and the items of the one that takes the
+// total above the limit: the background doping of the surface roughness
+// rates, with the doping the tables hold, which a run just below it builds
+// and one just above it stops on; a mass density of 0.01 kg/m^3 drives the
+// phonon rates instead (each of the two phonon mechanisms takes the total
+// above the limit alone), and the doping is not named. The ensembles are
+// short (10 carriers, 20 steps) so that the run below the bound ends soon.
+TEST_F(InputSizes, MonteCarloTableStopNamesTheMechanismThatDrivesIt) {
+    const std::string block = " number-of-simulated-carriers             = 1000\n"
+                              " number-of-timesteps                      = 1000\n"
+                              " timestep                                 = 2d0\n"
+                              " number-of-electric-field-steps           = 1\n"
+                              " electric-field-start-value               = 1d5 0d0\n"
+                              " electric-field-step                      = 0d0\n"
+                              " electric-field-step-factor               = 1d0\n"
+                              " start-averaging-after-timesteps          = 500\n"
+                              " execute-averaging-after-timesteps        = 10\n"
+                              " impurity-background-doping-concentration = 1d10";
+    const auto short_run = [&](const std::string& doping, const std::string& more = "") {
+        std::string to =
+            test_support::replaced(block, "= 1000\n number-of-timesteps                      = 1000",
+                                   "= 10\n number-of-timesteps                      = 20");
+        to = test_support::replaced(to, "= 500", "= 10");
+        return run_changed("mc_kp_gaas_qw_1d.in", block,
+                           test_support::replaced(to, "= 1d10", "= " + doping) + more);
+    };
+    // A number as the input writes it: 8.650341d+18.
+    const auto input_number = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6e", v);
+        std::string t = text;
+        t[t.find('e')] = 'd';
+        return t;
+    };
+    const std::string stop_line = " i,j,total_probabilityM(i,j) > 100!! in tables_silicon.";
+    const auto r = short_run("1d19");
+    EXPECT_EQ(r.status, 1) << tail(r.out, 12).back();
+    const std::string up_to = " With this sheet density the tables hold an "
+                              "impurity-background-doping-concentration up to ";
+    const auto at = r.out.find(up_to);
+    ASSERT_NE(at, std::string::npos) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_LT(r.out.find(stop_line),
+              r.out.find(" Without surface roughness scattering the total would stay"));
+    const double highest = std::stod(r.out.substr(at + up_to.size()));
+    EXPECT_NEAR(highest, 8.659e18, 1e-3 * 8.659e18);
+    fs::remove_all(dir / "output");
+    const auto below = short_run(input_number(0.999 * highest));
+    EXPECT_EQ(below.status, 0) << tail(below.out, 12).back();
+    EXPECT_EQ(below.out.find(stop_line), std::string::npos);
+    fs::remove_all(dir / "output");
+    const auto above = short_run(input_number(1.001 * highest));
+    EXPECT_EQ(above.status, 1) << tail(above.out, 12).back();
+    EXPECT_NE(above.out.find(stop_line), std::string::npos);
+    fs::remove_all(dir / "output");
+
+    const auto light = short_run("1d10", "\n mass-density = 1d-2");
+    EXPECT_EQ(light.status, 1) << tail(light.out, 12).back();
+    const auto last = tail(light.out, 12);
+    const std::vector<std::string> lines = {
+        " Without LO phonon scattering among the subbands or acoustic phonon scattering among the subbands "
+        "the "
+        "total would stay within 100 [1/fs]; their rates grow with:",
+        " mass-density =  1.00000E-02",
+        " Line:          108",
+        " Specifier: mass-density",
+        " LO-phonon-scattering is on: no entry of $Monte-Carlo gives it.",
+        " acoustic-deformation-potential is not given in $Monte-Carlo: the run takes its own value.",
+        " acoustic-phonon-scattering is on: no entry of $Monte-Carlo gives it."};
+    auto line = last.begin();
+    for (const std::string& l : lines) {
+        line = std::find(line, last.end(), l);
+        EXPECT_NE(line, last.end()) << l << "\n"
+                                    << light.out.substr(light.out.size() > 3000 ? light.out.size() - 3000
+                                                                                : 0);
+        if (line == last.end()) break;
+    }
+    EXPECT_EQ(std::find(last.begin(), last.end(), " Specifier: impurity-background-doping-concentration"),
+              last.end());
 }
 
 // The ARPACK check of a request above a third of the states names the extra
