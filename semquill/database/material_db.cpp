@@ -476,6 +476,23 @@ MaterialDb::StoredValue kaneEnergyItem(const MaterialDb& record, int) {
 
 } // namespace
 
+std::string MaterialDb::kaneItemsLocation(double x, double y, double z) const {
+    std::vector<const MaterialDb*> records;
+    binaryRecords(*this, records);
+    std::string text;
+    if (!(kind & KindBinary))
+        text = "material '" + getName() + "' at alloy content (" + formatG(x) + ", " + formatG(y) + ", " +
+               formatG(z) + ") through ";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const MaterialDb& r = *records[i];
+        const StoredValue ep = kaneEnergyItem(r, 0), s = {&r.kp_8_bands, "S", r.kp_8_bands.S};
+        text += std::string(i == 0 ? "" : "; ") + "material '" + r.getName() + "', " + storedLocation(r, ep) +
+                " and " + storedLocation(r, s);
+    }
+    if (!(kind & KindBinary)) text += "; and the bowing of its own record, " + groupLocation();
+    return text;
+}
+
 std::array<double, 14> MaterialDb::kp8Parameters(double x, double y, double z) const {
     // The Kane parameter P is the root of E_P: a negative E_P gives no real root (an E_P of 0 is a model
     // without coupling of the conduction and valence bands, P = 0).

@@ -152,6 +152,11 @@ class MaterialDb : public NamedGroup {
                                         StoredValue (*stored)(const MaterialDb& record, int index), int index,
                                         const std::string& caller, bool zeroAllowed = false) const;
 
+    // Where the database gives E_P and S of the 8-band group behind this material at (x, y, z): the two
+    // items of every binary record and, for an alloy, its composition and its own record, whose bowing
+    // enters too. For the stop of a rescaled Kane parameter that has no real value.
+    std::string kaneItemsLocation(double x, double y, double z) const;
+
     // Stops when the mumax of the carrier (0 electrons, 1 holes) of the constant (model 1) or Masetti (model
     // 2) mobility model at (x, y, z) is not positive, naming the database item that gives it; other models
     // are not checked.

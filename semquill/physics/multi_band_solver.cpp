@@ -72,7 +72,7 @@ void MultiBandSolver::rotateBulk(const double R[3][3]) {
 
 void MultiBandSolver::setMatGrid(Array<double>& grid, double Ev, double Ec, double c,
                                  const std::array<double, 14>& list, const std::array<double, 3>& splittings,
-                                 int i, int j, int k) {
+                                 int i, int j, int k, const std::function<std::string()>& origin) {
     if (nBlock != 6 && nBlock != 8)
         fatalMessage("setMatGrid(): this function is implemented for 6band and 8band, only");
     placeKpParameters(grid, zincblende_, nBlock, Ev, Ec, c, list, splittings, i, j, k);
@@ -104,7 +104,12 @@ void MultiBandSolver::setMatGrid(Array<double>& grid, double Ev, double Ec, doub
                         formatString("MultiBandSolver::setMatGrid(): rescaled P'^2 = %.6g eV nm^2 in cell "
                                      "(%d, %d, %d) gives no real Kane parameter; S' = %.6g eV nm^2 is "
                                      "too large (spurious_handling)",
-                                     Pnew2, i, j, k, Snew));
+                                     Pnew2, i, j, k, Snew) +
+                        (origin ? "\nThe conduction-band coefficient S + (E_P / 3) (2 / Eg + 1 / (Eg + "
+                                  "Delta)) (in hbar^2 / 2 m0), "
+                                  "of which P'^2 takes what S' leaves, comes from " +
+                                      origin() + "."
+                                : std::string()));
                 grid(kp::S, i, j, k) = Snew;
                 grid(kp::P, i, j, k) = std::sqrt(Pnew2);
                 grid(kp::L, i, j, k) = L + (Pnew2 - P2) / Eg;

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <string>
 
 #include "numerics/array.hpp"
 #include "numerics/matrix3.hpp"
@@ -34,9 +36,12 @@ class MultiBandSolver : public Schroedinger<complex8> {
     void rotateBulk(const double R[3][3]);
     // The parameters of cell (i, j, k): band edges Ev (average valence edge, zincblende, or the reference
     // below the crystal-field and spin-orbit levels, wurtzite) and Ec, hbar^2 / 2 m0 as c, the k.p list and
-    // the valence splittings of the material database; then the rescaling and the magnetic parameters.
+    // the valence splittings of the material database; then the rescaling and the magnetic parameters. A
+    // rescaled Kane parameter that has no real value stops; origin, where given, names the database items
+    // that give E_P and S after the stop's first line.
     void setMatGrid(Array<double>& grid, double Ev, double Ec, double c, const std::array<double, 14>& list,
-                    const std::array<double, 3>& splittings, int i, int j, int k);
+                    const std::array<double, 3>& splittings, int i, int j, int k,
+                    const std::function<std::string()>& origin = {});
     // The strain parameters of cell (i, j, k) in the operator's parameter grid: conduction-band deformation
     // potentials (zincblende a_c; wurtzite a_t, a_l), valence-band ones (zincblende l, -, m, -, -, n;
     // wurtzite l1, l2, m1, m2, m3, n1, n2) and the strain tensor in crystal axes (upper triangle read).

@@ -495,7 +495,8 @@ void MultiBandQuantumSolver::setMaterialAt(const Database& database, const Struc
     // The Kane parameters are eV nm already.
     P[9] /= c;
     P[10] /= c;
-    op->setMatGrid(op->paramGrid, Ev, Ec, c, P, S, x, y, z);
+    op->setMatGrid(op->paramGrid, Ev, Ec, c, P, S, x, y, z,
+                   [&] { return m.kaneItemsLocation(cell.x, cell.y, cell.z); });
     if (strain && strain->strainTensor.hasData()) {
         const auto cb = m.deformationPotentialsCb(1, cell.x, cell.y, cell.z);
         const auto vb = m.deformationPotentialsVb(cell.x, cell.y, cell.z);

@@ -843,6 +843,32 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
          true,
          false,
          zincblendeWith("GaAs", "E_P = 28.8", "E_P = -1")},
+        // E_P = 0 is a model without coupling of the bands, but S = -2.88 leaves the rescaling to S' = 1 no
+        // real Kane parameter: the stop named the cell alone.
+        {"a Kane energy of 0 with the shipped S",
+         afterTemperature("kp8_bulk_gaas.in", withDb),
+         {"MultiBandSolver::setMatGrid(): rescaled P'^2 = -", " gives no real Kane parameter; S' = ",
+          "\nThe conduction-band coefficient S + (E_P / 3) (2 / Eg + 1 / (Eg + Delta)) (in hbar^2 / 2 m0), "
+          "of "
+          "which P'^2 takes what S' leaves, comes from material 'GaAs', " +
+              dbItem("E_P", "0", "binary_zb/kp_8_bands", 74) + " and " +
+              dbItem("S", "-2.88", "binary_zb/kp_8_bands", 74) + ".\n"},
+         true,
+         false,
+         zincblendeWith("GaAs", "E_P = 28.8  S = -2.88", "E_P = 0  S = -2.88")},
+        // In an alloy's cell: its composition, the items of both binaries and the alloy's own record.
+        {"an AlAs record that leaves the barrier no real Kane parameter",
+         afterTemperature("optics_qw_kp8_1d.in", withDb),
+         {" gives no real Kane parameter; S' = ",
+          "comes from material 'AlGaAs' at alloy content (0.3, 0, 0) through material 'AlAs', " +
+              dbItem("E_P", "0", "binary_zb/kp_8_bands", 133) + " and " +
+              dbItem("S", "-40", "binary_zb/kp_8_bands", 133) + "; material 'GaAs', " +
+              dbItem("E_P", "28.8", "binary_zb/kp_8_bands", 74) + " and " +
+              dbItem("S", "-2.88", "binary_zb/kp_8_bands", 74) +
+              "; and the bowing of its own record, group 'ternary2_zb' in db.in, line 803.\n"},
+         true,
+         false,
+         zincblendeWith("AlAs", "E_P = 21.1  S = 0.04", "E_P = 0  S = -40")},
         {"a shear stiffness c44 of 0",
          afterTemperature("gan_algan_polarization_1d.in", withDb),
          {"ERROR: The elastic constant c44 of material 'GaN' is 0, but it must be positive: material "
