@@ -98,9 +98,9 @@ void GlobalIn::doPrepare() {
         fatalError("ERROR: The temperature must be above 0 K: " +
                    itemLocation("temperature", formatG(temperature)) + " (GlobalIn::doPrepare)!");
     // Near 0 K a density, an effective density of states that vanishes as T^1.5 times a Fermi integral that
-    // grows as (E/kT)^1.5, leaves the range of a double where the device is degenerate; how near depends on
-    // its masses and energies, so the Poisson solution checks the densities it takes
-    // (ClassicalDensity::refuseTemperatureOfNonFiniteTerms) instead of a bound here.
+    // grows as (E/kT)^1.5, leaves the range of a double where the device is degenerate. How near depends on
+    // its masses and energies and on the potential the solution reaches, so the Poisson solution checks the
+    // densities it takes (ClassicalDensity::refuseTemperatureOfNonFiniteTerms).
 
     const Group* dimensions[] = {&simulate1D, &simulate2D, &simulate3D};
     for (int i = 1; i <= 3; ++i)

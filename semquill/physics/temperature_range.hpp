@@ -3,7 +3,7 @@
 // energy (E_F - E) / kT, which grows as its 1.5th power: where the device is degenerate the integral
 // overflows at a temperature that its energies set (an infinite density, or not a number where the
 // vanishing density of states multiplies it). The derivative's factor e^2 / (eps0 kT) overflows below about
-// 1e-303 K, and kT itself is 0 below about 1e-319 K. A collector takes the terms of one state (a potential
+// 1.2e-303 K, and kT itself is 0 below about 6e-320 K. A collector takes the terms of one state (a potential
 // and the quasi-Fermi levels) and stops at the temperature's item where any is not finite through kT,
 // naming the first and the lowest temperature at which all of them are finite at that state.
 //
