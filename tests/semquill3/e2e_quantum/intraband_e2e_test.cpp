@@ -2,6 +2,7 @@
 // walls at 20 and 30 nm, ten electron states. The 1 -> 2 dipole is that of
 // the infinite well, 16 L / (9 pi^2) with L = 10 nm, and the oscillator
 // strength follows from it with the discrete levels.
+#include "sq3_gaas_cube_input.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -179,70 +180,7 @@ TEST_F(IntrabandRun, KpSpinorElementsOfBothCarriers) {
 // 21.092552 Angstrom. Seven passes (three axes of z and p, one of o); the
 // box centre is the ground state's dipole; no lifetimes in 3D.
 TEST_F(IntrabandRun, BoxInThreeDimensionsEveryAxis) {
-    const auto r = run(R"($global-settings
- output-directory           = output/
- debug-level                = 0
- number-of-parallel-threads = 1
-$end_global-settings
-
-$simulation-dimension
- dimension   = 3
- orientation = 1 1 1
-$end_simulation-dimension
-
-$domain-coordinates
- x-coordinates = 0d0 10d0
- y-coordinates = 0d0 10d0
- z-coordinates = 0d0 10d0
- pseudomorphic-on = GaAs
-$end_domain-coordinates
-
-$regions
- region-number = 1  base-geometry = cuboid  region-priority = 1  x-coordinates = 0d0 10d0  y-coordinates = 0d0 10d0  z-coordinates = 0d0 10d0
-$end_regions
-
-$grid-specification
- x-grid-lines   = 0d0 10d0
- x-nodes        = 9
- x-grid-factors = 1d0
- y-grid-lines   = 0d0 10d0
- y-nodes        = 9
- y-grid-factors = 1d0
- z-grid-lines   = 0d0 10d0
- z-nodes        = 9
- z-grid-factors = 1d0
-$end_grid-specification
-
-$region-cluster
- cluster-number = 1  region-numbers = 1 2
-$end_region-cluster
-
-$material
- material-number = 1  material-name = GaAs  cluster-numbers = 1
-$end_material
-
-$global-parameters
- lattice-temperature = 300.0d0
-$end_global-parameters
-
-$simulation-flow-control
- flow-scheme        = 3
- strain-calculation = zero-strain-amorphous
-$end_simulation-flow-control
-
-$numeric-control
- simulation-dimension = 3
- zero-potential       = yes
-$end_numeric-control
-
-$quantum-regions
- region-number = 1  region-priority = 1  base-geometry = cuboid  x-coordinates = 0.5d0 9.5d0  y-coordinates = 0.5d0 9.5d0  z-coordinates = 0.5d0 9.5d0
-$end_quantum-regions
-
-$quantum-cluster
- cluster-number = 1  region-numbers = 1
-$end_quantum-cluster
-
+    const auto r = run(test_support::gaas_cube_input("10", "9.5", 9) + R"(
 $quantum-model-electrons
  model-number = 1  cluster-numbers = 1  model-name = effective-mass
  conduction-band-numbers        = 1

@@ -3,6 +3,7 @@
 // place of the dense solve: the states at the zone centre equal those of
 // "LAPACK-ZHEEVX" (quoted below from its run of the same inputs, or run
 // beside) within 1e-5 eV, and within 1e-8 eV for the contour integral.
+#include "sq3_gaas_cube_input.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -306,71 +307,8 @@ TEST_F(KpIterative, DenseSolveThatCutsAKramersPairWarnsOncePerSolve) {
 // (4 or 8) is not; the gap of the copies is the one the solver places its
 // values in, its scaled residual.
 TEST_F(KpIterative, JacobiDavidsonOnASixBandCubeWarnsOncePerCuttingSolve) {
-    const std::string cube = R"($global-settings
- output-directory           = output/
- debug-level                = 0
- number-of-parallel-threads = 1
-$end_global-settings
-
-$simulation-dimension
- dimension   = 3
- orientation = 1 1 1
-$end_simulation-dimension
-
-$domain-coordinates
- x-coordinates = 0d0 8d0
- y-coordinates = 0d0 8d0
- z-coordinates = 0d0 8d0
- pseudomorphic-on = GaAs
-$end_domain-coordinates
-
-$regions
- region-number = 1  base-geometry = cuboid  region-priority = 1  x-coordinates = 0d0 8d0  y-coordinates = 0d0 8d0  z-coordinates = 0d0 8d0
-$end_regions
-
-$grid-specification
- x-grid-lines   = 0d0 8d0
- x-nodes        = 5
- x-grid-factors = 1d0
- y-grid-lines   = 0d0 8d0
- y-nodes        = 5
- y-grid-factors = 1d0
- z-grid-lines   = 0d0 8d0
- z-nodes        = 5
- z-grid-factors = 1d0
-$end_grid-specification
-
-$region-cluster
- cluster-number = 1  region-numbers = 1 2
-$end_region-cluster
-
-$material
- material-number = 1  material-name = GaAs  cluster-numbers = 1
-$end_material
-
-$global-parameters
- lattice-temperature = 300.0d0
-$end_global-parameters
-
-$simulation-flow-control
- flow-scheme        = 3
- strain-calculation = zero-strain-amorphous
-$end_simulation-flow-control
-
-$numeric-control
- simulation-dimension = 3
- zero-potential       = yes
- schroedinger-kp-ev-solv = Jacobi-Davidson
-$end_numeric-control
-
-$quantum-regions
- region-number = 1  region-priority = 1  base-geometry = cuboid  x-coordinates = 0.5d0 7.5d0  y-coordinates = 0.5d0 7.5d0  z-coordinates = 0.5d0 7.5d0
-$end_quantum-regions
-
-$quantum-cluster
- cluster-number = 1  region-numbers = 1
-$end_quantum-cluster
-
+    const std::string cube =
+        test_support::gaas_cube_input("8", "7.5", 5, " schroedinger-kp-ev-solv = Jacobi-Davidson\n") + R"(
 $quantum-model-holes
  model-number = 1  cluster-numbers = 1  model-name = 6x6kp
  valence-band-numbers           = 1 2 3
