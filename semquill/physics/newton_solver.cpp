@@ -16,8 +16,8 @@ NewtonSolver::~NewtonSolver() noexcept(false) {
 }
 
 void NewtonSolver::releaseArrays() {
-    for (Array<double>* a : {&previousSolution, &acceptedResidual, &residualVector, &direction,
-                             &solutionVector_, &floor_, &taken_})
+    for (Array<double>* a :
+         {&previousSolution, &acceptedResidual, &residualVector, &direction, &solutionVector_, &floor_})
         if (a->hasData()) a->undefine();
 }
 
@@ -66,6 +66,12 @@ void residualLine(double r, double tolerance) {
 bool NewtonSolver::atRoundingFloor(const Array<double>& x, const Array<double>& F, double r, bool useL1Norm) {
     if (!function->roundingFloor(x, F, floor_)) return false;
     const double floor = norm(floor_, useL1Norm);
+    if (!std::isfinite(floor)) {
+        // A floor that overflows bounds nothing: the terms it is made of are not finite, which the
+        // function may know the cause of; the solve is not converged.
+        function->nonFiniteIterate(x);
+        return false;
+    }
     if (!(r <= floor)) return false;
     out::stream() << "  Newton residual at the rounding floor of its equations: " << r << " (floor " << floor
                   << ")\n";
@@ -125,19 +131,11 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
             function->residual(x, Fa);
             best = norm(Fa, useL1Norm);
         }
-        if (!(best > r) && !std::isfinite(best)) {
-            // The step takes a residual that is not a number or infinite (a search that ends on trials no
-            // better than x0 takes none and goes back to x0): the function is told of the iterate it leaves
-            // and of the one it takes, x0 - factor dx.
-            function->nonFiniteIterate(x0);
-            if (!taken_.hasData() || taken_.size() != n) {
-                if (taken_.hasData()) taken_.undefine();
-                taken_.allocate(x0);
-            }
-            for (int k = 0; k < n; ++k)
-                taken_[k] = x0[k] - factor * dx[k];
-            function->nonFiniteIterate(taken_);
-        }
+        // The step takes a residual that is not a number or infinite (a search that ends on trials no
+        // better than x0 takes none and goes back to x0): the function is told of the iterate it leaves
+        // and, below, of the one it takes, x0 - factor dx.
+        const bool nonFinite = !(best > r) && !std::isfinite(best);
+        if (nonFinite) function->nonFiniteIterate(x0);
         if (best > r) {
             // The iterate goes back to x0, whose norm is r; F holds the last trial's residual, which the
             // rounding floor takes as a residual near x0.
@@ -157,6 +155,7 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
             }
             copy(F, Fa);
         }
+        if (nonFinite) function->nonFiniteIterate(x);
         r = best;
     }
     if (r <= tolerance) return 0;

@@ -59,8 +59,6 @@ class NewtonSolver {
     // note that says so.
     bool atRoundingFloor(const Array<double>& x, const Array<double>& F, double r, bool useL1Norm);
     Array<double> floor_;
-    // The iterate a step takes, where its residual is not finite (nonFiniteIterate).
-    Array<double> taken_;
 };
 
 } // namespace semquill
