@@ -748,11 +748,16 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
          {"\nValidation error in line 16 at group:\n'global/magnetic_field'.\n\n"
           "Item 'strength' is out of range (-1e+100,1e+100)\n"},
          false},
-        {"a field of -1e4 T on the 8-band bulk",
-         afterTemperature("kp8_bulk_gaas.in", "magnetic_field { direction = [1, 1, 1] strength = -1e4 }"),
+        // Whether the solve converges at a given field beyond 1000 T depends on its rounding (-9900 and
+        // -10200 T converge here, -1e4 T does not): one iteration makes it fail at any field.
+        {"a field of -2000 T on the 8-band bulk whose solve fails",
+         replaced(afterTemperature("kp8_bulk_gaas.in",
+                                   "magnetic_field { direction = [1, 1, 1] strength = -2000 }"),
+                  "kp_8band { num_electrons = 2 num_holes = 6 }",
+                  "kp_8band { num_electrons = 2 num_holes = 6 iterations = 1 }"),
          {"arpack_ch_inv ERROR: maximum number of iterations exceeded.",
           "\nSchroedinger<complex8>::calcEigenval: Diagonalization failed!\nThe magnetic field of item "
-          "'strength' = -10000 of group 'global/magnetic_field' in device.in, line 15 is 10000 T in "
+          "'strength' = -2000 of group 'global/magnetic_field' in device.in, line 15 is 2000 T in "
           "magnitude, "
           "beyond 1000 T, where the magnetic length (25.7 nm / sqrt(B/T)) nears the lattice constant and the "
           "eigensolver may not converge.\n"},
