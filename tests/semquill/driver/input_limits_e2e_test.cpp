@@ -1052,24 +1052,36 @@ TEST(InputLimits, RepeatsTemperaturesNearZeroAndUnreachableCountsStopAtTheirLine
     expectStops(cases, 5.0);
 }
 
-// Just above the temperatures at which their densities leave the range of a double, the examples run as at
-// 1 K: exit code 0 and no number in their text files that is NaN. The edges lie at 5.647e-203 K (the
-// undoped well), 2.2947e-203 K (the doped well), 3.075e-207 K (the pn junction) and 1.5046e-201 K (the
-// GaN heterostructure); a fixed lowest temperature of 1e-200 K refused all four runs.
+// Just above the temperatures at which their densities leave the range of a double, the examples run as
+// they do far above them: no refusal, and no number in their text files that is NaN. The edges lie at
+// 5.647e-203 K (the undoped well), 2.2947e-203 K (the doped well), 3.075e-207 K (the pn junction) and
+// 1.5046e-201 K (the GaN heterostructure); a fixed lowest temperature of 1e-200 K refused all four runs.
+// The doped well's Poisson solve does not converge at 1 K or 1e-100 K, nor the pn junction's at 1e-100 K:
+// there they end with exit code 255 saying so, as they must here too. The rounding floor of their equations
+// overflows there, and a floor that bounds nothing ended these two runs at exit code 0 before.
 TEST(InputLimits, TemperaturesJustAboveTheirEdgeRun) {
     const struct {
         const char* name;
         const char* temperature;
-    } cases[] = {{"quantum_well_sp_1d.in", "1e-202"},
-                 {"quantum_well_1d.in", "5e-203"},
-                 {"pn_junction_1d.in", "1e-206"},
-                 {"gan_algan_polarization_1d.in", "3e-201"}};
+        bool converges;
+    } cases[] = {{"quantum_well_sp_1d.in", "1e-202", true},
+                 {"quantum_well_1d.in", "5e-203", false},
+                 {"pn_junction_1d.in", "1e-206", false},
+                 {"gan_algan_polarization_1d.in", "3e-201", true}};
     for (const auto& c : cases) {
         const auto dir = fresh_dir("temperature_edge");
         write_file(dir / "device.in", replaced(example(c.name), "temperature = 300 ",
                                                std::string("temperature = ") + c.temperature + " "));
         const auto r = runIn(dir, {"device.in"});
-        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        if (c.converges) {
+            EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        } else {
+            EXPECT_EQ(r.status, 255) << c.name << "\n" << r.out;
+            EXPECT_TRUE(contains(r.out, "WARNING: The Poisson solution did not converge")) << c.name << "\n"
+                                                                                           << r.out;
+            EXPECT_FALSE(contains(r.out, "(floor inf)")) << c.name << "\n" << r.out;
+        }
+        EXPECT_FALSE(contains(r.out, "ERROR")) << c.name << "\n" << r.out;
         int files = 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "output")) {
             // The raw_ files hold doubles in binary.
