@@ -61,11 +61,15 @@ double lowest_cb(int n, const band_parameters::alloy_content& x, double t) {
     return lowest;
 }
 
+// The gap to the highest valence band: the program's own gap for wurtzite
+// and for a zincblende spin-orbit splitting of 0 or more. A negative
+// splitting puts the split-off band, at e_v - 2 Delta_so / 3, above the
+// heavy and light holes at e_v + Delta_so / 3.
 double gap_of(const valence_top& v, double e_c) {
     namespace kp = input_kp_parameters;
     const auto& d = v.splittings;
-    return v.wurtzite ? kp::get_band_gap_wz(e_c, v.e_v, d[0], d[1], d[2])
-                      : kp::get_band_gap_zb(e_c, v.e_v, d[0]);
+    if (v.wurtzite) return kp::get_band_gap_wz(e_c, v.e_v, d[0], d[1], d[2]);
+    return d[0] >= 0.0 ? kp::get_band_gap_zb(e_c, v.e_v, d[0]) : e_c - (v.e_v - 2.0 * d[0] / 3.0);
 }
 
 // A material and alloy content whose gap closes within the run.

@@ -558,7 +558,8 @@ TEST_F(InputSizes, DopingAboveWhatDissolvesIsWarnedAtItsLine) {
 // The band gap as the program prints it (MaterialParameters "band-gaps"),
 // computed here from the database's records: the lowest conduction band with
 // its Varshni shift, less the valence-band maximum, Delta_so/3 above the
-// valence-band energy of a zincblende crystal and the highest edge of
+// valence-band energy of a zincblende crystal (with a negative Delta_so the
+// split-off band on top, -2 Delta_so/3 above it) and the highest edge of
 // Delta_1 .. Delta_3 above that of a wurtzite one; a ternary interpolates
 // its binaries (x the first) with its bowing.
 struct record {
@@ -597,7 +598,7 @@ double printed_gap(const material& m, double t) {
         d.push_back(mix(a.splittings[k], b.splittings[k], 0.0));
     double top = mix(a.ev, b.ev, 0.0);
     if (d.size() == 1) {
-        top += d[0] / 3;
+        top += std::max(d[0] / 3, -2 * d[0] / 3);
     } else {
         const double h = (d[0] - d[1]) / 2, r = std::sqrt(h * h + 2 * d[2] * d[2]);
         top += std::max({d[0] + d[1], h + r, h - r});
@@ -622,9 +623,19 @@ double closing_temperature(const material& m) {
 // gap of -0.053 eV and a ground level below the valence-band top), and the
 // first material in grid order was named (AlGaAs at 3478.6 K, then GaAs at
 // that temperature). 3000 K, where the printed gap of GaAs is 0.74 meV, runs.
+// With a negative Delta_so of GaAs the split-off band is the top: 3200 K,
+// where the heavy holes' gap is still open, is refused (it ran with 402
+// "Root must be bracketed" lines before).
 TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOne) {
     const material well_gaas{"GaAs", &gaas};
     const material well_algaas{"Al(x)Ga(1-x)As", &alas, &gaas, 0.3, {0.266, 0, 0.055}};
+    record gaas_split_off_on_top = gaas;
+    gaas_split_off_on_top.splittings = {-0.05};
+    const material well_gaas_so{"GaAs", &gaas_split_off_on_top};
+    const material well_algaas_so{"Al(x)Ga(1-x)As", &alas, &gaas_split_off_on_top, 0.3, {0.266, 0, 0.055}};
+    const std::vector<material> well_so = {well_algaas_so, well_gaas_so};
+    const char* const shipped_splitting = "6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 0.341d0";
+    const char* const negative_splitting = "6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -0.05d0";
     const material gan_binary{"GaN", &gan};
     const material algan{"Al(x)Ga(1-x)N", &aln, &gan, 0.3, {0.8}};
     const std::vector<material> well = {well_algaas, well_gaas}, heterostructure = {gan_binary, algan};
@@ -637,10 +648,14 @@ TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOn
         std::string to;
         const std::vector<material>* device;
         const char* named; // the material line of the refusal
+        const char* database_from = nullptr;
+        const char* database_to = nullptr;
     } cases[] = {
         {"qw_gaas_algaas_1d.in", "lattice-temperature = 3100d0", &well, "material 2 'GaAs'."},
         {"qw_gaas_algaas_1d.in", "lattice-temperature = 3479d0", &well, "material 2 'GaAs'."},
         {"qw_gaas_algaas_1d.in", sweep, &well, "material 2 'GaAs'."},
+        {"qw_gaas_algaas_1d.in", "lattice-temperature = 3200d0", &well_so, "material 2 'GaAs'.",
+         shipped_splitting, negative_splitting},
         // The barrier of the wurtzite ternary closes its gap before the GaN does.
         {"gan_algan_2deg_1d.in", "lattice-temperature = 1d5", &heterostructure,
          "material 2 'Al(x)Ga(1-x)N'."},
@@ -649,7 +664,8 @@ TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOn
     const std::string closes = " Error $global-parameters: the lattice temperature closes the band gap of ";
     const std::string below = " The gap is positive below T = ";
     for (const auto& c : cases) {
-        const auto r = run_changed(c.example, "lattice-temperature = 300.0d0", c.to);
+        const auto r =
+            run_changed(c.example, "lattice-temperature = 300.0d0", c.to, c.database_from, c.database_to);
         EXPECT_EQ(r.status, 1) << c.example << " " << c.to << "\n" << r.out;
         const auto lines = lines_of(r.out);
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
@@ -671,7 +687,8 @@ TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOn
         EXPECT_NEAR(std::stod(stated), lowest, 1e-3) << c.to;
         // The stated temperature itself passes the check.
         const auto accepted =
-            run_changed(c.example, "lattice-temperature = 300.0d0", "lattice-temperature = " + stated + "d0");
+            run_changed(c.example, "lattice-temperature = 300.0d0", "lattice-temperature = " + stated + "d0",
+                        c.database_from, c.database_to);
         EXPECT_EQ(accepted.out.find(closes), std::string::npos) << stated << "\n" << accepted.out;
         EXPECT_EQ(accepted.status, 0) << stated << "\n" << tail(accepted.out, 12).back();
     }
