@@ -237,12 +237,16 @@ bool MaterialDb::givesValue(StoredValue (*stored)(const MaterialDb& record, int 
     });
 }
 
+std::string MaterialDb::alloyText(double x, double y, double z) const {
+    if (kind & KindBinary) return "";
+    return " at alloy content (" + formatG(x) + ", " + formatG(y) + ", " + formatG(z) + ")";
+}
+
 void MaterialDb::refuseNonPositive(const std::string& what, double value, double x, double y, double z,
                                    StoredValue (*stored)(const MaterialDb& record, int index), int index,
                                    const std::string& caller, bool zeroAllowed) const {
     std::string text = "ERROR: " + what + " of material '" + getName() + "'";
-    if (!(kind & KindBinary))
-        text += " at alloy content (" + formatG(x) + ", " + formatG(y) + ", " + formatG(z) + ")";
+    text += alloyText(x, y, z);
     text += " is " + formatG(value) + ", but it must be " + (zeroAllowed ? "0 or above: " : "positive: ");
     std::vector<const MaterialDb*> records;
     binaryRecords(*this, records);
@@ -332,8 +336,7 @@ void MaterialDb::checkMobilityIsFinite(double mu, int model, int carrier, double
     std::string text = std::string("ERROR: The ") + (carrier == 0 ? "electron" : "hole") +
                        " mobility of model '" + lowered(toText(KeywordTable::MobilityModel, model)) +
                        "' of material '" + getName() + "'";
-    if (!(kind & KindBinary))
-        text += " at alloy content (" + formatG(x) + ", " + formatG(y) + ", " + formatG(z) + ")";
+    text += alloyText(x, y, z);
     text += " is " + formatG(mu / (Units::cm2 / Units::s)) + " cm^2/Vs at " + temperatureLocation;
     if (T < 300 && finiteAt(300)) {
         // Bisection of log T between the temperature and 300 K, where the mobility is finite.
@@ -344,7 +347,7 @@ void MaterialDb::checkMobilityIsFinite(double mu, int model, int carrier, double
         }
         text += ": its temperature law, a power of T / 300 K, leaves the range of the numbers the program "
                 "computes with; the mobility is finite above " +
-                formatG(std::exp(high)) + " K";
+                formatG(roundedToPrinted(std::exp(high), true)) + " K";
     }
     fatalError(text + " (" + caller + ")!");
 }
@@ -480,9 +483,7 @@ std::string MaterialDb::kaneItemsLocation(double x, double y, double z) const {
     std::vector<const MaterialDb*> records;
     binaryRecords(*this, records);
     std::string text;
-    if (!(kind & KindBinary))
-        text = "material '" + getName() + "' at alloy content (" + formatG(x) + ", " + formatG(y) + ", " +
-               formatG(z) + ") through ";
+    if (!(kind & KindBinary)) text = "material '" + getName() + "'" + alloyText(x, y, z) + " through ";
     for (std::size_t i = 0; i < records.size(); ++i) {
         const MaterialDb& r = *records[i];
         const StoredValue ep = kaneEnergyItem(r, 0), s = {&r.kp_8_bands, "S", r.kp_8_bands.S};

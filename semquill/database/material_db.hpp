@@ -156,6 +156,8 @@ class MaterialDb : public NamedGroup {
     // items of every binary record and, for an alloy, its composition and its own record, whose bowing
     // enters too. For the stop of a rescaled Kane parameter that has no real value.
     std::string kaneItemsLocation(double x, double y, double z) const;
+    // " at alloy content (x, y, z)" for an alloy, empty for a binary: the words that place a message.
+    std::string alloyText(double x, double y, double z) const;
 
     // Stops when the mumax of the carrier (0 electrons, 1 holes) of the constant (model 1) or Masetti (model
     // 2) mobility model at (x, y, z) is not positive, naming the database item that gives it; other models

@@ -1,6 +1,5 @@
 #include "input/quantum_in.hpp"
 
-#include <cstring>
 #include <ostream>
 
 #include "driver/fatal.hpp"
@@ -28,24 +27,25 @@ const KeywordMap<int>& exchangeCorrelationTable() {
     return table;
 }
 
-const char* bandHeading(int type) {
+// The band's name as the region's print heads its model with it.
+const char* bandName(int type) {
     switch (type) {
     case 1:
-        return "Gamma: ";
+        return "Gamma";
     case 2:
-        return "X or Delta: ";
+        return "X or Delta";
     case 4:
-        return "L: ";
+        return "L";
     case 8:
-        return "HH: ";
+        return "HH";
     case 16:
-        return "LH: ";
+        return "LH";
     case 32:
-        return "SO: ";
+        return "SO";
     case 56:
-        return "kp6Band: ";
+        return "kp6Band";
     case 57:
-        return "kp8Band: ";
+        return "kp8Band";
     default:
         return nullptr;
     }
@@ -206,10 +206,8 @@ void QuantumRegionIn::doPrepare() {
         for (std::size_t j = 0; j < i; ++j) {
             const int type = models[i]->band().type;
             if (models[j]->band().type != type) continue;
-            // The heading ends in ": ".
-            const char* heading = bandHeading(type);
-            const std::string band = heading ? std::string(heading, std::strlen(heading) - 2) : "?";
-            fatalError("ERROR: Quantum region '" + getName() + "' gives the band " + band +
+            const char* band = bandName(type);
+            fatalError("ERROR: Quantum region '" + getName() + "' gives the band " + (band ? band : "?") +
                        " twice: " + models[i]->groupLocation() + " repeats " + models[j]->groupLocation() +
                        "; a region solves each band once (QuantumRegionIn::doPrepare)!");
         }
@@ -229,7 +227,7 @@ void QuantumRegionIn::print() const {
     os << "boundary_y = " << toText(KeywordTable::BoundaryAssignment, boundary.y) << std::endl;
     os << "boundary_z = " << toText(KeywordTable::BoundaryAssignment, boundary.z) << std::endl;
     for (const std::unique_ptr<QuantumModelIn>& model : models) {
-        if (const char* heading = bandHeading(model->band().type)) os << heading << std::endl;
+        if (const char* band = bandName(model->band().type)) os << band << ": " << std::endl;
         model->print();
     }
 }

@@ -1,5 +1,6 @@
 #include "input/trim_and_split.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 namespace semquill {
@@ -15,6 +16,12 @@ std::string formatG(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%g", value);
     return buffer;
+}
+
+double roundedToPrinted(double value, bool up) {
+    if (!(value > 0) || !std::isfinite(value)) return value;
+    const double unit = std::pow(10.0, std::floor(std::log10(value)) - 5);
+    return (up ? std::ceil(value / unit) : std::floor(value / unit)) * unit;
 }
 
 std::vector<std::string> splitAtBlanks(const std::string& s) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -36,11 +37,6 @@ MaterialDb::StoredValue massItem(const MaterialDb& record, int index) {
     return {&b, "mass_t", b.mass_t, b.mass_t_given == 1};
 }
 
-std::string alloyText(const MaterialDb& m, double a, double b, double c) {
-    if (m.kind & KindBinary) return "";
-    return " at alloy content (" + formatG(a) + ", " + formatG(b) + ", " + formatG(c) + ")";
-}
-
 // The conduction-band gaps of the device at its temperature: where the Varshni gap of a band is not positive,
 // though it is at 0 K (a material whose gap is not positive at 0 K does not close it by warming), stops at
 // the temperature's item, naming of all such bands and materials the one that closes its gap at the lowest
@@ -54,40 +50,35 @@ void checkGapsAtTemperature(const Global& g, const Database& database, const Str
         int type;
         double a, b, c, gap, open;
     };
-    std::set<std::array<double, 5>> done; // material index, type, alloy contents
-    std::vector<Closing> closing;
+    // The bands that close their gap, each material, alloy content and band once (material index, type,
+    // alloy contents): the bisection is done once for each.
+    std::set<std::array<double, 5>> done;
+    std::optional<Closing> first;
     forInnerCells(g, [&](int x, int y, int z) {
         const int index = structure.materialIndex(x, y, z);
         const MaterialDb& m = *database.materials[index];
         const double a = structure.alloy(1, x, y, z), b = structure.alloy(2, x, y, z),
                      c = structure.alloy(3, x, y, z);
         for (const int type : types) {
-            const std::array<double, 5> key = {double(index), double(type), a, b, c};
-            if (!done.insert(key).second) continue;
             const double gap = m.varshniGapAt(type, T, a, b, c);
             if (gap > 0 || !(m.varshniGapAt(type, 0, a, b, c) > 0)) continue;
+            if (!done.insert({double(index), double(type), a, b, c}).second) continue;
             double open = 0, closed = T;
             for (int i = 0; i < 2000; ++i) {
                 const double mid = (open + closed) / 2;
                 if (!(mid > open && mid < closed)) break;
                 (m.varshniGapAt(type, mid, a, b, c) > 0 ? open : closed) = mid;
             }
-            closing.push_back({&m, type, a, b, c, gap, open});
+            if (!first || open < first->open) first = Closing{&m, type, a, b, c, gap, open};
         }
     });
-    if (closing.empty()) return;
-    const Closing& first = *std::min_element(
-        closing.begin(), closing.end(), [](const Closing& p, const Closing& q) { return p.open < q.open; });
-    double stated = first.open;
-    if (stated > 0) {
-        const double unit = std::pow(10.0, std::floor(std::log10(stated)) - 5);
-        stated = std::floor(stated / unit) * unit;
-    }
+    if (!first) return;
+    const double stated = roundedToPrinted(first->open, false);
     fatalError(
         "ERROR: The temperature closes the gap of a material of the device: at " + g.temperatureLocation +
-        " the Varshni gap of the " + bandTypeName(first.type) + " band of material '" +
-        first.material->getName() + "'" + alloyText(*first.material, first.a, first.b, first.c) +
-        ", bandgap - bandgap_alpha T^2 / (T + bandgap_beta), is " + formatG(first.gap / Units::eV) +
+        " the Varshni gap of the " + bandTypeName(first->type) + " band of material '" +
+        first->material->getName() + "'" + first->material->alloyText(first->a, first->b, first->c) +
+        ", bandgap - bandgap_alpha T^2 / (T + bandgap_beta), is " + formatG(first->gap / Units::eV) +
         " eV; it is positive below " + formatG(stated) +
         " K, the lowest temperature at which a material of the device closes its gap (BandEdges::setup)!");
 }

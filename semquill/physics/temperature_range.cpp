@@ -29,13 +29,6 @@ double largestFiniteHalfArgument() {
     return largest;
 }
 
-// A temperature rounded up to the six digits formatG prints, so that the stated value lies above it.
-double roundedUp(double T) {
-    if (!(T > 0)) return T;
-    const double unit = std::pow(10.0, std::floor(std::log10(T)) - 5);
-    return std::ceil(T / unit) * unit;
-}
-
 } // namespace
 
 TemperatureRange::TemperatureRange(double temperature)
@@ -100,8 +93,8 @@ void TemperatureRange::refuse(const std::string& temperatureLocation, const char
     fatalError("ERROR: The classical densities leave the range of the numbers the program computes with at " +
                temperatureLocation + ": " + first_ +
                (terms_ > 1 ? " (and " + std::to_string(terms_ - 1) + " further terms)" : "") +
-               "; at this potential they are finite above " + formatG(roundedUp(edge_)) + " K (" + caller +
-               ")!");
+               "; at this potential they are finite above " + formatG(roundedToPrinted(edge_, true)) +
+               " K (" + caller + ")!");
 }
 
 } // namespace semquill
