@@ -6,14 +6,19 @@
 // model sections are appended by the caller.
 #pragma once
 
+#include <sstream>
 #include <string>
 
 namespace test_support {
 
-inline std::string gaas_cube_input(const std::string& side, const std::string& inner_side, int nodes,
-                                   const std::string& numeric = {}) {
-    const std::string span = "0d0 " + side + "d0";
-    const std::string inner = "0.5d0 " + inner_side + "d0";
+inline std::string gaas_cube_input(double side, int nodes, const std::string& numeric = {}) {
+    const auto nm = [](double v) {
+        std::ostringstream s;
+        s << v << "d0";
+        return s.str();
+    };
+    const std::string span = "0d0 " + nm(side);
+    const std::string inner = "0.5d0 " + nm(side - 0.5);
     const std::string n = std::to_string(nodes);
     return R"($global-settings
  output-directory           = output/

@@ -241,7 +241,7 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
                              std::min(count, s.num_ev), eigenvaluesV);
     if (count < s.num_ev) too_few_states(s, count);
     locked_levels::warn_if_cut("calculate_kp_eigenvalues", listed, s.num_ev, false,
-                               locked_levels::copy_gap(0.0, locked_levels::value_scale(listed)));
+                               locked_levels::values_gap(listed, 0.0));
 }
 
 } // namespace

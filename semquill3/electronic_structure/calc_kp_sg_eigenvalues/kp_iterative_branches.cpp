@@ -127,14 +127,10 @@ int select_8x8(const kp_solve& s, const pass_arrays& w, int n, std::span<double>
 // the solver's word on further copies past the last of them; values of
 // the solve's tolerance tol are copies within the gap that the solver
 // places them in (Jacobi-Davidson: its scaled residual).
-double gap_of(std::span<const double> values, double tol, bool davidson) {
-    const double scale = locked_levels::value_scale(values);
-    return davidson ? locked_levels::davidson_gap(tol, scale) : locked_levels::copy_gap(tol, scale);
-}
 void warn_if_cut(const kp_solve& s, std::span<const double> values, bool beyond, double tol,
                  bool davidson = false) {
     locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, beyond,
-                               gap_of(values, tol, davidson));
+                               locked_levels::values_gap(values, tol, davidson));
 }
 
 // The 8x8 passes ask for more states while too few of them lie on the
@@ -211,17 +207,18 @@ int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, p
         ea::too_many_eigenpairs(true, n, s.N, {origin + "."});
     }
     int nconv = 0;
+    // A failure of ARPACK's main run names where its request comes from.
+    const stop_place request([&s, n] {
+        mod_calculate_sg_eigenvalues::arpack_request_place(n, s.num_ev, s.moreev, "schroedinger-kp-more-ev",
+                                                           "schroedinger-kp-iterations");
+    });
     mod_eigensolver_arpack::eigensolver_complex_arpack(
         s.id, s.N, true, which, n, tol, s.maxit, cplx(0), 1e-10, 1, nconv, w.values, w.vectors, s.diagV,
         [](int, std::span<cplx>, std::span<const cplx>, double, int& ierr, cplx) {
             ierr = 0;
             stop("lin_equation_solver_arnoldi_c: Not used in this program.");
         },
-        eigensolver_arpack_routines::matvec_magnsg_arpack, cut,
-        [&s, n] {
-            mod_calculate_sg_eigenvalues::arpack_request_place(
-                n, s.num_ev, s.moreev, "schroedinger-kp-more-ev", "schroedinger-kp-iterations");
-        });
+        eigensolver_arpack_routines::matvec_magnsg_arpack, cut);
     if (nconv < n) ++mod_calculate_sg_eigenvalues::unconverged_solves;
     return nconv;
 }
@@ -266,7 +263,7 @@ void warn_if_cut_8x8(const kp_solve& s, std::span<const double> eigenvaluesV, in
     if (s.num_ev < 1) return;
     std::vector<double> values(eigenvaluesV.begin(), eigenvaluesV.begin() + s.num_ev);
     if (count > s.num_ev) values.push_back(next);
-    const double gap = gap_of(values, tol, davidson);
+    const double gap = locked_levels::values_gap(values, tol, davidson);
     const bool past = count == s.num_ev && beyond && std::abs(farthest - at1(values, s.num_ev)) <= gap;
     locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, past, gap);
 }

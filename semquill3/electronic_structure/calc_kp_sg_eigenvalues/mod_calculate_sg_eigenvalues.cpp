@@ -222,10 +222,11 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
                                 {"That is " + std::to_string(num_ev_solve - more) +
                                  " wanted eigenvalues and " + std::to_string(more) +
                                  " more of 'schroedinger-1band-more-ev' in $numeric-control."});
-    const std::function<void()> failed = [num_ev_solve, more] {
+    // A failure of ARPACK's main run names where its request comes from.
+    const stop_place request([num_ev_solve, more] {
         arpack_request_place(num_ev_solve, num_ev_solve - more, more, "schroedinger-1band-more-ev",
                              "schroedinger-1band-iterations");
-    };
+    });
     const bool shift_invert = control_numeric::schroedinger1bandshiftinvertl;
     const double sigma = shift_invert ? E_edge : 0.0;
     const int mode = shift_invert ? 3 : 1;
@@ -255,7 +256,7 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
             [id](int n, std::span<cplx> y, std::span<const cplx> x, double r, int& ierr, cplx) {
                 ar::lin_equation_solver_arnoldi_c(id, n, y, x, r, ierr, control_numeric::fillingfactorilu);
             },
-            ar::matvec_magnsg_arpack, beyond, failed);
+            ar::matvec_magnsg_arpack, beyond);
         out::print({"Arnoldi (complex/ARPACK) output: converged eigenvalues = ", nconv});
     } else {
         farray<double, 2> eigvecm({dim_qc, num_ev_solve}, 0.0);
@@ -265,7 +266,7 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
             [id](int n, std::span<double> y, std::span<const double> x, double r, int& ierr, double) {
                 ar::lin_equation_solver_arnoldi_r(id, n, y, x, r, ierr, control_numeric::fillingfactorilu);
             },
-            ar::matvec_sg_arpack, beyond, failed);
+            ar::matvec_sg_arpack, beyond);
         out::print({"Arnoldi (real/ARPACK) output: converged eigenvalues = ", nconv});
         for (int j = 1; j <= num_ev_solve; ++j)
             for (int i = 1; i <= dim_qc; ++i)
@@ -605,11 +606,10 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
     const int listed = iterative_solve ? (nconv == num_ev_solve ? num_ev_solve : 0) : std::min(nconv, slots);
     if (listed >= num_ev) {
         const std::span<const double> values = std::span<const double>(eigvalv).first(u(listed));
-        const double scale = locked_levels::value_scale(values);
-        const double gap = solver == "it_jam" ? it_jam_gap
-                           : solver == "Jacobi-Davidson"
-                               ? locked_levels::davidson_gap(tolerance, scale)
-                               : locked_levels::copy_gap(iterative_solve ? tolerance : 0.0, scale);
+        const double gap = solver == "it_jam"
+                               ? it_jam_gap
+                               : locked_levels::values_gap(values, iterative_solve ? tolerance : 0.0,
+                                                           solver == "Jacobi-Davidson");
         locked_levels::warn_if_cut("calculate_sg_eigenvalues", values, num_ev, iterative_solve && beyond,
                                    gap);
     }

@@ -405,8 +405,7 @@ void dense_states(int matrix_id, int N, int num_ev, const carrier_kind& carrier,
         std::vector<double> listed(at(num_ev + 1));
         for (int j = 1; j <= num_ev + 1; ++j)
             listed[at(j - 1)] = eigvalv[at((carrier.electrons ? j : found - j + 1) - 1)];
-        locked_levels::warn_if_cut("sg_1D", listed, num_ev, false,
-                                   locked_levels::copy_gap(0.0, locked_levels::value_scale(listed)));
+        locked_levels::warn_if_cut("sg_1D", listed, num_ev, false, locked_levels::values_gap(listed, 0.0));
     }
 }
 

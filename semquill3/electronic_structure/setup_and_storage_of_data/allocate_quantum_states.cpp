@@ -88,10 +88,7 @@ void check_kp_state_count(std::string_view carrier, int qc, int requested, int n
                 (electrons ? " electron" : " hole") + " states (N * " + (electrons ? "2" : "6") + "/8):"});
     out::print({"number-of-eigenvalues-per-band = " + std::to_string(requested) + " must lie within 1 .. " +
                 std::to_string(largest) + "."});
-    const int line = eigenvalue_count_line(keyword, qc);
-    if (line > 0)
-        block_entries::place_lines(line, keyword, "number-of-eigenvalues-per-band",
-                                   block_entries::labels::compact);
+    place_count_entry(keyword, qc);
     stop();
 }
 
@@ -255,14 +252,18 @@ int eigenvalue_count_line(std::string_view keyword, int qc) {
     return line;
 }
 
-void place_eigenvalue_count(std::string_view carrier, int qc, int count) {
-    const std::string_view keyword = carrier == "hl" ? "$quantum-model-holes" : "$quantum-model-electrons";
-    out::write("(A,I0,A,I0,A)",
-               {" number-of-eigenvalues-per-band = ", count, " of quantum cluster ", qc, " asks for them:"});
+void place_count_entry(std::string_view keyword, int qc) {
     const int line = eigenvalue_count_line(keyword, qc);
     if (line > 0)
         block_entries::place_lines(line, keyword, "number-of-eigenvalues-per-band",
                                    block_entries::labels::compact);
+}
+
+void place_eigenvalue_count(std::string_view carrier, int qc, int count) {
+    const std::string_view keyword = carrier == "hl" ? "$quantum-model-holes" : "$quantum-model-electrons";
+    out::write("(A,I0,A,I0,A)",
+               {" number-of-eigenvalues-per-band = ", count, " of quantum cluster ", qc, " asks for them:"});
+    place_count_entry(keyword, qc);
 }
 
 int full_band_request(int n_comp, int n_grid, std::string_view carrier, int requested) {

@@ -24,6 +24,8 @@ int full_band_request(int n_comp, int n_grid, std::string_view carrier, int requ
 // The line of "number-of-eigenvalues-per-band" of the quantum model under
 // keyword of cluster qc; -1 when no entry of the cluster gives one.
 int eigenvalue_count_line(std::string_view keyword, int qc);
+// Prints where that entry stands; nothing when no entry of the cluster gives one.
+void place_count_entry(std::string_view keyword, int qc);
 // After a solve that found fewer states than the quantum model of cluster
 // qc and the carrier ("el" or "hl") asks for: the count and where it stands.
 void place_eigenvalue_count(std::string_view carrier, int qc, int count);

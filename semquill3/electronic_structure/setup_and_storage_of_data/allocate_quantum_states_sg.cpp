@@ -265,10 +265,7 @@ void build_carrier(int num_qc, int c, const std::vector<int>& matv, quantum_mode
                             " states of the single-band equation of " + std::to_string(G) + " grid points:"});
                 out::print({"number-of-eigenvalues-per-band = " + std::to_string(N) +
                             " must lie within 1 .. " + std::to_string(G) + "."});
-                const int line = mod_allocate_quantum_states_kp::eigenvalue_count_line(keyword, num_qc);
-                if (line > 0)
-                    block_entries::place_lines(line, keyword, "number-of-eigenvalues-per-band",
-                                               block_entries::labels::compact);
+                mod_allocate_quantum_states_kp::place_count_entry(keyword, num_qc);
                 stop();
             }
             out::write("(A,I5,A,I5)",

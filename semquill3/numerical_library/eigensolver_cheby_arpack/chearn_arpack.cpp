@@ -294,7 +294,7 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
         const int before = locked.count();
         bool gained = pass == 1 || before < nev;
         const double threshold = before >= nev ? (upper ? w[w.size() - u(nev)] : w[u(nev - 1)]) : 0.0;
-        const double margin = 1e-9 * std::max(std::abs(threshold), locked_levels::value_scale(w));
+        const double margin = 1e-9 * locked_levels::value_scale(w);
         const int ranked = gained ? 0 : before_value(threshold, margin);
         for (int k = 1; k <= got; ++k)
             locked.add(std::span<const T>(z.data() + u(k - 1) * u(n), u(n)));

@@ -73,7 +73,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
                    T sigma, double resid_lin_eq, int mode, int& nconv, std::span<double> eigenvalues,
                    farray<T, 2>& eigenvectors, std::span<const double> scalev,
                    const linsolve_callback<T>& lin_equation_solver, const matvec_callback<T>& matvec,
-                   bool* cut, const std::function<void()>& failed) {
+                   bool* cut) {
     using F = flavour<T>;
     constexpr bool complexL = std::is_same_v<T, cplx>;
     if (nev > most_eigenpairs(complexL, n)) too_many_eigenpairs(complexL, nev, n);
@@ -187,7 +187,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         if (info < 0) {
             out::print({F::iterate_error, info});
             // The main run's failure: where its request comes from.
-            if (!lock && failed) failed();
+            if (!lock) print_stop_place();
             stop();
         }
         int ierr = 0;
@@ -204,8 +204,8 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
     };
     // A failure of the main run ends it, after the lines that say where its
     // request comes from.
-    const auto stop_main = [&failed] {
-        if (failed) failed();
+    const auto stop_main = [] {
+        print_stop_place();
         stop();
     };
     const int ierr = pass(nev, ncv, tol, nullptr, 0.0, nullptr, d, z);
@@ -290,10 +290,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
                 return locked_levels::run::pair;
             },
             cut != nullptr);
-        if (cut) *cut = ended == locked_levels::completion::cut;
-        if (ended == locked_levels::completion::failed) locked_levels::warn_failed(F::name);
-        if (ended == locked_levels::completion::bounded)
-            locked_levels::warn_bounded(F::name, locked_levels::completion_rounds(nev));
+        locked_levels::report_end(ended, F::name, nev, cut);
         for (int i = 1; i <= nev; ++i)
             at1(d, i) = at1(values, i);
         std::copy(vectors.begin(), vectors.end(), z.begin());
@@ -351,11 +348,10 @@ void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which
                              std::span<double> eigenvalues, farray<double, 2>& eigenvectors,
                              std::span<const double> scalev,
                              const linsolve_callback<double>& lin_equation_solver,
-                             const matvec_callback<double>& matvec, bool* cut,
-                             const std::function<void()>& failed) {
+                             const matvec_callback<double>& matvec, bool* cut) {
     const arpack_entries::solve_guard hold(ndim);
     arpack_driver<double>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
-                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut, failed);
+                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut);
 }
 
 void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval,
@@ -363,11 +359,10 @@ void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view wh
                                 int& nconv, std::span<double> eigenvalues, farray<cplx, 2>& eigenvectors,
                                 std::span<const double> scalev,
                                 const linsolve_callback<cplx>& lin_equation_solver,
-                                const matvec_callback<cplx>& matvec, bool* cut,
-                                const std::function<void()>& failed) {
+                                const matvec_callback<cplx>& matvec, bool* cut) {
     const arpack_entries::solve_guard hold(ndim);
     arpack_driver<cplx>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
-                        nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut, failed);
+                        nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut);
 }
 
 } // namespace sq3::mod_eigensolver_arpack

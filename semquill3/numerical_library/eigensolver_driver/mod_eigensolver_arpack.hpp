@@ -45,21 +45,19 @@ int most_eigenpairs(bool complexL, int ndim);
 // copies beyond max_eigval (the count cuts it), which costs a further run
 // only when the complement holds a value near that level. A completion run
 // that fails is warned about, and the pairs found are returned. A failure
-// of the main run ends the run after ARPACK's lines and those of `failed`
-// (where the caller's request comes from), when given.
+// of the main run ends the run after ARPACK's lines and those of the
+// caller's stop_place (where its request comes from), when it holds one.
 void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval, double tol,
                              int max_iterations, double sigma, double resid_lin_eq, int mode, int& nconv,
                              std::span<double> eigenvalues, farray<double, 2>& eigenvectors,
                              std::span<const double> scalev,
                              const linsolve_callback<double>& lin_equation_solver,
-                             const matvec_callback<double>& matvec, bool* cut = nullptr,
-                             const std::function<void()>& failed = {});
+                             const matvec_callback<double>& matvec, bool* cut = nullptr);
 void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval,
                                 double tol, int max_iterations, cplx sigma, double resid_lin_eq, int mode,
                                 int& nconv, std::span<double> eigenvalues, farray<cplx, 2>& eigenvectors,
                                 std::span<const double> scalev,
                                 const linsolve_callback<cplx>& lin_equation_solver,
-                                const matvec_callback<cplx>& matvec, bool* cut = nullptr,
-                                const std::function<void()>& failed = {});
+                                const matvec_callback<cplx>& matvec, bool* cut = nullptr);
 
 } // namespace sq3::mod_eigensolver_arpack

@@ -210,10 +210,7 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
                 return locked_levels::run::pair;
             },
             cut != nullptr);
-        if (cut) *cut = ended == locked_levels::completion::cut;
-        if (ended == locked_levels::completion::failed) locked_levels::warn_failed("eigensolver_davidson");
-        if (ended == locked_levels::completion::bounded)
-            locked_levels::warn_bounded("eigensolver_davidson", locked_levels::completion_rounds(nev));
+        locked_levels::report_end(ended, "eigensolver_davidson", nev, cut);
         std::copy(values.begin(), values.end(), eigenvalues.begin());
     }
     print_values("Before sorting:", eigenvalues.first(sz(nev)));

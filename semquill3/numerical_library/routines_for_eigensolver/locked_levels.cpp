@@ -126,6 +126,12 @@ void warn_bounded(std::string_view routine, int rounds) {
                 "lack copies of a level."});
 }
 
+void report_end(completion ended, std::string_view routine, int k, bool* cut) {
+    if (cut) *cut = ended == completion::cut;
+    if (ended == completion::failed) warn_failed(routine);
+    if (ended == completion::bounded) warn_bounded(routine, completion_rounds(k));
+}
+
 double value_scale(std::span<const double> values) {
     double scale = 0;
     for (const double v : values)
@@ -139,6 +145,11 @@ double copy_gap(double tol, double scale) {
 
 double davidson_gap(double tol, double scale) {
     return std::max(tol, 1e-8) * std::sqrt(1 + scale * scale);
+}
+
+double values_gap(std::span<const double> values, double tol, bool davidson) {
+    const double scale = value_scale(values);
+    return davidson ? davidson_gap(tol, scale) : copy_gap(tol, scale);
 }
 
 double residual_gap(std::span<const double> values, int count, double r_last, double r_next) {

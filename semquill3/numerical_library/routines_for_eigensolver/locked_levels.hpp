@@ -72,6 +72,9 @@ double copy_gap(double tol, double scale);
 // pair (alpha, beta) of its pencil: that places a value v within
 // tol sqrt(1 + v^2) of an eigenvalue.
 double davidson_gap(double tol, double scale);
+// The gap of a solve's own values: copy_gap, or davidson_gap for
+// Jacobi-Davidson, at the scale of the values.
+double values_gap(std::span<const double> values, double tol, bool davidson = false);
 // The gap for a solver whose values say little of their accuracy (it_jam
 // stops where they change little from one sweep to the next): from the
 // residuals r_last and r_next of the count's last state and the state past
@@ -137,6 +140,11 @@ enum class completion { whole, cut, failed, bounded };
 constexpr int completion_rounds(int k) {
     return 2 * k;
 }
+
+// What the end of a completion of k pairs tells the solver's caller: with
+// `cut` given, whether the count cuts the last level; the routine's warning
+// when a run failed or the rounds ran out.
+void report_end(completion ended, std::string_view routine, int k, bool* cut);
 
 // Completes the k converged pairs (values, vectors n x k, in any order) of
 // the wanted end: score(value) ranks them, smaller wanted; values closer

@@ -180,7 +180,7 @@ TEST_F(IntrabandRun, KpSpinorElementsOfBothCarriers) {
 // 21.092552 Angstrom. Seven passes (three axes of z and p, one of o); the
 // box centre is the ground state's dipole; no lifetimes in 3D.
 TEST_F(IntrabandRun, BoxInThreeDimensionsEveryAxis) {
-    const auto r = run(test_support::gaas_cube_input("10", "9.5", 9) + R"(
+    const auto r = run(test_support::gaas_cube_input(10, 9) + R"(
 $quantum-model-electrons
  model-number = 1  cluster-numbers = 1  model-name = effective-mass
  conduction-band-numbers        = 1

@@ -308,7 +308,7 @@ TEST_F(KpIterative, DenseSolveThatCutsAKramersPairWarnsOncePerSolve) {
 // values in, its scaled residual.
 TEST_F(KpIterative, JacobiDavidsonOnASixBandCubeWarnsOncePerCuttingSolve) {
     const std::string cube =
-        test_support::gaas_cube_input("8", "7.5", 5, " schroedinger-kp-ev-solv = Jacobi-Davidson\n") + R"(
+        test_support::gaas_cube_input(8, 5, " schroedinger-kp-ev-solv = Jacobi-Davidson\n") + R"(
 $quantum-model-holes
  model-number = 1  cluster-numbers = 1  model-name = 6x6kp
  valence-band-numbers           = 1 2 3
