@@ -419,6 +419,11 @@ void read_entry(entries& e, std::size_t transport) {
     const int averaging_line = e.line();
     integer_row(e, "execute-averaging-after-timesteps", 1, cm::mcexeaveragaftertimesteps);
     if (cm::montecarlol) check_averaging(e, averaging_line);
+    // The background doping must be above 0, with no bound above. Of the
+    // scattering tables it enters the surface roughness rates alone (their
+    // depletion field): where they take a table's total above its limit,
+    // the tables' stop names the doping and, where a lower one keeps every
+    // total within it, the highest doping the tables hold.
     required_double(e, "impurity-background-doping-concentration", true, cm::mcimpbackgrounddopingconc);
     required_double(e, "doping-concentration", true, cm::mcdopingconc);
 
@@ -429,10 +434,6 @@ void read_entry(entries& e, std::size_t transport) {
                    "Input for this flag should be either 'yes' or 'no'.");
         *s.value = !v || *v < 3;
     }
-    // Of the scattering tables the background doping enters the surface
-    // roughness rates alone (their depletion field): where they take a
-    // table's total above its limit, the tables' stop names the doping and
-    // the doping they hold.
 
     double value = 0.0;
     cm::alloyscatteringpotentiall = e.get("alloy-disorder-scattering-potential", value);

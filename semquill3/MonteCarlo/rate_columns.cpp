@@ -164,13 +164,15 @@ void subband_acoustic(const subband_rate_data& d, silicon_tables& t, int first) 
 
 // The mechanisms of the two-dimensional gas as the totals of a subband
 // slot take them: the columns before and after each in the cumulative
-// table (after 0: switched off), the switch that turns it on and the
-// items of $Monte-Carlo its rate grows with.
+// table (after 0: switched off), the switch that turns it on, the
+// items of $Monte-Carlo its rate grows with, and whether the lines after a
+// stop on it end with the background doping the tables hold.
 struct mechanism_columns {
     const char* name;
     int before = 0, after = 0;
     const char* switch_name;
     std::vector<const char*> items;
+    bool doping_range = false;
 };
 
 // Where an item of $Monte-Carlo stands, or that the run takes its own value
@@ -281,9 +283,7 @@ void place_total(const subband_rate_data& d, const silicon_tables& t, int k, int
                 place_item(item, false);
             }
         place_item(m->switch_name, true);
-        if (!m->items.empty() &&
-            std::string_view(at1(m->items, 1)) == "impurity-background-doping-concentration")
-            place_doping_range(d, t, *m, last);
+        if (m->doping_range) place_doping_range(d, t, *m, last);
     }
 }
 
@@ -315,7 +315,8 @@ void rate_columns(const subband_rate_data& d, silicon_tables& t) {
          0,
          0,
          "surface-roughness-scattering",
-         {"impurity-background-doping-concentration"}},
+         {"impurity-background-doping-concentration"},
+         true},
         {"ionized impurity scattering among the subbands", 0, 0, "ionized-impurity-scattering", {}}};
     mechanism_columns &lo = at1(mechanisms, 1), &acoustic = at1(mechanisms, 2), &rough = at1(mechanisms, 3),
                       &impurity = at1(mechanisms, 4);

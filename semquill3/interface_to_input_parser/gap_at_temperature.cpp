@@ -4,6 +4,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "input_parser/band_parameters/band_parameters_common.hpp"
 #include "input_parser/band_parameters/degeneracies/cb_vb_degeneracy.hpp"
 #include "input_parser/band_parameters/energy/cb_vb_energy.hpp"
 #include "input_parser/band_parameters/kp_parameters.hpp"
@@ -91,6 +92,22 @@ double open_below(int n, const band_parameters::alloy_content& x, const valence_
     return open;
 }
 
+// The gap of material number n (of the database) at alloy content x and
+// temperature t [K]; the energies read the temperature of the run, which is
+// restored.
+double gap(int n, const band_parameters::alloy_content& x, double t) {
+    return gap_of(valence_of(n, x), lowest_cb(n, x, t));
+}
+
+// A temperature [K] as the refusal states it: rounded down to eight
+// significant digits, so that the stated value itself is below t.
+std::string stated_below(double t) {
+    if (!(t > 0.0)) return out::sformat("(F0.1)", {0.0});
+    const int decimals = std::max(0, 7 - static_cast<int>(std::floor(std::log10(t))));
+    const double scale = std::pow(10.0, decimals);
+    return out::sformat("(F0." + std::to_string(decimals) + ")", {std::floor(t * scale) / scale});
+}
+
 [[noreturn]] void refuse(const closing& c, double t, bool sweep_end) {
     const auto& info = at1(module_type_material_info::material_info, c.material);
     const int n = info.material_number;
@@ -113,17 +130,6 @@ double open_below(int n, const band_parameters::alloy_content& x, const valence_
 }
 
 } // namespace
-
-double gap(int n, const band_parameters::alloy_content& x, double t) {
-    return gap_of(valence_of(n, x), lowest_cb(n, x, t));
-}
-
-std::string stated_below(double t) {
-    if (!(t > 0.0)) return out::sformat("(F0.1)", {0.0});
-    const int decimals = std::max(0, 7 - static_cast<int>(std::floor(std::log10(t))));
-    const double scale = std::pow(10.0, decimals);
-    return out::sformat("(F0." + std::to_string(decimals) + ")", {std::floor(t * scale) / scale});
-}
 
 void check_gaps() {
     if (!control_numeric::varshniparametersonl) return;

@@ -9,20 +9,7 @@
 // Delta_1 .. Delta_3 in a wurtzite one, at its alloy content (eV).
 #pragma once
 
-#include "input_parser/band_parameters/band_parameters_common.hpp"
-
-#include <string>
-
 namespace sq3::gap_at_temperature {
-
-// The gap of material number n (of the database) at alloy content x and
-// temperature t [K]; the energies read the temperature of the run, which is
-// restored.
-double gap(int n, const band_parameters::alloy_content& x, double t);
-
-// A temperature [K] as the refusal states it: rounded down to eight
-// significant digits, so that the stated value itself is below t.
-std::string stated_below(double t);
 
 // Stops at the line of "lattice-temperature" when, at the temperature of the
 // run or at any step of its temperature sweep, a material of the material

@@ -8,17 +8,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "run_program.hpp"
 #include "sanitizer.hpp"
 
 #include <algorithm>
-#include <memory>
-#include <sstream>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,15 +71,15 @@ inline bool touch_and_free(std::size_t bytes) {
 }
 
 // The address-space and data-segment limits of the process as a test finds them, set outside it ("ulimit
-// -v", say). Such a limit leaves seven eighths of it less what it counts; where that is less than a case's
-// own bound leaves, the outside limit decides the case's figures, and the case is skipped with the words
-// of `deciding`.
+// -v", say): the soft ones as the test starts, the hard ones as below_hard asks. A soft limit leaves seven
+// eighths of it less what it counts; where that is less than a case's own bound leaves, the outside limit
+// decides the case's figures, and the case is skipped with the words of `deciding`.
 struct outside_limits {
     struct limit {
         int resource;
         const char* name;
         const char* field; // what it counts, in /proc/self/status
-        double soft = HUGE_VAL, hard = HUGE_VAL;
+        double soft = HUGE_VAL;
     };
     limit limits[2] = {{RLIMIT_AS, "address-space", "VmSize"}, {RLIMIT_DATA, "data-segment", "VmData"}};
     outside_limits() {
@@ -87,7 +87,6 @@ struct outside_limits {
             rlimit r{};
             if (getrlimit(l.resource, &r) != 0) continue;
             if (r.rlim_cur != RLIM_INFINITY) l.soft = double(r.rlim_cur);
-            if (r.rlim_max != RLIM_INFINITY) l.hard = double(r.rlim_max);
         }
     }
     static std::string bytes_text(double bytes) {
@@ -109,9 +108,9 @@ struct outside_limits {
     // Why a case cannot set its limit of `bytes` on `resource`: the hard limit set outside lies below it.
     std::string below_hard(int resource, double bytes) const {
         for (const limit& l : limits)
-            if (l.resource == resource && l.hard < bytes)
-                return "the hard " + std::string(l.name) + " limit of " + bytes_text(l.hard) +
-                       " set outside the test lies below the " + bytes_text(bytes) + " that the case sets";
+            if (l.resource == resource)
+                return limit_below("hard " + std::string(l.name), outer_hard_limit(resource),
+                                   static_cast<unsigned long>(bytes), "that the case sets");
         return {};
     }
 };

@@ -142,12 +142,18 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     return r;
 }
 
-// The hard address-space limit that this process runs under, set outside it ("ulimit -v", say), in bytes;
-// 0 when there is none. A child's cap cannot be set above it: the child would end with status 125.
-inline unsigned long outer_address_space_limit() {
+// The hard limit on `resource` that this process runs under, set outside it ("ulimit -v", say), in bytes;
+// 0 when there is none.
+inline unsigned long outer_hard_limit(int resource) {
     rlimit l{};
-    if (getrlimit(RLIMIT_AS, &l) != 0 || l.rlim_max == RLIM_INFINITY) return 0;
+    if (getrlimit(resource, &l) != 0 || l.rlim_max == RLIM_INFINITY) return 0;
     return static_cast<unsigned long>(l.rlim_max);
+}
+
+// The hard address-space limit set outside this process, in bytes; 0 when there is none. A child's cap
+// cannot be set above it: the child would end with status 125.
+inline unsigned long outer_address_space_limit() {
+    return outer_hard_limit(RLIMIT_AS);
 }
 
 // A child's cap of `bytes`, or the outer hard limit where that lies below it.
@@ -156,13 +162,19 @@ inline unsigned long cap_within_outer_limit(unsigned long bytes) {
     return outer != 0 && outer < bytes ? outer : bytes;
 }
 
+// The words of a skip for what needs `bytes` where the `limit` limit ("address-space") of `outer` bytes
+// set outside the test lies below them; empty when it does not or there is none (0).
+inline std::string limit_below(const std::string& limit, unsigned long outer, unsigned long bytes,
+                               const std::string& needed_for) {
+    if (outer == 0 || outer >= bytes) return {};
+    return "the " + limit + " limit of " + std::to_string(outer) +
+           " bytes set outside the test lies below the " + std::to_string(bytes) + " bytes " + needed_for;
+}
+
 // The words of a skip for a run that needs an address space of `bytes`: the outer hard limit that lies
 // below it; empty when there is none.
 inline std::string outer_limit_below(unsigned long bytes, const std::string& needed_for) {
-    const unsigned long outer = outer_address_space_limit();
-    if (outer == 0 || outer >= bytes) return {};
-    return "the address-space limit of " + std::to_string(outer) +
-           " bytes set outside the test lies below the " + std::to_string(bytes) + " bytes " + needed_for;
+    return limit_below("address-space", outer_address_space_limit(), bytes, needed_for);
 }
 
 // Scratch folders of a test program are removed when the folder's test is

@@ -55,26 +55,26 @@ inline bool is_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The word w (lower case) in s (lower case), with no letter on either side.
-inline bool has_word(const std::string& s, const std::string& w) {
+// The word w (lower case) in s (lower case) with no character of the word's
+// own, as `inside` tells them, on either side.
+template <class Inside> bool has_word_between(const std::string& s, const std::string& w, Inside inside) {
     for (auto p = s.find(w); p != std::string::npos; p = s.find(w, p + 1)) {
-        const bool before = p > 0 && is_letter(s[p - 1]);
-        const bool after = p + w.size() < s.size() && is_letter(s[p + w.size()]);
+        const bool before = p > 0 && inside(s[p - 1]);
+        const bool after = p + w.size() < s.size() && inside(s[p + w.size()]);
         if (!before && !after) return true;
     }
     return false;
 }
 
+// The word w (lower case) in s (lower case), with no letter on either side.
+inline bool has_word(const std::string& s, const std::string& w) {
+    return has_word_between(s, w, is_letter);
+}
+
 // The word w (lower case) in s (lower case) as a word of the text, not part of a name: no letter, digit or
 // "_" on either side ("material_info(1)" holds no word "info").
 inline bool has_text_word(const std::string& s, const std::string& w) {
-    const auto name_char = [](char c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; };
-    for (auto p = s.find(w); p != std::string::npos; p = s.find(w, p + 1)) {
-        const bool before = p > 0 && name_char(s[p - 1]);
-        const bool after = p + w.size() < s.size() && name_char(s[p + w.size()]);
-        if (!before && !after) return true;
-    }
-    return false;
+    return has_word_between(s, w, [](char c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 inline std::vector<std::string> lines_of(const std::string& text) {

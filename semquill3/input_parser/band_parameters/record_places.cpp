@@ -4,9 +4,9 @@
 #include "input_parser/band_parameters/band_parameters_common.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
+#include "input_parser/material_models/override_entries.hpp"
 #include "input_parser/text_util.hpp"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,31 +18,25 @@ using block_entries::entries;
 using block_entries::source;
 
 // The line of `specifier` in the first entry of `keyword` whose `key` is
-// `type`; an input entry counts only when it applies to the material (its
-// "apply-to-material-numbers" lists it, or it has none). -1 when that
-// entry does not give the specifier or there is none.
+// `type`, as the override readers take it; an input entry counts only when
+// it applies to the material (its "apply-to-material-numbers" lists it, or
+// it has none). -1 when that entry does not give the specifier or there is
+// none.
 int first_entry_line(std::string_view keyword, source from, std::string_view key, std::string_view type,
                      int material_number, std::string_view specifier, value_kind kind) {
-    for (entries e(keyword, from); e.next();) {
-        std::string v;
-        if (!e.get(key, v) || input_parser::rtrim(v) != input_parser::rtrim(type)) continue;
-        if (from == source::input_file && material_number > 0) {
-            const std::vector<int>* numbers = nullptr;
-            if (e.get("apply-to-material-numbers", numbers) && numbers &&
-                std::find(numbers->begin(), numbers->end(), material_number) == numbers->end())
-                return -1;
-        }
-        bool present = false;
-        if (kind == value_kind::list) {
-            const std::vector<double>* values = nullptr;
-            present = e.get(specifier, values);
-        } else {
-            double value = 0;
-            present = e.get(specifier, value);
-        }
-        return present ? e.line() : -1;
+    namespace ov = material_models::overrides;
+    entries e(keyword, from);
+    if (!ov::find_first(e, key, type)) return -1;
+    if (from == source::input_file && material_number > 0 && !ov::applies_to(e, material_number)) return -1;
+    bool present = false;
+    if (kind == value_kind::list) {
+        const std::vector<double>* values = nullptr;
+        present = e.get(specifier, values);
+    } else {
+        double value = 0;
+        present = e.get(specifier, value);
     }
-    return -1;
+    return present ? e.line() : -1;
 }
 
 void place_line(std::string_view specifier, std::string_view key, std::string_view type,
@@ -85,29 +79,24 @@ void place_ternary_value(bool wurtzite, std::string_view type, int material_numb
 
 void place_record_value(int material_number, std::string_view specifier, std::string_view bowing,
                         value_kind kind) {
-    const int model = model_kind(material_number);
-    const bool wurtzite = model == 3 || model == 4;
-    if (model == 1 || model == 3) {
-        place_binary_value(wurtzite, binary_of(material_number).binary_type, material_number, specifier,
-                           kind);
-        return;
-    }
-    if (model != 2 && model != 4) return;
-    const auto ends = [&](const auto& t) {
-        out::line(" Material " + std::to_string(material_number) + " '" +
-                  std::string(input_parser::rtrim(material_name(material_number))) +
-                  "' takes it from binary(x) " + std::string(input_parser::rtrim(t.binary_x.binary_type)) +
-                  ", binary(1-x) " + std::string(input_parser::rtrim(t.binary_1mx.binary_type)) +
-                  " and the bowing of ternary-type " + std::string(input_parser::rtrim(t.ternary_type)) +
-                  ":");
-        place_binary_value(wurtzite, t.binary_x.binary_type, material_number, specifier, kind);
-        place_binary_value(wurtzite, t.binary_1mx.binary_type, material_number, specifier, kind);
-        place_ternary_value(wurtzite, t.ternary_type, material_number, bowing, kind);
-    };
-    if (model == 2)
-        ends(ternary_zb_of(material_number));
-    else
-        ends(ternary_wz_of(material_number));
+    by_kind(
+        material_number,
+        [&](int model, const binary_record& b) {
+            place_binary_value(model == 3, b.binary_type, material_number, specifier, kind);
+        },
+        [&](int model, const auto& t) {
+            const bool wurtzite = model == 4;
+            out::line(
+                " Material " + std::to_string(material_number) + " '" +
+                std::string(input_parser::rtrim(material_name(material_number))) +
+                "' takes it from binary(x) " + std::string(input_parser::rtrim(t.binary_x.binary_type)) +
+                ", binary(1-x) " + std::string(input_parser::rtrim(t.binary_1mx.binary_type)) +
+                " and the bowing of ternary-type " + std::string(input_parser::rtrim(t.ternary_type)) + ":");
+            place_binary_value(wurtzite, t.binary_x.binary_type, material_number, specifier, kind);
+            place_binary_value(wurtzite, t.binary_1mx.binary_type, material_number, specifier, kind);
+            place_ternary_value(wurtzite, t.ternary_type, material_number, bowing, kind);
+        },
+        [](int) {});
 }
 
 } // namespace sq3::band_parameters

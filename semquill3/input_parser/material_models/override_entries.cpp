@@ -21,6 +21,16 @@ bool same_name(std::string_view a, std::string_view b) {
     return input_parser::rtrim(a) == input_parser::rtrim(b);
 }
 
+// Walks `e` to its first entry whose key, as read(value) fetches it,
+// equals `type`.
+template <class Read> bool walk_to_first(entries& e, std::string_view type, Read read) {
+    while (e.next()) {
+        std::string v;
+        if (read(v) && same_name(v, type)) return true;
+    }
+    return false;
+}
+
 // Notes a read in the state: an absent list leaves no values and line 0, an
 // absent single value the line before.
 void note(reader& r, const entries& e, std::string_view specifier, bool present, bool list) {
@@ -263,25 +273,28 @@ int total_minima(const std::vector<int>& counts) {
     return total;
 }
 
+bool find_first(entries& e, std::string_view key, std::string_view type) {
+    return walk_to_first(e, type, [&](std::string& v) { return e.get(key, v); });
+}
+
 bool find_first(reader& r, entries& e, std::string_view key, std::string_view type) {
-    while (e.next()) {
-        std::string v;
-        if (read_value(r, e, key, v) && same_name(v, type)) return true;
-    }
-    return false;
+    return walk_to_first(e, type, [&](std::string& v) { return read_value(r, e, key, v); });
 }
 
 bool database_knows(std::string_view keyword, std::string_view key, std::string_view type) {
-    for (entries e(keyword, source::database); e.next();) {
-        std::string v;
-        if (e.get(key, v) && same_name(v, type)) return true;
-    }
-    return false;
+    entries e(keyword, source::database);
+    return find_first(e, key, type);
+}
+
+bool applies_to(entries& e, int material_number) {
+    const std::vector<int>* numbers = nullptr;
+    return !e.get("apply-to-material-numbers", numbers) ||
+           std::find(numbers->begin(), numbers->end(), material_number) != numbers->end();
 }
 
 bool applies_to(reader& r, entries& e, int material_number) {
-    const std::vector<int>* numbers = read_integers(r, e, "apply-to-material-numbers");
-    return !numbers || std::find(numbers->begin(), numbers->end(), material_number) != numbers->end();
+    read_integers(r, e, "apply-to-material-numbers");
+    return applies_to(e, material_number);
 }
 
 bool read_text(reader& r, entries& e, std::string_view specifier, std::string& value) {

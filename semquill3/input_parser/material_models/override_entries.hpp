@@ -141,8 +141,9 @@ extern const std::array<entry_numbers, 3> binary_entry_numbers;
 int total_minima(const std::vector<int>& counts);
 
 // Walks `e` to its first entry whose `key` equals `type` (trailing blanks do
-// not count, letter case does); the walk then stands on it. The reader's
-// state names the latest read.
+// not count, letter case does); the walk then stands on it. With a reader,
+// its state names the latest read.
+bool find_first(block_entries::entries& e, std::string_view key, std::string_view type);
 bool find_first(reader& r, block_entries::entries& e, std::string_view key, std::string_view type);
 
 // Whether the database's `keyword` has an entry whose `key` equals `type`.
@@ -150,6 +151,8 @@ bool database_knows(std::string_view keyword, std::string_view key, std::string_
 
 // Whether the entry applies to material `material_number`: its
 // "apply-to-material-numbers" lists the number, or it has no such list.
+// With a reader, its state names the read of the list.
+bool applies_to(block_entries::entries& e, int material_number);
 bool applies_to(reader& r, block_entries::entries& e, int material_number);
 
 // Reads a text of the entry into `value` (left as it is when absent).

@@ -8,6 +8,7 @@
 #include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/material_models/materialinterpolation.hpp"
+#include "input_parser/material_models/override_entries.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/orientation/orientation_text.hpp"
 #include "input_parser/text_util.hpp"
@@ -127,18 +128,14 @@ bool read_name(entries& e, substrate& s) {
     stop();
 }
 
-// Walks the database keyword to the entry whose `specifier` equals `wanted`,
-// then calls found() with the walk standing on it.
+// Walks the database keyword to the first entry whose `specifier` equals
+// `wanted`, then calls found() with the walk standing on it.
 template <class Found>
 bool find_entry(std::string_view keyword, std::string_view specifier, std::string_view wanted, Found found) {
-    for (entries e(keyword, source::database); e.next();) {
-        std::string v;
-        if (e.get(specifier, v) && trimmed(v) == wanted) {
-            found(e);
-            return true;
-        }
-    }
-    return false;
+    entries e(keyword, source::database);
+    if (!material_models::overrides::find_first(e, specifier, wanted)) return false;
+    found(e);
+    return true;
 }
 
 lattice three_values(entries& e, std::string_view specifier, std::string_view binary) {
@@ -163,6 +160,47 @@ void binary_lattice(std::string_view keyword, std::string_view binary, lattice& 
         coefficients = three_values(e, "lattice-constants-temp-coeff", binary);
     });
     if (!found) not_in_database(keyword, "binary-type", binary);
+}
+
+// The "$default-materials" entry of a material name: its material model and
+// type (trimmed).
+struct default_material {
+    std::string model, type;
+};
+
+std::optional<default_material> default_material_of(std::string_view name) {
+    default_material m;
+    const bool listed = find_entry("$default-materials", "material-name", name, [&](entries& e) {
+        e.get("material-model", m.model);
+        e.get("material-type", m.type);
+    });
+    if (!listed) return std::nullopt;
+    m.model = trimmed(m.model);
+    m.type = trimmed(m.type);
+    return m;
+}
+
+// The number of a material model in "$default-material-models" (0 when its
+// entry gives none); nothing when that lists no such model.
+std::optional<int> model_number_of(std::string_view model) {
+    int number = 0;
+    if (!find_entry("$default-material-models", "material-model", model,
+                    [&](entries& e) { e.get("material-model-number", number); }))
+        return std::nullopt;
+    return number;
+}
+
+// The end binaries that the ternary entry a walk stands on names (trimmed;
+// empty where it gives none).
+struct end_binaries {
+    std::string x, one_minus_x;
+};
+
+end_binaries end_binaries_of(entries& e) {
+    end_binaries ends;
+    e.get("binary(x)", ends.x);
+    e.get("binary(1-x)", ends.one_minus_x);
+    return {trimmed(ends.x), trimmed(ends.one_minus_x)};
 }
 
 void temperature_term(const lattice& coefficients, lattice& constants) {
@@ -193,17 +231,13 @@ void not_a_database_material(const substrate& s) {
 // The lattice of one substrate; returns its material model number.
 int get_lattice_cos(substrate& s) {
     int model_number = 0;
-    std::string model, type;
-    const bool in_database = find_entry("$default-materials", "material-name", s.name, [&](entries& e) {
-        e.get("material-model", model);
-        e.get("material-type", type);
-        model = trimmed(model);
-        type = trimmed(type);
-    });
+    const std::optional<default_material> entry = default_material_of(s.name);
+    const bool in_database = entry.has_value();
+    const std::string type = in_database ? entry->type : std::string();
     if (in_database) {
-        const bool listed = find_entry("$default-material-models", "material-model", model,
-                                       [&](entries& e) { e.get("material-model-number", model_number); });
-        if (!listed) not_in_database("$default-material-models", "material-model", model);
+        const std::optional<int> listed = model_number_of(entry->model);
+        if (!listed) not_in_database("$default-material-models", "material-model", entry->model);
+        model_number = *listed;
         if (model_number == 1 || model_number == 2) s.crystal_type = "zincblende";
         if (model_number == 3 || model_number == 4) s.crystal_type = "wurtzite";
     }
@@ -222,17 +256,16 @@ int get_lattice_cos(substrate& s) {
             const std::string_view ternaries =
                 model_number == 2 ? "$ternary-zb-default" : "$ternary-wz-default";
             const std::string_view binaries = model_number == 2 ? "$binary-zb-default" : "$binary-wz-default";
-            std::string bx, b1mx;
+            end_binaries ends;
             lattice bowing{};
             const bool found = find_entry(ternaries, "ternary-type", type, [&](entries& e) {
-                e.get("binary(x)", bx);
-                e.get("binary(1-x)", b1mx);
+                ends = end_binaries_of(e);
                 bowing = three_values(e, "bow-lattice-constants", type);
             });
             if (!found) not_in_database(ternaries, "ternary-type", type);
             lattice a{}, ca{}, b{}, cb{};
-            binary_lattice(binaries, trimmed(bx), a, ca);
-            binary_lattice(binaries, trimmed(b1mx), b, cb);
+            binary_lattice(binaries, ends.x, a, ca);
+            binary_lattice(binaries, ends.one_minus_x, b, cb);
             if (!s.alloy) {
                 out::line(trouble);
                 out::line("You specifed a ternary material onto which growth should be ");
@@ -308,16 +341,9 @@ int get_lattice_cos(substrate& s) {
 // The database type and model number of a substrate name, from its
 // "$default-materials" entry; model 0 when the database does not list it.
 std::pair<std::string, int> database_kind(std::string_view name) {
-    std::string model, type;
-    int number = 0;
-    const bool listed = find_entry("$default-materials", "material-name", name, [&](entries& e) {
-        e.get("material-model", model);
-        e.get("material-type", type);
-    });
-    if (listed)
-        find_entry("$default-material-models", "material-model", trimmed(model),
-                   [&](entries& e) { e.get("material-model-number", number); });
-    return {trimmed(type), number};
+    const std::optional<default_material> entry = default_material_of(name);
+    if (!entry) return {"", 0};
+    return {entry->type, model_number_of(entry->model).value_or(0)};
 }
 
 } // namespace
@@ -358,14 +384,11 @@ void place_substrate_lattice(int material_number) {
     if (model == 1 || model == 3)
         bp::place_binary_value(wurtzite, type, 0, "lattice-constants", list, database);
     if (model != 2 && model != 4) return;
-    std::string bx, b1mx;
+    end_binaries ends;
     find_entry(wurtzite ? "$ternary-wz-default" : "$ternary-zb-default", "ternary-type", type,
-               [&](entries& e) {
-                   e.get("binary(x)", bx);
-                   e.get("binary(1-x)", b1mx);
-               });
-    bp::place_binary_value(wurtzite, trimmed(bx), 0, "lattice-constants", list, database);
-    bp::place_binary_value(wurtzite, trimmed(b1mx), 0, "lattice-constants", list, database);
+               [&](entries& e) { ends = end_binaries_of(e); });
+    bp::place_binary_value(wurtzite, ends.x, 0, "lattice-constants", list, database);
+    bp::place_binary_value(wurtzite, ends.one_minus_x, 0, "lattice-constants", list, database);
     bp::place_ternary_value(wurtzite, type, 0, "bow-lattice-constants", list, database);
 }
 

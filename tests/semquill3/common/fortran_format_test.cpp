@@ -368,8 +368,8 @@ TEST(Stop, CarriesStatusAndText) {
 }
 
 // A stop deep in a computation prints the innermost place its callers hold;
-// the end of a scope brings back the place around it, and without one
-// nothing is printed.
+// the end of a scope brings back the place around it, also when a stop
+// leaves the scope, and without one nothing is printed.
 TEST(Stop, PlacesNestAndEndWithTheirScope) {
     sq3::out::capture cap;
     sq3::print_stop_place();
@@ -380,6 +380,12 @@ TEST(Stop, PlacesNestAndEndWithTheirScope) {
             sq3::print_stop_place();
         }
         sq3::print_stop_place();
+    }
+    sq3::print_stop_place();
+    try {
+        const sq3::stop_place left([] { sq3::out::line(" place left by a stop"); });
+        sq3::stop();
+    } catch (const sq3::stop_exception&) {
     }
     sq3::print_stop_place();
     sq3::out::flush();
