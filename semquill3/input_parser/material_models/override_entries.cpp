@@ -288,8 +288,8 @@ bool database_knows(std::string_view keyword, std::string_view key, std::string_
 
 bool applies_to(entries& e, int material_number) {
     const std::vector<int>* numbers = nullptr;
-    return !e.get("apply-to-material-numbers", numbers) ||
-           std::find(numbers->begin(), numbers->end(), material_number) != numbers->end();
+    if (!e.get("apply-to-material-numbers", numbers) || !numbers) return true;
+    return std::find(numbers->begin(), numbers->end(), material_number) != numbers->end();
 }
 
 bool applies_to(reader& r, entries& e, int material_number) {
