@@ -51,41 +51,6 @@ double e_charge() {
     return std::abs(mod_physical_constants::electron_charge);
 }
 
-// The settings of the current problem for the simulation's dimension.
-struct settings {
-    std::string method;
-    int iterations = 0;
-    double residual = 0.0;
-    int cg_iterations = 0;
-    double cg_residual = 0.0;
-    int block_iterations = 0;
-    double block_residual = 0.0;
-    double relaxation = 0.0;
-};
-
-settings settings_of(int dim, std::string_view routine) {
-    switch (dim) {
-    case 1:
-        return {cn::currentproblemc1d,           cn::currentproblemiterations1d,
-                cn::currentproblemresidual1d,    cn::currentproblemcgiterations1d,
-                cn::currentproblemcgresidual1d,  cn::currentblockiterationsfermi1d,
-                cn::currentblockresidualfermi1d, cn::currentblockrelaxationfermi1d};
-    case 2:
-        return {cn::currentproblemc2d,           cn::currentproblemiterations2d,
-                cn::currentproblemresidual2d,    cn::currentproblemcgiterations2d,
-                cn::currentproblemcgresidual2d,  cn::currentblockiterationsfermi2d,
-                cn::currentblockresidualfermi2d, cn::currentblockrelaxationfermi2d};
-    case 3:
-        return {cn::currentproblemc3d,           cn::currentproblemiterations3d,
-                cn::currentproblemresidual3d,    cn::currentproblemcgiterations3d,
-                cn::currentproblemcgresidual3d,  cn::currentblockiterationsfermi3d,
-                cn::currentblockresidualfermi3d, cn::currentblockrelaxationfermi3d};
-    default:
-        out::print({"Error " + std::string(routine) + ": domain_dimension ill-defined."});
-        stop();
-    }
-}
-
 // The method value as the messages show it: 17 characters.
 std::string padded(std::string_view method) {
     std::string s(method);
@@ -278,6 +243,44 @@ class anderson_mixing {
 
 } // namespace
 
+settings settings_of(int dim, std::string_view routine) {
+    switch (dim) {
+    case 1:
+        return {cn::currentproblemc1d,
+                cn::currentproblemiterations1d,
+                cn::currentproblemresidual1d,
+                cn::currentproblemcgiterations1d,
+                cn::currentproblemcgresidual1d,
+                cn::currentblockiterationsfermi1d,
+                cn::currentblockresidualfermi1d,
+                cn::currentblockrelaxationfermi1d,
+                cn::currentblockrelaxationfermigiven1d};
+    case 2:
+        return {cn::currentproblemc2d,
+                cn::currentproblemiterations2d,
+                cn::currentproblemresidual2d,
+                cn::currentproblemcgiterations2d,
+                cn::currentproblemcgresidual2d,
+                cn::currentblockiterationsfermi2d,
+                cn::currentblockresidualfermi2d,
+                cn::currentblockrelaxationfermi2d,
+                cn::currentblockrelaxationfermigiven2d};
+    case 3:
+        return {cn::currentproblemc3d,
+                cn::currentproblemiterations3d,
+                cn::currentproblemresidual3d,
+                cn::currentproblemcgiterations3d,
+                cn::currentproblemcgresidual3d,
+                cn::currentblockiterationsfermi3d,
+                cn::currentblockresidualfermi3d,
+                cn::currentblockrelaxationfermi3d,
+                false};
+    default:
+        out::print({"Error " + std::string(routine) + ": domain_dimension ill-defined."});
+        stop();
+    }
+}
+
 void updaterecombinationrate() {
     for (int m = 1; m <= define_geometry::n_material_points; ++m)
         current::generationmaterialgridv(m) = mod_recombination::getgenerationrate(m);
@@ -406,8 +409,11 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
 }
 
 void solve_current_problem() {
+    solve_current_problem(settings_of(module_common_masks::domain_dimension, "solve_current_problem"));
+}
+
+void solve_current_problem(const settings& s) {
     const int dim = module_common_masks::domain_dimension;
-    const settings s = settings_of(dim, "solve_current_problem");
     const std::string carriers = mod_transport_models::getchargecarriersc();
     const bool electrons = carriers == "el - hl" || carriers == "el-only";
     const bool holes = carriers == "el - hl" || carriers == "hl-only";
@@ -447,13 +453,11 @@ void solve_current_problem() {
     // solar cell raises the minority densities from equilibrium by many
     // decades, and levels solved at the conductances of equilibrium run
     // away. A dark 1D run solves for the levels themselves, as before.
-    const bool exponential =
-        (dim == 2 && s.method == "solve-for-fermi-2" && !cn::currentblockrelaxationfermigiven2d) ||
-        (dim == 1 && s.method == "solve-for-fermi-1" && !cn::currentblockrelaxationfermigiven1d &&
-         mod_recombination::generation_on());
+    const bool exponential = (dim == 2 && s.method == "solve-for-fermi-2" && !s.relaxation_given) ||
+                             (dim == 1 && s.method == "solve-for-fermi-1" && !s.relaxation_given &&
+                              mod_recombination::generation_on());
     const bool unrelaxed =
-        (dim == 1 && s.method == "integrate-current" && !cn::currentblockrelaxationfermigiven1d) ||
-        exponential;
+        (dim == 1 && s.method == "integrate-current" && !s.relaxation_given) || exponential;
     double w = unrelaxed ? 1.0 : s.relaxation;
 
     const auto solve = [&](std::string_view carrier, std::vector<double>& target) {
