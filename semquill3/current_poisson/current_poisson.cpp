@@ -1,6 +1,7 @@
 #include "current_poisson/current_poisson.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/fortran_format.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -319,20 +320,22 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // where the Poisson rows make the larger part of the move or more than
     // 1e-3, the method's where the current rows do.
     const auto& rows = mod_update_current_contacts::last_rows;
-    using mod_update_current_contacts::figure;
+    using fortran_format::format_es_lettered;
     // Written so that a move that is not a number marks the step.
     if (rows.probed && !(rows.moved <= 1e-3 * rows.largest)) {
         std::string words = rows.words;
         if (!words.empty()) words.front() = 'O';
         out::line(" Warning " + std::string(driver) + ": " + words + " moves the current of contact " +
-                  std::to_string(rows.moved_contact) + " by " + figure(rows.moved, 12, 4) +
-                  ", more than 1e-3 of the largest contact current, " + figure(rows.largest, 12, 4) + ".");
+                  std::to_string(rows.moved_contact) + " by " + format_es_lettered(rows.moved, 12, 4) +
+                  ", more than 1e-3 of the largest contact current, " +
+                  format_es_lettered(rows.largest, 12, 4) + ".");
         out::line(" The bias step is not converged.");
         bool poisson = false, current_rows = true;
         if (rows.split) {
             out::line(" Of that move the residual of the Poisson equation makes up to " +
-                      figure(rows.poisson_moved, 12, 4) + " and that of the current equations up to " +
-                      figure(rows.current_moved, 12, 4) + ".");
+                      format_es_lettered(rows.poisson_moved, 12, 4) +
+                      " and that of the current equations up to " +
+                      format_es_lettered(rows.current_moved, 12, 4) + ".");
             const double allowed = 1e-3 * rows.largest;
             poisson = rows.poisson_moved > allowed || !(rows.poisson_moved < rows.current_moved);
             current_rows = rows.current_moved > allowed || rows.current_moved > rows.poisson_moved;
