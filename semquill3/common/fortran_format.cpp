@@ -337,6 +337,13 @@ std::string format_es(double value, int w, int d, int exp_digits) {
     return exponential_form(value, w, d, exp_digits, 'E', 1);
 }
 
+std::string format_es_lettered(double value, int w, int d) {
+    // Two exponent digits keep their letter; three take its place.
+    const std::string two = format_es(value, w, d);
+    if (!std::isfinite(value) || two.find('E') != std::string::npos) return two;
+    return format_es(value, w + 1, d, 3);
+}
+
 std::string format_en(double value, int w, int d, int exp_digits) {
     if (!std::isfinite(value)) return non_finite(value, w);
     const bool neg = std::signbit(value);

@@ -70,6 +70,8 @@ std::string format_f(double value, int w, int d, int scale = 0);
 // std::invalid_argument.
 std::string format_e(double value, int w, int d, int exp_digits = -1, char letter = 'E', int scale = 0);
 std::string format_es(double value, int w, int d, int exp_digits = -1);
+// ESw.d whose exponent keeps its letter: three exponent digits widen the field by one ("6.104E+168").
+std::string format_es_lettered(double value, int w, int d);
 std::string format_en(double value, int w, int d, int exp_digits = -1);
 // Fixed point with d significant digits and blanks in place of the exponent
 // when the value rounds into [0.1, 10^d) (the scale factor then has no

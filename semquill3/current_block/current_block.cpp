@@ -8,7 +8,6 @@
 #include "current_block/current_fields.hpp"
 #include "current_block/current_matrix.hpp"
 #include "current_block/current_work.hpp"
-#include "current_block/get_transport_on_halv.hpp"
 #include "current_block/matrix_vector_multiplication/current_routines.hpp"
 #include "current_block/recombination_models/calc_quant_recombination.hpp"
 #include "current_block/recombination_models/recombination.hpp"
@@ -19,7 +18,6 @@
 #include "current_block/setup_current/scale_current.hpp"
 #include "current_block/setup_current/set_dirichlet_current.hpp"
 #include "grid_and_geometry/gitter.hpp"
-#include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/current_cluster/mod_quant_recombination.hpp"
@@ -49,41 +47,6 @@ namespace cn = control_numeric;
 
 double e_charge() {
     return std::abs(mod_physical_constants::electron_charge);
-}
-
-// The settings of the current problem for the simulation's dimension.
-struct settings {
-    std::string method;
-    int iterations = 0;
-    double residual = 0.0;
-    int cg_iterations = 0;
-    double cg_residual = 0.0;
-    int block_iterations = 0;
-    double block_residual = 0.0;
-    double relaxation = 0.0;
-};
-
-settings settings_of(int dim, std::string_view routine) {
-    switch (dim) {
-    case 1:
-        return {cn::currentproblemc1d,           cn::currentproblemiterations1d,
-                cn::currentproblemresidual1d,    cn::currentproblemcgiterations1d,
-                cn::currentproblemcgresidual1d,  cn::currentblockiterationsfermi1d,
-                cn::currentblockresidualfermi1d, cn::currentblockrelaxationfermi1d};
-    case 2:
-        return {cn::currentproblemc2d,           cn::currentproblemiterations2d,
-                cn::currentproblemresidual2d,    cn::currentproblemcgiterations2d,
-                cn::currentproblemcgresidual2d,  cn::currentblockiterationsfermi2d,
-                cn::currentblockresidualfermi2d, cn::currentblockrelaxationfermi2d};
-    case 3:
-        return {cn::currentproblemc3d,           cn::currentproblemiterations3d,
-                cn::currentproblemresidual3d,    cn::currentproblemcgiterations3d,
-                cn::currentproblemcgresidual3d,  cn::currentblockiterationsfermi3d,
-                cn::currentblockresidualfermi3d, cn::currentblockrelaxationfermi3d};
-    default:
-        out::print({"Error " + std::string(routine) + ": domain_dimension ill-defined."});
-        stop();
-    }
 }
 
 // The method value as the messages show it: 17 characters.
@@ -278,20 +241,53 @@ class anderson_mixing {
 
 } // namespace
 
+settings settings_of(int dim, std::string_view routine) {
+    switch (dim) {
+    case 1:
+        return {cn::currentproblemc1d,
+                cn::currentproblemiterations1d,
+                cn::currentproblemresidual1d,
+                cn::currentproblemcgiterations1d,
+                cn::currentproblemcgresidual1d,
+                cn::currentblockiterationsfermi1d,
+                cn::currentblockresidualfermi1d,
+                cn::currentblockrelaxationfermi1d,
+                cn::currentblockrelaxationfermigiven1d};
+    case 2:
+        return {cn::currentproblemc2d,
+                cn::currentproblemiterations2d,
+                cn::currentproblemresidual2d,
+                cn::currentproblemcgiterations2d,
+                cn::currentproblemcgresidual2d,
+                cn::currentblockiterationsfermi2d,
+                cn::currentblockresidualfermi2d,
+                cn::currentblockrelaxationfermi2d,
+                cn::currentblockrelaxationfermigiven2d};
+    case 3:
+        return {cn::currentproblemc3d,
+                cn::currentproblemiterations3d,
+                cn::currentproblemresidual3d,
+                cn::currentproblemcgiterations3d,
+                cn::currentproblemcgresidual3d,
+                cn::currentblockiterationsfermi3d,
+                cn::currentblockresidualfermi3d,
+                cn::currentblockrelaxationfermi3d,
+                false};
+    default:
+        out::print({"Error " + std::string(routine) + ": domain_dimension ill-defined."});
+        stop();
+    }
+}
+
 void updaterecombinationrate() {
     for (int m = 1; m <= define_geometry::n_material_points; ++m)
         current::generationmaterialgridv(m) = mod_recombination::getgenerationrate(m);
     for (int r = 1; r <= mod_quant_recombination::number_of_rates; ++r)
         mod_calc_quant_recombination::get_quantum_rec_states(r);
     for (int a = 1; a <= g::lengvecv; ++a) {
-        const int m = structure_functions::getmaterialgridpointfrom_adr(a);
         const double r = mod_recombination::getrecombinationrate(a, "total");
-        // The quantum-state rates act at the node of the address.
-        const int node = g::phys_gridm(a, 1);
-        const double q_n = get_transport_on_halv::get_quant_gen("el", node);
-        const double q_p = get_transport_on_halv::get_quant_gen("hl", node);
-        current::gen_rec_elv(a) = r - current::generationmaterialgridv(m) - q_n;
-        current::gen_rec_hlv(a) = r - current::generationmaterialgridv(m) - q_p;
+        current::gen_rec_elv(a) = r - mod_recombination::generation_at(a, "el");
+        current::gen_rec_hlv(a) = r - mod_recombination::generation_at(a, "hl");
     }
 }
 
@@ -406,8 +402,11 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
 }
 
 void solve_current_problem() {
+    solve_current_problem(settings_of(module_common_masks::domain_dimension, "solve_current_problem"));
+}
+
+void solve_current_problem(const settings& s) {
     const int dim = module_common_masks::domain_dimension;
-    const settings s = settings_of(dim, "solve_current_problem");
     const std::string carriers = mod_transport_models::getchargecarriersc();
     const bool electrons = carriers == "el - hl" || carriers == "el-only";
     const bool holes = carriers == "el - hl" || carriers == "hl-only";
@@ -447,13 +446,11 @@ void solve_current_problem() {
     // solar cell raises the minority densities from equilibrium by many
     // decades, and levels solved at the conductances of equilibrium run
     // away. A dark 1D run solves for the levels themselves, as before.
-    const bool exponential =
-        (dim == 2 && s.method == "solve-for-fermi-2" && !cn::currentblockrelaxationfermigiven2d) ||
-        (dim == 1 && s.method == "solve-for-fermi-1" && !cn::currentblockrelaxationfermigiven1d &&
-         mod_recombination::generation_on());
+    const bool exponential = (dim == 2 && s.method == "solve-for-fermi-2" && !s.relaxation_given) ||
+                             (dim == 1 && s.method == "solve-for-fermi-1" && !s.relaxation_given &&
+                              mod_recombination::generation_on());
     const bool unrelaxed =
-        (dim == 1 && s.method == "integrate-current" && !cn::currentblockrelaxationfermigiven1d) ||
-        exponential;
+        (dim == 1 && s.method == "integrate-current" && !s.relaxation_given) || exponential;
     double w = unrelaxed ? 1.0 : s.relaxation;
 
     const auto solve = [&](std::string_view carrier, std::vector<double>& target) {

@@ -18,14 +18,36 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace sq3::current_block {
+
+// The settings of the current problem: the method and the controls of its
+// loops, and whether the input gave the relaxation (3D has no such flag).
+struct settings {
+    std::string method;
+    int iterations = 0;
+    double residual = 0.0;
+    int cg_iterations = 0;
+    double cg_residual = 0.0;
+    int block_iterations = 0;
+    double block_residual = 0.0;
+    double relaxation = 0.0;
+    bool relaxation_given = false;
+};
+
+// The settings of control_numeric for dimension dim; another dimension
+// ends the run with an error that names `routine`.
+settings settings_of(int dim, std::string_view routine);
 
 // Solves the current problem at the present potential; leaves new levels,
 // new rates in current::gen_rec_elv/hlv and generationmaterialgridv, and in
 // 1D the cells' current densities in current_1d.
 void solve_current_problem();
+// The same with settings s in place of those of control_numeric (the
+// conjugate gradients' limit and bound stay those of control_numeric).
+void solve_current_problem(const settings& s);
 
 // One linear solve of the discretized equation of carrier "el" or "hl" with
 // method "solve-for-fermi-1" (1D banded Cholesky) or "solve-for-fermi-2"

@@ -85,11 +85,15 @@ void get_mobility_input(int i_material, std::string_view chargeC, double& mobili
     if (velocity) *velocity = field * mobility;
 }
 
+bool quantum_generation_on() {
+    return !poisson_control::classl && module_common_masks::domain_dimension == 1 &&
+           mod_quant_recombination::number_of_rates > 0;
+}
+
 double get_quant_gen(std::string_view chargeC, int node) {
     namespace qr = mod_quant_recombination;
     double gen = 0.0;
-    if (poisson_control::classl || module_common_masks::domain_dimension != 1 || qr::number_of_rates <= 0)
-        return gen;
+    if (!quantum_generation_on()) return gen;
     const int c = gi::quantum_gridm(node, 1, 1);
     if (c == 0) return gen;
     const int k = gi::quantumreg_numm(node, 1, 1);

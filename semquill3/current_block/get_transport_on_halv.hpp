@@ -28,9 +28,13 @@ void get_transport_model(int i_material, std::string& modelC, int& cluster);
 void get_mobility_input(int i_material, std::string_view chargeC, double& mobility,
                         double* velocity = nullptr);
 
+// Whether the quantum-state rates put a generation on the nodes: in a
+// quantum phase of one dimension with rates.
+bool quantum_generation_on();
+
 // Minus the sum of rate times the carrier's profile over the quantum-state
-// rates of the node's quantum cluster; 0 in classical phases, outside one
-// dimension, without rates and at nodes outside the rates' clusters.
+// rates of the node's quantum cluster; 0 where quantum_generation_on is
+// false and at nodes outside the rates' clusters.
 double get_quant_gen(std::string_view chargeC, int node);
 
 } // namespace sq3::get_transport_on_halv

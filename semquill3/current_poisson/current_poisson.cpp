@@ -1,6 +1,7 @@
 #include "current_poisson/current_poisson.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/fortran_format.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -221,6 +222,11 @@ void newton_unconverged(std::string_view driver, std::optional<int> step) {
     note_unconverged(step);
 }
 
+// Whether the step integrated the 1D current equations.
+bool integrated_step() {
+    return module_common_masks::domain_dimension == 1 && current_1d::integrated_currentl;
+}
+
 // The controls that end the reports of the two methods: those of the block
 // iteration's loop and of its current solves (the conjugate gradients'
 // limit where they solve; the relaxation of the integrated 1D levels, whose
@@ -230,13 +236,13 @@ void newton_unconverged(std::string_view driver, std::optional<int> step) {
 // Poisson rows move a contact current, the Poisson solves' bound.
 std::string block_controls() {
     const int dim = module_common_masks::domain_dimension;
-    if (dim == 1 && current_1d::integrated_currentl)
+    if (integrated_step())
         return " Lower 'current-poisson-residual' or 'current-block-relaxation-Fermi', or increase "
                "'current-problem-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
     const std::string& problem = dim == 1   ? cn::currentproblemc1d
                                  : dim == 2 ? cn::currentproblemc2d
                                             : cn::currentproblemc3d;
-    return problem.substr(0, 17) == "solve-for-fermi-2"
+    return problem == "solve-for-fermi-2"
                ? " Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
                  "'current-problem-cg-iterations' or 'current-poisson-iterations' in '$numeric-control'."
                : " Lower 'current-poisson-residual', or increase 'current-problem-iterations' or "
@@ -252,9 +258,6 @@ const std::string poisson_controls = " Lower 'nonlinear-poisson-residual' in '$n
 // every other step one more Newton step; both take the Poisson rows to
 // their rounding floor first, unless the densities are those of quantum
 // states, whose Poisson rows need the potential the states were solved at.
-bool integrated_step() {
-    return module_common_masks::domain_dimension == 1 && current_1d::integrated_currentl;
-}
 std::string probe_words() {
     const bool poisson = poisson_control::classl;
     if (integrated_step())
@@ -317,20 +320,22 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // where the Poisson rows make the larger part of the move or more than
     // 1e-3, the method's where the current rows do.
     const auto& rows = mod_update_current_contacts::last_rows;
-    using mod_update_current_contacts::figure;
+    using fortran_format::format_es_lettered;
     // Written so that a move that is not a number marks the step.
     if (rows.probed && !(rows.moved <= 1e-3 * rows.largest)) {
         std::string words = rows.words;
         if (!words.empty()) words.front() = 'O';
         out::line(" Warning " + std::string(driver) + ": " + words + " moves the current of contact " +
-                  std::to_string(rows.moved_contact) + " by " + figure(rows.moved, 12, 4) +
-                  ", more than 1e-3 of the largest contact current, " + figure(rows.largest, 12, 4) + ".");
+                  std::to_string(rows.moved_contact) + " by " + format_es_lettered(rows.moved, 12, 4) +
+                  ", more than 1e-3 of the largest contact current, " +
+                  format_es_lettered(rows.largest, 12, 4) + ".");
         out::line(" The bias step is not converged.");
         bool poisson = false, current_rows = true;
         if (rows.split) {
             out::line(" Of that move the residual of the Poisson equation makes up to " +
-                      figure(rows.poisson_moved, 12, 4) + " and that of the current equations up to " +
-                      figure(rows.current_moved, 12, 4) + ".");
+                      format_es_lettered(rows.poisson_moved, 12, 4) +
+                      " and that of the current equations up to " +
+                      format_es_lettered(rows.current_moved, 12, 4) + ".");
             const double allowed = 1e-3 * rows.largest;
             poisson = rows.poisson_moved > allowed || !(rows.poisson_moved < rows.current_moved);
             current_rows = rows.current_moved > allowed || rows.current_moved > rows.poisson_moved;
@@ -410,11 +415,11 @@ class kept_fields {
 // beyond their rounding floor give the change that takes it to its
 // solution (built_in_step), kept for the built-in potential it was found
 // for (built_in_for).
-const std::vector<double>& built_in_change() {
+void built_in_change() {
     namespace po = potentials;
     namespace fl = fermi_level;
     const std::vector<double> built_in(po::builtinpotentialv.begin(), po::builtinpotentialv.end());
-    if (built_in == built_in_for) return built_in_step;
+    if (built_in == built_in_for) return;
     built_in_for = built_in;
     built_in_step.assign(built_in.size(), 0.0);
     const kept_fields kept;
@@ -440,11 +445,10 @@ const std::vector<double>& built_in_change() {
     poisson_control::built_inl = was_built_in;
     for (std::size_t a = 0; a < built_in.size(); ++a)
         built_in_step[a] = po::phiv.flat()[a] - built_in[a];
-    return built_in_step;
 }
 
-// While it lives, the 1D current block solves at least as tightly as with
-// its default controls: 15 linear iterations of each block iteration and 10
+// The settings of a 1D current solve at least as tight as with the
+// default controls: 15 linear iterations of each block iteration and 10
 // block iterations at least, bounds of 1e-10 at most, and the integrated
 // levels unrelaxed while their change shrinks, as where the input gives no
 // relaxation, then relaxed by 0.2 at most (at 0.5 the levels of a long
@@ -453,36 +457,16 @@ const std::vector<double>& built_in_change() {
 // with the input's controls, which may be what left the step short, it
 // would measure one more of their iterations, which moves the current of a
 // slowly settling solve by a small part of its distance.
-class converged_current_solve {
-  public:
-    converged_current_solve()
-        : iterations_(cn::currentproblemiterations1d), blocks_(cn::currentblockiterationsfermi1d),
-          residual_(cn::currentproblemresidual1d), block_residual_(cn::currentblockresidualfermi1d),
-          relaxation_(cn::currentblockrelaxationfermi1d),
-          relaxation_given_(cn::currentblockrelaxationfermigiven1d) {
-        cn::currentblockrelaxationfermi1d = std::min(relaxation_, 0.2);
-        cn::currentproblemiterations1d = std::max(iterations_, 15);
-        cn::currentblockiterationsfermi1d = std::max(blocks_, 10);
-        cn::currentproblemresidual1d = std::min(residual_, 1e-10);
-        cn::currentblockresidualfermi1d = std::min(block_residual_, 1e-10);
-        cn::currentblockrelaxationfermigiven1d = false;
-    }
-    converged_current_solve(const converged_current_solve&) = delete;
-    converged_current_solve& operator=(const converged_current_solve&) = delete;
-    ~converged_current_solve() {
-        cn::currentproblemiterations1d = iterations_;
-        cn::currentblockiterationsfermi1d = blocks_;
-        cn::currentproblemresidual1d = residual_;
-        cn::currentblockresidualfermi1d = block_residual_;
-        cn::currentblockrelaxationfermigiven1d = relaxation_given_;
-        cn::currentblockrelaxationfermi1d = relaxation_;
-    }
-
-  private:
-    int iterations_, blocks_;
-    double residual_, block_residual_, relaxation_;
-    bool relaxation_given_;
-};
+current_block::settings converged_current_solve() {
+    current_block::settings s = current_block::settings_of(1, "solve_current_problem");
+    s.iterations = std::max(s.iterations, 15);
+    s.block_iterations = std::max(s.block_iterations, 10);
+    s.residual = std::min(s.residual, 1e-10);
+    s.block_residual = std::min(s.block_residual, 1e-10);
+    s.relaxation = std::min(s.relaxation, 0.2);
+    s.relaxation_given = false;
+    return s;
+}
 
 // The contact currents after one more step of the step's equations from
 // the present fields (probe_words), the fields as they were afterwards.
@@ -500,19 +484,19 @@ mod_update_current_contacts::contact_table probe_step(mod_update_current_contact
     namespace fnc = functionals_newton_coupled;
     using mod_update_current_contacts::probe_rows;
     const bool whole = rows != probe_rows::current_rows;
-    if (whole && poisson_control::classl) built_in_change();
+    const bool classical_whole = whole && poisson_control::classl;
+    if (classical_whole) built_in_change();
     const kept_fields kept;
     // The whole step's Poisson rows take the contacts' values of the
     // built-in potential at its solution.
-    if (whole && poisson_control::classl)
+    if (classical_whole)
         for (std::size_t a = 0; a < built_in_step.size(); ++a)
             potentials::builtinpotentialv.flat()[a] += built_in_step[a];
     const std::string carriers = mod_transport_models::getchargecarriersc();
     const bool el = carriers != "hl-only", hl = carriers != "el-only";
     if (integrated_step()) {
-        if (whole && poisson_control::classl) fnc::step_beyond_floor(true, false, false, true, true);
-        const converged_current_solve tight;
-        current_block::solve_current_problem();
+        if (classical_whole) fnc::step_beyond_floor(true, false, false, true, true);
+        current_block::solve_current_problem(converged_current_solve());
         // The current solve released the contacts, which the table needs.
         current_functions::define_current_clusters();
     } else if (poisson_control::classl) {

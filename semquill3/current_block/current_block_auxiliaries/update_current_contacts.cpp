@@ -88,13 +88,6 @@ bool measured_step() {
     return mod_recombination::generation_on();
 }
 
-std::string figure(double value, int w, int d) {
-    // Two exponent digits keep their letter; three take its place.
-    const std::string two = fortran_format::format_es(value, w, d);
-    if (!std::isfinite(value) || two.find('E') != std::string::npos) return two;
-    return fortran_format::format_es(value, w + 1, d, 3);
-}
-
 namespace {
 
 // The largest change of a contact's total current from table `from` to
@@ -188,10 +181,10 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
                                      std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
     // The probe's lines follow the lines of the contacts and their sum.
-    if (measured && probe.step && c::num_current_clusters > 1)
-        probe_step(probe, table, planes_held && last_planes.applies);
+    if (measured && probe.step) probe_step(probe, table, planes_held && last_planes.applies);
     // What the step's convergence checks measured against their allowances,
     // on a line of its own, each allowance right after the figure it bounds.
+    using fortran_format::format_es_lettered;
     std::vector<std::string> parts;
     const double contact = std::abs(last_planes.contact_current);
     if (measured && last_planes.applies && contact != 0.0) {
@@ -200,13 +193,13 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         // are given as they are, without an allowance.
         if (!planes_held)
             parts.push_back("planes between the contacts: they differ by up to " +
-                            figure(last_planes.largest_deviation / contact, 10, 3) +
+                            format_es_lettered(last_planes.largest_deviation / contact, 10, 3) +
                             " of the contact current, which no allowance bounds");
         else
             parts.push_back("planes between the contacts: the one nearest its allowance differs by " +
-                            figure(last_planes.plane_deviation / contact, 10, 3) +
+                            format_es_lettered(last_planes.plane_deviation / contact, 10, 3) +
                             " of the contact current, allowed " +
-                            figure(last_planes.plane_allowance / contact, 10, 3) +
+                            format_es_lettered(last_planes.plane_allowance / contact, 10, 3) +
                             " (1e-3 and the rounding of its faces)");
     }
     const bool rows_part = measured && last_rows.tested && last_rows.current != 0.0;
@@ -216,14 +209,14 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                                               "a plane between the contacts by at most "
                                             : "rows beyond their rounding floor move a contact "
                                               "current by at most ") +
-            figure(last_rows.bound / last_rows.current, 10, 3) +
+            format_es_lettered(last_rows.bound / last_rows.current, 10, 3) +
             (last_planes.applies ? " of the contact current" : " of the largest contact current"));
     if (last_rows.probed && largest != 0.0)
         parts.push_back(last_rows.words + " moves a contact current by " +
-                        figure(last_rows.moved / largest, 10, 3) +
-                        " of the largest contact current, allowed " + figure(1e-3, 10, 3));
+                        format_es_lettered(last_rows.moved / largest, 10, 3) +
+                        " of the largest contact current, allowed " + format_es_lettered(1e-3, 10, 3));
     else if (rows_part)
-        parts.back() += ", allowed " + figure(1e-3, 10, 3);
+        parts.back() += ", allowed " + format_es_lettered(1e-3, 10, 3);
     if (!parts.empty()) {
         std::string line = "        " + parts.front();
         for (std::size_t k = 1; k < parts.size(); ++k)

@@ -102,11 +102,6 @@ extern row_check last_rows;
 // its ratios.
 bool measured_step();
 
-// A figure of the checks' lines in ES format of width w with d digits; an
-// exponent beyond two digits takes three, with its letter (a diverged
-// probe's 6.104E+168 would otherwise read "6.104+168").
-std::string figure(double value, int w, int d);
-
 // The electron and hole currents leaving every contact at the present
 // fields, as the table takes them (the contacts defined); in 1D a step that
 // was not integrated also leaves the cells' current densities in current_1d.

@@ -13,12 +13,10 @@
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
-#include "input_parser/current_cluster/mod_quant_recombination.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/text_util.hpp"
 #include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
-#include "poisson_block/poisson_control.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <array>
@@ -264,8 +262,7 @@ double generation_at(int adr, std::string_view chargec) {
 
 bool generation_on() {
     return mod_import_data::import_generation_datal || mod_solar::calculatesolarcelll ||
-           (!poisson_control::classl && module_common_masks::domain_dimension == 1 &&
-            mod_quant_recombination::number_of_rates > 0);
+           get_transport_on_halv::quantum_generation_on();
 }
 
 double getintegratednetrate(int i, int j, int k, std::string_view chargec) {

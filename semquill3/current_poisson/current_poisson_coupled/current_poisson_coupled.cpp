@@ -92,12 +92,6 @@ template <class T> T of_dimension(const T& d1, const T& d2, const T& d3) {
     return d == 1 ? d1 : d == 2 ? d2 : d3;
 }
 
-// The setting of the simulation's dimension, to change.
-template <class T> T& dimension_setting(T& d1, T& d2, T& d3) {
-    const int d = dimension();
-    return d == 1 ? d1 : d == 2 ? d2 : d3;
-}
-
 bool anisotropic() {
     return cn::currentpoissonmethod3d.substr(0, 7) == "anisotr";
 }
@@ -275,17 +269,11 @@ void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_re
     const auto poisson_end = f.begin() + static_cast<std::ptrdiff_t>(poisson ? L : 0);
     if (!poisson_residual) std::fill(f.begin(), poisson_end, 0.0);
     if (!current_residual) std::fill(poisson_end, f.end(), 0.0);
-    {
-        // The conjugate gradient of PCG_DREM solves one carrier's block
-        // alone; a step of the Poisson equation or of both carriers takes
-        // BiCGSTAB.
-        std::string& solver = dimension_setting(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
-                                                cn::currentpoissonlineqsolv3d);
-        const std::string chosen = solver;
-        if ((poisson || count > 1) && chosen == "PCG_DREM") solver = "BiCGSTAB";
-        newton_corr_coupled(p, x, f);
-        solver = chosen;
-    }
+    // The conjugate gradient of PCG_DREM solves one carrier's block alone;
+    // a step of the Poisson equation or of both carriers takes BiCGSTAB.
+    const bool pcg_drem = of_dimension(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
+                                       cn::currentpoissonlineqsolv3d) == "PCG_DREM";
+    newton_corr_coupled(p, x, f, (poisson || count > 1) && pcg_drem ? "BiCGSTAB" : std::string_view{});
     // Newton-1 keeps the Jacobian for its gradient; nothing asks for it here.
     if (cn::newtonmethodc == "Newton-1") fc::deallocate_jacobian_coupled();
     offset = 0;
@@ -408,9 +396,12 @@ int solve_step(std::string name, std::span<double> p, std::span<double> b, int i
     return status;
 }
 
-void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv) {
-    const std::string name = of_dimension(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
-                                          cn::currentpoissonlineqsolv3d);
+void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv,
+                         std::string_view solver) {
+    const std::string name = solver.empty()
+                                 ? of_dimension(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
+                                                cn::currentpoissonlineqsolv3d)
+                                 : std::string(solver);
     const int iterations = of_dimension(cn::currentpoissonlineqsolviter1d, cn::currentpoissonlineqsolviter2d,
                                         cn::currentpoissonlineqsolviter3d);
     const double tolerance =
@@ -778,7 +769,10 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
         std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
     };
-    const auto w = newton_common::weighted(fn::calculate_functional_coupled, fn::newton_corr_coupled,
+    const auto correction = [](std::span<double> p, std::span<const double> x, std::span<const double> f) {
+        fn::newton_corr_coupled(p, x, f);
+    };
+    const auto w = newton_common::weighted(fn::calculate_functional_coupled, correction,
                                            fn::calc_grad_coupled, std::move(weights), noise);
     bool check = false;
     int iterations = limit;

@@ -16,6 +16,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sq3::mod_current_poisson_coupled {
@@ -60,7 +61,11 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes);
 // step and released.
 void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_residual,
                        bool current_residual);
-void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv);
+// The Newton correction pv at xv for the residual fv, solved with the
+// linear solver `solver`; empty, that of "current-poisson-lin-eq-solv" for
+// the simulation's dimension.
+void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv,
+                         std::string_view solver = {});
 void calc_grad_coupled(std::span<const double> xv, std::span<const double> fv, std::span<double> gradv);
 
 // The solve step of a correction: J p = b with the solver of the name
