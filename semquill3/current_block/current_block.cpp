@@ -8,6 +8,7 @@
 #include "current_block/current_fields.hpp"
 #include "current_block/current_matrix.hpp"
 #include "current_block/current_work.hpp"
+#include "current_block/get_transport_on_halv.hpp"
 #include "current_block/matrix_vector_multiplication/current_routines.hpp"
 #include "current_block/recombination_models/calc_quant_recombination.hpp"
 #include "current_block/recombination_models/recombination.hpp"
@@ -18,6 +19,7 @@
 #include "current_block/setup_current/scale_current.hpp"
 #include "current_block/setup_current/set_dirichlet_current.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/current_cluster/mod_quant_recombination.hpp"
@@ -284,10 +286,17 @@ void updaterecombinationrate() {
         current::generationmaterialgridv(m) = mod_recombination::getgenerationrate(m);
     for (int r = 1; r <= mod_quant_recombination::number_of_rates; ++r)
         mod_calc_quant_recombination::get_quantum_rec_states(r);
+    // The net rate of each address, R - G: the generation of mod_recombination::generation_at, its
+    // material's share read from the table just filled rather than computed again at every address.
     for (int a = 1; a <= g::lengvecv; ++a) {
+        const int m = structure_functions::getmaterialgridpointfrom_adr(a);
         const double r = mod_recombination::getrecombinationrate(a, "total");
-        current::gen_rec_elv(a) = r - mod_recombination::generation_at(a, "el");
-        current::gen_rec_hlv(a) = r - mod_recombination::generation_at(a, "hl");
+        // The quantum-state rates act at the node of the address.
+        const int node = g::phys_gridm(a, 1);
+        const double q_n = get_transport_on_halv::get_quant_gen("el", node);
+        const double q_p = get_transport_on_halv::get_quant_gen("hl", node);
+        current::gen_rec_elv(a) = r - current::generationmaterialgridv(m) - q_n;
+        current::gen_rec_hlv(a) = r - current::generationmaterialgridv(m) - q_p;
     }
 }
 
