@@ -1326,6 +1326,11 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
         "5d0\n$end_binary-zb-default\n\n$global-parameters";
     const std::string elastic = "$binary-zb-default\n binary-type = GaAs\n elastic-constants = 1d0 56.6d0 "
                                 "60d0\n$end_binary-zb-default\n\n$global-parameters";
+    // The shipped constants of GaAs for the well's material 2 alone: the barrier's alloy takes the
+    // database's.
+    const std::string elastic_of_material_2 = "$binary-zb-default\n binary-type = GaAs\n "
+                                              "apply-to-material-numbers = 2\n elastic-constants = 122.1d0 "
+                                              "56.6d0 60d0\n$end_binary-zb-default\n\n$global-parameters";
     const std::string field = "$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = 1d0\n"
                               " magnetic-field-direction = 2147483647 2147483647 2147483647\n"
                               "$end_magnetic-field\n\n$numeric-control";
@@ -1391,6 +1396,17 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
          "",
          "",
          {" Error CheckElasticConstants: It must hold: c11 > |c12|.",
+          " elastic-constants of binary-type GaAs: database database.in, line 579, $binary-zb-default"},
+         false,
+         50 * 1024,
+         nullptr,
+         "elastic-constants = 122.1d0 56.6d0 60d0",
+         "elastic-constants = 1d0 56.6d0 60d0"},
+        // An override that applies to another material is not where the alloy's value stands.
+        {"qw_gaas_algaas_kp6_1d.in",
+         "$global-parameters",
+         elastic_of_material_2.c_str(),
+         {" Error CheckElasticConstants: It must hold: c11 > |c12|.", " material name     = Al(x)Ga(1-x)As",
           " elastic-constants of binary-type GaAs: database database.in, line 579, $binary-zb-default"},
          false,
          50 * 1024,
