@@ -736,26 +736,34 @@ TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOn
     // The file prints six digits.
     EXPECT_NEAR(std::min({printed[0], printed[1], printed[2]}), printed_gap(well_gaas, 3000), 1e-8);
 
-    // A sweep that the check lets through runs at its own temperatures, 300 .. 800 K, not from the last
-    // temperature the check looked at: the file of the levels holds one line per step, the temperature
-    // and the three levels, and the ground level lies 30 meV (the well's confinement at any of these
-    // temperatures) above the Gamma edge of GaAs at the step's temperature.
-    fs::remove_all(dir / "output");
-    const auto swept =
-        run_changed("qw_gaas_algaas_1d.in", "lattice-temperature = 300.0d0",
-                    test_support::replaced(sweep, "number-of-steps = 50", "number-of-steps = 5"));
-    EXPECT_EQ(swept.status, 0) << tail(swept.out, 12).back();
-    std::istringstream steps(read_file(dir / "output" / "Schroedinger_1band" /
-                                       "temperature_ev1D_cb001_qc001_sg001_deg001_dir.dat"));
-    std::vector<double> temperatures;
-    for (double t = 0, e1 = 0, e2 = 0, e3 = 0; steps >> t >> e1 >> e2 >> e3;) {
-        temperatures.push_back(t);
-        const double edge = gaas.ec[0] - gaas.alpha[0] * t * t / (t + gaas.beta[0]);
-        EXPECT_NEAR(e1 - edge, 0.030, 0.002) << t;
+    // Sweeps that the check lets through run at their own temperatures, 300 .. 800 K up and 800 .. 300 K
+    // down, not from the last temperature the check looked at: the file of the levels holds one line per
+    // step, the temperature and the three levels, and the ground level lies 30 meV (the well's confinement
+    // at any of these temperatures) above the Gamma edge of GaAs at the step's temperature.
+    for (const double step : {100.0, -100.0}) {
+        fs::remove_all(dir / "output");
+        const double start = step > 0 ? 300.0 : 800.0;
+        const auto swept =
+            run_changed("qw_gaas_algaas_1d.in", "lattice-temperature = 300.0d0",
+                        test_support::replaced(
+                            test_support::replaced(
+                                test_support::replaced(sweep, "number-of-steps = 50", "number-of-steps = 5"),
+                                "step-size = 100d0", step > 0 ? "step-size = 100d0" : "step-size = -100d0"),
+                            "lattice-temperature = 300.0d0",
+                            step > 0 ? "lattice-temperature = 300.0d0" : "lattice-temperature = 800.0d0"));
+        EXPECT_EQ(swept.status, 0) << step << "\n" << tail(swept.out, 12).back();
+        std::istringstream steps(read_file(dir / "output" / "Schroedinger_1band" /
+                                           "temperature_ev1D_cb001_qc001_sg001_deg001_dir.dat"));
+        std::vector<double> temperatures;
+        for (double t = 0, e1 = 0, e2 = 0, e3 = 0; steps >> t >> e1 >> e2 >> e3;) {
+            temperatures.push_back(t);
+            const double edge = gaas.ec[0] - gaas.alpha[0] * t * t / (t + gaas.beta[0]);
+            EXPECT_NEAR(e1 - edge, 0.030, 0.002) << t;
+        }
+        EXPECT_EQ(temperatures.size(), 6u) << step;
+        for (std::size_t i = 0; i < temperatures.size(); ++i)
+            EXPECT_NEAR(temperatures[i], start + step * static_cast<double>(i), 1e-3) << step;
     }
-    EXPECT_EQ(temperatures.size(), 6u);
-    for (std::size_t i = 0; i < temperatures.size(); ++i)
-        EXPECT_NEAR(temperatures[i], 300.0 + 100.0 * static_cast<double>(i), 1e-3);
 }
 
 // The gap that the values of a material leave it, closed at 0 K already, is
