@@ -822,6 +822,22 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
          false,
          false,
          zincblendeWith("GaAs", "delta_SO = 0.341", "delta_SO = -5")},
+        // The layer's alloy has the lower gap, though the cap's GaAs comes first on the grid: -2.20172 eV at
+        // 0 K is 0.2 Eg(InAs) + 0.8 Eg(GaAs) - 0.16 (0.477) + 0.2 (-5) + 0.8 (-3) - 0.16 (0.15).
+        {"a strained InGaAs layer whose binaries both put the split-off band on top",
+         afterTemperature("ingaas_strain_1d.in", withDb),
+         {"ERROR: The split-off band of material 'InGaAs' at alloy content (0.2, 0, 0) lies at or above its "
+          "gamma band: ",
+          " is -2.2928 eV (-2.20172 eV at 0 K); ",
+          "material 'InGaAs' at alloy content (0.2, 0, 0) through material 'InAs', " +
+              dbItem("delta_SO", "-5", "binary_zb/valence_bands", 179) + "; material 'GaAs', " +
+              dbItem("delta_SO", "-3", "binary_zb/valence_bands", 67) +
+              "; and the bowing of its own record, group 'ternary_zb' in db.in, line 638 "
+              "(BandEdges::setup)!\n"},
+         false,
+         false,
+         replaced(zincblendeWith("GaAs", "delta_SO = 0.341", "delta_SO = -3"), "delta_SO = 0.39",
+                  "delta_SO = -5")},
         {"a silicon diode at 1e5 K",
          replaced(example("diode.in"), "temperature = 300 ", "temperature = 1e5 "),
          {closes + "17 the Varshni gap of the x band of material 'Si', bandgap - bandgap_alpha T^2 / (T + "
