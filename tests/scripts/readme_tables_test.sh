@@ -94,6 +94,7 @@ if [ -n "$runs" ]; then
       }
       END {
         if (failed) exit
+        if (!seen) { print "it holds no line"; exit }
         for (i = 1; i <= n; i++)
           if (left[i] > 0) { print left[i] " lines of " fields[i] " fields are missing"; exit }
       }' "$run_file")"
