@@ -494,6 +494,27 @@ std::string MaterialDb::kaneItemsLocation(double x, double y, double z) const {
     return text;
 }
 
+double MaterialDb::splitOffRise(double x, double y, double z) const {
+    if (crystal != CrystalZincblende) return 0;
+    const double delta = interpolate(0, x, y, z, deltaSO);
+    return delta < 0 ? -delta : 0;
+}
+
+std::string MaterialDb::splitOffItemsLocation(double x, double y, double z) const {
+    std::vector<const MaterialDb*> records;
+    binaryRecords(*this, records);
+    std::string text;
+    if (!(kind & KindBinary)) text = "material '" + getName() + "'" + alloyText(x, y, z) + " through ";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const MaterialDb& r = *records[i];
+        const StoredValue delta = {&r.valence_bands, "delta_SO", r.valence_bands.delta_SO / Units::eV};
+        text +=
+            std::string(i == 0 ? "" : "; ") + "material '" + r.getName() + "', " + storedLocation(r, delta);
+    }
+    if (!(kind & KindBinary)) text += "; and the bowing of its own record, " + groupLocation();
+    return text;
+}
+
 std::array<double, 14> MaterialDb::kp8Parameters(double x, double y, double z) const {
     // The Kane parameter P is the root of E_P: a negative E_P gives no real root (an E_P of 0 is a model
     // without coupling of the conduction and valence bands, P = 0).

@@ -156,6 +156,13 @@ class MaterialDb : public NamedGroup {
     // items of every binary record and, for an alloy, its composition and its own record, whose bowing
     // enters too. For the stop of a rescaled Kane parameter that has no real value.
     std::string kaneItemsLocation(double x, double y, double z) const;
+    // How far the split-off band lies above the heavy and light holes at (x, y, z): -delta_SO where a
+    // zincblende material's spin-orbit splitting is negative, else 0 (a wurtzite split-off band lies below
+    // the others).
+    double splitOffRise(double x, double y, double z) const;
+    // Where the database gives delta_SO of every binary record behind this material at (x, y, z) and, for
+    // an alloy, its composition and its own record, whose bowing enters too.
+    std::string splitOffItemsLocation(double x, double y, double z) const;
     // " at alloy content (x, y, z)" for an alloy, empty for a binary: the words that place a message.
     std::string alloyText(double x, double y, double z) const;
 

@@ -37,18 +37,21 @@ MaterialDb::StoredValue massItem(const MaterialDb& record, int index) {
     return {&b, "mass_t", b.mass_t, b.mass_t_given == 1};
 }
 
-// The conduction-band gaps of the device at its temperature: where the Varshni gap of a band is not positive,
-// though it is at 0 K (a material whose gap is not positive at 0 K does not close it by warming), stops at
-// the temperature's item, naming of all such bands and materials the one that closes its gap at the lowest
-// temperature and that temperature, rounded down to six digits so that the stated temperature keeps every
-// gap open. Each material, alloy content and band is taken once.
+// The conduction-band gaps of the device at its temperature, each to the highest valence band: the heavy and
+// light holes, or the split-off band where a negative spin-orbit splitting puts it -delta_SO above them.
+// Where such a gap is not positive, stops naming of all such bands and materials the one that closes its gap
+// at the lowest temperature: a gap that is open at 0 K at the temperature's item, with that temperature
+// rounded down to six digits so that the stated temperature keeps every gap open; a split-off band that lies
+// at or above the conduction band at 0 K already first, at the items of the splitting. A material whose
+// Varshni gap, to the heavy and light holes on top, is not positive at 0 K does not close it by warming and
+// is passed over. Each material, alloy content and band is taken once.
 void checkGapsAtTemperature(const Global& g, const Database& database, const Structure& structure,
                             const std::vector<int>& types) {
     const double T = g.temperature;
     struct Closing {
         const MaterialDb* material;
         int type;
-        double a, b, c, gap, open;
+        double a, b, c, rise, gap, open;
     };
     // The bands that close their gap, each material, alloy content and band once (material index, type,
     // alloy contents): the bisection is done once for each.
@@ -59,28 +62,51 @@ void checkGapsAtTemperature(const Global& g, const Database& database, const Str
         const MaterialDb& m = *database.materials[index];
         const double a = structure.alloy(1, x, y, z), b = structure.alloy(2, x, y, z),
                      c = structure.alloy(3, x, y, z);
+        const double rise = m.splitOffRise(a, b, c);
         for (const int type : types) {
-            const double gap = m.varshniGapAt(type, T, a, b, c);
-            if (gap > 0 || !(m.varshniGapAt(type, 0, a, b, c) > 0)) continue;
+            const auto gapAt = [&](double t) { return m.varshniGapAt(type, t, a, b, c) - rise; };
+            const double gap = gapAt(T);
+            if (gap > 0 || (rise == 0 && !(m.varshniGapAt(type, 0, a, b, c) > 0))) continue;
             if (!done.insert({double(index), double(type), a, b, c}).second) continue;
             double open = 0, closed = T;
-            for (int i = 0; i < 2000; ++i) {
-                const double mid = (open + closed) / 2;
-                if (!(mid > open && mid < closed)) break;
-                (m.varshniGapAt(type, mid, a, b, c) > 0 ? open : closed) = mid;
-            }
-            if (!first || open < first->open) first = Closing{&m, type, a, b, c, gap, open};
+            if (gapAt(0) > 0)
+                for (int i = 0; i < 2000; ++i) {
+                    const double mid = (open + closed) / 2;
+                    if (!(mid > open && mid < closed)) break;
+                    (gapAt(mid) > 0 ? open : closed) = mid;
+                }
+            if (!first || open < first->open || (open == first->open && gap < first->gap))
+                first = Closing{&m, type, a, b, c, rise, gap, open};
         }
     });
     if (!first) return;
+    const MaterialDb& m = *first->material;
+    const std::string band = bandTypeName(first->type), alloy = m.alloyText(first->a, first->b, first->c);
+    const std::string gap = formatG(first->gap / Units::eV);
+    const std::string splitting = "a negative spin-orbit splitting puts the split-off band -delta_SO above "
+                                  "the heavy and light holes: " +
+                                  m.splitOffItemsLocation(first->a, first->b, first->c);
+    if (first->open == 0 && first->rise > 0) {
+        const double atZero = (m.varshniGapAt(first->type, 0, first->a, first->b, first->c) - first->rise);
+        fatalError("ERROR: The split-off band of material '" + m.getName() + "'" + alloy +
+                   " lies at or above its " + band + " band: at " + g.temperatureLocation +
+                   " the gap to it, bandgap - bandgap_alpha T^2 / (T + bandgap_beta) + delta_SO, is " + gap +
+                   " eV (" + formatG(atZero / Units::eV) + " eV at 0 K); " + splitting +
+                   " (BandEdges::setup)!");
+    }
     const double stated = roundedToPrinted(first->open, false);
-    fatalError(
-        "ERROR: The temperature closes the gap of a material of the device: at " + g.temperatureLocation +
-        " the Varshni gap of the " + bandTypeName(first->type) + " band of material '" +
-        first->material->getName() + "'" + first->material->alloyText(first->a, first->b, first->c) +
-        ", bandgap - bandgap_alpha T^2 / (T + bandgap_beta), is " + formatG(first->gap / Units::eV) +
-        " eV; it is positive below " + formatG(stated) +
-        " K, the lowest temperature at which a material of the device closes its gap (BandEdges::setup)!");
+    const std::string below = "; it is positive below " + formatG(stated) +
+                              " K, the lowest temperature at which a material of the device closes its gap";
+    if (first->rise > 0)
+        fatalError(
+            "ERROR: The temperature closes the gap of a material of the device: at " + g.temperatureLocation +
+            " the gap of the " + band + " band of material '" + m.getName() + "'" + alloy +
+            " to its split-off band, bandgap - bandgap_alpha T^2 / (T + bandgap_beta) + delta_SO, is " + gap +
+            " eV" + below + "; " + splitting + " (BandEdges::setup)!");
+    fatalError("ERROR: The temperature closes the gap of a material of the device: at " +
+               g.temperatureLocation + " the Varshni gap of the " + band + " band of material '" +
+               m.getName() + "'" + alloy + ", bandgap - bandgap_alpha T^2 / (T + bandgap_beta), is " + gap +
+               " eV" + below + " (BandEdges::setup)!");
 }
 
 } // namespace
@@ -186,6 +212,7 @@ BandEdges::BandEdges(Global* global_) : global(global_) {}
 BandEdges::~BandEdges() noexcept(false) {
     conductionEdge.undefine();
     valenceEdge.undefine();
+    splitOffEdge.undefine();
     bands.clear();
 }
 
@@ -208,6 +235,15 @@ void BandEdges::setup(const ClassicalIn& section, const Database& database, cons
     checkGapsAtTemperature(*global, database, structure, conductionTypes);
     for (auto& band : bands)
         band->setup(database, structure);
+    if (!splitOffEdge.hasData()) splitOffEdge.allocate(global->cellRange);
+    std::fill(splitOffEdge.data(), splitOffEdge.data() + splitOffEdge.size(), 0.0);
+    const double T = global->temperature;
+    forInnerCells(*global, [&](int x, int y, int z) {
+        const MaterialDb& material = *database.materials[structure.materialIndex(x, y, z)];
+        splitOffEdge(x, y, z) = material.bandOffset(BandSO, T, structure.alloy(1, x, y, z),
+                                                    structure.alloy(2, x, y, z), structure.alloy(3, x, y, z));
+    });
+    wrap(splitOffEdge, *global);
 }
 
 void BandEdges::applyStrain(const Array<Matrix3>& strain, const Array<double>& hh, const Array<double>& lh,
@@ -248,6 +284,10 @@ void BandEdges::applyStrain(const Array<Matrix3>& strain, const Array<double>& h
     });
     for (auto& band : bands)
         wrap(band->edge, *global);
+    if (so.hasData()) {
+        forInnerCells(*global, [&](int x, int y, int z) { splitOffEdge(x, y, z) += so(x, y, z); });
+        wrap(splitOffEdge, *global);
+    }
 }
 
 void BandEdges::compute() {
@@ -278,7 +318,8 @@ void BandEdges::output(const Array<double>& potential, const ContactCells& conta
 }
 
 void BandEdges::averageOnSubgrid(const Subgrid& subgrid, const Array<double>& potential,
-                                 Array<double>& conduction, Array<double>& valence) const {
+                                 Array<double>& conduction, Array<double>& valence,
+                                 Array<double>* splitOff) const {
     const Global& g = *global;
     int local[3];
     for (local[2] = 1; local[2] <= subgrid.gridSize[2]; ++local[2])
@@ -290,7 +331,7 @@ void BandEdges::averageOnSubgrid(const Subgrid& subgrid, const Array<double>& po
                     r[subgrid.axisMap[k]] = local[k];
                 }
                 const double energy = Units::e * potential(p[0], p[1], p[2]) / Units::eV;
-                double cb = 0, vb = 0;
+                double cb = 0, vb = 0, so = 0;
                 for (int b = 1; b <= g.nCenterNeighbors; ++b) {
                     const int c[3] = {p[0] + g.centerNeighbors(1, b), p[1] + g.centerNeighbors(2, b),
                                       p[2] + g.centerNeighbors(3, b)};
@@ -298,9 +339,11 @@ void BandEdges::averageOnSubgrid(const Subgrid& subgrid, const Array<double>& po
                     if (volume == 0) continue;
                     cb += (conductionEdge(c[0], c[1], c[2]) - energy) * volume;
                     vb += (valenceEdge(c[0], c[1], c[2]) - energy) * volume;
+                    if (splitOff) so += (splitOffEdge(c[0], c[1], c[2]) - energy) * volume;
                 }
                 conduction(r[0], r[1], r[2]) = g.invBoxVol(p[0], p[1], p[2]) * cb;
                 valence(r[0], r[1], r[2]) = g.invBoxVol(p[0], p[1], p[2]) * vb;
+                if (splitOff) (*splitOff)(r[0], r[1], r[2]) = g.invBoxVol(p[0], p[1], p[2]) * so;
             }
 }
 

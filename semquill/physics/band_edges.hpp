@@ -76,8 +76,9 @@ class BandEdges {
     void releaseBandArrays();
     // Conduction and valence edges minus e phi averaged over the box of every point of a subgrid; the
     // results are indexed by the subgrid's local point indices (from 1) in simulation-direction order.
+    // With splitOff the split-off edge the same way.
     void averageOnSubgrid(const Subgrid& subgrid, const Array<double>& potential, Array<double>& conduction,
-                          Array<double>& valence) const;
+                          Array<double>& valence, Array<double>* splitOff = nullptr) const;
     // The band-edge files of every band, when "output_bandedges" was given.
     void output(const Array<double>& potential, const ContactCells& contacts, const Grid& grid);
 
@@ -87,6 +88,10 @@ class BandEdges {
     Band* gammaBand = nullptr;
     Array<double> conductionEdge;
     Array<double> valenceEdge;
+    // The split-off edge of every cell, with its strain shift, whether the section asks for the band or not:
+    // a quantum region that solves the split-off band takes it for its valence-band maximum where it lies
+    // higher (a negative spin-orbit splitting).
+    Array<double> splitOffEdge;
 };
 
 } // namespace semquill

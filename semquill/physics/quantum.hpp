@@ -49,7 +49,8 @@ class QuantumRegion {
     void setup(const QuantumRegionIn& group, const Grid& grid, Strain* strain, Contacts* contacts,
                bool spinResolved);
     // Unless the selection skips the region (1: regions with density, 2: regions without, 3: all): the band
-    // edges on the subgrid for the potential, their extremes and, unless purpose is 2, the band-gap report;
+    // edges on the subgrid for the potential, their extremes (valenceMaximum) and, unless purpose is 2, the
+    // band-gap report;
     // then every solver solves (purpose 2: its dispersion instead).
     void solve(const Database& database, const Structure& structure, const Array<double>& potential,
                bool subspace, int selection, int debugLevel, int purpose);
@@ -72,7 +73,11 @@ class QuantumRegion {
     bool noDensity = false;
     Array<double> conductionEdge;
     Array<double> valenceEdge;
+    // The split-off edge on the subgrid, where a solver of the region solves the split-off band.
+    Array<double> splitOffEdge;
     double conductionMinimum = 0;
+    // The highest valence edge of the region: of the section's valence bands, and of the split-off band
+    // where a solver solves it and it lies higher.
     double valenceMaximum = 0;
     Subgrid subgrid;
     Array<double> coordinates;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "database/material_db.hpp"
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "input/quantum_in.hpp"
@@ -25,8 +26,8 @@ QuantumRegion::~QuantumRegion() noexcept(false) {
     if (unwindingAfterStop()) return;
     // The solvers view the region's arrays, so they go first.
     solvers.clear();
-    for (Array<double>* a :
-         {&coordinates, &boxVolumes, &boxFactors, &densityVolume, &conductionEdge, &valenceEdge})
+    for (Array<double>* a : {&coordinates, &boxVolumes, &boxFactors, &densityVolume, &conductionEdge,
+                             &valenceEdge, &splitOffEdge})
         if (a->hasData()) a->undefine();
 }
 
@@ -95,6 +96,9 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
     conductionEdge.allocate(subgrid.pointRange);
     valenceEdge.allocate(subgrid.pointRange);
 
+    for (const auto& model : group.models)
+        if ((model->band().type & BandSO) != 0 && !splitOffEdge.hasData())
+            splitOffEdge.allocate(subgrid.pointRange);
     for (const auto& model : group.models) {
         const BandIn& band = model->band();
         if (global->nDim < 3 && !noDensity && band.numberOfBands > 1 && !model->k_integration.isLinked())
@@ -171,10 +175,14 @@ void QuantumRegion::solve(const Database& database, const Structure& structure,
                           const Array<double>& potential, bool subspace, int selection, int debugLevel,
                           int purpose) {
     if ((selection == 1 && noDensity) || (selection == 2 && !noDensity)) return;
-    bandEdges->averageOnSubgrid(subgrid, potential, conductionEdge, valenceEdge);
+    Array<double>* splitOff = splitOffEdge.hasData() ? &splitOffEdge : nullptr;
+    bandEdges->averageOnSubgrid(subgrid, potential, conductionEdge, valenceEdge, splitOff);
     conductionMinimum =
         *std::min_element(conductionEdge.data(), conductionEdge.data() + conductionEdge.size());
     valenceMaximum = *std::max_element(valenceEdge.data(), valenceEdge.data() + valenceEdge.size());
+    if (splitOff)
+        valenceMaximum = std::max(valenceMaximum,
+                                  *std::max_element(splitOff->data(), splitOff->data() + splitOff->size()));
     if (purpose != 2) {
         std::ostream& os = out::stream();
         os << "valence band maximum: " << valenceMaximum << '\n';

@@ -5,6 +5,7 @@
 #include "MonteCarlo/rate_columns.hpp"
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
+#include "common/result_files.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -304,7 +305,12 @@ void material_constants(generator& g) {
                                  [point] { input_block_two::place_dielectric_constants(point); });
 }
 
-// Appends the line of the simple mode to the mobility table of the sweep.
+// Appends the line of the simple mode to the mobility table of the sweep:
+// T, the total, remote, background, acoustic, polar and alloy mobilities,
+// the sheet density. A mobility is infinite where its scattering rates are 0
+// (a mechanism without impurities, every switch off for the total), and the
+// table carries it as the number format writes it: the check of the results
+// takes an infinity in the six mobility columns as written on purpose.
 void append_mobility_line(const std::array<double, 8>& values) {
     const std::string name = std::string(field_text::trim(cm::mcdirectoryc)) +
                              std::string(field_text::trim(mod_montecarlovariables::filenamemobilityc));
@@ -317,6 +323,7 @@ void append_mobility_line(const std::array<double, 8>& values) {
         fail("Error tables_silicon: cannot open file " + name + " for appending: " + std::strerror(errno));
     const bool written = std::fputs(line.c_str(), f) >= 0;
     if (std::fclose(f) != 0 || !written) fail("Error tables_silicon: cannot write file " + name);
+    result_files::infinity_allowed_in_columns(name, {2, 3, 4, 5, 6, 7});
 }
 
 // A quantity the simple mode divides by: zero stops naming its keyword.

@@ -27,10 +27,20 @@ timespec run_start{};
 bool started = false;
 bool complete = false;
 
+// The files whose writers declared columns of infinities, by device and
+// inode, so that any spelling of the path finds them.
+struct declared_file {
+    dev_t device;
+    ino_t inode;
+    std::vector<int> columns;
+};
+std::vector<declared_file> declared;
+
 void reset() {
     run_start = {};
     started = false;
     complete = false;
+    declared.clear();
 }
 const run_state::registrar registered{reset};
 
@@ -89,7 +99,59 @@ bool file_holds_non_finite(const std::string& path) {
     }
 }
 
+// The columns declared for the file at `path`, or null.
+const std::vector<int>* declared_columns(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return nullptr;
+    for (const declared_file& d : declared)
+        if (d.device == st.st_dev && d.inode == st.st_ino) return &d.columns;
+    return nullptr;
+}
+
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A file with declared columns, line by line: an "Infinity" of its own in a
+// declared column passes; any other word that is not finite counts.
+bool declared_file_holds_non_finite(const std::string& path, const std::vector<int>& columns) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!f) return false;
+    std::string line;
+    for (int c = 0; c != EOF;) {
+        line.clear();
+        while ((c = std::fgetc(f.get())) != EOF && c != '\n')
+            line.push_back(static_cast<char>(c));
+        int column = 0;
+        for (std::size_t i = 0; i < line.size();) {
+            while (i < line.size() && blank(line[i]))
+                ++i;
+            if (i == line.size()) break;
+            const std::size_t start = i;
+            while (i < line.size() && !blank(line[i]))
+                ++i;
+            ++column;
+            const std::string_view field(line.data() + start, i - start);
+            if (field == "Infinity" && std::find(columns.begin(), columns.end(), column) != columns.end())
+                continue;
+            if (holds_non_finite_number(field.data(), field.size())) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+void infinity_allowed_in_columns(const std::string& path, std::vector<int> columns) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return;
+    for (declared_file& d : declared)
+        if (d.device == st.st_dev && d.inode == st.st_ino) {
+            d.columns = std::move(columns);
+            return;
+        }
+    declared.push_back({st.st_dev, st.st_ino, std::move(columns)});
+}
 
 void mark_run_start() {
     clock_gettime(CLOCK_REALTIME_COARSE, &run_start);
@@ -137,8 +199,11 @@ bool holds_non_finite_number(const char* text, std::size_t size) {
 
 std::vector<std::string> files_with_non_finite_numbers() {
     std::vector<std::string> found;
-    for (const std::string& f : files_of_run())
-        if (file_holds_non_finite(f)) found.push_back(f);
+    for (const std::string& f : files_of_run()) {
+        const std::vector<int>* columns = declared_columns(f);
+        if (columns ? declared_file_holds_non_finite(f, *columns) : file_holds_non_finite(f))
+            found.push_back(f);
+    }
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -6,7 +6,8 @@
 // A file of the run is a regular file below the output folder whose last
 // change is not older than the start of the run (taken from the clock that
 // stamps the files). Text files only: a file with a zero byte in its first
-// block (raw binary data) is passed over.
+// block (raw binary data) is passed over. A writer may declare columns of a
+// file that hold an infinity on purpose.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,17 @@ std::vector<std::string> files_of_run();
 // the format layer and the streams write them.
 bool holds_non_finite_number(const char* text, std::size_t size);
 
-// The run's files whose text holds such a number.
+// Declares that columns of the file at `path` (from 1, fields split at
+// blanks and tabs) hold a positive infinity on purpose where it stands as
+// the format layer writes it, "Infinity": a result whose formula gives an
+// infinity for some input (the mobility of a mechanism whose scattering
+// rate is 0). The file must exist. The check of the results then passes
+// that word in those columns of the file, and still counts every NaN, every
+// negative infinity and every infinity in another column.
+void infinity_allowed_in_columns(const std::string& path, std::vector<int> columns);
+
+// The run's files whose text holds such a number, but for the infinities
+// that their writers declared.
 std::vector<std::string> files_with_non_finite_numbers();
 
 // At the normal end of a run: when a file of the run holds a number that is

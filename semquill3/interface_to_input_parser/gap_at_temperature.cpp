@@ -8,6 +8,7 @@
 #include "input_parser/band_parameters/degeneracies/cb_vb_degeneracy.hpp"
 #include "input_parser/band_parameters/energy/cb_vb_energy.hpp"
 #include "input_parser/band_parameters/kp_parameters.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
@@ -31,6 +32,20 @@ namespace {
 
 namespace gp = mod_global_parameters;
 
+// The run's temperature set to t for the life of the guard; the energies
+// read it. The run's own temperature is put back at the end, also when an
+// accessor stops.
+class temperature_at {
+  public:
+    explicit temperature_at(double t) : saved_(gp::lattice_temp) { gp::lattice_temp = t; }
+    ~temperature_at() { gp::lattice_temp = saved_; }
+    temperature_at(const temperature_at&) = delete;
+    temperature_at& operator=(const temperature_at&) = delete;
+
+  private:
+    double saved_;
+};
+
 // What the gap of one material at one alloy content takes besides the
 // conduction bands: its crystal, its valence-band energy and splittings,
 // none of which depends on the temperature.
@@ -51,37 +66,56 @@ valence_top valence_of(int n, const band_parameters::alloy_content& x) {
     return v;
 }
 
-// The lowest conduction-band energy at temperature t, the run's temperature restored.
+// The lowest conduction-band energy at temperature t.
 double lowest_cb(int n, const band_parameters::alloy_content& x, double t) {
-    const double saved = gp::lattice_temp;
-    gp::lattice_temp = t;
+    const temperature_at at(t);
     double lowest = std::numeric_limits<double>::infinity();
     for (int b = 1; b <= num_cbands(n); ++b)
         lowest = std::min(lowest, cb_energy(n, b, x));
-    gp::lattice_temp = saved;
     return lowest;
 }
 
-// The gap to the highest valence band: the program's own gap for wurtzite
-// and for a zincblende spin-orbit splitting of 0 or more. A negative
-// splitting puts the split-off band, at e_v - 2 Delta_so / 3, above the
-// heavy and light holes at e_v + Delta_so / 3.
+// The highest valence band: the program's own for wurtzite and for a
+// zincblende spin-orbit splitting of 0 or more (the heavy and light holes at
+// e_v + Delta_so / 3). A negative splitting puts the split-off band, at
+// e_v - 2 Delta_so / 3, above them.
+double top_of(const valence_top& v) {
+    namespace kp = input_kp_parameters;
+    const auto& d = v.splittings;
+    if (v.wurtzite) return -kp::get_band_gap_wz(0.0, v.e_v, d[0], d[1], d[2]);
+    return d[0] >= 0.0 ? -kp::get_band_gap_zb(0.0, v.e_v, d[0]) : v.e_v - 2.0 * d[0] / 3.0;
+}
+
+// The gap to the highest valence band.
 double gap_of(const valence_top& v, double e_c) {
     namespace kp = input_kp_parameters;
     const auto& d = v.splittings;
     if (v.wurtzite) return kp::get_band_gap_wz(e_c, v.e_v, d[0], d[1], d[2]);
-    return d[0] >= 0.0 ? kp::get_band_gap_zb(e_c, v.e_v, d[0]) : e_c - (v.e_v - 2.0 * d[0] / 3.0);
+    return d[0] >= 0.0 ? kp::get_band_gap_zb(e_c, v.e_v, d[0]) : e_c - top_of(v);
 }
 
-// A material and alloy content whose gap closes within the run.
+// A material and alloy content whose gap is 0 or below at a temperature of the run.
 struct closing {
     int material = 0; // of the input's material list
     band_parameters::alloy_content x;
-    double temperature = 0.0; // the largest at which the gap is open (bisection)
+    double closed = 0.0;    // the run's temperature at which it is closed [K]
+    bool sweep_end = false; // that temperature is the end of the sweep
+    bool open_at_0 = false; // the gap is open at 0 K
+    // The largest temperature below `closed` at which the gap is open (a
+    // bisection from 0 K); 0 for a gap closed at 0 K.
+    double temperature = 0.0;
+    double gap = 0.0; // at `closed` [eV]
 };
 
-// The largest temperature below `closed` at which the gap is open: the gap
-// falls with the temperature, so a bisection from 0 K, to the last double.
+// Whether a names its material before b: the lower temperature below which
+// the gap is open, and of gaps closed at 0 K the lowest gap.
+bool before(const closing& a, const closing& b) {
+    if (a.temperature != b.temperature) return a.temperature < b.temperature;
+    return !a.open_at_0 && a.gap < b.gap;
+}
+
+// The largest temperature below `closed` at which the gap is open, from an
+// open gap at 0 K: a bisection to the last double.
 double open_below(int n, const band_parameters::alloy_content& x, const valence_top& v, double closed) {
     double open = 0.0;
     for (int i = 0; i < 2000; ++i) {
@@ -90,13 +124,6 @@ double open_below(int n, const band_parameters::alloy_content& x, const valence_
         (gap_of(v, lowest_cb(n, x, mid)) > 0.0 ? open : closed) = mid;
     }
     return open;
-}
-
-// The gap of material number n (of the database) at alloy content x and
-// temperature t [K]; the energies read the temperature of the run, which is
-// restored.
-double gap(int n, const band_parameters::alloy_content& x, double t) {
-    return gap_of(valence_of(n, x), lowest_cb(n, x, t));
 }
 
 // A temperature [K] as the refusal states it: rounded down to eight
@@ -108,50 +135,91 @@ std::string stated_below(double t) {
     return out::sformat("(F0." + std::to_string(decimals) + ")", {std::floor(t * scale) / scale});
 }
 
-[[noreturn]] void refuse(const closing& c, double t, bool sweep_end) {
+// The valence-band maximum as the refusal explains it.
+std::string top_text(const valence_top& v) {
+    if (v.wurtzite)
+        return "the highest edge of the splittings Delta_1 .. Delta_3 above the valence-band energy";
+    if (v.splittings[0] >= 0.0) return "the heavy and light holes, Delta_so/3 above the valence-band energy";
+    return "the split-off band, -2 Delta_so/3 above the valence-band energy (Delta_so below 0)";
+}
+
+// The lines of the input or the database that give the gap: the band
+// energies, the Varshni parameters where the law is on, and the splittings.
+void place_gap_values(int n) {
+    using band_parameters::record_item;
+    std::vector<record_item> items = {{"conduction-band-energies", "bow-conduction-band-energies"}};
+    if (control_numeric::varshniparametersonl) items.push_back({"varshni-parameters", ""});
+    items.push_back({"valence-band-energies", "bow-valence-band-energies"});
+    items.push_back({"6x6kp-parameters", "bow-6x6kp-parameters"});
+    out::print({"The gap follows from these values:"});
+    band_parameters::place_record_values(n, items);
+}
+
+[[noreturn]] void refuse(const closing& c) {
     const auto& info = at1(module_type_material_info::material_info, c.material);
     const int n = info.material_number;
-    const double g = gap(n, c.x, t);
-    out::print({"Error $global-parameters: the lattice temperature closes the band gap of material " +
-                std::to_string(c.material) + " '" + info.material_name + "'."});
-    out::print({"lattice-temperature =", gp::lattice_temp, "[K]"});
-    if (sweep_end) out::print({"The temperature sweep ends at", t, "[K]."});
-    if (info.material_model_number == 2 || info.material_model_number == 4)
-        out::print({"alloy content x =", c.x.front()});
-    out::print({"gap =", g, "[eV] at", t, "[K]: the conduction-band minimum (with the Varshni shift"});
-    out::print({"alpha T^2/(T + beta)) lies at or below the valence-band maximum."});
-    out::print({"The gap is positive below T = " + stated_below(c.temperature) +
-                " [K], the lowest temperature at which a material of the device closes its gap."});
-    block_entries::place_lines(gp::lattice_temp_line,
-                               gp::lattice_temp_from_input ? "$global-parameters"
-                                                           : "$global-parameters (database)",
-                               "lattice-temperature", block_entries::labels::compact);
+    const valence_top v = valence_of(n, c.x);
+    const double e_c = lowest_cb(n, c.x, c.closed);
+    const double g = gap_of(v, e_c);
+    const bool ternary = info.material_model_number == 2 || info.material_model_number == 4;
+    if (c.open_at_0) {
+        out::print({"Error $global-parameters: the lattice temperature closes the band gap of material " +
+                    std::to_string(c.material) + " '" + info.material_name + "'."});
+        out::print({"lattice-temperature =", gp::lattice_temp, "[K]"});
+        if (c.sweep_end) out::print({"The temperature sweep ends at", c.closed, "[K]."});
+        if (ternary) out::print({"alloy content x =", c.x.front()});
+        out::print(
+            {"gap =", g, "[eV] at", c.closed, "[K]: the conduction-band minimum (with the Varshni shift"});
+        out::print({"alpha T^2/(T + beta)) lies at or below the valence-band maximum."});
+        out::print({"The gap is positive below T = " + stated_below(c.temperature) +
+                    " [K], the lowest temperature at which a material of the device closes its gap."});
+        block_entries::place_lines(gp::lattice_temp_line,
+                                   gp::lattice_temp_from_input ? "$global-parameters"
+                                                               : "$global-parameters (database)",
+                                   "lattice-temperature", block_entries::labels::compact);
+    } else {
+        // Closed at 0 K too: the values of the material, not the temperature, close it.
+        out::print({"Error check_gaps: the band gap of material " + std::to_string(c.material) + " '" +
+                    info.material_name + "' is 0 or below at the run's temperature and at 0 K."});
+        out::print({"lattice-temperature =", gp::lattice_temp, "[K]"});
+        if (c.sweep_end) out::print({"The temperature sweep ends at", c.closed, "[K]."});
+        if (ternary) out::print({"alloy content x =", c.x.front()});
+        out::print(
+            {"gap =", g, "[eV] at", c.closed, "[K] and", gap_of(v, lowest_cb(n, c.x, 0.0)), "[eV] at 0 [K]"});
+        out::print({"conduction-band minimum =", e_c, "[eV] at", c.closed, "[K]"});
+        out::print({"valence-band maximum =", top_of(v), "[eV]: " + top_text(v)});
+        if (!v.wurtzite) out::print({"Delta_so =", v.splittings[0], "[eV]"});
+    }
+    place_gap_values(n);
     stop();
 }
 
 } // namespace
 
 void check_gaps() {
-    if (!control_numeric::varshniparametersonl) return;
-    // The hottest step of the run: its start or the end of its sweep. The
-    // gap falls with the temperature, so no step between closes one that
-    // these keep open.
-    double hottest = gp::lattice_temp;
-    bool sweep_end = false;
+    // The coldest and the hottest step of the run: its start and the end of
+    // its sweep. A conduction band shifts with the temperature one way (the
+    // sign of its alpha), so no step between closes a gap that both keep open.
+    double coldest = gp::lattice_temp, hottest = gp::lattice_temp;
+    bool cold_end = false, hot_end = false;
     if (gp::temperaturesweepl && gp::temperaturesweepnumberofsteps > 0) {
         const double last =
             gp::lattice_temp + gp::temperaturesweepnumberofsteps * gp::temperaturesweepstepsize;
         if (last > hottest) {
             hottest = last;
-            sweep_end = true;
+            hot_end = true;
+        } else if (last < coldest) {
+            coldest = last;
+            cold_end = true;
         }
     }
     const auto& size = module_common_grid_conversion::grid_size;
     long long points = 1;
     for (int d = 0; d < module_common_masks::domain_dimension; ++d)
         points *= size[static_cast<std::size_t>(d)];
-    // Each material and alloy content once; of those that close their gap,
-    // the one that closes it at the lowest temperature.
+    // Each material and alloy content once; of those whose gap is closed at
+    // a temperature of the run, the one that closes it at the lowest
+    // temperature (0 K for a gap closed there already, then the lowest gap).
     std::set<std::pair<int, double>> done;
     std::optional<closing> first;
     for (long long p = 1; p <= points; ++p) {
@@ -163,12 +231,22 @@ void check_gaps() {
         const band_parameters::alloy_content x = {key.second};
         const int n = at1(module_type_material_info::material_info, c.material).material_number;
         const valence_top v = valence_of(n, x);
-        if (!(gap_of(v, lowest_cb(n, x, 0.0)) > 0.0)) continue;
-        if (gap_of(v, lowest_cb(n, x, hottest)) > 0.0) continue;
-        const double open = open_below(n, x, v, hottest);
-        if (!first || open < first->temperature) first = closing{c.material, x, open};
+        closing found{c.material, x};
+        found.gap = gap_of(v, lowest_cb(n, x, hottest));
+        if (!(found.gap > 0.0)) {
+            found.closed = hottest;
+            found.sweep_end = hot_end;
+        } else {
+            found.gap = gap_of(v, lowest_cb(n, x, coldest));
+            if (found.gap > 0.0) continue;
+            found.closed = coldest;
+            found.sweep_end = cold_end;
+        }
+        found.open_at_0 = gap_of(v, lowest_cb(n, x, 0.0)) > 0.0;
+        if (found.open_at_0) found.temperature = open_below(n, x, v, found.closed);
+        if (!first || before(found, *first)) first = found;
     }
-    if (first) refuse(*first, hottest, sweep_end);
+    if (first) refuse(*first);
 }
 
 } // namespace sq3::gap_at_temperature

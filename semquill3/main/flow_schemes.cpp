@@ -255,8 +255,10 @@ bool device_equation_mode(int scheme, int& sweep_step) {
 
 // Modes 10 to 19: transmission by the contact-block reduction, the
 // temperature series and tables, and the states and currents of potentials
-// read back. Mode 11 runs its series, then goes on as mode 12; mode 17 its
-// example, then goes on as mode 18.
+// read back. Mode 11 runs its series, which ends the run (its call does not
+// return, so it never goes on as mode 12); mode 17 runs its example, then
+// goes on as mode 18. Modes 12, 15 and 16 read the potentials back only where
+// the input switches the read-back on ("raw-potential-in").
 bool cbr_and_read_back_mode(int scheme, int& sweep_step, std::optional<int> outer_step) {
     switch (scheme) {
     case 10:
@@ -269,7 +271,7 @@ bool cbr_and_read_back_mode(int scheme, int& sweep_step, std::optional<int> oute
         }
         break;
     case 11:
-        temperature_series(sweep_step);
+        temperature_series(sweep_step); // ends the run
     case 12:
         say("main: CBR");
         pc::classl = false;

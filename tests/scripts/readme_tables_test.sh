@@ -7,8 +7,11 @@
 #    the example tests fill), every row of the output-file table names a file
 #    that its example writes, split at blanks and tabs as awk splits it: a file
 #    without a header line starts with a line of numbers, a file whose row says
-#    "a header" starts with a line of names, and a row that gives "N columns"
-#    has N fields on every line after the header.
+#    "a header" starts with a line of names. Every row gives the fields of its
+#    example's file: "N columns" (at the start, or "; N columns for ..."), N
+#    fields on every line after the header; or "the example's file: A lines of
+#    B fields, then C lines of D ...", those blocks in that order and no other
+#    line.
 #
 # Usage: readme_tables_test.sh [EXAMPLE_RUNS]
 set -uo pipefail
@@ -56,20 +59,45 @@ if [ -n "$runs" ]; then
     fi
     header=0
     [[ "$columns" == *"a header"* ]] && header=1
-    count=""
-    leading='^ *([0-9]+) columns' for_the_example='; ([0-9]+) columns for'
+    count="" blocks=""
+    leading='^ *([0-9]+) columns' for_the_example='; ([0-9]+) columns for' lines_of="the example's file: (.*)"
     [[ "$columns" =~ $leading ]] && count="${BASH_REMATCH[1]}"
     [[ "$columns" =~ $for_the_example ]] && count="${BASH_REMATCH[1]}"
-    verdict="$(awk -v header="$header" -v count="$count" '
+    # "A lines of B fields, then C lines of D" as "A:B,C:D".
+    [[ "$columns" =~ $lines_of ]] &&
+      blocks="$(grep -oE '[0-9]+ lines? of [0-9]+' <<<"${BASH_REMATCH[1]}" | sed -E 's/ lines? of /:/' | paste -sd, -)"
+    if [ -z "$count" ] && [ -z "$blocks" ]; then
+      fail "$file: the row gives no field count of its example's file"
+      continue
+    fi
+    verdict="$(awk -v header="$header" -v count="$count" -v blocks="$blocks" '
+      function fault(text) { print text; failed = 1; exit }
+      BEGIN {
+        n = split(blocks, block, ",")
+        for (i = 1; i <= n; i++) { split(block[i], b, ":"); left[i] = b[1]; fields[i] = b[2] }
+        at = 1
+      }
       NF == 0 { next }
       !seen {
         seen = 1
         numeric = $1 ~ /^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([EeDd][-+]?[0-9]+)?$/
-        if (header && numeric) { print "its first line holds no header of names"; exit }
-        if (!header && !numeric) { print "its first line is a header: " $0; exit }
+        if (header && numeric) fault("its first line holds no header of names")
+        if (!header && !numeric) fault("its first line is a header: " $0)
         if (header) next
       }
-      count != "" && NF != count { print "line " NR " holds " NF " fields, not " count; exit }' "$run_file")"
+      count != "" && NF != count { fault("line " NR " holds " NF " fields, not " count) }
+      n > 0 {
+        while (at <= n && left[at] == 0) at++
+        if (at > n) fault("line " NR " lies beyond the lines the row gives")
+        if (NF != fields[at]) fault("line " NR " holds " NF " fields, not " fields[at])
+        left[at]--
+      }
+      END {
+        if (failed) exit
+        if (!seen) { print "it holds no line"; exit }
+        for (i = 1; i <= n; i++)
+          if (left[i] > 0) { print left[i] " lines of " fields[i] " fields are missing"; exit }
+      }' "$run_file")"
     [ -n "$verdict" ] && fail "$file ($run_file): $verdict"
   done < <(table_rows "## What the output files hold")
   [ "$rows" -eq 0 ] && fail "the output-file table of README.md has no row naming an example"

@@ -7,6 +7,7 @@
 #include "input_parser/material_models/override_entries.hpp"
 #include "input_parser/text_util.hpp"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,26 +78,36 @@ void place_ternary_value(bool wurtzite, std::string_view type, int material_numb
                material_number, kind, input);
 }
 
-void place_record_value(int material_number, std::string_view specifier, std::string_view bowing,
-                        value_kind kind) {
+void place_record_values(int material_number, std::span<const record_item> items) {
     by_kind(
         material_number,
         [&](int model, const binary_record& b) {
-            place_binary_value(model == 3, b.binary_type, material_number, specifier, kind);
+            for (const record_item& i : items)
+                place_binary_value(model == 3, b.binary_type, material_number, i.specifier, i.kind);
         },
         [&](int model, const auto& t) {
             const bool wurtzite = model == 4;
-            out::line(
-                " Material " + std::to_string(material_number) + " '" +
-                std::string(input_parser::rtrim(material_name(material_number))) +
-                "' takes it from binary(x) " + std::string(input_parser::rtrim(t.binary_x.binary_type)) +
-                ", binary(1-x) " + std::string(input_parser::rtrim(t.binary_1mx.binary_type)) +
-                " and the bowing of ternary-type " + std::string(input_parser::rtrim(t.ternary_type)) + ":");
-            place_binary_value(wurtzite, t.binary_x.binary_type, material_number, specifier, kind);
-            place_binary_value(wurtzite, t.binary_1mx.binary_type, material_number, specifier, kind);
-            place_ternary_value(wurtzite, t.ternary_type, material_number, bowing, kind);
+            out::line(" Material " + std::to_string(material_number) + " '" +
+                      std::string(input_parser::rtrim(material_name(material_number))) + "' takes " +
+                      (items.size() == 1 ? "it" : "them") + " from binary(x) " +
+                      std::string(input_parser::rtrim(t.binary_x.binary_type)) + ", binary(1-x) " +
+                      std::string(input_parser::rtrim(t.binary_1mx.binary_type)) +
+                      " and the bowing of ternary-type " + std::string(input_parser::rtrim(t.ternary_type)) +
+                      ":");
+            for (const record_item& i : items) {
+                place_binary_value(wurtzite, t.binary_x.binary_type, material_number, i.specifier, i.kind);
+                place_binary_value(wurtzite, t.binary_1mx.binary_type, material_number, i.specifier, i.kind);
+                if (!i.bowing.empty())
+                    place_ternary_value(wurtzite, t.ternary_type, material_number, i.bowing, i.kind);
+            }
         },
         [](int) {});
+}
+
+void place_record_value(int material_number, std::string_view specifier, std::string_view bowing,
+                        value_kind kind) {
+    const record_item item{specifier, bowing, kind};
+    place_record_values(material_number, std::span<const record_item>(&item, 1));
 }
 
 } // namespace sq3::band_parameters

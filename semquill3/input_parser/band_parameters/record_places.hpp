@@ -15,6 +15,7 @@
 // line and the keyword.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace sq3::band_parameters {
@@ -26,6 +27,17 @@ enum class value_kind { list, single };
 // `material_number` (from 1).
 void place_record_value(int material_number, std::string_view specifier, std::string_view bowing,
                         value_kind kind = value_kind::list);
+
+// One value of a record and its bowing; a ternary takes no bowing where `bowing` is empty.
+struct record_item {
+    std::string_view specifier;
+    std::string_view bowing;
+    value_kind kind = value_kind::list;
+};
+
+// The places of several values of one material: for a ternary, the line that
+// names its binaries and its bowing once, then each value's places.
+void place_record_values(int material_number, std::span<const record_item> items);
 
 // Whether the input's override entries come before the database's (the
 // material records), or the database alone gives the value (the substrate

@@ -74,12 +74,14 @@ const pattern common_patterns[] = {
 
 // E_P (the square of the momentum matrix element P) below 0 has no P, and a
 // modulus of 0 or below no stable crystal. A spin-orbit splitting may take
-// either sign (some crystals put the split-off band on top).
+// either sign and any size (some crystals put the split-off band on top):
+// where it leaves a material no band gap, the gap check refuses the run
+// naming the splitting's line.
 const pattern zincblende_patterns[] = {
     {"elastic-constants", "[GPa]", {named(positive, "c11"), named(any, "c12"), named(positive, "c44")}},
     {"6x6kp-parameters",
      "[hbar^2/2m0]",
-     {named(any, "L"), named(any, "M"), named(any, "N"), named({-10.0, false, 10.0}, "Delta_so", "[eV]")}},
+     {named(any, "L"), named(any, "M"), named(any, "N"), named(any, "Delta_so", "[eV]")}},
     {"8x8kp-parameters",
      "[hbar^2/2m0]",
      {named(any, "L'"), named(any, "M'"), named(any, "N'"), named(any, "B"),
@@ -94,8 +96,8 @@ const pattern wurtzite_patterns[] = {
     {"6x6kp-parameters",
      "[hbar^2/2m0]",
      {named(any, "A1"), named(any, "A2"), named(any, "A3"), named(any, "A4"), named(any, "A5"),
-      named(any, "A6"), named({-10.0, false, 10.0}, "Delta_1", "[eV]"),
-      named({-10.0, false, 10.0}, "Delta_2", "[eV]"), named({-10.0, false, 10.0}, "Delta_3", "[eV]")}},
+      named(any, "A6"), named({-10.0, false, 10.0}, "Delta_1", "[eV]"), named(any, "Delta_2", "[eV]"),
+      named(any, "Delta_3", "[eV]")}},
     {"8x8kp-parameters",
      "[hbar^2/2m0]",
      {named(any, "A1'"), named(any, "A2'"), named(any, "A3'"), named(any, "A4'"), named(any, "A5'"),

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <string>
@@ -777,6 +778,66 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
               "bandgap_beta), is ",
           " eV; it is positive below ", lowestClosing},
          false},
+        // A negative spin-orbit splitting puts the split-off band on top: warming closes the gap to it at
+        // 2070.99 K, where the Varshni gap alone stays open up to 3001.38 K (before: exit 0 with the
+        // split-off
+        // edge 0.23 eV above the conduction band and no split-off state among the holes).
+        {"an 8-band bulk whose split-off band the temperature lifts above the conduction band",
+         replaced(afterTemperature("kp8_bulk_gaas.in", withDb), "temperature = 4 ", "temperature = 2500 "),
+         {"ERROR: The temperature closes the gap of a material of the device: at item 'temperature' = 2500 "
+          "of "
+          "group 'global' in device.in, line 14 the gap of the gamma band of material 'GaAs' to its "
+          "split-off "
+          "band, bandgap - bandgap_alpha T^2 / (T + bandgap_beta) + delta_SO, is -0.230307 eV; it is "
+          "positive "
+          "below 2070.99 K, the lowest temperature at which a material of the device closes its gap; a "
+          "negative "
+          "spin-orbit splitting puts the split-off band -delta_SO above the heavy and light holes: material "
+          "'GaAs', " +
+          dbItem("delta_SO", "-0.5", "binary_zb/valence_bands", 67) + " (BandEdges::setup)!\n"},
+         false,
+         false,
+         zincblendeWith("GaAs", "delta_SO = 0.341", "delta_SO = -0.5")},
+        // Closed at 0 K already: no temperature opens it (before: exit 0).
+        {"an 8-band bulk whose split-off band lies above the conduction band",
+         afterTemperature("kp8_bulk_gaas.in", withDb),
+         {"ERROR: The split-off band of material 'GaAs' lies at or above its gamma band: at item "
+          "'temperature' "
+          "= 4 of group 'global' in device.in, line 14 the gap to it, bandgap - bandgap_alpha T^2 / (T + "
+          "bandgap_beta) + delta_SO, is -0.481042 eV (-0.481 eV at 0 K); a negative spin-orbit splitting "
+          "puts "
+          "the split-off band -delta_SO above the heavy and light holes: material 'GaAs', " +
+          dbItem("delta_SO", "-2", "binary_zb/valence_bands", 67) + " (BandEdges::setup)!\n"},
+         false,
+         false,
+         zincblendeWith("GaAs", "delta_SO = 0.341", "delta_SO = -2")},
+        // Of the two materials that the splitting leaves no gap, the one with the lower gap is named (before:
+        // exit 0 with a local gap of -3.58 eV at 101 points).
+        {"a strained InGaAs layer whose GaAs puts the split-off band on top",
+         afterTemperature("ingaas_strain_1d.in", withDb),
+         {"ERROR: The split-off band of material 'GaAs' lies at or above its gamma band: at item "
+          "'temperature' "
+          "= 300 of group 'global' in device.in, line 17 the gap to it, ",
+          " is -3.57752 eV (-3.481 eV at 0 K); ", dbItem("delta_SO", "-5", "binary_zb/valence_bands", 67)},
+         false,
+         false,
+         zincblendeWith("GaAs", "delta_SO = 0.341", "delta_SO = -5")},
+        // The layer's alloy has the lower gap, though the cap's GaAs comes first on the grid: -2.20172 eV at
+        // 0 K is 0.2 Eg(InAs) + 0.8 Eg(GaAs) - 0.16 (0.477) + 0.2 (-5) + 0.8 (-3) - 0.16 (0.15).
+        {"a strained InGaAs layer whose binaries both put the split-off band on top",
+         afterTemperature("ingaas_strain_1d.in", withDb),
+         {"ERROR: The split-off band of material 'InGaAs' at alloy content (0.2, 0, 0) lies at or above its "
+          "gamma band: ",
+          " is -2.2928 eV (-2.20172 eV at 0 K); ",
+          "material 'InGaAs' at alloy content (0.2, 0, 0) through material 'InAs', " +
+              dbItem("delta_SO", "-5", "binary_zb/valence_bands", 179) + "; material 'GaAs', " +
+              dbItem("delta_SO", "-3", "binary_zb/valence_bands", 67) +
+              "; and the bowing of its own record, group 'ternary_zb' in db.in, line 638 "
+              "(BandEdges::setup)!\n"},
+         false,
+         false,
+         replaced(zincblendeWith("GaAs", "delta_SO = 0.341", "delta_SO = -3"), "delta_SO = 0.39",
+                  "delta_SO = -5")},
         {"a silicon diode at 1e5 K",
          replaced(example("diode.in"), "temperature = 300 ", "temperature = 1e5 "),
          {closes + "17 the Varshni gap of the x band of material 'Si', bandgap - bandgap_alpha T^2 / (T + "
@@ -898,8 +959,9 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
     expectStops(cases, 5.0);
 }
 
-// Values that the input takes and the run handles soundly: fields just beyond 1000 T (refused before), and a
-// database Kane energy of 0 with S = 1, an 8-band model without coupling of the bands (refused before).
+// Values that the input takes and the run handles soundly: fields just beyond 1000 T (refused before), a
+// database Kane energy of 0 with S = 1, an 8-band model without coupling of the bands (refused before), and a
+// negative spin-orbit splitting that keeps the gap open.
 TEST(InputLimits, UnusualValuesThatRunSoundlyRun) {
     const std::string withDb = "database = \"db.in\"";
     const struct {
@@ -913,6 +975,8 @@ TEST(InputLimits, UnusualValuesThatRunSoundlyRun) {
          afterTemperature("kp8_bulk_gaas.in", "magnetic_field { direction = [1, 1, 1] strength = -1001 }")},
         {"a Kane energy of 0", afterTemperature("kp8_bulk_gaas.in", withDb),
          zincblendeWith("GaAs", "E_P = 28.8  S = -2.88", "E_P = 0  S = 1")},
+        {"a negative spin-orbit splitting of the 8-band bulk", afterTemperature("kp8_bulk_gaas.in", withDb),
+         zincblendeWith("GaAs", "delta_SO = 0.341", "delta_SO = -0.1")},
     };
     for (const auto& c : cases) {
         const auto dir = fresh_dir("runs_soundly");
@@ -922,6 +986,24 @@ TEST(InputLimits, UnusualValuesThatRunSoundlyRun) {
         EXPECT_EQ(r.status, 0) << c.what << "\n"
                                << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
         EXPECT_FALSE(contains(r.out, "ERROR")) << c.what;
+        if (contains(c.database, "delta_SO = -0.1")) {
+            // The split-off pair on top, 0.1 eV above the four heavy and light holes, is among the six holes
+            // (before, the hole solve searched below the heavy and light holes, which put its shift on the
+            // split-off level: "Diagonalization failed!", exit code -1); the gap to it is the Varshni gap of
+            // 4 K less 0.1 eV.
+            std::ifstream spectrum(dir / "output" / "kp8_bulk_gaas" / "wf_spectrum_bulk_kp8.dat");
+            std::string header;
+            std::getline(spectrum, header);
+            std::vector<double> energies;
+            for (double n = 0, e = 0, occupation = 0; spectrum >> n >> e >> occupation;)
+                energies.push_back(e);
+            ASSERT_EQ(energies.size(), 8u) << c.what;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(energies[5] - energies[std::size_t(i)], 0.1, 1e-6) << i;
+            EXPECT_NEAR(energies[5] - energies[4], 0, 1e-6);
+            const double varshni = 1.519 - 0.0005405 * 16 / (4 + 204);
+            EXPECT_NEAR(energies[6] - energies[5], varshni - 0.1, 1e-5);
+        }
         std::filesystem::remove_all(dir);
     }
 }
@@ -931,24 +1013,43 @@ TEST(InputLimits, UnusualValuesThatRunSoundlyRun) {
 // stated temperature runs: the GaAs junction at 3001.38 K is refused "below 3001.37 K" and runs at 3001.37 K
 // (before: "below 3001.38 K", which was refused). The well names its GaAs, whose gap closes at 3001.3776 K,
 // before its Al(0.3)Ga(0.7)As (3285.0888 K; before, the barrier was named, the first material on the grid).
+// The 8-band bulk whose negative spin-orbit splitting puts the split-off band on top closes its gap to that
+// band (before, the check took the Varshni gap alone, and the bulk ran at exit code 0 up to 3001.38 K).
 TEST(InputLimits, ClosingTemperatureIsStatedRoundedDown) {
     // bandgap, bandgap_alpha and bandgap_beta of zincblende.in: GaAs Gamma, Si X.
     const auto closedForm = [](double g0, double alpha, double beta) {
         return (g0 + std::sqrt(g0 * g0 + 4 * alpha * g0 * beta)) / (2 * alpha);
     };
     const double gaas = closedForm(1.519, 0.0005405, 204), si = closedForm(1.17, 0.000473, 636);
+    // With delta_SO = -0.5 eV the split-off band lies 0.5 eV above the heavy and light holes: the gap to it
+    // is the Varshni gap less 0.5 eV.
+    const double gaasSplitOffOnTop = closedForm(1.519 - 0.5, 0.0005405, 204);
     const struct {
         const char* example;
         const char* temperature;
         double closing;
+        std::string database = {};
     } cases[] = {
         {"pn_junction_1d.in", "temperature = 3001.38 ", gaas},
         {"quantum_well_1d.in", "temperature = 1e5 ", gaas},
         {"diode.in", "temperature = 1e5 ", si},
+        {"kp8_bulk_gaas.in", "temperature = 2500 ", gaasSplitOffOnTop,
+         zincblendeWith("GaAs", "delta_SO = 0.341", "delta_SO = -0.5")},
     };
     for (const auto& c : cases) {
         const auto dir = fresh_dir("closing_temperature");
-        write_file(dir / "device.in", replaced(example(c.example), "temperature = 300 ", c.temperature));
+        // The shipped temperature, the database beside the input where the case changes it.
+        const auto input = [&](const std::string& temperature) {
+            const std::string text = example(c.example);
+            const auto at = text.find("temperature = ");
+            std::string changed = text.substr(0, at) + temperature +
+                                  text.substr(text.find(' ', at + std::string("temperature = ").size()) + 1);
+            if (c.database.empty()) return changed;
+            const auto end = changed.find('\n', at);
+            return changed.substr(0, end + 1) + "    database = \"db.in\"\n" + changed.substr(end + 1);
+        };
+        write_file(dir / "device.in", input(c.temperature));
+        if (!c.database.empty()) write_file(dir / "db.in", c.database);
         const auto r = runIn(dir, {"device.in"});
         EXPECT_EQ(r.status, 255) << c.example;
         const std::string below = "it is positive below ";
@@ -960,8 +1061,9 @@ TEST(InputLimits, ClosingTemperatureIsStatedRoundedDown) {
         EXPECT_GT(std::stod(stated), c.closing - 0.01) << c.example;
         if (std::string(c.example) == "pn_junction_1d.in") {
             EXPECT_EQ(stated, "3001.37");
-            write_file(dir / "device.in",
-                       replaced(example(c.example), "temperature = 300 ", "temperature = " + stated + " "));
+        }
+        if (std::string(c.example) == "pn_junction_1d.in" || !c.database.empty()) {
+            write_file(dir / "device.in", input("temperature = " + stated + " "));
             const auto accepted = runIn(dir, {"device.in"});
             EXPECT_EQ(accepted.status, 0) << accepted.out;
         }

@@ -124,3 +124,45 @@ TEST_F(ResultFiles, ManyFilesThatAreNotFiniteAreCounted) {
     const std::string last = "   and 3 more files.\n";
     EXPECT_EQ(text.substr(text.size() - std::min(text.size(), last.size())), last) << text;
 }
+
+// A writer's declared columns pass the positive infinity it wrote there on
+// purpose, by any spelling of the path; a NaN or a negative infinity in such a
+// column, an infinity in another column, and the same text in a file without
+// the declaration still count. Only the run's files are looked at.
+TEST_F(ResultFiles, InfinitiesWrittenOnPurposePassInTheirDeclaredColumns) {
+    rf::mark_run_start();
+    const struct {
+        const char* name;
+        const char* text;
+        bool declared;
+        bool counted;
+    } cases[] = {
+        {"mobility.dat", "  0.3E+003  Infinity  0.0E+000\n  0.4E+003  0.5E+000  Infinity\n", true, false},
+        {"negative.dat", "  0.3E+003  -Infinity  0.0E+000\n", true, true},
+        {"nan.dat", "  0.3E+003  NaN  0.0E+000\n", true, true},
+        {"first_column.dat", "  Infinity  0.1E+001  0.0E+000\n", true, true},
+        {"fourth_column.dat", "  0.3E+003  0.1E+001  0.0E+000  Infinity\n", true, true},
+        {"undeclared.dat", "  0.3E+003  Infinity  0.0E+000\n", false, true},
+    };
+    for (const auto& c : cases) {
+        test_support::write_file(dir / c.name, c.text);
+        if (c.declared) rf::infinity_allowed_in_columns((dir / "." / c.name).string(), {2, 3});
+    }
+    const auto found = rf::files_with_non_finite_numbers();
+    for (const auto& c : cases) {
+        const bool listed = std::any_of(found.begin(), found.end(), [&](const std::string& f) {
+            return fs::path(f).filename() == c.name;
+        });
+        EXPECT_EQ(listed, c.counted) << c.name;
+    }
+    // A run whose only such file is the declared one ends as it would.
+    for (const auto& c : cases)
+        if (c.counted) fs::remove(dir / c.name);
+    EXPECT_EQ(rf::check_results(0), 0);
+    // The declarations end with the run.
+    sq3::run_state::reset_all();
+    sq3::system_specific_module::outputdirc = dir.string() + "/";
+    rf::mark_run_start();
+    test_support::write_file(dir / "mobility.dat", cases[0].text);
+    EXPECT_EQ(rf::check_results(0), 1);
+}

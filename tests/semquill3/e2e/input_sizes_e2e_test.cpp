@@ -42,6 +42,8 @@ struct row {
     // One change of the shipped database beside the input.
     const char* database_from = nullptr;
     const char* database_to = nullptr;
+    // How many of the last lines hold the row's lines.
+    std::size_t last_lines = 12;
 };
 
 class InputSizes : public sq3_run_fixture {
@@ -60,8 +62,18 @@ class InputSizes : public sq3_run_fixture {
     test_support::run_result run_changed(const char* example, const std::string& from, const std::string& to,
                                          const char* database_from = nullptr,
                                          const char* database_to = nullptr) {
+        return run_changed(example, {{from, to}}, database_from, database_to);
+    }
+    // The same with each change of the input made in turn.
+    test_support::run_result run_changed(const char* example,
+                                         const std::vector<std::pair<std::string, std::string>>& changes,
+                                         const char* database_from = nullptr,
+                                         const char* database_to = nullptr) {
         const fs::path path = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example;
-        test_support::write_file(dir / "run.in", test_support::replaced(read_file(path), from, to));
+        std::string input = read_file(path);
+        for (const auto& [from, to] : changes)
+            input = test_support::replaced(input, from, to);
+        test_support::write_file(dir / "run.in", input);
         // An example of a folder reads the folder's other files.
         if (std::string_view(example).find('/') != std::string_view::npos)
             for (const auto& side : fs::directory_iterator(path.parent_path()))
@@ -101,7 +113,7 @@ class InputSizes : public sq3_run_fixture {
             if (c.error_line) {
                 EXPECT_NE(r.err.find(c.error_line), std::string::npos) << c.example << "\n" << r.err;
             }
-            const auto last = tail(r.out, 12);
+            const auto last = tail(r.out, c.last_lines);
             auto at = last.begin();
             for (const std::string& l : c.lines) {
                 at = std::find(at, last.end(), l);
@@ -283,7 +295,7 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
     const std::string elastic0 = override_row("elastic-constants = 0d0 0d0 0d0");
     const std::string lo0 = override_row("LO-phonon-energy = 0d0");
     const std::string optical0 = override_row("optical-dielectric-constant = 0d0");
-    const std::string so_beyond = override_row("6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -11d0");
+    const std::string so_beyond = override_row("6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -10.5d0");
     const std::string ep_negative =
         override_row("8x8kp-parameters = 2.739842001d0 -3.86d0 1.379842001d0 0d0 -28.8d0 -2.88d0");
     // The dot layer's electron model made a hole model: its electron set
@@ -316,11 +328,20 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
     };
     const std::string field_1e300 = field("1d300", "0 0 1"), field_no_direction = field("1d0", "0 0 0");
     const row rows[] = {
+        // The temperature's place, then the values that give the gap.
         {"qw_gaas_algaas_1d.in",
          "lattice-temperature = 300.0d0",
          "lattice-temperature = 1d5",
          {" Error $global-parameters: the lattice temperature closes the band gap of material 2 'GaAs'.",
-          " Line:           51", " Keyword:  $global-parameters", " Specifier: lattice-temperature"}},
+          " Line:           51", " Keyword:  $global-parameters", " Specifier: lattice-temperature",
+          " The gap follows from these values:",
+          " 6x6kp-parameters of binary-type GaAs: database database.in, line 581, $binary-zb-default"},
+         false,
+         50 * 1024,
+         nullptr,
+         nullptr,
+         nullptr,
+         17},
         {"gaas_mass_override_1d.in",
          end_override.c_str(),
          eps0.c_str(),
@@ -349,13 +370,15 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          ep_negative.c_str(),
          {" Error $binary-zb-default: value 5 (E_P) of '8x8kp-parameters' must be within 0 .. 1000 [eV].",
           " Line:           48", " Specifier: 8x8kp-parameters"}},
-        // A splitting of either sign runs; beyond 10 eV in magnitude it is refused.
+        // A splitting takes any size; one that puts the split-off band above the conduction band is
+        // refused by the gap check, which names the splitting's line (before, a range of -10 .. 10 eV).
         {"gaas_mass_override_1d.in",
          end_override.c_str(),
          so_beyond.c_str(),
-         {" Error $binary-zb-default: value 4 (Delta_so) of '6x6kp-parameters' must be within -10 .. 10 "
-          "[eV].",
-          " Line:           48", " Specifier: 6x6kp-parameters"}},
+         {" Error check_gaps: the band gap of material 1 'GaAs' is 0 or below at the run's temperature and "
+          "at 0 K.",
+          " Delta_so = -10.500000000000000 [eV]",
+          " 6x6kp-parameters of binary-type GaAs: input file run.in, line 48, $binary-zb-default"}},
         {"dot_exciton_3d.in",
          "$numeric-control",
          field_1e300.c_str(),
@@ -712,6 +735,143 @@ TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOn
     EXPECT_GT(printed[0], 0.0);
     // The file prints six digits.
     EXPECT_NEAR(std::min({printed[0], printed[1], printed[2]}), printed_gap(well_gaas, 3000), 1e-8);
+
+    // Sweeps that the check lets through run at their own temperatures, 300 .. 800 K up and 800 .. 300 K
+    // down, not from the last temperature the check looked at: the file of the levels holds one line per
+    // step, the temperature and the three levels, and the ground level lies 30 meV (the well's confinement
+    // at any of these temperatures) above the Gamma edge of GaAs at the step's temperature.
+    for (const double step : {100.0, -100.0}) {
+        fs::remove_all(dir / "output");
+        const double start = step > 0 ? 300.0 : 800.0;
+        const auto swept =
+            run_changed("qw_gaas_algaas_1d.in", "lattice-temperature = 300.0d0",
+                        test_support::replaced(
+                            test_support::replaced(
+                                test_support::replaced(sweep, "number-of-steps = 50", "number-of-steps = 5"),
+                                "step-size = 100d0", step > 0 ? "step-size = 100d0" : "step-size = -100d0"),
+                            "lattice-temperature = 300.0d0",
+                            step > 0 ? "lattice-temperature = 300.0d0" : "lattice-temperature = 800.0d0"));
+        EXPECT_EQ(swept.status, 0) << step << "\n" << tail(swept.out, 12).back();
+        std::istringstream steps(read_file(dir / "output" / "Schroedinger_1band" /
+                                           "temperature_ev1D_cb001_qc001_sg001_deg001_dir.dat"));
+        std::vector<double> temperatures;
+        for (double t = 0, e1 = 0, e2 = 0, e3 = 0; steps >> t >> e1 >> e2 >> e3;) {
+            temperatures.push_back(t);
+            const double edge = gaas.ec[0] - gaas.alpha[0] * t * t / (t + gaas.beta[0]);
+            EXPECT_NEAR(e1 - edge, 0.030, 0.002) << t;
+        }
+        EXPECT_EQ(temperatures.size(), 6u) << step;
+        for (std::size_t i = 0; i < temperatures.size(); ++i)
+            EXPECT_NEAR(temperatures[i], start + step * static_cast<double>(i), 1e-3) << step;
+    }
+}
+
+// The gap that the values of a material leave it, closed at 0 K already, is
+// refused once at any temperature, naming the material with the lowest gap,
+// its gap at the run's temperature and at 0 K (within 1e-9 eV of the records
+// here) and the lines that give it: a splitting of the input's override or
+// of the database, in either crystal, with the Varshni law on or off.
+// Before, the check passed over every material whose gap was closed at 0 K,
+// and nothing was checked without the Varshni law: each ran to exit 0 with
+// a printed gap of -1.80 eV (the +10 eV splitting at 300 K) or -51.3 eV
+// (-3 eV at 1e5 K).
+TEST_F(InputSizes, GapThatTheValuesOfAMaterialCloseIsRefusedNamingThem) {
+    const std::string temperature_300 = "$global-parameters\n lattice-temperature = 300.0d0";
+    const auto zincblende = [](const char* splitting, const char* temperature) {
+        return std::string("$binary-zb-default\n binary-type      = GaAs\n"
+                           " 6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 ") +
+               splitting +
+               "\n$end_binary-zb-default\n\n$global-parameters\n lattice-temperature = " + temperature;
+    };
+    const auto with_splittings = [](const record& r, std::vector<double> d) {
+        record changed = r;
+        changed.splittings = std::move(d);
+        return changed;
+    };
+    const record gaas_m3 = with_splittings(gaas, {-3}), gaas_p10 = with_splittings(gaas, {10});
+    const record gan_d2 = with_splittings(gan, {0.01, 20, 0.005666666667});
+    // Without the Varshni law the conduction bands keep their energies at any temperature.
+    record gaas_p10_fixed = gaas_p10;
+    gaas_p10_fixed.alpha = {0, 0, 0};
+    const std::string gan_splitting =
+        "$binary-wz-default\n binary-type      = GaN\n 6x6kp-parameters = -7.21d0 -0.44d0 6.68d0 -3.46d0 "
+        "-3.4d0 -4.9d0 0.01d0 20d0 0.005666666667d0\n$end_binary-wz-default\n\n" +
+        temperature_300;
+    const std::string override_at = " 6x6kp-parameters of binary-type GaAs: input file run.in, line 52, "
+                                    "$binary-zb-default";
+    using changes = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* example;
+        changes input;
+        material closed; // the material named
+        double temperature;
+        const char* named;
+        std::string splitting_place;
+        const char* database_from = nullptr;
+        const char* database_to = nullptr;
+    } cases[] = {
+        // The override of GaAs also gives the binary of the barrier's alloy, whose gap is closed less.
+        {"qw_gaas_algaas_1d.in",
+         {{temperature_300, zincblende("-3d0", "1d5")}},
+         {"GaAs", &gaas_m3},
+         1e5,
+         "material 2 'GaAs'",
+         override_at},
+        {"qw_gaas_algaas_1d.in",
+         {{temperature_300, zincblende("10d0", "300.0d0")}},
+         {"GaAs", &gaas_p10},
+         300,
+         "material 2 'GaAs'",
+         override_at},
+        {"qw_gaas_algaas_1d.in",
+         {},
+         {"GaAs", &gaas_m3},
+         300,
+         "material 2 'GaAs'",
+         " 6x6kp-parameters of binary-type GaAs: database database.in, line 581, $binary-zb-default",
+         "6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 0.341d0",
+         "6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -3d0"},
+        {"qw_gaas_algaas_1d.in",
+         {{temperature_300, zincblende("10d0", "300.0d0")},
+          {" simulation-dimension = 1", " simulation-dimension = 1\n varshni-parameters-on = no"}},
+         {"GaAs", &gaas_p10_fixed},
+         300,
+         "material 2 'GaAs'",
+         override_at},
+        {"gan_algan_2deg_1d.in",
+         {{temperature_300, gan_splitting}},
+         {"GaN", &gan_d2},
+         300,
+         "material 1 'GaN'",
+         " 6x6kp-parameters of binary-type GaN: input file run.in, line 85, $binary-wz-default"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run_changed(c.example, c.input, c.database_from, c.database_to);
+        const std::string what = c.input.empty() ? c.database_to : c.input.back().second;
+        EXPECT_EQ(r.status, 1) << what << "\n" << r.out;
+        const auto lines = lines_of(r.out);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.starts_with(" Error "); }),
+                  1)
+            << what << "\n"
+            << r.out;
+        EXPECT_TRUE(has_line(r.out, std::string(" Error check_gaps: the band gap of ") + c.named +
+                                        " is 0 or below at the run's temperature and at 0 K."))
+            << what << "\n"
+            << r.out;
+        EXPECT_TRUE(has_line(r.out, c.splitting_place)) << what << "\n" << r.out;
+        // The gaps stated, at the run's temperature and at 0 K.
+        const std::string gap = " gap = ";
+        const auto at = r.out.find(gap);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        std::istringstream stated(r.out.substr(at + gap.size()));
+        double hot = 0, t = 0, cold = 0;
+        std::string unit, word;
+        stated >> hot >> unit >> word >> t >> unit >> word >> cold;
+        EXPECT_NEAR(t, c.temperature, 1e-9 * c.temperature) << r.out;
+        EXPECT_NEAR(hot, printed_gap(c.closed, c.temperature), 1e-9) << what;
+        EXPECT_NEAR(cold, printed_gap(c.closed, 0), 1e-9) << what;
+    }
 }
 
 // Values that the input takes and the program runs soundly: fields beyond 1000 T
@@ -780,6 +940,25 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
     EXPECT_TRUE(std::isfinite(energy));
     // The highest hole state is mostly split-off (the shipped 0.341 eV gives a heavy hole).
     EXPECT_GT(p_so, 0.5) << energy;
+
+    // A splitting beyond 10 eV in magnitude (refused by a range before) where the conduction bands leave
+    // the gap open: the highest hole state is the split-off band's, confined in the well less than 0.05 eV
+    // below its edge, e_v - 2 Delta_so / 3 of GaAs.
+    const auto wide = run_changed(
+        "qw_gaas_algaas_kp6_1d.in", "$global-parameters",
+        "$binary-zb-default\n binary-type      = GaAs\n conduction-band-energies = 20d0 20d0 20d0\n"
+        " 6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -10.5d0\n$end_binary-zb-default\n\n"
+        "$global-parameters");
+    EXPECT_EQ(wide.status, 0) << tail(wide.out, 12).back();
+    EXPECT_EQ(wide.out.find(" Error "), std::string::npos) << wide.out;
+    std::istringstream wide_levels(
+        read_file(dir / "output" / "kp" / "kp_6x6eigenvalues_qc001_hl_1D_dir.dat"));
+    std::getline(wide_levels, header);
+    ASSERT_TRUE(wide_levels >> state >> energy >> p_cb >> p_hh >> p_lh >> p_so);
+    const double split_off_edge = gaas.ev - 2 * -10.5 / 3;
+    EXPECT_LT(energy, split_off_edge);
+    EXPECT_GT(energy, split_off_edge - 0.05);
+    EXPECT_GT(p_so, 0.99) << energy;
 }
 
 // A first specifier on the line after its keyword is reported at its own
@@ -1155,6 +1334,11 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
         "5d0\n$end_binary-zb-default\n\n$global-parameters";
     const std::string elastic = "$binary-zb-default\n binary-type = GaAs\n elastic-constants = 1d0 56.6d0 "
                                 "60d0\n$end_binary-zb-default\n\n$global-parameters";
+    // The shipped constants of GaAs for the well's material 2 alone: the barrier's alloy takes the
+    // database's.
+    const std::string elastic_of_material_2 = "$binary-zb-default\n binary-type = GaAs\n "
+                                              "apply-to-material-numbers = 2\n elastic-constants = 122.1d0 "
+                                              "56.6d0 60d0\n$end_binary-zb-default\n\n$global-parameters";
     const std::string field = "$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = 1d0\n"
                               " magnetic-field-direction = 2147483647 2147483647 2147483647\n"
                               "$end_magnetic-field\n\n$numeric-control";
@@ -1220,6 +1404,17 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
          "",
          "",
          {" Error CheckElasticConstants: It must hold: c11 > |c12|.",
+          " elastic-constants of binary-type GaAs: database database.in, line 579, $binary-zb-default"},
+         false,
+         50 * 1024,
+         nullptr,
+         "elastic-constants = 122.1d0 56.6d0 60d0",
+         "elastic-constants = 1d0 56.6d0 60d0"},
+        // An override that applies to another material is not where the alloy's value stands.
+        {"qw_gaas_algaas_kp6_1d.in",
+         "$global-parameters",
+         elastic_of_material_2.c_str(),
+         {" Error CheckElasticConstants: It must hold: c11 > |c12|.", " material name     = Al(x)Ga(1-x)As",
           " elastic-constants of binary-type GaAs: database database.in, line 579, $binary-zb-default"},
          false,
          50 * 1024,

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -256,6 +257,50 @@ TEST_F(MonteCarloRun, SimpleModeAppendsTheClosedFormMobilities) {
     // A second run of the sweep appends its line.
     ASSERT_EQ(run(input).status, 0);
     EXPECT_EQ(lines_of(read_file(table)).size(), 2u);
+}
+
+// A mechanism without scattering has an infinite mobility, which the table
+// carries as the number format writes it, and the run ends at exit 0: with
+// every switch off the total (S = 0), with ionized-impurity scattering on and
+// no remote impurities the remote-impurity column, the total then taking the
+// other three by Matthiessen's rule. Before, both runs ended at exit 1, their
+// results taken for numbers that are not finite.
+TEST_F(MonteCarloRun, SimpleModeWritesTheInfiniteMobilityOfAMechanismWithoutScattering) {
+    const std::string shipped = example("mc_simple_gaas_qw_1d.in");
+    const std::string all_off = replaced(replaced(shipped, " acoustic-phonon-scattering               = yes",
+                                                  " acoustic-phonon-scattering               = no"),
+                                         " polar-optical-phonon-scattering          = yes",
+                                         " polar-optical-phonon-scattering          = no");
+    const std::string impurities = replaced(shipped, " ionized-impurity-scattering              = no",
+                                            " ionized-impurity-scattering              = yes");
+    const struct {
+        const std::string* input;
+        int infinite; // the column (from 1) that holds "Infinity"
+    } cases[] = {{&all_off, 2}, {&impurities, 3}};
+    for (const auto& c : cases) {
+        const auto r = run(*c.input);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(contains(r.out, "not finite")) << r.out;
+        const auto rows =
+            lines_of(read_file(dir / "output" / "MonteCarlo" / "mobility_TemperatureSweep.dat"));
+        ASSERT_EQ(rows.size(), 1u);
+        std::istringstream fields(rows[0]);
+        std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+        ASSERT_EQ(words.size(), 8u) << rows[0];
+        for (std::size_t i = 1; i < 7; ++i)
+            EXPECT_EQ(words[i] == "Infinity", static_cast<int>(i) + 1 == c.infinite) << rows[0];
+        if (c.infinite == 2) {
+            for (std::size_t i = 2; i < 7; ++i)
+                EXPECT_EQ(std::stod(words[i]), 0.0) << rows[0];
+            EXPECT_TRUE(contains(r.out, " total mobility:              mu_total  =   Infinity  [m^2/Vs]"));
+        } else {
+            double s = 0;
+            for (std::size_t i = 3; i < 6; ++i)
+                s += 1.0 / std::stod(words[i]);
+            EXPECT_NEAR(std::stod(words[1]), 1.0 / s, 1e-8 / s) << rows[0];
+        }
+        fs::remove_all(dir / "output");
+    }
 }
 
 // Alloy scattering over the 501 points of the cluster: one file line per
