@@ -122,13 +122,13 @@ void write_elements(assembly& a, int mode, int num_qc, int p, const std::array<c
                 // A Dirichlet border of the cluster on any other border of
                 // the domain would take the box octants beyond the grid,
                 // which hold no material (no mass, a band edge of 0 eV):
-                // stop there as on the first x node. A periodic axis wraps
-                // inside the grid; a Neumann axis has no octants beyond.
+                // stop there as on the first x node. A periodic axis has
+                // wrapped the position into the cluster; a Neumann axis has
+                // no octants beyond.
                 const std::array<int, 3> extent{g::n_1, g::n_2, g::n_3};
                 for (int d = 1; d <= dim; ++d) {
                     const int x = at1(q, d);
-                    if ((x < 1 || x > at1(extent, d)) && at1(br::periodiclv, d) != 1 &&
-                        at1(br::neumannlv, d) != 1)
+                    if ((x < 1 || x > at1(extent, d)) && at1(br::neumannlv, d) != 1)
                         stop_at_border(num_qc, p, {i, j, k}, {i1, i2, i3}, d, x);
                 }
                 // Positions outside the grid are outside the cluster: the wave function vanishes there.
