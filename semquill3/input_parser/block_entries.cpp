@@ -176,11 +176,13 @@ void place_grid_nodes(std::string_view specifier) {
     if (nodes) values_line(std::string(specifier) + " = ", *nodes);
 }
 
-void place_cluster_at_border(int cluster) {
+void place_cluster_at_border(int cluster, int axis, bool last) {
+    const std::string a(1, "xyz"[axis - 1]), end = last ? "last" : "first";
     out::write("(A,I0,A)", {" Quantum cluster ", cluster,
-                            " holds the first grid point along x, the border of the domain: its quantum "
-                            "regions cover the first cell of the grid that these nodes give."});
-    place_grid_nodes("x-nodes");
+                            " holds the " + end + " grid point along " + a +
+                                ", the border of the domain: its quantum regions cover the " + end +
+                                " cell of the grid that these nodes give."});
+    place_grid_nodes(a + "-nodes");
 }
 
 } // namespace sq3::block_entries

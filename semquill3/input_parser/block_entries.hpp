@@ -161,9 +161,9 @@ void values_line(std::string_view label, const std::vector<double>& values);
 // ("x-nodes", "y-nodes" or "z-nodes" of $grid-specification) and their
 // values: the place named by a stop whose count those nodes give.
 void place_grid_nodes(std::string_view specifier);
-// After the stop of a quantum cluster that holds the first grid point along
-// x: the line that says why and the nodes of the grid whose first cell the
-// cluster's regions cover.
-void place_cluster_at_border(int cluster);
+// After the stop of a quantum cluster that holds the first (or, last = true,
+// the last) grid point along axis (1 = x): the line that says why and the
+// nodes of the grid whose first (last) cell the cluster's regions cover.
+void place_cluster_at_border(int cluster, int axis = 1, bool last = false);
 
 } // namespace sq3::block_entries

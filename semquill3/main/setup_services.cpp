@@ -37,8 +37,8 @@ namespace sq3::main_program {
 void output_iv_characteristics(const std::string& filename, bool first_call) {
     out_routines::output_iv_characteristics(filename, first_call);
 }
-void calculateexciton(const std::string& directory) {
-    exciton::calculateexciton(directory);
+void calculateexciton(const std::string& directory, bool states_written, std::optional<int> sweep_index) {
+    exciton::calculateexciton(directory, {states_written, sweep_index});
 }
 void cbr_routine(int step) {
     mod_cbr_routine::cbr_routine(step);

@@ -26,8 +26,10 @@ void solarcellfeatures();
 namespace sq3::main_program {
 // The current-voltage table of the step: only with "sweep-iv-out".
 void output_iv_characteristics(const std::string& filename, bool first_call);
-// The exciton binding energy: only with "calculate-exciton".
-void calculateexciton(const std::string& directory);
+// The exciton binding energy: only with "calculate-exciton"; from the state
+// files of the step where it reads them (whether the step's output wrote
+// them, and the sweep index in their names).
+void calculateexciton(const std::string& directory, bool states_written, std::optional<int> sweep_index);
 // The contact-block reduction of one step: the transport (the _qv variant
 // for an external voltage list) and the bias potential of a linear drop of
 // `voltage` from z = zi to z_off before the end along z, with a lateral

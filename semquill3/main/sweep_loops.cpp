@@ -153,6 +153,8 @@ void step_output(outer_sweep_state& s, loop_state& l) {
     s.iv_first_call_l = false;
 
     out::print({"main: Now output..."});
+    bool states_written = true;
+    std::optional<int> written_index;
     if (sweeps::anysweepactivel()) {
         bool output_this_step_l = false;
         for (int k = 1; k <= std::min(vs::numberofvoltagesweeps, 4); ++k) {
@@ -170,15 +172,18 @@ void step_output(outer_sweep_state& s, loop_state& l) {
             output_this_step_l) {
             out::print({"main: Output for sweep step = ", sweep_step});
             mod_output::output(sweep_step);
+            written_index = sweep_step;
             out::print({"main: Output done for sweep step = ", sweep_step});
         } else {
+            states_written = false;
+            written_index = sweep_step;
             out::print({"main: Output ignored for sweep step = ", sweep_step});
         }
     } else {
         mod_output::output();
         out::print({"main: Output done."});
     }
-    calculateexciton(co::sg_directory_out);
+    calculateexciton(co::sg_directory_out, states_written, written_index);
     if (control_cbr::calculatecbr_l) allocate_cbr_mod::deallocate_cbr_of_step();
 }
 

@@ -435,7 +435,7 @@ void calculateexciton1d(std::string_view kp_or_single_band, std::string_view tri
     f.close();
 }
 
-void calculateexciton(const std::string& directory) {
+void calculateexciton(const std::string& directory, const step_states& states) {
     if (!control_numeric::calculateexcitonl) return;
     out::print({"Calculating exciton binding energy..."});
     switch (module_common_masks::domain_dimension) {
@@ -443,7 +443,15 @@ void calculateexciton(const std::string& directory) {
         calculateexciton1d("sg", "1", directory);
         return;
     case 2:
-        exciton2d::calculateexciton2d("sg", directory);
+        // The wire exciton reads the state files of its step: a sweep step
+        // whose output was left out has none of its own to read.
+        if (!states.written) {
+            out::write("(A,I0,A)", {" 2D exciton: sweep step ", states.sweep_index.value_or(0),
+                                    " wrote no state files (data-out-every-nth-step): no exciton in this "
+                                    "step."});
+            return;
+        }
+        exciton2d::calculateexciton2d("sg", directory, states.sweep_index);
         return;
     case 3:
         return;

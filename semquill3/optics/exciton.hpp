@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,8 +85,15 @@ void calculateexcitonenergypessel(double lambda, const std::array<double, 3>& mu
 void calculateexciton1d(std::string_view kp_or_single_band, std::string_view trial_function,
                         const std::string& directory);
 
+// The state files of the step: whether its output wrote them and, in a
+// sweep, the step index in their names.
+struct step_states {
+    bool written = true;
+    std::optional<int> sweep_index;
+};
+
 // Called after every inner sweep step: does nothing unless
 // "calculate-exciton" is on, then dispatches on the simulation dimension.
-void calculateexciton(const std::string& directory);
+void calculateexciton(const std::string& directory, const step_states& states = {});
 
 } // namespace sq3::exciton

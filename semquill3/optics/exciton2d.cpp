@@ -80,6 +80,12 @@ std::string bc_tag(std::string_view charge) {
     return directoryfileexist::file_label(std::string(fortran_text::trim(text)));
 }
 
+// The part of a state file name that the output of a sweep step puts
+// after the band: "_ind" and the step, nothing outside a sweep.
+std::string step_part(std::optional<int> sweep_index) {
+    return sweep_index ? "_ind" + zero_padded_integer::int_to_char999(*sweep_index) : std::string();
+}
+
 std::string in_directory(const std::string& name) {
     return directoryfileexist::join_path(std::string(fortran_text::trim(control_output::sg_directory_out)),
                                          name);
@@ -106,12 +112,12 @@ void read_states(const std::vector<std::string>& files, int nxv, int nyv, std::v
 
 // Energies of one carrier relative to its first state, Hartree, from the
 // eigenvalue table of its band, with the messages of the reading.
-std::vector<double> carrier_energies(std::string_view head, std::string_view band, const std::string& bc,
-                                     int count, std::string_view label) {
+std::vector<double> carrier_energies(std::string_view head, std::string_view band, const std::string& step,
+                                     const std::string& bc, int count, std::string_view label) {
     out::print({std::string(head)});
     out::print({" Probably the file name has to be adjusted."});
     const std::string file =
-        in_directory("ev2D_" + std::string(band) + "001_qc001_sg001_deg001_" + bc + ".dat");
+        in_directory("ev2D_" + std::string(band) + "001" + step + "_qc001_sg001_deg001_" + bc + ".dat");
     out::print({file});
     std::vector<double> e(static_cast<std::size_t>(count));
     get_energies(file, e);
@@ -298,7 +304,7 @@ void check_state_counts() {
     }
 }
 
-void initialize_problem() {
+void initialize_problem(std::optional<int> sweep_index) {
     namespace cn = control_numeric;
     const double nm_to_bohr = pc::bohr_radius * 1e9;
     data = module_data{};
@@ -312,13 +318,14 @@ void initialize_problem() {
              std::to_string(data.num_el_states) + " and number-of-hole-states-for-exciton = " +
              std::to_string(data.num_hl_states) + " must be at least 1.");
     const std::string bc_e = bc_tag("el"), bc_h = bc_tag("hl");
+    const std::string step = step_part(sweep_index);
 
     const auto wave_files = [&](std::string_view band, const std::string& bc, int count,
                                 std::string_view what) {
         std::vector<std::string> files;
         for (int k = 1; k <= count; ++k) {
-            files.push_back(in_directory("2D" + std::string(band) + "001_qc001_sg001_deg001_" + bc +
-                                         "_cmplx_ev" + zero_padded_integer::int_to_char999(k)));
+            files.push_back(in_directory("2D" + std::string(band) + "001" + step + "_qc001_sg001_deg001_" +
+                                         bc + "_cmplx_ev" + zero_padded_integer::int_to_char999(k)));
             out::write("(A,A)", {what, files.back()});
         }
         return files;
@@ -360,10 +367,10 @@ void initialize_problem() {
     data.vec_elm.allocate({nxv, nyv});
     data.vec_hlm.allocate({nxv, nyv});
 
-    data.el_env = carrier_energies("Get energies of excited electron states.", "cb", bc_e, data.num_el_states,
-                                   "Excited electron energies = ");
-    data.hole_env = carrier_energies(" Get energies of excited hole states.", "vb", bc_h, data.num_hl_states,
-                                     "Excited hole     energies = ");
+    data.el_env = carrier_energies("Get energies of excited electron states.", "cb", step, bc_e,
+                                   data.num_el_states, "Excited electron energies = ");
+    data.hole_env = carrier_energies(" Get energies of excited hole states.", "vb", step, bc_h,
+                                     data.num_hl_states, "Excited hole     energies = ");
 
     out::line(" Calculation of the reduced inverse effective mass.");
     const std::string el_mass = in_directory("mass_tensor2D_cb001_qc001_sg001_deg001_im_zz");

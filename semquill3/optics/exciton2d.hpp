@@ -20,6 +20,7 @@
 #include "numerical_library/farray.hpp"
 
 #include <complex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,8 +52,9 @@ extern module_data data;
 
 void reset();
 
-// Fills the module from the files of the single-band output directory.
-void initialize_problem();
+// Fills the module from the files of the single-band output directory; in
+// a sweep, from the state files of the step (sweep_index) that wrote them.
+void initialize_problem(std::optional<int> sweep_index = std::nullopt);
 // Stops at the line of "number-of-electron-states-for-exciton" or
 // "number-of-hole-states-for-exciton" when the two-dimensional exciton of the
 // run would read more wave-function files of band 1 of quantum cluster 1
@@ -105,9 +107,11 @@ double kinetic_energy(double alpha);
 
 // The quantum-wire exciton: "sg" single-band states only; writes
 // "exciton_energy2D_sg.txt" and "oscillator_strength_exciton2D.dat" into the
-// directory.
-void calculateexciton2d(std::string_view kp_or_single_band, const std::string& directory);
-void overlap_exciton2d(const std::string& directory, const std::string& report);
+// directory. In a sweep it reads the state files of step sweep_index.
+void calculateexciton2d(std::string_view kp_or_single_band, const std::string& directory,
+                        std::optional<int> sweep_index = std::nullopt);
+void overlap_exciton2d(const std::string& directory, const std::string& report,
+                       std::optional<int> sweep_index = std::nullopt);
 
 // Nelder-Mead minimisation of objfun over p; f_min in meV.
 void tminim(std::span<double> p, std::span<double> step, int n, double& f_min);

@@ -72,9 +72,9 @@ void tminim(std::span<double> p, std::span<double> step, int n, double& f_min) {
     }
 }
 
-void overlap_exciton2d(const std::string& directory, const std::string& report) {
-    (void)directory;
-    initialize_problem();
+void overlap_exciton2d(const std::string& directory, const std::string& report,
+                       std::optional<int> sweep_index) {
+    initialize_problem(sweep_index);
     const int ne = data.num_el_states, nh = data.num_hl_states;
     const int n = 2 * ne + 2 * nh - 3;
     std::vector<double> p(static_cast<std::size_t>(n), 0.0), step(p.size(), 0.05);
@@ -135,7 +135,8 @@ void overlap_exciton2d(const std::string& directory, const std::string& report) 
     f.close();
 }
 
-void calculateexciton2d(std::string_view kp_or_single_band, const std::string& directory) {
+void calculateexciton2d(std::string_view kp_or_single_band, const std::string& directory,
+                        std::optional<int> sweep_index) {
     if (kp_or_single_band == "kp") stop("Error CalculateExciton2D: k.p not implemented yet.");
     if (kp_or_single_band != "sg") stop("Error exciton2D: kp_or_SingleBandC ill-defined.");
     const std::string name =
@@ -149,7 +150,7 @@ void calculateexciton2d(std::string_view kp_or_single_band, const std::string& d
         f.line(std::string(59, '='));
         f.close();
     }
-    overlap_exciton2d(directory, name);
+    overlap_exciton2d(directory, name, sweep_index);
 }
 
 void getf(double& f, std::span<const double> x) {

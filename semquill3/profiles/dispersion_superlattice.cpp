@@ -6,8 +6,6 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
-#include "control_routines/control_numeric.hpp"
-#include "control_routines/getcontrols.hpp"
 #include "control_routines/superlattice.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_update_sg.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
@@ -68,7 +66,6 @@ void write_dispersion_sl(int qc, std::string_view chargec, std::string_view mode
     const int dim = module_common_masks::domain_dimension;
     const bool kp = model == "kp";
     std::string prefix;
-    bool plain_period = false, anisotropic = false;
     int n_ev = 0, n1 = 1, n2 = 1, n3 = 1, n_k = 0;
     const array3<int>* grid = nullptr;
     const quantum_solutions::kp_solution* kps = nullptr;
@@ -81,8 +78,6 @@ void write_dispersion_sl(int qc, std::string_view chargec, std::string_view mode
         kps = &at1(clusters, qc);
         if (kpar < 1 || kpar > kps->num_kpar) return;
         prefix = std::string(fortran_text::trim(kp_size));
-        const std::string disc = getcontrols::getkpdiscretization(dim);
-        plain_period = disc != "finite-differences" && disc != "finitedifference1D";
         n_ev = kps->num_max_ev;
         n1 = kps->num_K_x, n2 = kps->num_K_y, n3 = kps->num_K_z;
         n_k = kps->num_k_sl_points;
@@ -90,8 +85,6 @@ void write_dispersion_sl(int qc, std::string_view chargec, std::string_view mode
     } else {
         if (kpar != 1) return;
         sgs = &at1(at1(at1(quantum_solutions::sgchargev, c).qcv, qc).sgv, num_sg);
-        plain_period = control_numeric::boxintegrationl;
-        anisotropic = getcontrols::getschroedmassanisotropicl(dim);
         n_ev = sgs->num_ev;
         n1 = sgs->num_K_x, n2 = sgs->num_K_y, n3 = sgs->num_K_z;
         n_k = sgs->num_k_sl;
@@ -99,20 +92,12 @@ void write_dispersion_sl(int qc, std::string_view chargec, std::string_view mode
     }
     if (ev_min < 1 || ev_max > n_ev) return;
 
-    // Period lengths in Angstrom; the extra spacing of a periodic grid closes
-    // the period for k.p and 1D single-band states and is inside the
-    // domain length for isotropic single-band states in 2D and 3D.
+    // Period lengths in Angstrom: the N nodes of each axis, the domain length
+    // and the extra spacing that closes the period, as the K values take it.
     std::array<double, 3> period{1.0, 1.0, 1.0};
-    for (int i = 1; i <= dim; ++i) {
-        const double len = at1(gitter::simulationlengthv, i);
-        const double extra = gridpostprocessing::getextragridspacingperiodic(i);
-        if (plain_period)
-            at1(period, i) = len * 1e10;
-        else if (kp || dim == 1 || anisotropic)
-            at1(period, i) = (len + extra) * 1e10;
-        else
-            at1(period, i) = (len - extra) * 1e10;
-    }
+    for (int i = 1; i <= dim; ++i)
+        at1(period, i) =
+            (at1(gitter::simulationlengthv, i) + gridpostprocessing::getextragridspacingperiodic(i)) * 1e10;
 
     namespace zp = zero_padded_integer;
     const std::string dimc(grid_sources::dimensionc());

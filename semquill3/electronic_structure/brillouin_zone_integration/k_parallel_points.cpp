@@ -3,8 +3,6 @@
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "control_routines/control_numeric.hpp"
-#include "control_routines/getcontrols.hpp"
 #include "control_routines/superlattice.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
@@ -27,21 +25,13 @@ void clear_flag(int dim, int axis) {
 
 } // namespace
 
-void get_k_sl_points(std::string_view model_kindc, int m, std::string_view directionc,
+void get_k_sl_points(std::string_view /*model_kindc*/, int m, std::string_view directionc,
                      std::string_view WhichPointsC, std::span<double> k) {
     for (auto& v : k)
         v = 0;
     const int dim = module_common_masks::domain_dimension;
     if ((directionc == "y" && dim == 1) || (directionc == "z" && dim != 3)) return;
     if (m < 1) stop("Error get_K_SL_points: For superlattice num_K_i must be >= 1.");
-    const std::string kind(fortran_text::trim(model_kindc));
-    bool box = false, aniso = false;
-    if (kind == "sg") {
-        box = control_numeric::boxintegrationl;
-        aniso = getcontrols::getschroedmassanisotropicl(dim);
-    } else if (kind == "kp") {
-        box = fortran_text::trim(getcontrols::getkpdiscretization(dim)) == "box-integration";
-    }
     const int axis = directionc == "x" ? 1 : directionc == "y" ? 2 : 3;
     if (m == 1) {
         k[0] = 0;
@@ -60,14 +50,12 @@ void get_k_sl_points(std::string_view model_kindc, int m, std::string_view direc
     double sum = 0;
     for (int d = 1; d <= n - 1; ++d)
         sum += h(d);
+    // Every periodic Hamiltonian, single-band or k.p, by box integration or
+    // by finite differences, couples the last node back to the first over
+    // one more spacing: its period is the N nodes of the axis, the spacings
+    // plus that closing one, and its zone edge lies at pi over that length.
     const double e = gridpostprocessing::getextragridspacingperiodic(axis);
-    double L = 0;
-    if (box)
-        L = sum * 1e10;
-    else if (!aniso && dim >= 2 && kind != "kp")
-        L = (sum - e) * 1e10;
-    else
-        L = (sum + e) * 1e10;
+    const double L = (sum + e) * 1e10;
     const double kmax = std::numbers::pi / L;
     const auto at = [&](int i) -> double& { return k[static_cast<std::size_t>(i - 1)]; };
     if (which == "AllPoint") {

@@ -17,7 +17,8 @@ namespace sq3::k_parallel_points {
 
 // model_kindc "sg" or "kp"; directionc "x", "y" or "z". One value clears the
 // superlattice flag of the axis and prints nothing; otherwise the period and
-// the values are printed.
+// the values are printed. The period is that of the N nodes of the axis for
+// every model and discretisation, so model_kindc selects nothing.
 void get_k_sl_points(std::string_view model_kindc, int num_K_i, std::string_view directionc,
                      std::string_view WhichPointsC, std::span<double> k_slV);
 

@@ -1,6 +1,7 @@
 #include "electronic_structure/schroedinger_equation/mod_setup_sg_mat.hpp"
 
 #include "common/memorymanagement.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -70,6 +71,31 @@ void set_matrix(assembly& a, bool save, int r, int c, cplx v) {
     }
 }
 
+// The stop of a point whose neighbour along axis d (1 = x) lies at
+// position, outside the grid: the four lines of the point, its offset and
+// the position in the names of the axis, the reason, the remedy, and the
+// line of the grid that puts the cluster on the border.
+[[noreturn]] void stop_at_border(int num_qc, int p, const std::array<int, 3>& node,
+                                 const std::array<int, 3>& offset, int d, int position) {
+    static constexpr std::array<const char*, 3> node_line{
+        "                grid point:   i   = ", "                grid point:   j   = ",
+        "                grid point:   k   = "};
+    static constexpr std::array<const char*, 3> offset_line{
+        "                              i1  = ", "                              i2  = ",
+        "                              i3  = "};
+    static constexpr std::array<const char*, 3> position_line{
+        "                i_point = i + i1  = ", "                j_point = j + i2  = ",
+        "                k_point = k + i3  = "};
+    out::print({"quantum cluster grid point:   iqr = ", p});
+    out::print({at1(node_line, d), at1(node, d)});
+    out::print({at1(offset_line, d), at1(offset, d)});
+    out::print({at1(position_line, d), position});
+    out::line(" Error write_elements: Array bounds exceeded of quantum_gridM.");
+    out::line(" Solution: Exclude boundary points of simulation domain from quantum cluster.");
+    block_entries::place_cluster_at_border(num_qc, d, position > 0);
+    stop();
+}
+
 // The box coefficients of point p whose neighbours are points of the
 // cluster, in mode 0 "list", 1 "numb" or 2 "save"; the Arnoldi shift goes
 // to the point's own diagonal.
@@ -92,16 +118,18 @@ void write_elements(assembly& a, int mode, int num_qc, int p, const std::array<c
                         else if (q[d] == br::max_pointv[d] + 1)
                             q[d] = br::min_pointv[d];
                     }
-                if (q[0] == 0) {
-                    out::print({"quantum cluster grid point:   iqr = ", p});
-                    out::print({"                grid point:   i   = ", i});
-                    out::print({"                              i1  = ", i1});
-                    out::print({"                i_point = i + i1  = ", q[0]});
-                    out::line(" Error write_elements: Array bounds exceeded of quantum_gridM.");
-                    out::line(
-                        " Solution: Exclude boundary points of simulation domain from quantum cluster.");
-                    block_entries::place_cluster_at_border(num_qc);
-                    stop();
+                if (q[0] == 0) stop_at_border(num_qc, p, {i, j, k}, {i1, i2, i3}, 1, q[0]);
+                // A Dirichlet border of the cluster on any other border of
+                // the domain would take the box octants beyond the grid,
+                // which hold no material (no mass, a band edge of 0 eV):
+                // stop there as on the first x node. A periodic axis has
+                // wrapped the position into the cluster; a Neumann axis has
+                // no octants beyond.
+                const std::array<int, 3> extent{g::n_1, g::n_2, g::n_3};
+                for (int d = 1; d <= dim; ++d) {
+                    const int x = at1(q, d);
+                    if ((x < 1 || x > at1(extent, d)) && at1(br::neumannlv, d) != 1)
+                        stop_at_border(num_qc, p, {i, j, k}, {i1, i2, i3}, d, x);
                 }
                 // Positions outside the grid are outside the cluster: the wave function vanishes there.
                 if (q[0] > g::n_1 || q[1] < 1 || q[1] > g::n_2 || q[2] < 1 || q[2] > g::n_3) continue;

@@ -180,15 +180,21 @@ std::string_view checked_boundary(std::string_view bndC) {
 
 // Step 7: H psi = E B psi, B = diag(2 box), is made standard by D =
 // B^(-1/2): D H D phi = E phi, psi = D phi. The norm weights take half
-// cells at both ends.
-void scale_to_standard(int N, std::span<const double> hv, const operator_1d& a, std::vector<double>& diagv,
-                       std::vector<double>& normv) {
+// cells at both ends of a bounded axis. On a periodic axis the end nodes
+// hold full boxes, half a wrap spacing on their outer side, like every
+// other node: the weights are the boxes themselves, which sum to the
+// period, so a flat cell's state has |psi|^2 = 1/period and the states
+// of a level, orthonormal in the metric of B, keep the sum of their
+// |psi|^2 whichever basis of the level the solver returns.
+void scale_to_standard(int N, std::span<const double> hv, const operator_1d& a, bool periodic,
+                       std::vector<double>& diagv, std::vector<double>& normv) {
     diagv.resize(at(N));
     normv.resize(at(N));
     for (int i = 1; i <= N; ++i) {
         diagv[at(i - 1)] = 1 / std::sqrt(2 * a.box[at(i - 1)]);
         normv[at(i - 1)] = a.box[at(i - 1)];
     }
+    if (periodic) return;
     normv[0] = hv[0] / 2;
     normv[at(N - 1)] = hv[at(N - 2)] / 2;
 }
@@ -433,7 +439,7 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
     // 5.-7. The box-integrated operator, made standard.
     const bool tridiagonal = bnd != "per" && solver != "FEASTd";
     assemble(N, hv, potentialenergyv, st.massv, bnd, k_bloch, tridiagonal, st.a);
-    scale_to_standard(N, hv, st.a, st.diagv, st.normv);
+    scale_to_standard(N, hv, st.a, bnd == "per", st.diagv, st.normv);
     // 8. Energy window.
     double Emin = 0, Emax = 0;
     if (solver == "FEASTd") geteminemaxforevspectrum(carrier.code, carrier.edge, Emin, Emax);

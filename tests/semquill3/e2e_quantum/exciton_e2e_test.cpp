@@ -193,4 +193,95 @@ TEST_F(WireExcitonRun, MoreStatesThanTheRunWritesAreRefusedAtTheirLine) {
     EXPECT_FALSE(contains(read_file(out_dir() / "exciton_energy2D_sg.txt"), "2D exciton binding energy"));
 }
 
+// In a sweep the output names the state files of each step with its index
+// (2Dcb001_ind000_qc001_...): the wire exciton of each step reads those of
+// its own step and finds the energy of the run without a sweep (to 1e-3 meV:
+// the temperature moves the gap, not the binding). A voltage-sweep step
+// whose output is left out writes none: its exciton is not computed, with a
+// line that says so. Before, every sweep stopped at step 0 for the file
+// without the index ("Error FileExistREAD: File
+// output/Schroedinger_1band/2Dcb001_qc001_sg001_deg001_dir_cmplx_ev001.fld
+// does not exist.").
+TEST_F(WireExcitonRun, SweepStepsReadTheStateFilesTheyWrote) {
+    const auto plain = run_edited();
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const double reference = value_after(plain.out, "2D exciton binding energy = ");
+
+    // Two contacts at the x borders of the barrier, a voltage sweep of two
+    // steps with the output of every second.
+    std::string contacts = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example);
+    const auto edit = [&](const std::string& from, const std::string& to) {
+        contacts = test_support::replaced(contacts, from, to);
+    };
+    edit("$end_regions",
+         " region-number = 3  base-geometry = rectangle  region-priority = 3  x-coordinates = 0d0 1d0"
+         "  y-coordinates = 0d0 20d0\n"
+         " region-number = 4  base-geometry = rectangle  region-priority = 3  x-coordinates = 19d0 "
+         "20d0  y-coordinates = 0d0 20d0\n$end_regions");
+    // The barrier's cluster keeps the default region, now region 5.
+    edit(" cluster-number = 1  region-numbers = 1 3\n", " cluster-number = 1  region-numbers = 1 5\n");
+    edit(" cluster-number = 2  region-numbers = 2\n",
+         " cluster-number = 2  region-numbers = 2\n cluster-number = 3  region-numbers = 3\n"
+         " cluster-number = 4  region-numbers = 4\n");
+    edit("alloy-function = constant  cluster-numbers = 1\n",
+         "alloy-function = constant  cluster-numbers = 1 3 4\n");
+    contacts += "\n$poisson-boundary-conditions\n"
+                " poisson-cluster-number = 1  region-cluster-number = 3  boundary-condition-type = ohmic\n"
+                " contact-control = voltage   applied-voltage = 0d0\n"
+                " poisson-cluster-number = 2  region-cluster-number = 4  boundary-condition-type = ohmic\n"
+                " contact-control = voltage   applied-voltage = 0d0\n"
+                "$end_poisson-boundary-conditions\n\n$voltage-sweep\n"
+                " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = 0.01d0\n"
+                " number-of-steps = 2  data-out-every-nth-step = 2\n$end_voltage-sweep\n";
+
+    const struct {
+        std::string name;
+        test_support::run_result r;
+        std::vector<int> solved, left_out;
+    } sweeps[] = {
+        {"temperature",
+         run_edited(" lattice-temperature = 4.0d0\n",
+                    " lattice-temperature = 4.0d0\n temperature-sweep-active = yes\n"
+                    " temperature-sweep-step-size = 1d0\n temperature-sweep-number-of-steps = 1\n"
+                    " data-out-every-nth-step = 1\n"),
+         {0, 1},
+         {}},
+        {"magnetic field",
+         run_edited("$end_numeric-control\n",
+                    "$end_numeric-control\n\n$magnetic-field\n magnetic-field-on = yes\n"
+                    " magnetic-field-strength = 0d0\n magnetic-field-direction = 0 0 1\n"
+                    " magnetic-field-sweep-active = yes\n magnetic-field-sweep-step-size = 1d0\n"
+                    " magnetic-field-sweep-number-of-steps = 1\n$end_magnetic-field\n"),
+         {0, 1},
+         {}},
+        {"voltage", run(contacts), {0, 2}, {1}},
+    };
+    for (const auto& s : sweeps) {
+        ASSERT_EQ(s.r.status, 0) << s.name << s.r.out << s.r.err;
+        EXPECT_EQ(count_of(s.r.out, "2D exciton binding energy = "), s.solved.size()) << s.name;
+        for (int step : s.solved) {
+            const std::string index = "_ind00" + std::to_string(step) + "_";
+            for (const std::string& file :
+                 {" Reading electron wavefunction file: output/Schroedinger_1band/2Dcb001" + index +
+                      "qc001_sg001_deg001_dir_cmplx_ev002",
+                  " Reading hole     wavefunction file: output/Schroedinger_1band/2Dvb001" + index +
+                      "qc001_sg001_deg001_dir_cmplx_ev001",
+                  " output/Schroedinger_1band/ev2D_cb001" + index + "qc001_sg001_deg001_dir.dat"})
+                EXPECT_TRUE(has_line(s.r.out, file)) << s.name << ", step " << step << ": " << file;
+        }
+        for (int step : s.left_out)
+            EXPECT_TRUE(
+                has_line(s.r.out, " 2D exciton: sweep step " + std::to_string(step) +
+                                      " wrote no state files (data-out-every-nth-step): no exciton in "
+                                      "this step."))
+                << s.name << s.r.out;
+        const auto lines = lines_of(s.r.out);
+        for (const auto& l : lines) {
+            if (l.rfind(" 2D exciton binding energy = ", 0) == 0) {
+                EXPECT_NEAR(value_after(l, "2D exciton binding energy = "), reference, 1e-3) << s.name;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -553,11 +553,13 @@ TEST_F(WellStates, SuperlatticeDispersionAgainstKronigPenney) {
 }
 
 // The superlattice example solved with box integration (banded solver)
-// beside its finite differences, on the same grid: at each of the five K
-// vectors the three minibands agree within 1e-3 eV (the two
-// discretisations differ by up to 6.6e-4 eV at the zone boundary of the
-// flat cell below), the widths of minibands 1 and 2 (1.40 and 8.35 meV)
-// within 10 %, and miniband 2 bends down towards the zone boundary in both.
+// beside its finite differences, on the same grid: both assemble the same
+// box-integrated operator over the same period, so at each of the five K
+// vectors the three minibands agree within 1e-9 eV (1.4e-13 measured), the
+// widths of minibands 1 and 2 are 1.40 and 8.35 meV in both, and miniband 2
+// bends down towards the zone boundary in both. (With the period of box
+// integration taken as the spacings alone they differed by up to 2.7e-4 eV
+// here and 1.6e-3 eV in the flat cell below.)
 // In a flat cell (no aluminium) each +-G pair of K = 0 splits away from it
 // in both, by more than 0.1 eV at the zone boundary. Before, K entered the
 // box-integration matrix as a transverse wave vector: every band rose like
@@ -580,7 +582,7 @@ TEST_F(WellStates, SuperlatticeMinibandsOfBoxIntegrationMatchFiniteDifferences) 
     for (std::size_t K = 0; K < 5; ++K) {
         ASSERT_EQ(bi[K].size(), 3u) << K;
         for (std::size_t b = 0; b < 3; ++b)
-            EXPECT_NEAR(bi[K][b], fd[K][b], 1e-3) << "K " << K << ", miniband " << b + 1;
+            EXPECT_NEAR(bi[K][b], fd[K][b], 1e-9) << "K " << K << ", miniband " << b + 1;
     }
     for (std::size_t b = 0; b < 2; ++b) {
         const double w_fd = std::abs(fd[4][b] - fd[0][b]), w_bi = std::abs(bi[4][b] - bi[0][b]);

@@ -32,15 +32,17 @@ class KSampling : public ::testing::Test {
   protected:
     void SetUp() override {
         sq3::run_state::reset_all();
-        grid_test::mesh({{grid_test::even_planes(10)}}); // ten 1 nm cells: 100 Angstrom
-        sq3::control_numeric::boxintegrationl = true;    // the period is the grid length itself
+        // Ten 1 nm cells, eleven nodes: the period closes with one more
+        // cell, 110 Angstrom.
+        grid_test::mesh({{grid_test::even_planes(10)}});
+        sq3::control_numeric::boxintegrationl = true;
         sq3::superlattice::superlattice1dl = true;
     }
     void TearDown() override { sq3::run_state::reset_all(); }
 };
 
 TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
-    const double kmax = pi / 100;
+    const double kmax = pi / 110;
     const struct {
         const char* which;
         int m;
@@ -54,7 +56,7 @@ TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
         std::vector<double> k(static_cast<std::size_t>(c.m), 7.0);
         const auto r = run_stopping([&] { kp::get_k_sl_points("sg", c.m, "x", c.which, k); });
         ASSERT_FALSE(r.did_stop) << c.which << r.out;
-        EXPECT_TRUE(has_line(r.out, " L_x = " + ff::format_en(10.0, 18, 6) + " [nm]")) << r.out;
+        EXPECT_TRUE(has_line(r.out, " L_x = " + ff::format_en(11.0, 18, 6) + " [nm]")) << r.out;
         for (int i = 0; i < c.m; ++i) {
             EXPECT_NEAR(k[static_cast<std::size_t>(i)], c.expected[static_cast<std::size_t>(i)] * kmax,
                         1e-15);
@@ -89,6 +91,67 @@ TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
     EXPECT_EQ(y, (std::vector<double>{0, 0, 0}));
 }
 
+// Every periodic Hamiltonian, single-band or k.p, by box integration or by
+// finite differences with isotropic or anisotropic masses, closes its period
+// over the N nodes of the axis: the zone edge is pi over the spacings plus
+// the closing one, 11 nm for ten 1 nm cells, along every axis of 2D and 3D
+// (y and z with four and three cells: 5 and 4 nm). Box integration took the
+// spacings alone (10 nm) and isotropic finite differences in 2D and 3D one
+// spacing less (9 nm), so that the point printed as pi/L lay beyond the zone
+// edge of the matrix.
+TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
+    namespace cn = sq3::control_numeric;
+    namespace sl = sq3::superlattice;
+    const struct {
+        int dim;
+        const char* kind;
+        bool box, anisotropic;
+        const char* kp_discretisation;
+    } cases[] = {
+        {1, "sg", true, false, ""},
+        {1, "sg", false, false, ""},
+        {2, "sg", true, true, ""},
+        {2, "sg", false, false, ""},
+        {2, "sg", false, true, ""},
+        {3, "sg", false, false, ""},
+        {3, "sg", true, true, ""},
+        {1, "kp", false, false, "box-integration"},
+        {2, "kp", false, false, "box-integration"},
+        {2, "kp", false, false, "finite-differences"},
+    };
+    const double periods[3] = {110, 50, 40}; // Angstrom
+    const char* axes[3] = {"x", "y", "z"};
+    for (const auto& c : cases) {
+        sq3::run_state::reset_all();
+        std::vector<std::vector<double>> planes{grid_test::even_planes(10), grid_test::even_planes(4),
+                                                grid_test::even_planes(3)};
+        planes.resize(static_cast<std::size_t>(c.dim));
+        grid_test::mesh({planes});
+        cn::boxintegrationl = c.box;
+        cn::schroedmassanisotropic1dl = cn::schroedmassanisotropic2dl = cn::schroedmassanisotropic3dl =
+            c.anisotropic;
+        cn::schroedingerkpdiscrc1d = cn::schroedingerkpdiscrc2d = cn::schroedingerkpdiscrc3d =
+            c.kp_discretisation;
+        sl::superlattice1dl = true;
+        sl::superlattice2dlv = {true, true};
+        sl::superlattice3dlv = {true, true, true};
+        for (int a = 0; a < c.dim; ++a) {
+            const std::string where = std::to_string(c.dim) + "D " + c.kind + (c.box ? " box" : "") +
+                                      (c.anisotropic ? " anisotropic" : "") + " " + c.kp_discretisation +
+                                      ", axis " + axes[a];
+            std::vector<double> k(3);
+            const auto r = run_stopping([&] { kp::get_k_sl_points(c.kind, 3, axes[a], "AllPoint", k); });
+            ASSERT_FALSE(r.did_stop) << where << r.out;
+            EXPECT_TRUE(has_line(r.out, std::string(" L_") + axes[a] + " = " +
+                                            ff::format_en(periods[a] / 10, 18, 6) + " [nm]"))
+                << where << "\n"
+                << r.out;
+            EXPECT_NEAR(k[2], pi / periods[a], 1e-15) << where;
+            EXPECT_NEAR(k[0], -pi / periods[a], 1e-15) << where;
+        }
+    }
+}
+
 TEST_F(KSampling, KVectorsOfASingleBandEquation) {
     namespace qs = sq3::quantum_solutions;
     qs::sgchargev[1].qcv.assign(1, {});
@@ -102,7 +165,7 @@ TEST_F(KSampling, KVectorsOfASingleBandEquation) {
     EXPECT_EQ(r.num_k_sl, 5);
     for (int ix = 1; ix <= 5; ++ix) {
         ASSERT_EQ(r.k_sl_iM(ix, 1, 1), ix);
-        EXPECT_NEAR(r.k_sl_xV(ix), (ix - 3) * 0.5 * pi / 100, 1e-15);
+        EXPECT_NEAR(r.k_sl_xV(ix), (ix - 3) * 0.5 * pi / 110, 1e-15);
         EXPECT_EQ(r.k_sl_weightV(ix), 1.0);
     }
     // Not periodic: the one vector K = 0.
