@@ -104,7 +104,7 @@ double sum(const std::vector<double>& row, std::size_t from, std::size_t count) 
 // stop in a later step ends the run. A 2 um diode at the same light converges, and its carriers' contact
 // currents add up to the generation: q G times the 1970 nm of the boxes whose levels the equations solve
 // (from 15 to 1985 nm; the recombination is below 1e-5 of it here), the electrons' to plus, the holes' to
-// minus that.
+// minus that, and the short-circuit current is what the depletion region and half the neutral sides collect.
 TEST(LitDiode, DivergingStepsAreReportedAndConvergedOnesCarryTheGeneration) {
     const std::string floorLine = "CURRENT-POISSON converged at the rounding floor";
     const auto limit = [](const std::string& step) {
@@ -165,9 +165,18 @@ TEST(LitDiode, DivergingStepsAreReportedAndConvergedOnesCarryTheGeneration) {
         ASSERT_EQ(total.size(), 1u);
         EXPECT_NEAR(sum(electrons[0], 2, 2), generated, 1e-3 * generated) << rate;
         EXPECT_NEAR(sum(holes[0], 2, 2), -generated, 1e-3 * generated) << rate;
-        // The photocurrent leaves through one contact and returns through the other.
+        // The photocurrent leaves through one contact and returns through the other. The depletion region
+        // collects all it generates; the neutral sides, far shorter than a diffusion length, carry a level
+        // of minority carriers that falls linearly to equilibrium at their ohmic contact and so collect half
+        // of theirs. The depletion approximation places the region's edges within a Debye length (41 nm),
+        // a 1 % share of the collected current.
         EXPECT_NEAR(total[0][2], -total[0][3], 1e-3 * generated) << rate;
-        EXPECT_GT(std::abs(total[0][2]), 0.1 * generated) << rate;
+        const double kT = 0.025852, ni = 1.0e10, N = 1e16, epsilon = 11.7 * 8.8541878e-14; // V, cm^-3, F/cm
+        const double depletion =
+            std::sqrt(2 * epsilon * kT * std::log(N * N / (ni * ni)) * (2 / N) / Q) * 1e7;
+        const double collected = (depletion + (1970 - depletion) / 2) / 1970 * generated;
+        EXPECT_NEAR(std::abs(total[0][2]), collected, 0.02 * collected)
+            << rate << ": depletion " << depletion;
     }
 }
 
