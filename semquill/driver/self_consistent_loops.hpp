@@ -119,20 +119,21 @@ struct LoopResult {
 inline constexpr double contactCurrentTolerance = 1e-5;
 
 // Converged when both level residuals fell to their limits, the contact currents settled and every solve of
-// the iteration converged: a majority current is a large density times a small level gradient, so levels
-// that barely move can still leave the contact currents unconverged, and a linear solve that stopped at its
-// limit barely moves them either. The limits bound what the relaxation leaves of the way to the solution,
-// the residual times (1 - alpha) / alpha, and never less than the residual (alpha 0.5 and above: the
-// residual itself); settled currents also lie within contactCurrentDistance of where the iteration takes
-// them (contactCurrentsNearSolution). A level residual above its limit that no longer shrinks, does not
-// grow, and is at most the level change that the rounding of the continuity equations alone makes counts as
-// met: the changes are then noise that no iteration removes, and the loop says that it converged at that
-// rounding floor. A residual that grows is a divergence, whatever the floor. Either way the loop ends
-// unconverged, with a warning that names the controls, when the contact currents do not add up
-// (contactCurrentsAgree): levels that settled short of the solution, for example after linear solves that
-// stopped at a loose accuracy, carry different currents out of different contacts. The first iteration has
-// no previous currents and so never converges. At the iteration limit the warning is printed and the last
-// relaxed iterate stays in place. A limit below 1 solves nothing and leaves the step unconverged.
+// the iteration converged: a majority current is a large density times a small level gradient, so levels that
+// barely move can still leave the contact currents unconverged, and a linear solve that stopped at its limit
+// barely moves them either. The limits bound what the relaxation leaves of the way to the solution, the
+// residual times (1 - alpha) / alpha, and never less than the residual (alpha 0.5 and above: the residual
+// itself); settled currents also lie within contactCurrentDistance of where the iteration takes them
+// (contactCurrentsNearSolution). A level residual above its limit that no longer shrinks, has not grown past
+// the first iteration's, and is at most the level change that the rounding of the continuity equations alone
+// makes counts as met: the changes are then noise that no iteration removes, and the loop says that it
+// converged at that rounding floor. A residual that grew past the first is a divergence, whatever the floor
+// of levels that ran off says. Either way the loop ends unconverged, with a warning that names the controls,
+// when the contact currents do not add up (contactCurrentsAgree): levels that settled short of the solution,
+// for example after linear solves that stopped at a loose accuracy, carry different currents out of different
+// contacts. The first iteration has no previous currents and so never converges. At the iteration limit the
+// warning is printed and the last relaxed iterate stays in place. A limit below 1 solves nothing and leaves
+// the step unconverged.
 LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
                                double alpha);
 
