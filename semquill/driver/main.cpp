@@ -88,9 +88,16 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
     std::vector<UnconvergedStep> unconverged;
     {
         Simulator simulator(diagnostics, true);
-        out::line("\n" + rule + "\n PROCESSING FILE: " + fileName + "\n" + rule + "\n");
-        simulator.load(fileName, installPath.toString());
-        simulator.run(mode);
+        try {
+            out::line("\n" + rule + "\n PROCESSING FILE: " + fileName + "\n" + rule + "\n");
+            simulator.load(fileName, installPath.toString());
+            simulator.run(mode);
+        } catch (...) {
+            // The bias steps before a stop have written their results: the ones that did not converge are
+            // named after the stop's own lines, as at a normal end.
+            printUnconvergedSteps(simulator.unconvergedSteps);
+            throw;
+        }
         out::line("\n" + rule + "\n DONE.\n" + rule + "\n");
         unconverged = simulator.unconvergedSteps;
     }

@@ -10,6 +10,7 @@
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
 #include "driver/output.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "physics/global.hpp"
@@ -42,15 +43,80 @@ bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now
 ContactAgreement contactCurrentsAgree(const ContactCurrents& currents, double tolerance) {
     ContactAgreement a;
     const std::vector<double>&e = currents.electrons.currents, &h = currents.holes.currents;
-    if (e.size() != h.size() || e.size() < 2 || currents.equalBiases) return a;
+    if (e.size() != h.size() || e.empty()) return a;
+    const auto rounding = [&](std::size_t c) {
+        return c < currents.rounding.size() ? currents.rounding[c] : 0.0;
+    };
+    if (currents.generates) {
+        // Each carrier on its own: the totals then add up to zero as well. The scale is the largest current
+        // of either carrier, since the carriers flow against each other where the light is absorbed.
+        double electrons = 0, holes = 0;
+        a.largest = std::abs(currents.netGeneration);
+        a.rounding = currents.netGenerationRounding;
+        for (std::size_t c = 0; c < e.size(); ++c) {
+            electrons += e[c];
+            holes += h[c];
+            a.largest = std::max({a.largest, std::abs(e[c]), std::abs(h[c]), std::abs(e[c] + h[c])});
+            a.rounding += rounding(c);
+        }
+        const double allowed = tolerance * a.largest + a.rounding;
+        const double offElectrons = electrons - currents.netGeneration,
+                     offHoles = holes + currents.netGeneration;
+        // Written so that a sum that is not a number disagrees.
+        a.agree = std::abs(offElectrons) <= allowed && std::abs(offHoles) <= allowed;
+        a.carrier = std::abs(offHoles) > std::abs(offElectrons) ? 1 : 0;
+        a.sum = a.carrier == 0 ? electrons : holes;
+        a.expected = a.carrier == 0 ? currents.netGeneration : -currents.netGeneration;
+        return a;
+    }
+    if (e.size() < 2 || currents.equalBiases) return a;
     for (std::size_t c = 0; c < e.size(); ++c) {
         a.sum += e[c] + h[c];
         a.largest = std::max(a.largest, std::abs(e[c] + h[c]));
-        if (c < currents.rounding.size()) a.rounding += currents.rounding[c];
+        a.rounding += rounding(c);
     }
     // Written so that a sum that is not a number disagrees.
     a.agree = std::abs(a.sum) <= tolerance * a.largest + a.rounding;
     return a;
+}
+
+double contactCurrentChange(const ContactCurrents& previous, const ContactCurrents& now) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double>&e = now.electrons.currents, &h = now.holes.currents;
+    if (previous.electrons.currents.size() != e.size() || previous.holes.currents.size() != h.size())
+        return nan;
+    double change = 0;
+    for (const auto& [was, is] :
+         {std::pair(&previous.electrons.currents, &e), std::pair(&previous.holes.currents, &h)})
+        for (std::size_t c = 0; c < is->size(); ++c) {
+            const double d = std::abs((*is)[c] - (*was)[c]);
+            if (std::isnan(d)) return nan;
+            change = std::max(change, d);
+        }
+    return change;
+}
+
+double remainingChangeFactor(double rate) {
+    return rate < 1 ? std::max(1.0, rate / (1 - rate)) : std::numeric_limits<double>::infinity();
+}
+
+bool contactCurrentsNearSolution(const ContactCurrents& now, double change, double previousChange,
+                                 double alpha, double tolerance) {
+    if (now.equalBiases && !now.generates) return true;
+    // Changes that shrink at the rate of the relaxation or more slowly take their own rate; changes that do
+    // not shrink are noise at their floor, or a divergence that the level residuals catch.
+    double rate = 1 - alpha;
+    if (change < previousChange && change / previousChange > rate) rate = change / previousChange;
+    const std::vector<double>&e = now.electrons.currents, &h = now.holes.currents;
+    double scale = 0, rounding = 0;
+    for (std::size_t c = 0; c < e.size() && c < h.size(); ++c) {
+        scale = std::max(scale, std::abs(e[c] + h[c]));
+        if (now.generates) scale = std::max({scale, std::abs(e[c]), std::abs(h[c])});
+        if (c < now.rounding.size()) rounding += now.rounding[c];
+    }
+    if (now.generates) scale = std::max(scale, std::abs(now.netGeneration));
+    // Written so that a change that is not a number is not near.
+    return change * remainingChangeFactor(rate) <= tolerance * scale + rounding;
 }
 
 namespace {
@@ -83,8 +149,15 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
     LoopResult result;
     bool first = true;
     ContactCurrents previousCurrents;
-    // The level changes of the previous iteration (none before the first).
-    double previousResElect = std::numeric_limits<double>::infinity(), previousResHole = previousResElect;
+    // The level changes and the largest change of a contact current of the previous iteration (none before
+    // the first).
+    const double none = std::numeric_limits<double>::infinity();
+    double previousResElect = none, previousResHole = none, previousChange = none;
+    double firstResElect = none, firstResHole = none;
+    // A relaxed iteration moves the levels by alpha of the way to the next solve: where that solve alone
+    // would land on the solution, what is left after a change of res is res (1 - alpha) / alpha. The
+    // limits bound that, and never less than the change itself.
+    const double levelFactor = remainingChangeFactor(1 - alpha);
     for (int it = 1; it <= s.currentIterations; ++it) {
         arrays.previousElectronFermi = arrays.electronFermi;
         arrays.previousHoleFermi = arrays.holeFermi;
@@ -101,8 +174,12 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
            << std::flush;
         ContactCurrents currents = steps.contactCurrents();
         const ContactAgreement agreement = contactCurrentsAgree(currents, contactAgreementTolerance);
-        const bool settled = !first && currentsSettled(previousCurrents, currents, contactCurrentTolerance);
+        const double change = first ? none : contactCurrentChange(previousCurrents, currents);
+        const bool settled =
+            !first && currentsSettled(previousCurrents, currents, contactCurrentTolerance) &&
+            contactCurrentsNearSolution(currents, change, previousChange, alpha, contactCurrentDistance);
         previousCurrents = std::move(currents);
+        previousChange = change;
         first = false;
         result.failedSolves = failures(poisson, continuity);
         // Levels that settled with contact currents that do not add up have not converged, and further
@@ -110,34 +187,51 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
         const auto ended = [&] {
             result.converged = agreement.agree;
             if (result.converged) return result;
-            os << "WARNING: The contact currents do not add up to zero: their sum " << agreement.sum
-               << " exceeds " << contactAgreementTolerance << " of the largest, " << agreement.largest
-               << ", beyond their rounding, " << agreement.rounding
-               << ". CURRENT-POISSON failed to converge!!\n"
+            if (agreement.carrier < 0)
+                os << "WARNING: The contact currents do not add up to zero: their sum " << agreement.sum
+                   << " exceeds " << contactAgreementTolerance << " of the largest, " << agreement.largest
+                   << ", beyond their rounding, " << agreement.rounding << ".";
+            else
+                os << "WARNING: The " << (agreement.carrier == 0 ? "electron" : "hole")
+                   << " currents of the contacts do not add up to the "
+                   << (agreement.carrier == 0 ? "generation less the recombination"
+                                              : "recombination less the generation")
+                   << " of the device, " << agreement.expected << ": their sum " << agreement.sum
+                   << " differs from it by more than " << contactAgreementTolerance
+                   << " of the largest current, " << agreement.largest << ", beyond their rounding, "
+                   << agreement.rounding << ".";
+            os << " CURRENT-POISSON failed to converge!!\n"
                << "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or lower "
                   "'residual' of 'solve_current_poisson' in 'run'.\n"
                << std::flush;
             return result;
         };
-        if (resElect <= s.currentResidualElectrons && resHole <= s.currentResidualHoles && settled &&
-            result.failedSolves.empty())
+        if (resElect * levelFactor <= s.currentResidualElectrons &&
+            resHole * levelFactor <= s.currentResidualHoles && settled && result.failedSolves.empty())
             return ended();
         // A carrier's changes above its limit count as met once they no longer shrink and every one is at
         // the rounding floor of its continuity equation; the floors are asked for only where nothing else
-        // keeps the loop going. Changes that still shrink go on to the limit as before.
-        const auto met = [&](int carrier, double res, double previousRes, double limit) {
-            if (res <= limit) return true;
-            if (!(res > stallFraction * previousRes)) return false;
+        // keeps the loop going. Changes that still shrink go on to the limit as before. Changes at a floor
+        // are noise, larger or smaller from one iteration to the next, but they lie far below where the
+        // loop started: changes that grew past the first iteration's are a divergence, whose levels have
+        // run off so far that their floor no longer tells noise.
+        const auto met = [&](int carrier, double res, double previousRes, double firstRes, double limit) {
+            if (res * levelFactor <= limit) return true;
+            if (!(res > stallFraction * previousRes) || !(res <= firstRes)) return false;
             return carrier == 0 ? steps.levelChangesAtRoundingFloor(0, arrays.previousElectronFermi,
-                                                                    arrays.electronFermi, limit)
+                                                                    arrays.electronFermi, limit / levelFactor)
                                 : steps.levelChangesAtRoundingFloor(1, arrays.previousHoleFermi,
-                                                                    arrays.holeFermi, limit);
+                                                                    arrays.holeFermi, limit / levelFactor);
         };
         const bool atFloor = settled && result.failedSolves.empty() &&
-                             met(0, resElect, previousResElect, s.currentResidualElectrons) &&
-                             met(1, resHole, previousResHole, s.currentResidualHoles);
+                             met(0, resElect, previousResElect, firstResElect, s.currentResidualElectrons) &&
+                             met(1, resHole, previousResHole, firstResHole, s.currentResidualHoles);
         previousResElect = resElect;
         previousResHole = resHole;
+        if (it == 1) {
+            firstResElect = resElect;
+            firstResHole = resHole;
+        }
         if (atFloor) {
             if (agreement.agree)
                 out::line(
@@ -147,6 +241,13 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
         if (it == s.currentIterations) {
             out::line("WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to converge!!");
             out::line("The limit is " + s.currentIterationsLocation + ".");
+            // A small relaxation is often what keeps the loop from cycling, so it is named, not blamed.
+            if (levelFactor > 1)
+                out::line("With " + s.currentAlphaLocation + " each iteration moves the levels " +
+                          formatG(alpha) + " of the way to the next solve, so a step converges once " +
+                          formatG(levelFactor) +
+                          " times its level changes lie within the residual: raise 'iterations', or "
+                          "'alpha_classical' where the loop stays stable.");
             result.atLimit = true;
         }
     }

@@ -46,6 +46,12 @@ struct ContactCurrents {
     CarrierCurrents holes;
     std::vector<double> rounding;
     bool equalBiases = false;
+    // Whether a point whose levels the continuity equations solve generates, and the generation less the
+    // recombination over those points as a current, with its rounding (Currents::netGeneration): the
+    // electron currents of the contacts add up to it, the hole currents to minus it.
+    bool generates = false;
+    double netGeneration = 0;
+    double netGenerationRounding = 0;
 };
 
 class LoopSteps {
@@ -113,17 +119,21 @@ struct LoopResult {
 inline constexpr double contactCurrentTolerance = 1e-5;
 
 // Converged when both level residuals fell to their limits, the contact currents settled and every solve of
-// the iteration converged: a majority current is a large density times a small level gradient, so levels
-// that barely move can still leave the contact currents unconverged, and a linear solve that stopped at its
-// limit barely moves them either. A level residual above its limit but at most the level change that the
-// rounding of the continuity equations alone makes counts as met: the changes are then noise that no
-// iteration removes, and the loop says that it converged at that rounding floor. Either way the loop ends
-// unconverged, with a warning that names the controls, when the contact currents do not add up to zero
-// (contactCurrentsAgree): levels that settled short of the solution, for example after linear solves that
-// stopped at a loose accuracy, carry different currents out of different contacts. The first iteration has
-// no previous currents and so never converges. At
-// the iteration limit the warning is printed and the last relaxed iterate stays in place. A limit below 1
-// solves nothing and leaves the step unconverged.
+// the iteration converged: a majority current is a large density times a small level gradient, so levels that
+// barely move can still leave the contact currents unconverged, and a linear solve that stopped at its limit
+// barely moves them either. The limits bound what the relaxation leaves of the way to the solution, the
+// residual times (1 - alpha) / alpha, and never less than the residual (alpha 0.5 and above: the residual
+// itself); settled currents also lie within contactCurrentDistance of where the iteration takes them
+// (contactCurrentsNearSolution). A level residual above its limit that no longer shrinks, has not grown past
+// the first iteration's, and is at most the level change that the rounding of the continuity equations alone
+// makes counts as met: the changes are then noise that no iteration removes, and the loop says that it
+// converged at that rounding floor. A residual that grew past the first is a divergence, whatever the floor
+// of levels that ran off says. Either way the loop ends unconverged, with a warning that names the controls,
+// when the contact currents do not add up (contactCurrentsAgree): levels that settled short of the solution,
+// for example after linear solves that stopped at a loose accuracy, carry different currents out of different
+// contacts. The first iteration has no previous currents and so never converges. At the iteration limit the
+// warning is printed and the last relaxed iterate stays in place. A limit below 1 solves nothing and leaves
+// the step unconverged.
 LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
                                double alpha);
 
@@ -141,12 +151,42 @@ bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now
 // source). How far they do not: their sum, the largest of them and the sum of their roundings. agree is false
 // when the sum exceeds tolerance times the largest plus the roundings (or is not a number); true where the
 // test does not apply: fewer than two contacts, or every contact at the same bias, where the currents are
-// noise.
+// noise. Under a generation the test applies at any biases and to each carrier: the electron currents add
+// up to the net generation (ContactCurrents::netGeneration), the hole currents to minus it, within
+// tolerance of the largest current of either carrier or the net generation plus the roundings of the
+// contacts and of the net generation.
 struct ContactAgreement {
     bool agree = true;
     double sum = 0, largest = 0, rounding = 0;
+    // Under a generation: the carrier whose sum is the farther off (0 electrons, 1 holes) and what that sum
+    // must be; -1 for the totals, whose sum must be zero.
+    int carrier = -1;
+    double expected = 0;
 };
 ContactAgreement contactCurrentsAgree(const ContactCurrents& currents, double tolerance);
+
+// The largest change of a contact current of either carrier from previous to now (the same contacts); not a
+// number for another set of contacts or a change that is not a number.
+double contactCurrentChange(const ContactCurrents& previous, const ContactCurrents& now);
+
+// What is left of an iteration's change for the iterations after it, as a multiple of that change, when the
+// changes shrink by rate per iteration: rate / (1 - rate), but at least 1; infinite for a rate of 1 or more.
+double remainingChangeFactor(double rate);
+
+// Whether the contact currents of now lie within tolerance of the largest current (under a generation the
+// largest of either carrier and the net generation) plus the contacts' roundings from where the iteration
+// takes them: change, the largest change of a contact current in the last iteration, times
+// remainingChangeFactor of the rate at which the changes shrink. That rate is change / previousChange, and
+// at least 1 - alpha, which the relaxation alone leaves of each change; changes that do not shrink count at
+// 1 - alpha, being noise at their floor or a divergence that the level residuals catch. True where the
+// currents are noise: every contact at one bias and no generation.
+bool contactCurrentsNearSolution(const ContactCurrents& now, double change, double previousChange,
+                                 double alpha, double tolerance);
+
+// A converged step has contact currents within this fraction of the largest from where the iteration takes
+// them: a tenth of contactAgreementTolerance, so that a rate of shrinking a little faster than the true one
+// still keeps them within that.
+inline constexpr double contactCurrentDistance = 1e-4;
 
 // A step whose contact currents disagree by more than this fraction of the largest beyond their rounding has
 // not converged, whatever its level changes say.

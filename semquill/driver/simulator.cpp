@@ -306,6 +306,10 @@ class SimulatorSteps : public LoopSteps {
             if (!biased) biased = c.get();
             currents.equalBiases = currents.equalBiases && c->appliedBias() == biased->appliedBias();
         }
+        const Currents::NetGeneration net = s_.currents.netGeneration();
+        currents.generates = net.generates;
+        currents.netGeneration = net.current;
+        currents.netGenerationRounding = net.rounding;
         currents.electrons.resolution = s_.currents.currentResolution(0, s_.grid);
         currents.holes.resolution = s_.currents.currentResolution(1, s_.grid);
         return currents;

@@ -530,6 +530,23 @@ bool Currents::clipsGeneration() const {
     return false;
 }
 
+Currents::NetGeneration Currents::netGeneration() const {
+    NetGeneration net;
+    if (!generation.hasData() || !recombinationTotal.hasData() || !fermiDirichletGrid.hasData()) return net;
+    const int points = generation.size();
+    if (recombinationTotal.size() != points || fermiDirichletGrid.size() != points) return net;
+    double sum = 0, magnitude = 0;
+    for (int j = 0; j < points; ++j) {
+        if (fermiDirichletGrid[j] != 1) continue;
+        sum += generation[j] - recombinationTotal[j];
+        magnitude += std::abs(generation[j]) + std::abs(recombinationTotal[j]);
+        net.generates = net.generates || generation[j] != 0;
+    }
+    net.current = Units::e * sum;
+    net.rounding = 4 * std::numeric_limits<double>::epsilon() * Units::e * magnitude;
+    return net;
+}
+
 void Currents::calcGeneration(const Database&, const Structure& structure) {
     const Global& g = *global;
     if (!generation.hasData()) generation.allocate(g.pointRange);

@@ -101,6 +101,17 @@ class Currents {
     // Fermi-Dirac statistics a doped region lies below it in equilibrium (silicon at 1e16 cm^-3 by 1.3e-4,
     // GaAs at 1e17 by up to 5e-3), which is no generation. False without a model.
     bool clipsGeneration() const;
+    // The generation less the recombination of the last solve over the points whose levels the continuity
+    // equations solve, as a current: e times the sum of their box rates, with the rounding of that sum and
+    // whether any of those points generates. Summed over those equations, the box fluxes between the points
+    // cancel and what is left are the fluxes from the contacts: the electron currents of the contacts add up
+    // to this current and the hole currents to minus it, so that the total currents add up to zero.
+    struct NetGeneration {
+        double current = 0;
+        double rounding = 0;
+        bool generates = false;
+    };
+    NetGeneration netGeneration() const;
     // Current densities of both carriers, when mobilities have been computed.
     void computeCurrentDensities(const Grid& grid);
     // result(d, cell) = max(minimumDensity, mean density) mu grad_d F over the inner cells.

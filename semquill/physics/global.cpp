@@ -383,6 +383,8 @@ void setSolverSwitches(SolverSwitches& s, const ExecuteIn& run, const Global& gl
         run.solve_current_poisson.itemLocation("iterations", std::to_string(s.currentIterations));
     s.outerIterationsLocation =
         run.outer_iteration.itemLocation("iterations", std::to_string(s.outerIterations));
+    s.currentAlphaLocation =
+        run.solve_current_poisson.itemLocation("alpha_classical", formatG(s.currentAlpha));
 }
 
 } // namespace semquill

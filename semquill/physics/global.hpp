@@ -60,6 +60,8 @@ struct SolverSwitches {
     // Where the input sets the iteration limits of the two loops ("item 'iterations' = 200 of group ...").
     std::string currentIterationsLocation;
     std::string outerIterationsLocation;
+    // Where the input sets the relaxation of the current-Poisson loop ("item 'alpha_classical' = 0.1 ...").
+    std::string currentAlphaLocation;
 };
 
 class Global {

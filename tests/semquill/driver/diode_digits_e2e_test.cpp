@@ -124,8 +124,10 @@ std::vector<double> cellField(const std::filesystem::path& folder, const std::st
 // In two dimensions with the continuity solves stopped at an absolute accuracy of 1e-14 eV the GaAs diode's
 // contacts carried currents 150 times apart at 0.4 V (p -6.2e-13 against n 4.07e-15 A/cm, the 1D diode's
 // current times the width 4.07e-15; from 0.1 to 0.4 V up to 7500 times), and the run ended with exit 0, its
-// step "converged at the rounding floor of the continuity equations". The step is reported now, naming the
-// controls, and the run exits -1. With 1e-24 the step converges: both contacts carry the 1D current times
+// step "converged at the rounding floor of the continuity equations". Now the step either iterates on until
+// its contact currents settle within 1e-4 of where the iteration takes them, and then both carry the 1D
+// current times the width within 1e-3, or it is reported, naming the controls, and the run exits -1. With
+// 1e-24 the step converges: both contacts carry the 1D current times
 // the width within 1e-3, and in every cell beyond the first from either contact the x component of the
 // current density is that current over the width, with either contact biased: each cell takes its current
 // from the contact frame whose levels are smallest there (in the frame of the biased contact the n side's
@@ -141,13 +143,20 @@ TEST(DiodeDigits, TwoDimensionalDiodeConvergesOrSaysSo) {
     ASSERT_EQ(line.iv.size(), 2u);
 
     const DiodeRun loose = runDiode("gaas_2d_loose", gaasDiodeSweep(si, true, "1e-14"));
-    EXPECT_EQ(loose.status, 255);
-    EXPECT_TRUE(contains(loose.out, "WARNING: The contact currents do not add up to zero: their sum "));
-    EXPECT_TRUE(contains(loose.out,
-                         "\nLower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or "
-                         "lower 'residual' of 'solve_current_poisson' in 'run'.\n"));
-    EXPECT_TRUE(
-        contains(loose.out, "\nWARNING: The current-Poisson iteration did not converge in 1 bias step:\n"));
+    if (loose.status == 0) {
+        ASSERT_EQ(loose.iv.size(), 2u);
+        const double J = std::abs(line.iv[1][2]), width = 100e-7; // A/cm^2, cm
+        EXPECT_NEAR(loose.iv[1][2], line.iv[1][2] * width, 1e-3 * J * width);
+        EXPECT_NEAR(loose.iv[1][3], -line.iv[1][2] * width, 1e-3 * J * width);
+    } else {
+        EXPECT_EQ(loose.status, 255);
+        EXPECT_TRUE(contains(loose.out, "WARNING: The contact currents do not add up to zero: their sum "));
+        EXPECT_TRUE(contains(loose.out,
+                             "\nLower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', "
+                             "or lower 'residual' of 'solve_current_poisson' in 'run'.\n"));
+        EXPECT_TRUE(contains(loose.out,
+                             "\nWARNING: The current-Poisson iteration did not converge in 1 bias step:\n"));
+    }
 
     for (const bool nBiased : {false, true}) {
         SCOPED_TRACE(nBiased ? "n contact at -0.4 V" : "p contact at 0.4 V");

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,9 @@ TEST(CurrentPoissonLoop, FailedSolvesAndUnsettledCurrentsKeepItIterating) {
          0,
          {}},
         {"a change of 1e-6 of the current", {}, {}, {currents(1, 2), currents(1, 2.000003)}, 2, {}},
-        {"a change within the resolution", {}, {}, {currents(1, 2), currents(1, 2.5, 1)}, 2, {}},
+        // Settled, but a change of a seventh of the current is still far from the solution; the next
+        // iteration changes nothing.
+        {"a change within the resolution", {}, {}, {currents(1, 2), currents(1, 2.5, 1)}, 3, {}},
         {"changes past the resolution",
          {},
          {},
@@ -216,9 +219,14 @@ TEST(CurrentPoissonLoop, FailedSolvesAndUnsettledCurrentsKeepItIterating) {
 
 // Level changes above the loop's limit that no longer shrink and lie within the rounding floor of the
 // continuity equations end the loop as converged, and the log says so; changes above the floor, changes
-// that still shrink and an unknown floor run to the limit. Alpha 1: the change is the step of the target.
+// that still shrink, changes that grew past the first iteration's (a divergence) and an unknown floor run
+// to the limit. Alpha 1: the change is the step of the target.
 TEST(CurrentPoissonLoop, ChangesAtTheRoundingFloorEndIt) {
     const std::vector<double> stalling{1, 1.1, 1.0, 1.1, 1.0}, shrinking{1, 1.5, 1.25, 1.125, 1.0625};
+    // Changes of 0.1, 0.05, 0.1 and 0.15 after the first of 1: noise that grows and shrinks at the floor.
+    const std::vector<double> noisy{1, 1.1, 1.05, 1.15, 1.0};
+    // Changes of 6.35, 41.5, 6.3e10 and 2.4e11: a divergence, whatever the floor of its equations.
+    const std::vector<double> growing{6.35, 6.35 - 41.5, 6.3e10, 6.3e10 - 2.4e11, 1e12};
     const struct {
         const char* what;
         std::vector<double> targets;
@@ -229,6 +237,8 @@ TEST(CurrentPoissonLoop, ChangesAtTheRoundingFloorEndIt) {
         {"a stall above the floor", stalling, 0.05, 0},
         {"a stall with the floor unknown", stalling, -1, 0},
         {"changes that still shrink", shrinking, 10, 0},
+        {"noise at the floor that grows", noisy, 0.2, 4},
+        {"changes that grow past the first", growing, 1e13, 0},
     };
     for (const auto& c : cases) {
         Fake f;
@@ -379,6 +389,175 @@ TEST(CurrentPoissonLoop, ContactCurrentsAgree) {
             EXPECT_NEAR(a.largest, c.largest, 1e-12) << c.what;
         }
     }
+}
+
+// Under a generation each carrier's contact currents add up to what the light puts into its continuity
+// equations: the electrons to the generation less the recombination, the holes to minus it, within 1e-3 of
+// the largest current of either carrier plus the roundings. That holds at every set of biases, one shared
+// bias (a short-circuited cell) included, and the totals adding up to zero does not stand in for it.
+TEST(CurrentPoissonLoop, ContactCurrentsAddUpToTheNetGenerationUnderLight) {
+    const auto lit = [](std::vector<double> e, std::vector<double> h, double net, bool equal,
+                        std::vector<double> rounding = {}) {
+        ContactCurrents c{{std::move(e), 0}, {std::move(h), 0}, std::move(rounding), equal};
+        c.generates = true;
+        c.netGeneration = net;
+        return c;
+    };
+    const struct {
+        const char* what;
+        ContactCurrents currents;
+        bool agree;
+        int carrier;    // the one reported: 0 electrons, 1 holes
+        double sum;     // its sum
+        double largest; // the scale
+    } cases[] = {
+        {"one bias, both carriers add up", lit({1, 2}, {-2.5, -0.5}, 3, true), true, 0, 3, 3},
+        {"one bias, electrons 0.5e-3 of the largest short", lit({1, 1.9985}, {-2.5, -0.5}, 3, true), true, 0,
+         2.9985, 3},
+        {"one bias, electrons 2e-3 of the largest short", lit({1, 1.994}, {-2.5, -0.5}, 3, true), false, 0,
+         2.994, 3},
+        {"one bias, holes 2e-3 of the largest short", lit({1, 2}, {-2.5, -0.494}, 3, true), false, 1, -2.994,
+         3},
+        {"2e-3 short within the roundings", lit({1, 1.994}, {-2.5, -0.5}, 3, true, {2e-3, 2e-3}), true, 0,
+         2.994, 3},
+        {"two biases, totals that add up but carriers that do not", lit({1, 1}, {-1, -1}, 3, false), false, 0,
+         2, 3},
+        {"a diverged step: both hole currents of one sign",
+         lit({-1.1e13, -19}, {-2.88e38, -2.92e38}, -2.6e-4, true), false, 1, -5.8e38, 2.92e38},
+        {"a current that is not a number", lit({1, std::nan("")}, {-2.5, -0.5}, 3, true), false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const ContactAgreement a = contactCurrentsAgree(c.currents, contactAgreementTolerance);
+        EXPECT_EQ(a.agree, c.agree) << c.what;
+        if (c.largest == 0) continue;
+        EXPECT_EQ(a.carrier, c.carrier) << c.what;
+        EXPECT_NEAR(a.sum, c.sum, 1e-12 * std::abs(c.sum)) << c.what;
+        EXPECT_NEAR(a.expected, c.carrier == 0 ? c.currents.netGeneration : -c.currents.netGeneration, 1e-12)
+            << c.what;
+        EXPECT_NEAR(a.largest, c.largest, 1e-12 * c.largest) << c.what;
+    }
+
+    // A loop whose levels met their limits with such currents ends unconverged and says which carrier.
+    Fake f;
+    f.currents = {lit({1, 1.994}, {-2.5, -0.5}, 3, true)};
+    const SolverSwitches s = currentPoisson(5, 1.0);
+    auto a = f.arrays(s);
+    LoopResult result;
+    const auto r = test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
+    EXPECT_FALSE(result.converged);
+    EXPECT_EQ(f.currentSolve, 2u);
+    EXPECT_TRUE(has(r.out, "WARNING: The electron currents of the contacts do not add up to the generation "
+                           "less the recombination of the device, 3: their sum 2.994 differs from it by more "
+                           "than 0.001 of the largest current, 3, beyond their rounding, 0. CURRENT-POISSON "
+                           "failed to converge!!\n"))
+        << r.out;
+}
+
+// A relaxed iteration moves the levels alpha of the way to the next solve, so its change understates how far
+// they still are from their solution: with alpha 0.1 the change is a ninth of what is left. The loop bounds
+// what is left, for the levels by the relaxation and for the contact currents by the rate at which their
+// changes shrink (at least the relaxation's), and stops once both lie within their bounds; with alpha 0.5
+// the bound is the change itself, as without the relaxation. Here the current solve lands on levels of 1
+// at once and the currents approach 2 and -2 by the rate given.
+TEST(CurrentPoissonLoop, SmallRelaxationEndsOnlyNearTheSolution) {
+    const struct {
+        const char* what;
+        double alpha;
+        double residual;
+        double rate;      // of the currents' approach; 0: constant currents
+        int iterations;   // run
+        double levelsOff; // at most, from 1
+    } cases[] = {
+        {"alpha 0.5: the change itself bounds the levels", 0.5, 1e-3, 0, 10, 1e-3},
+        {"alpha 0.1: the levels' change is a ninth of what is left", 0.1, 1e-3, 0, 66, 1e-3},
+        {"alpha 0.05", 0.05, 1e-3, 0, 135, 1e-3},
+        {"currents slower than the relaxation", 0.1, 1.0, 0.95, 180, 1.0},
+        {"currents faster than the relaxation", 0.1, 1.0, 0.5, 17, 1.0},
+    };
+    for (const auto& c : cases) {
+        Fake f;
+        f.targetLevel = 1;
+        if (c.rate > 0) {
+            // The currents of iteration k: 2 (1 - rate^k) out of one contact and into the other.
+            double left = 2;
+            for (int k = 1; k <= 400; ++k) {
+                left *= c.rate;
+                const double I = 2 - left;
+                f.currents.push_back(ContactCurrents{{{I, -I}, 0}, {{0, 0}, 0}, {}, false});
+            }
+        }
+        const SolverSwitches s = currentPoisson(400, c.residual);
+        auto a = f.arrays(s);
+        LoopResult result;
+        test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, c.alpha); });
+        EXPECT_TRUE(result.converged) << c.what;
+        EXPECT_EQ(int(f.currentSolve), c.iterations) << c.what;
+        EXPECT_LE(std::abs(1 - f.ef[0]), c.levelsOff) << c.what;
+        if (c.rate > 0) {
+            const double I = f.currents[f.currentSolve - 1].electrons.currents[0];
+            EXPECT_LE(std::abs(2 - I), contactCurrentDistance * 2) << c.what;
+        }
+    }
+
+    // With alpha 0.1 the level changes fall below 1e-3 in iteration 45, 8.7e-3 from the solution: a limit of
+    // 50 iterations leaves the step unconverged, and the warning names the relaxation beside the limit.
+    for (const double alpha : {0.1, 0.5}) {
+        Fake f;
+        SolverSwitches s = currentPoisson(alpha == 0.1 ? 50 : 8, 1e-3);
+        s.currentIterationsLocation = "the limit's item";
+        s.currentAlphaLocation = "the relaxation's item";
+        auto a = f.arrays(s);
+        LoopResult result;
+        const auto r =
+            test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, alpha); });
+        EXPECT_FALSE(result.converged) << alpha;
+        EXPECT_TRUE(result.atLimit) << alpha;
+        EXPECT_EQ(has(r.out,
+                      "The limit is the limit's item.\nWith the relaxation's item each iteration moves "
+                      "the levels 0.1 of the way to the next solve, so a step converges once 9 times "
+                      "its level changes lie within the residual: raise 'iterations', or "
+                      "'alpha_classical' where the loop stays stable.\n"),
+                  alpha == 0.1)
+            << r.out;
+    }
+}
+
+// How far the contact currents may still be from their solution: the last change times r / (1 - r), r the
+// rate of the changes or at least 1 - alpha; changes that do not shrink count at 1 - alpha; at least the
+// change itself. Noise of contacts at one bias without light is near by definition.
+TEST(CurrentPoissonLoop, ContactCurrentsNearTheirSolution) {
+    const auto two = [](double I, bool equal = false, bool lit = false) {
+        ContactCurrents c{{{I, -I}, 0}, {{0, 0}, 0}, {}, equal};
+        c.generates = lit;
+        return c;
+    };
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        ContactCurrents now;
+        double change, previousChange, alpha;
+        bool near;
+    } cases[] = {
+        {"alpha 1, a change of 0.9e-4 of the current", two(1), 0.9e-4, 1e-2, 1, true},
+        {"alpha 1, a change of 1.1e-4", two(1), 1.1e-4, 1e-2, 1, false},
+        {"alpha 0.1: 1.1e-5 times 9", two(1), 1.1e-5, 1e-2, 0.1, true},
+        {"alpha 0.1: 1.2e-5 times 9", two(1), 1.2e-5, 1e-2, 0.1, false},
+        {"alpha 1, shrinking by 0.99: 0.9e-6 times 99", two(1), 0.9e-6, 0.9e-6 / 0.99, 1, true},
+        {"alpha 1, shrinking by 0.99: 1.1e-6 times 99", two(1), 1.1e-6, 1.1e-6 / 0.99, 1, false},
+        {"alpha 0.1, changes that grow count at 0.9", two(1), 1.1e-5, 0.5e-5, 0.1, true},
+        {"contacts at one bias: noise", two(1, true), 1.0, 1.0, 1, true},
+        {"contacts at one bias under light", two(1, true, true), 1e-3, 1.0, 1, false},
+        {"a change that is not a number", two(1), nan, 1.0, 1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(contactCurrentsNearSolution(c.now, c.change, c.previousChange, c.alpha, 1e-4), c.near)
+            << c.what;
+    EXPECT_EQ(contactCurrentChange(two(1), two(1.5)), 0.5);
+    EXPECT_TRUE(std::isnan(contactCurrentChange(two(1), two(nan))));
+    EXPECT_TRUE(std::isnan(contactCurrentChange(ContactCurrents{}, two(1))));
+    EXPECT_EQ(remainingChangeFactor(0.5), 1.0);
+    EXPECT_NEAR(remainingChangeFactor(0.9), 9.0, 1e-12);
+    EXPECT_EQ(remainingChangeFactor(1.0), std::numeric_limits<double>::infinity());
 }
 
 // Without subspace solves every iteration is exact and exactIts counts 1, 2, 3; without currents the level
