@@ -15,6 +15,7 @@
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/eigensolver_cheby_arpack/chearn_arpack.hpp"
+#include "numerical_library/eigensolver_cheby_arpack/chebyshev_filter.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_hermitian.hpp"
@@ -538,14 +539,25 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
                                                      itsub_flag, numeric_control::iwtite_it_jam, s.diagV,
                                                      matvec, it::precond_eigencg, it::inner_product_eigencg);
     // The lowest value of the rest of the spectrum tells whether the count
-    // cuts a degenerate level.
+    // cuts a degenerate level. The run on that rest parks the states found
+    // beyond the top of the solver's operator (-D A D), its Gershgorin
+    // bound. Two values are copies of one level within the gap that the
+    // residuals of the states and of the one past them give, at least
+    // within the rounding of the operator: a gap drawn from the values' own
+    // magnitude (the solver's tolerance of it) vanishes for a level near 0 eV.
     std::vector<double> values = w.values;
-    double beyond = 0;
-    const bool next =
-        notconv_flag == 0 && mod_eigensolver_hermitian::lowest_beyond(
-                                 s.N, s.num_ev, w.values, w.vectors, s.maxit, s.maxit, s.residual, 1e-9,
-                                 s.diagV, matvec, it::precond_eigencg, it::inner_product_eigencg, beyond);
-    if (next) values.push_back(beyond);
+    double beyond = 0, r_next = 0, ev_low = 0, ev_high = 0, gap = 0;
+    gerschgorin::matvec_sparse_eiglimits_herm(s.id, s.diagV, ev_low, ev_high);
+    const bool next = notconv_flag == 0 &&
+                      mod_eigensolver_hermitian::lowest_beyond(
+                          s.N, s.num_ev, w.values, w.vectors, s.maxit, s.maxit, s.residual, 1e-9, s.diagV,
+                          matvec, it::precond_eigencg, it::inner_product_eigencg, -ev_low, beyond, &r_next);
+    if (next) {
+        values.push_back(beyond);
+        const double r_locked =
+            mod_eigensolver_hermitian::residuals_norm(s.N, s.num_ev, w.values, w.vectors, s.diagV, matvec);
+        gap = locked_levels::it_jam_gap(values, s.num_ev, r_locked, r_next, ev_low, ev_high);
+    }
     // The solver's lowest values of -D A D are the highest states, now
     // descending; the assembly's shift of the valence edges comes off.
     for (double& e : values)
@@ -557,7 +569,7 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
             {"Warning calculate_kp_eigenvalues: it_jam did not converge in ", s.maxit, " iterations."});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
     } else if (next) {
-        warn_if_cut(s, values, false, tolerance_of(s));
+        locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, false, gap);
     }
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));

@@ -388,30 +388,79 @@ void solve(int n, int nev, std::span<double> ev, farray<T, 2>& psi, int init_fla
 bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi, int itere_max,
                    int itsub_max, double eps_itere, double eps_itsub, std::span<const double> scalev,
                    const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
-                   const inner_callback<cplx>& inner, double& value, double* residual) {
+                   const inner_callback<cplx>& inner, double top, double& value, double* residual) {
     if (nev < 1 || nev >= n) return false;
     // The first nev columns of psi (column-major, n rows) are the states locked.
     locked_levels::lock<cplx> lock(n, psi.flat().data(), nev);
-    double low = at1(ev, 1), high = at1(ev, 1);
-    for (int k = 2; k <= nev; ++k) {
+    double low = at1(ev, 1);
+    for (int k = 2; k <= nev; ++k)
         low = std::min(low, at1(ev, k));
-        high = std::max(high, at1(ev, k));
-    }
-    // The locked states at a value above every one that could be the lowest of the rest.
-    const double c = locked_levels::far_value(low, high, true);
-    const matvec_callback<cplx> on_complement = [&](int m, std::span<const double> d, std::span<const cplx> x,
-                                                    std::span<cplx> y) {
-        lock.in(x.data());
-        matvec(m, d, x, y);
+    // The locked states beyond the whole spectrum of H (top bounds it from
+    // above): parked anywhere below its next value, the solve finds them
+    // again.
+    const double c = locked_levels::far_value(low, std::max(top, low), true);
+    // P H P + c L L^H, the locked directions taken out of x before H acts:
+    // the locked states are eigenvectors of H only to their residuals, and
+    // H P x = H x would couple the complement to them by as much.
+    std::vector<cplx> inside(u(n));
+    const auto complement = [&](std::span<const cplx> x, std::span<cplx> y) {
+        std::copy(x.begin(), x.begin() + n, inside.begin());
+        lock.in(inside.data());
+        lock.project(inside.data());
+        matvec(n, scalev, inside, y);
         lock.out(y.data(), c, true);
     };
+    const matvec_callback<cplx> on_complement = [&](int, std::span<const double>, std::span<const cplx> x,
+                                                    std::span<cplx> y) { complement(x, y); };
+    // The search directions stay in the complement as well: a step along a
+    // locked direction, which costs c, would stall the iteration far from
+    // the state while its value hardly changes.
+    const precond_callback<cplx> within = [&](int m, std::span<const cplx> g, std::span<cplx> z) {
+        precond(m, g, z);
+        lock.project(z.data());
+    };
+    // Projects x onto the complement and normalises it; false when nothing
+    // of it is left there.
+    const auto into_complement = [&](std::span<cplx> x) {
+        lock.project(x.data());
+        double s = 0;
+        for (const cplx& v : x)
+            s += std::norm(v);
+        if (!(s > 0)) return false;
+        for (cplx& v : x)
+            v /= std::sqrt(s);
+        return true;
+    };
+    // A random start in the complement, not the solver's own: from the start
+    // of the solve that found the locked states, whose part in a degenerate
+    // level they took, nothing of a further copy would be left.
     std::vector<double> e(1, 0.0);
     farray<cplx, 2> one({n, 1}, cplx(0));
+    const std::span<cplx> x = one.flat();
+    int seed = -201;
+    auto& g = generator_of<cplx>();
+    for (cplx& v : x) {
+        const double a = g.draw(seed);
+        v = cplx(a, g.draw(seed));
+    }
+    if (!into_complement(x)) return false;
     int notconv_flag = 0, itsub_flag = 0;
-    solve<cplx>(n, 1, e, one, 0, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag, itsub_flag, 0,
-                scalev, on_complement, precond, inner);
-    value = e[0];
-    if (residual) *residual = residual_norm(n, scalev, matvec, one.flat(), value);
+    solve<cplx>(n, 1, e, one, 1, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag, itsub_flag, 0,
+                scalev, on_complement, within, inner);
+    // What rounding left of the locked directions would weigh c in the value.
+    if (!into_complement(x)) return false;
+    std::vector<cplx> y(u(n));
+    complement(x, y);
+    cplx q(0);
+    for (int i = 1; i <= n; ++i)
+        q += std::conj(at1(x, i)) * at1(y, i);
+    value = q.real();
+    if (residual) {
+        double r = 0;
+        for (int i = 1; i <= n; ++i)
+            r += std::norm(at1(y, i) - value * at1(x, i));
+        *residual = std::sqrt(r);
+    }
     return notconv_flag == 0;
 }
 
@@ -425,6 +474,17 @@ double residual_norm(int n, std::span<const double> scalev, const matvec_callbac
         s += std::norm(at1(x, i));
     }
     return s > 0 ? std::sqrt(r / s) : 0.0;
+}
+
+double residuals_norm(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi,
+                      std::span<const double> scalev, const matvec_callback<cplx>& matvec) {
+    double r2 = 0;
+    for (int k = 1; k <= nev; ++k) {
+        const std::span<const cplx> x(psi.data() + u(n) * u(k - 1), u(n));
+        const double r = residual_norm(n, scalev, matvec, x, at1(ev, k));
+        r2 += r * r;
+    }
+    return std::sqrt(r2);
 }
 
 void eigensolver_hermitian(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
