@@ -542,9 +542,9 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     // cuts a degenerate level. The run on that rest parks the states found
     // beyond the top of the solver's operator (-D A D), its Gershgorin
     // bound. Two values are copies of one level within the gap that the
-    // residuals of the states and of the one past them give, at least
-    // within the rounding of the operator: a gap drawn from the values' own
-    // magnitude (the solver's tolerance of it) vanishes for a level near 0 eV.
+    // residuals of the last state and of the one past it give, at least 1e-8
+    // of the operator's scale: a gap drawn from the values' own magnitude
+    // (the solver's tolerance of it) vanishes for a level near 0 eV.
     std::vector<double> values = w.values;
     double beyond = 0, r_next = 0, ev_low = 0, ev_high = 0, gap = 0;
     gerschgorin::matvec_sparse_eiglimits_herm(s.id, s.diagV, ev_low, ev_high);
@@ -554,9 +554,9 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
                           matvec, it::precond_eigencg, it::inner_product_eigencg, -ev_low, beyond, &r_next);
     if (next) {
         values.push_back(beyond);
-        const double r_locked =
-            mod_eigensolver_hermitian::residuals_norm(s.N, s.num_ev, w.values, w.vectors, s.diagV, matvec);
-        gap = locked_levels::it_jam_gap(values, s.num_ev, r_locked, r_next, ev_low, ev_high);
+        const double r_last = mod_eigensolver_hermitian::residual_norm(
+            s.N, s.diagV, matvec, w.column(s.N, s.num_ev), at1(w.values, s.num_ev));
+        gap = locked_levels::it_jam_gap(values, s.num_ev, r_last, r_next, ev_low, ev_high);
     }
     // The solver's lowest values of -D A D are the highest states, now
     // descending; the assembly's shift of the valence edges comes off.

@@ -286,7 +286,8 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
 // The solve ends where its values change little from one sweep to the
 // next, which says little of their accuracy (in a 3D dot they lie 1e-6 eV
 // off), so `gap`, below which two of them are copies of one level, comes
-// from the residuals of the states and of the one past them.
+// from the residuals of the last state and of the one past it, at least
+// 1e-8 of the operator's scale.
 int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
                   std::vector<double>& eigvalv, farray<cplx, 2>& vectors, double& gap) {
     namespace it = eigensolver_iter_routines;
@@ -322,10 +323,11 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
             dim_qc, num_ev_solve, eigvalv, vectors, maxit, 10, 1e-10, 1e-10, diag, matvec, precond,
             it::inner_product_eigencg, electrons ? ev_high : -ev_low, eigvalv[u(num_ev_solve)], &r_next)) {
         listed = num_ev_solve + 1;
-        const double r_states =
-            mod_eigensolver_hermitian::residuals_norm(dim_qc, num_ev_solve, eigvalv, vectors, diag, matvec);
+        const std::span<const cplx> last(vectors.data() + u(dim_qc) * u(num_ev_solve - 1), u(dim_qc));
+        const double r_last = mod_eigensolver_hermitian::residual_norm(dim_qc, diag, matvec, last,
+                                                                       eigvalv[u(num_ev_solve - 1)]);
         gap = locked_levels::it_jam_gap(std::span<const double>(eigvalv).first(u(listed)), num_ev_solve,
-                                        r_states, r_next, ev_low, ev_high);
+                                        r_last, r_next, ev_low, ev_high);
     }
     if (!electrons)
         for (double& e : eigvalv)

@@ -396,59 +396,45 @@ bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx
     for (int k = 2; k <= nev; ++k)
         low = std::min(low, at1(ev, k));
     // The locked states beyond the whole spectrum of H (top bounds it from
-    // above): parked anywhere below its next value, the solve finds them
-    // again.
+    // above), so that what rounding leaves of them in the state does not
+    // draw it towards them: parked below the next value of H, they are
+    // what the run finds.
     const double c = locked_levels::far_value(low, std::max(top, low), true);
-    // P H P + c L L^H, the locked directions taken out of x before H acts:
-    // the locked states are eigenvectors of H only to their residuals, and
-    // H P x = H x would couple the complement to them by as much.
-    std::vector<cplx> inside(u(n));
     const auto complement = [&](std::span<const cplx> x, std::span<cplx> y) {
-        std::copy(x.begin(), x.begin() + n, inside.begin());
-        lock.in(inside.data());
-        lock.project(inside.data());
-        matvec(n, scalev, inside, y);
+        lock.in(x.data());
+        matvec(n, scalev, x, y);
         lock.out(y.data(), c, true);
     };
     const matvec_callback<cplx> on_complement = [&](int, std::span<const double>, std::span<const cplx> x,
                                                     std::span<cplx> y) { complement(x, y); };
-    // The search directions stay in the complement as well: a step along a
-    // locked direction, which costs c, would stall the iteration far from
-    // the state while its value hardly changes.
+    // The start and the search directions lie in the complement: a step
+    // along a locked direction, which costs c, would stall the iteration
+    // far from the state while its value hardly changes.
     const precond_callback<cplx> within = [&](int m, std::span<const cplx> g, std::span<cplx> z) {
         precond(m, g, z);
         lock.project(z.data());
     };
-    // Projects x onto the complement and normalises it; false when nothing
-    // of it is left there.
-    const auto into_complement = [&](std::span<cplx> x) {
-        lock.project(x.data());
-        double s = 0;
-        for (const cplx& v : x)
-            s += std::norm(v);
-        if (!(s > 0)) return false;
-        for (cplx& v : x)
-            v /= std::sqrt(s);
-        return true;
-    };
-    // A random start in the complement, not the solver's own: from the start
-    // of the solve that found the locked states, whose part in a degenerate
-    // level they took, nothing of a further copy would be left.
+    // The solver's own random start, projected onto the complement.
     std::vector<double> e(1, 0.0);
     farray<cplx, 2> one({n, 1}, cplx(0));
     const std::span<cplx> x = one.flat();
-    int seed = -201;
+    int seed = -200;
     auto& g = generator_of<cplx>();
     for (cplx& v : x) {
         const double a = g.draw(seed);
         v = cplx(a, g.draw(seed));
     }
-    if (!into_complement(x)) return false;
+    lock.project(x.data());
+    double s = 0;
+    for (const cplx& v : x)
+        s += std::norm(v);
+    if (!(s > 0)) return false;
+    for (cplx& v : x)
+        v /= std::sqrt(s);
     int notconv_flag = 0, itsub_flag = 0;
     solve<cplx>(n, 1, e, one, 1, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag, itsub_flag, 0,
                 scalev, on_complement, within, inner);
-    // What rounding left of the locked directions would weigh c in the value.
-    if (!into_complement(x)) return false;
+    // The value and residual of the problem on the complement.
     std::vector<cplx> y(u(n));
     complement(x, y);
     cplx q(0);
@@ -474,17 +460,6 @@ double residual_norm(int n, std::span<const double> scalev, const matvec_callbac
         s += std::norm(at1(x, i));
     }
     return s > 0 ? std::sqrt(r / s) : 0.0;
-}
-
-double residuals_norm(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi,
-                      std::span<const double> scalev, const matvec_callback<cplx>& matvec) {
-    double r2 = 0;
-    for (int k = 1; k <= nev; ++k) {
-        const std::span<const cplx> x(psi.data() + u(n) * u(k - 1), u(n));
-        const double r = residual_norm(n, scalev, matvec, x, at1(ev, k));
-        r2 += r * r;
-    }
-    return std::sqrt(r2);
 }
 
 void eigensolver_hermitian(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,

@@ -62,8 +62,8 @@ void eigensolver_realsym(int n, int nev, std::span<double> ev, farray<double, 2>
 // P H P + c psi psi^H, c beyond `top`, a bound of H's spectrum from above
 // (its Gershgorin bound), so that no locked state competes with the rest.
 // It tells whether the count nev cuts a degenerate level, which the block
-// of nev states cannot. The value is the Rayleigh quotient of the state
-// with the locked directions taken out. Returns false when that solve did
+// of nev states cannot. The run starts from the solver's own random start
+// and searches within the complement. Returns false when that solve did
 // not converge (value is then its last). With `residual` given it receives
 // |P H x - value x| of that state x (|x| = 1, orthogonal to psi): the
 // residual of the problem on the complement.
@@ -74,11 +74,6 @@ bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx
 // |H x - value x| / |x| of the state x (n entries).
 double residual_norm(int n, std::span<const double> scalev, const matvec_callback<cplx>& matvec,
                      std::span<const cplx> x, double value);
-// The root of the sum of the squared residual_norm of the first nev
-// columns of psi with their values ev: what the states of a solve leave
-// of H's coupling between them and the rest of the spectrum.
-double residuals_norm(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi,
-                      std::span<const double> scalev, const matvec_callback<cplx>& matvec);
 
 // Number of dense Rayleigh-Ritz solves made since program start (the tests
 // read it to see that nev = 1 needs none), on every thread.

@@ -152,8 +152,8 @@ double values_gap(std::span<const double> values, double tol, bool davidson) {
     return davidson ? davidson_gap(tol, scale) : copy_gap(tol, scale);
 }
 
-double residual_gap(std::span<const double> values, int count, double r_states, double r_next) {
-    const double r2 = r_states * r_states + r_next * r_next, r = std::sqrt(r2);
+double residual_gap(std::span<const double> values, int count, double r_last, double r_next) {
+    const double r2 = r_last * r_last + r_next * r_next, r = std::sqrt(r2);
     if (count < 1 || count > static_cast<int>(values.size()) || r == 0) return 0;
     const double last = at1(values, count);
     double delta = 0;
@@ -164,9 +164,9 @@ double residual_gap(std::span<const double> values, int count, double r_states, 
     return r2 / std::max(delta, r);
 }
 
-double it_jam_gap(std::span<const double> values, int count, double r_states, double r_next, double low,
+double it_jam_gap(std::span<const double> values, int count, double r_last, double r_next, double low,
                   double high) {
-    return std::max(residual_gap(values, count, r_states, r_next),
+    return std::max(residual_gap(values, count, r_last, r_next),
                     copy_gap(0, std::max(std::abs(low), std::abs(high))));
 }
 

@@ -77,19 +77,17 @@ double davidson_gap(double tol, double scale);
 double values_gap(std::span<const double> values, double tol, bool davidson = false);
 // The gap for a solver whose values say little of their accuracy (it_jam
 // stops where they change little from one sweep to the next): from the
-// residual r_states of the count's states (the root of the sum of their
-// squares: each couples the state past them, found on the complement of
-// all of them, to the rest of the spectrum) and r_next of the state past
-// them. Two copies of a level lie within r^2 / delta of it (r^2 the sum of
+// residuals r_last and r_next of the count's last state and the state past
+// it. Two copies of a level lie within r^2 / delta of it (r^2 the sum of
 // both squares, delta the distance to the nearest other level), delta
 // taken as the distance from the last value to the nearest of the `values`
 // (from the wanted end outwards) farther than r, at least r.
-double residual_gap(std::span<const double> values, int count, double r_states, double r_next);
+double residual_gap(std::span<const double> values, int count, double r_last, double r_next);
 // it_jam's gap: residual_gap, and at least copy_gap(0, scale) at the scale
 // of the operator that it_jam solves, the largest magnitude of its
 // Gershgorin bounds [low, high]: the rounding of its values, which does not
 // vanish with them near 0 eV as their own scale does.
-double it_jam_gap(std::span<const double> values, int count, double r_states, double r_next, double low,
+double it_jam_gap(std::span<const double> values, int count, double r_last, double r_next, double low,
                   double high);
 // A value beyond the wanted values [low, high] on the side above them
 // (below: above = false) by their width and their scale, where the
