@@ -11,6 +11,7 @@
 #include "control_routines/get_control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
+#include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg_mat.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
@@ -435,6 +436,10 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
     const bool box = control_numeric::boxintegrationl;
     const bool electrons = chargeC == "el";
     const int carrier = electrons ? 0 : 1;
+    if (box)
+        magnetic_functions::warn_field_not_entered(
+            "calculate_sg_eigenvalues",
+            "the single-band states of box integration, which takes no Peierls phases");
 
     // 5.-6. Assembly.
     const bool banded = one_of(solver, {"LAPACK-ZHBGVX", "laband"});
