@@ -1,12 +1,13 @@
-// Runs the built program with it_jam on periodic cells and on structures
-// whose levels lie near 0 eV, against a reference solve of the same matrix
-// that lists more states (the banded or dense LAPACK solve, ARPACK): each
-// solve warns that its count cuts a degenerate level exactly where the
-// reference's state past the count is a copy of its last state. it_jam
-// finds the lowest value of the rest of the spectrum beyond its states
-// (the states parked beyond the operator's Gershgorin bound) and takes
-// copies within the gap of the residuals of all its states, at least 1e-8
-// of the operator's scale.
+// Runs the built program on flat periodic cells and on structures whose
+// levels lie near 0 eV, against a reference solve of the same matrix that
+// lists more states (the banded or dense LAPACK solve, ARPACK). With
+// it_jam each solve warns that its count cuts a degenerate level exactly
+// where the reference's state past the count is a copy of its last state:
+// it finds the lowest value of the rest of the spectrum beyond its states
+// (the states parked beyond the operator's Gershgorin bound, the run kept
+// in their complement) and takes copies within the gap of the residuals,
+// at least 1e-8 of the operator's scale. FEASTd, whose window starts at
+// the band edge, takes the ground state of a flat cell, which lies on it.
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -27,12 +28,14 @@ std::string example(const std::string& name) {
 }
 
 // A flat GaAs cell at 300 K, periodic along every axis, with "SOLVER" and
-// "COUNT" (the states asked for) to fill in: in 1D 9 points of 0.1 nm with
-// box integration (the Arnoldi and it_jam solvers need it there), in 2D and
-// 3D 16 points of 0.25 nm per axis, finite differences. Two superlattice
-// vectors along x (K = 0 and the zone edge), one along the other axes.
-std::string flat_cell(int dim) {
-    const std::string end = dim == 1 ? "0.8d0" : "3.75d0", nodes = dim == 1 ? "7" : "14";
+// "COUNT" (the states asked for) to fill in: in 1D `points` points of 0.1
+// nm with box integration (the Arnoldi and it_jam solvers need it there),
+// in 2D and 3D `points` points of 0.25 nm per axis, finite differences.
+// Two superlattice vectors along x (K = 0 and the zone edge), one along
+// the other axes.
+std::string flat_cell(int dim, int points) {
+    const double h = dim == 1 ? 0.1 : 0.25;
+    const std::string end = std::to_string((points - 1) * h) + "d0", nodes = std::to_string(points - 2);
     const char* axes[] = {"x", "y", "z"};
     const char* bc[] = {"100", "010", "001"};
     std::string domain, extent, grid, periodic;
@@ -132,9 +135,9 @@ std::string filled(std::string text, const std::string& solver, int count) {
     return text;
 }
 
-class ItJamCells : public sq3_run_fixture {
+class CellLevels : public sq3_run_fixture {
   protected:
-    ItJamCells() : sq3_run_fixture("e2e_it_jam_cells_") {}
+    CellLevels() : sq3_run_fixture("e2e_cell_levels_") {}
 };
 
 } // namespace
@@ -152,16 +155,16 @@ class ItJamCells : public sq3_run_fixture {
 // warning, the gap taken from the residual of the last state only and the
 // run on the rest searching along the states found), and the 6-band well
 // with one state (the gap, tol |value|, vanished near 0 eV).
-TEST_F(ItJamCells, WarnsWhereTheReferenceLevelsCut) {
+TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
     struct row {
         std::string what, input, reference, heading;
         std::vector<int> counts;
         bool every_k = true; // the states are compared at every superlattice vector
     };
     const std::vector<row> rows = {
-        {"9-node 1D cell", flat_cell(1), "laband", " Eigenvalues (per):", {1, 2, 3, 4, 5, 6, 7}},
-        {"flat 2D cell", flat_cell(2), "arpack", " Eigenvalues (per per):", {1}},
-        {"flat 3D cell", flat_cell(3), "arpack", " Eigenvalues (per per per):", {1}, false},
+        {"9-node 1D cell", flat_cell(1, 9), "laband", " Eigenvalues (per):", {1, 2, 3, 4, 5, 6, 7}},
+        {"flat 2D cell", flat_cell(2, 16), "arpack", " Eigenvalues (per per):", {1}},
+        {"flat 3D cell", flat_cell(3, 16), "arpack", " Eigenvalues (per per per):", {1}, false},
         {"2D dot array near 0 eV", dot_array(), "arpack", " Eigenvalues (per per):", {1, 2, 3}},
         {"6-band well near 0 eV", kp_well_near_zero(), "LAPACK-ZHEEVX", " Eigenvalues (dir):", {1, 2, 3}},
     };
@@ -193,6 +196,44 @@ TEST_F(ItJamCells, WarnsWhereTheReferenceLevelsCut) {
             }
             EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cuts) << what << "\n"
                                                                                        << r.out;
+        }
+    }
+}
+
+// FEASTd on flat 1D cells of 9 and 30 points (finite differences, one
+// wave vector), the conduction edge of GaAs raised in nine steps of 37.1
+// meV, 2 states asked for in the window from the edge up by 30 eV (9
+// points) or 3 eV (30 points), which holds the ground state, on the edge,
+// and the pair above it: the states are the dense solve's within 1e-6 eV,
+// the ground state among them. Before, the ground state's value fell below
+// the edge in 6 (9 points) and 5 (30 points) of the nine runs, which then
+// gave the pair as the 2 lowest states, with exit 0 and no word.
+TEST_F(CellLevels, FeastTakesTheStateOnTheBandEdge) {
+    for (const int points : {9, 30}) {
+        std::string cell = flat_cell(1, points);
+        cell = test_support::replaced(cell, " schroedinger-masses-anisotropic = box\n",
+                                      std::string(" schroedinger-chearn-el-cutoff = ") +
+                                          (points == 9 ? "30d0" : "3d0") + "\n");
+        cell = test_support::replaced(cell, " num-ks-100                     = 2\n", "");
+        for (int step = 0; step < 9; ++step) {
+            const std::string what = std::to_string(points) + " points, step " + std::to_string(step);
+            const std::string text = test_support::replaced(
+                cell, "$global-parameters",
+                "$binary-zb-default\n binary-type              = GaAs\n conduction-band-energies = " +
+                    std::to_string(0.719 + 0.0371 * step) +
+                    "d0 1.015d0 1.181d0\n$end_binary-zb-default\n"
+                    "$global-parameters");
+            const auto dense = run(filled(text, "lapack", 2));
+            ASSERT_EQ(dense.status, 0) << what << "\n" << dense.out;
+            const auto r = run(filled(text, "FEASTd", 2));
+            ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+            const auto want = test_support::eigenvalue_listings(dense.out, " Eigenvalues (per):");
+            const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (per):");
+            ASSERT_EQ(want.size(), 1u) << what << "\n" << dense.out;
+            ASSERT_EQ(got.size(), 1u) << what << "\n" << r.out;
+            ASSERT_EQ(got[0].size(), 2u) << what;
+            for (std::size_t k = 0; k < 2; ++k)
+                EXPECT_NEAR(got[0][k], want[0][k], 1e-6) << what << ", state " << k + 1;
         }
     }
 }
