@@ -11,6 +11,7 @@
 #include "control_routines/numeric_control.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
+#include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -593,8 +594,13 @@ void kp_branch_chearn(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     out::print({"Tolerance, Max no. iterations: ", tol, s.maxit});
     int nconv = 0;
     bool beyond = false;
-    chearn_arpack::ch_arpack(s.N, s.num_ev, tol, s.maxit, 20, s.Emin, true, true, s.diagV, s.id, nconv,
-                             w.values, w.vectors, &beyond);
+    {
+        // A stop on the cutoff names where it comes from.
+        const stop_place cutoff_place(
+            [&s] { mod_sg_1d::place_filter_cutoff("hl", s.Emax, s.Emin, s.num_ev); });
+        chearn_arpack::ch_arpack(s.N, s.num_ev, tol, s.maxit, 20, s.Emin, true, true, s.diagV, s.id, nconv,
+                                 w.values, w.vectors, &beyond);
+    }
     out::print({"Chebychev-Arnoldi (complex/ARPACK) output:"});
     // Ascending from the solver; the highest state goes first.
     for (double& e : w.values)

@@ -351,6 +351,11 @@ void chearn_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool ele
     const double cutoff = electrons ? Emax : Emin;
     const bool upper = !electrons;
     const auto diag = normalization_factors::diag_sgv.flat();
+    // A stop on the cutoff names where it comes from.
+    const stop_place cutoff_place([=] {
+        mod_sg_1d::place_filter_cutoff(electrons ? "el" : "hl", electrons ? Emin : Emax, cutoff,
+                                       num_ev_solve);
+    });
     if (complexL) {
         chearn_arpack::ch_arpack(dim_qc, num_ev_solve, tolerance, maxit, 20, cutoff, upper, false, diag, id,
                                  nconv, eigvalv, vectors, beyond);
@@ -555,7 +560,12 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             H = {};
         } else {
             out::print({"SchroedingerEvSolvC = ", solver});
-            stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1).");
+            stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1).\n" +
+                 get_control_numeric::eigenvalue_solver_origin(
+                     "schroedinger-1band-ev-solv", solver,
+                     "arpack, Jacobi-Davidson, it_jam, chearn, laband and in one dimension lapack, "
+                     "LAPACK-ZHEEVX, LAPACK-ZHBGVX and FEASTd (complex wave functions: box-integration, "
+                     "anisotropic masses, magnetic field or superlattice)"));
         }
     } else {
         if (system_specific_module::debuglevel > 3)
