@@ -30,7 +30,7 @@ void place_filter_cutoff(std::string_view chargeC, double edge, double cutoff, i
     const bool holes = chargeC.substr(0, 2) == "hl";
     const std::string_view specifier =
         holes ? "schroedinger-chearn-hl-cutoff" : "schroedinger-chearn-el-cutoff";
-    out::write("(A,F11.6,A,F11.6,A,A,A,A,A,A,I0,A,A,A)",
+    out::write("(A,ES14.6,A,ES14.6,A,A,A,A,A,A,I0,A,A,A)",
                {" The cutoff of the filter,", cutoff, " eV, is the band edge,", edge, " eV, ",
                 holes ? "minus" : "plus", " '", specifier, "' ",
                 get_control_numeric::real_setting_place(specifier) + ": the ", count,
