@@ -9,6 +9,7 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
+#include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
 #include "numerical_library/lapack_interface.hpp"
@@ -172,6 +173,10 @@ void read_eigenstates(array2<double>& evecs, std::span<double> evals, std::strin
 // The closed device's count lowest states: solved, saved for the sweep
 // step and their energies printed, as both transmission routines start.
 void closed_device_states(int count, int sweep_step, array2<double>& evecs, std::vector<double>& evals) {
+    magnetic_functions::warn_field_not_entered(
+        "CBR_routine",
+        "the closed-device states of the contact block reduction, whose device Hamiltonian takes no "
+        "Peierls phases");
     try {
         evecs.allocate({l3::points, count}, 0.0);
         evals.assign(count, 0.0);

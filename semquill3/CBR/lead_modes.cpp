@@ -11,6 +11,7 @@
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
+#include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/lapack_interface.hpp"
@@ -180,6 +181,9 @@ void calc_lead_modes(int dim, int lead, int s, int m, std::span<double> energies
     }
     out::line(dim == 1 ? "Calculating lead modes (1D Schroedinger equation)..."
                        : "Calculating lead modes (2D Schroedinger equation)...");
+    magnetic_functions::warn_field_not_entered(
+        "Calc_lead_modes",
+        "the lead modes of the contact block reduction, whose lead Hamiltonian takes no Peierls phases");
     const std::string solver = getcontrols::get1bandeigenvaluesolver(dim);
     const auto& l = cm::lead(lead);
     const int n = l.num_contact_points;

@@ -7,6 +7,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
+#include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 #include "output/field_text.hpp"
 
@@ -48,6 +49,9 @@ double energy_of_k(double a_, double t, double k1, double k2) {
 
 void calc_lead_modes3d(int lead, array2<cplx>& modes, array2<cplx>& kvec, std::span<double> eps,
                        int sweep_step) {
+    magnetic_functions::warn_field_not_entered(
+        "calc_lead_modes3d",
+        "the lead modes of the contact block reduction, whose lead Hamiltonian takes no Peierls phases");
     const int m_all = l3::max_num_modes, n = l3::max_contact_size;
     const int s1 = l3::contact_size(lead, 1), s2 = l3::contact_size(lead, 2);
     std::vector<double> evals(static_cast<std::size_t>(n)), v(static_cast<std::size_t>(n));

@@ -257,14 +257,27 @@ template <class T> int setting_line(std::string_view specifier) {
     return line;
 }
 
-} // namespace
-
-std::string integer_setting_place(std::string_view specifier) {
-    const int line = setting_line<int>(specifier);
+// "($numeric-control, line L of FILE)" for a line > 0, else that the
+// setting is left at its default.
+std::string setting_place(int line) {
     if (line > 0)
         return out::sformat("(A,A,A,I0,A,A,A)",
                             {"(", keyword, ", line ", line, " of ", block_entries::input_file(), ")"});
     return out::sformat("(A,A,A)", {"(the default: ", keyword, " does not give it for this dimension)"});
+}
+
+} // namespace
+
+std::string integer_setting_place(std::string_view specifier) {
+    return setting_place(setting_line<int>(specifier));
+}
+
+std::string text_setting_place(std::string_view specifier) {
+    return setting_place(setting_line<std::string>(specifier));
+}
+
+std::string real_setting_place(std::string_view specifier) {
+    return setting_place(setting_line<double>(specifier));
 }
 
 std::string eigenvalue_solver_origin(std::string_view specifier, std::string_view solver,

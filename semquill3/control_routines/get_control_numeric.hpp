@@ -33,5 +33,8 @@ std::string eigenvalue_solver_origin(std::string_view specifier, std::string_vie
 // gives the integer setting `specifier`: "($numeric-control, line L of
 // FILE)", or that it is left at its default.
 std::string integer_setting_place(std::string_view specifier);
+// The same for a text (or yes/no) setting and for a real one.
+std::string text_setting_place(std::string_view specifier);
+std::string real_setting_place(std::string_view specifier);
 
 } // namespace sq3::get_control_numeric

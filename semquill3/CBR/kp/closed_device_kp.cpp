@@ -13,6 +13,7 @@
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
+#include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -143,6 +144,9 @@ void plotwavefunctions(int count) {
 }
 
 void diagonalize_h0_2d(int size_of_hamiltonian, const array2<double>& pot_xym) {
+    magnetic_functions::warn_field_not_entered(
+        "diagonalize_H0_2D", "the k.p states of the contact block reduction's closed device, whose "
+                             "assembly takes no Peierls phases");
     const int dim = size_of_hamiltonian, nb = constants::num_bands, nx = constants::nx, ny = constants::ny;
     const int n = cm::devicegridpoints, nev = constants::max_num_ev;
     const std::string save_name = std::string(fortran_text::trim(cc::cbr_directoryc)) + "save_2D_kp" + ".raw";

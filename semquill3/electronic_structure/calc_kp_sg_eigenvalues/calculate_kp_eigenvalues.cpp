@@ -7,6 +7,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
+#include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
@@ -325,6 +326,8 @@ void calculate_kp_eigenvalues(int id, int dim_qc, int num_qc, int num_ev, double
     // 1.-3. The model against the carrier.
     if (!one_of(s.kind_kpC, {"8x8", "6x6", "4x4"}))
         stop("Error calculate_kp_eigenvalues: kind_kpC not allowed.");
+    magnetic_functions::warn_field_not_entered("calculate_kp_eigenvalues",
+                                               "the k.p states, whose assembly takes no Peierls phases");
     if (print_detailsL) out::print({s.kind_kpC + " k.p:"});
     if (s.kind_kpC != "8x8" && chargeC == "el")
         stop("Error calculate_kp_eigenvalues: For electrons only 8x8 k.p is possible.");

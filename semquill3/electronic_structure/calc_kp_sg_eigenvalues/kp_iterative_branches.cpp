@@ -11,10 +11,12 @@
 #include "control_routines/numeric_control.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
+#include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/eigensolver_cheby_arpack/chearn_arpack.hpp"
+#include "numerical_library/eigensolver_cheby_arpack/chebyshev_filter.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_hermitian.hpp"
@@ -538,14 +540,25 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
                                                      itsub_flag, numeric_control::iwtite_it_jam, s.diagV,
                                                      matvec, it::precond_eigencg, it::inner_product_eigencg);
     // The lowest value of the rest of the spectrum tells whether the count
-    // cuts a degenerate level.
+    // cuts a degenerate level. The run on that rest parks the states found
+    // beyond the top of the solver's operator (-D A D), its Gershgorin
+    // bound. Two values are copies of one level within the gap that the
+    // residuals of the last state and of the one past it give, at least 1e-8
+    // of the operator's scale: a gap drawn from the values' own magnitude
+    // (the solver's tolerance of it) vanishes for a level near 0 eV.
     std::vector<double> values = w.values;
-    double beyond = 0;
-    const bool next =
-        notconv_flag == 0 && mod_eigensolver_hermitian::lowest_beyond(
-                                 s.N, s.num_ev, w.values, w.vectors, s.maxit, s.maxit, s.residual, 1e-9,
-                                 s.diagV, matvec, it::precond_eigencg, it::inner_product_eigencg, beyond);
-    if (next) values.push_back(beyond);
+    double beyond = 0, r_next = 0, ev_low = 0, ev_high = 0, gap = 0;
+    gerschgorin::matvec_sparse_eiglimits_herm(s.id, s.diagV, ev_low, ev_high);
+    const bool next = notconv_flag == 0 &&
+                      mod_eigensolver_hermitian::lowest_beyond(
+                          s.N, s.num_ev, w.values, w.vectors, s.maxit, s.maxit, s.residual, 1e-9, s.diagV,
+                          matvec, it::precond_eigencg, it::inner_product_eigencg, -ev_low, beyond, &r_next);
+    if (next) {
+        values.push_back(beyond);
+        const double r_last = mod_eigensolver_hermitian::residual_norm(
+            s.N, s.diagV, matvec, w.column(s.N, s.num_ev), at1(w.values, s.num_ev));
+        gap = locked_levels::it_jam_gap(values, s.num_ev, r_last, r_next, ev_low, ev_high);
+    }
     // The solver's lowest values of -D A D are the highest states, now
     // descending; the assembly's shift of the valence edges comes off.
     for (double& e : values)
@@ -557,7 +570,7 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
             {"Warning calculate_kp_eigenvalues: it_jam did not converge in ", s.maxit, " iterations."});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
     } else if (next) {
-        warn_if_cut(s, values, false, tolerance_of(s));
+        locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, false, gap);
     }
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));
@@ -581,8 +594,13 @@ void kp_branch_chearn(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     out::print({"Tolerance, Max no. iterations: ", tol, s.maxit});
     int nconv = 0;
     bool beyond = false;
-    chearn_arpack::ch_arpack(s.N, s.num_ev, tol, s.maxit, 20, s.Emin, true, true, s.diagV, s.id, nconv,
-                             w.values, w.vectors, &beyond);
+    {
+        // A stop on the cutoff names where it comes from.
+        const stop_place cutoff_place(
+            [&s] { mod_sg_1d::place_filter_cutoff("hl", s.Emax, s.Emin, s.num_ev); });
+        chearn_arpack::ch_arpack(s.N, s.num_ev, tol, s.maxit, 20, s.Emin, true, true, s.diagV, s.id, nconv,
+                                 w.values, w.vectors, &beyond);
+    }
     out::print({"Chebychev-Arnoldi (complex/ARPACK) output:"});
     // Ascending from the solver; the highest state goes first.
     for (double& e : w.values)

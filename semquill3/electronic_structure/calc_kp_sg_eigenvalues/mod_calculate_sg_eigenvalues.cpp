@@ -11,6 +11,7 @@
 #include "control_routines/get_control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
+#include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg_mat.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
@@ -20,6 +21,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/FEAST/feast_interface.hpp"
 #include "numerical_library/eigensolver_cheby_arpack/chearn_arpack.hpp"
+#include "numerical_library/eigensolver_cheby_arpack/chebyshev_filter.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_hermitian.hpp"
@@ -285,7 +287,8 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
 // The solve ends where its values change little from one sweep to the
 // next, which says little of their accuracy (in a 3D dot they lie 1e-6 eV
 // off), so `gap`, below which two of them are copies of one level, comes
-// from the residuals of the last state and of the one past it.
+// from the residuals of the last state and of the one past it, at least
+// 1e-8 of the operator's scale.
 int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
                   std::vector<double>& eigvalv, farray<cplx, 2>& vectors, double& gap) {
     namespace it = eigensolver_iter_routines;
@@ -307,20 +310,25 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
         dim_qc, num_ev_solve, eigvalv, vectors, 0, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag,
         itsub_flag, 1, diag, matvec, precond, it::inner_product_eigencg);
     // A slot past the states takes the lowest value of the rest of the
-    // spectrum, which tells whether the count cuts a degenerate level.
+    // spectrum, which tells whether the count cuts a degenerate level. The
+    // run on that rest parks the states found beyond the top of the
+    // solver's operator (D A D, or its negative for holes), its Gershgorin
+    // bound.
+    double ev_low = 0, ev_high = 0;
+    gerschgorin::matvec_sparse_eiglimits_herm(id, diag, ev_low, ev_high);
     int listed = num_ev_solve;
     double r_next = 0;
     gap = 0;
     if (notconv_flag == 0 && static_cast<int>(eigvalv.size()) > num_ev_solve &&
-        mod_eigensolver_hermitian::lowest_beyond(dim_qc, num_ev_solve, eigvalv, vectors, maxit, 10, 1e-10,
-                                                 1e-10, diag, matvec, precond, it::inner_product_eigencg,
-                                                 eigvalv[u(num_ev_solve)], &r_next)) {
+        mod_eigensolver_hermitian::lowest_beyond(
+            dim_qc, num_ev_solve, eigvalv, vectors, maxit, 10, 1e-10, 1e-10, diag, matvec, precond,
+            it::inner_product_eigencg, electrons ? ev_high : -ev_low, eigvalv[u(num_ev_solve)], &r_next)) {
         listed = num_ev_solve + 1;
         const std::span<const cplx> last(vectors.data() + u(dim_qc) * u(num_ev_solve - 1), u(dim_qc));
         const double r_last = mod_eigensolver_hermitian::residual_norm(dim_qc, diag, matvec, last,
                                                                        eigvalv[u(num_ev_solve - 1)]);
-        gap = locked_levels::residual_gap(std::span<const double>(eigvalv).first(u(listed)), num_ev_solve,
-                                          r_last, r_next);
+        gap = locked_levels::it_jam_gap(std::span<const double>(eigvalv).first(u(listed)), num_ev_solve,
+                                        r_last, r_next, ev_low, ev_high);
     }
     if (!electrons)
         for (double& e : eigvalv)
@@ -343,6 +351,11 @@ void chearn_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool ele
     const double cutoff = electrons ? Emax : Emin;
     const bool upper = !electrons;
     const auto diag = normalization_factors::diag_sgv.flat();
+    // A stop on the cutoff names where it comes from.
+    const stop_place cutoff_place([=] {
+        mod_sg_1d::place_filter_cutoff(electrons ? "el" : "hl", electrons ? Emin : Emax, cutoff,
+                                       num_ev_solve);
+    });
     if (complexL) {
         chearn_arpack::ch_arpack(dim_qc, num_ev_solve, tolerance, maxit, 20, cutoff, upper, false, diag, id,
                                  nconv, eigvalv, vectors, beyond);
@@ -428,6 +441,10 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
     const bool box = control_numeric::boxintegrationl;
     const bool electrons = chargeC == "el";
     const int carrier = electrons ? 0 : 1;
+    if (box)
+        magnetic_functions::warn_field_not_entered(
+            "calculate_sg_eigenvalues",
+            "the single-band states of box integration, which takes no Peierls phases");
 
     // 5.-6. Assembly.
     const bool banded = one_of(solver, {"LAPACK-ZHBGVX", "laband"});
@@ -543,7 +560,12 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             H = {};
         } else {
             out::print({"SchroedingerEvSolvC = ", solver});
-            stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1).");
+            stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1).\n" +
+                 get_control_numeric::eigenvalue_solver_origin(
+                     "schroedinger-1band-ev-solv", solver,
+                     "arpack, Jacobi-Davidson, it_jam, chearn, laband and in one dimension lapack, "
+                     "LAPACK-ZHEEVX, LAPACK-ZHBGVX and FEASTd (complex wave functions: box-integration, "
+                     "anisotropic masses, magnetic field or superlattice)"));
         }
     } else {
         if (system_specific_module::debuglevel > 3)

@@ -1,5 +1,6 @@
 #include "common/output.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 
 namespace sq3::mod_sg_1d {
@@ -23,6 +24,18 @@ void geteminemaxforevspectrum(std::string_view chargeC, double edge, double& Emi
     }
     out::write("(A,EN16.6,A,EN16.6,A)",
                {" Calculating eigenvalues in energy interval [", Emin, ",", Emax, "] [eV]."});
+}
+
+void place_filter_cutoff(std::string_view chargeC, double edge, double cutoff, int count) {
+    const bool holes = chargeC.substr(0, 2) == "hl";
+    const std::string_view specifier =
+        holes ? "schroedinger-chearn-hl-cutoff" : "schroedinger-chearn-el-cutoff";
+    out::write("(A,ES14.6,A,ES14.6,A,A,A,A,A,A,I0,A,A,A)",
+               {" The cutoff of the filter,", cutoff, " eV, is the band edge,", edge, " eV, ",
+                holes ? "minus" : "plus", " '", specifier, "' ",
+                get_control_numeric::real_setting_place(specifier) + ": the ", count,
+                " states asked for must lie ", holes ? "above" : "below",
+                " it, and it within the bounds of the spectrum."});
 }
 
 } // namespace sq3::mod_sg_1d

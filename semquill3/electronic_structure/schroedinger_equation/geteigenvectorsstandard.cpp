@@ -5,6 +5,7 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/eigenvalue_range_report.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
@@ -382,6 +383,12 @@ void checkeigenvalueorder(std::span<const double> ev, int n) {
         }
 }
 
+std::string single_band_solver_origin(std::string_view solver) {
+    return get_control_numeric::eigenvalue_solver_origin(
+        "schroedinger-1band-ev-solv", solver,
+        "lapack, LAPACK-ZHEEVX or FEASTd (complex wave functions: the periodic cluster of a superlattice)");
+}
+
 void found_states_line(int found) {
     out::write("(A,I0,A)",
                {" The count of states asked for must lie within 1 .. ", found, ", the states found."});
@@ -482,6 +489,7 @@ void select_solver(std::string_view SchroedingerEvSolvC, int debug, request& q) 
         // The real drivers work on the real copy, which only a real problem has.
         out::print({"Error GetEigenvectorsStandard: A real eigenvalue solver needs a real problem."});
         out::print({"SchroedingerEvSolvC = ", solver, "    (complex solver = ", q.complexL, ")"});
+        if (q.controls.solver_origin) out::print({q.controls.solver_origin(trim(SchroedingerEvSolvC))});
         stop();
     }
 }

@@ -3,6 +3,7 @@
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
 #include "control_routines/flow_control.hpp"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace sq3::magnetic_functions {
@@ -32,7 +34,27 @@ std::complex<double> phase(double argument) {
     return std::polar(1.0, -argument);
 }
 
+// The paths whose warning the run has given.
+std::set<std::string, std::less<>>& warned_paths() {
+    static std::set<std::string, std::less<>> paths;
+    return paths;
+}
+
+const run_state::registrar registered{[] { warned_paths().clear(); }};
+
 } // namespace
+
+void warn_field_not_entered(std::string_view routine, std::string_view states) {
+    if (!magnetic_field::magneticl) return;
+    if (!warned_paths().emplace(states).second) return;
+    const int line = control_magnetic::magnetic_field_strength_line;
+    const std::string place = line > 0 ? out::sformat("(A,I0,A,A)", {"$magnetic-field, line ", line, " of ",
+                                                                     block_entries::input_file()})
+                                       : std::string("$magnetic-field");
+    out::write("(1X,A,A,A,A,A,A,A)",
+               {"Warning ", routine, ": the magnetic field ('magnetic-field-strength', ", place,
+                ") does not enter ", states, ": they are the states without the field."});
+}
 
 std::array<double, 3> calculatebxbybz(double strength, const std::array<int, 3>& d) {
     if (strength == 0) return {0, 0, 0};

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <complex>
+#include <string_view>
 #include <vector>
 
 namespace sq3::magnetic_functions {
@@ -27,6 +28,13 @@ struct peierls_phases {
 };
 // The phases around quantum grid point (i, j, k) of a 2D or 3D grid.
 peierls_phases get_vectorpot_for_kp(int i, int j, int k);
+
+// The warning of a path that computes states without the magnetic field
+// (only the single-band finite-difference assemblies take its phases):
+// when the field is switched on, once per run and path, the routine, the
+// field's strength with its line in the input, and `states`, the states
+// that it does not enter. The results stay those without the field.
+void warn_field_not_entered(std::string_view routine, std::string_view states);
 
 // Degeneracy (without spin) of one Landau level of the quantum clusters,
 // from the cluster area normal to the field; the last cluster's value.

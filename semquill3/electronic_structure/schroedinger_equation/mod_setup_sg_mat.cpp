@@ -11,6 +11,7 @@
 #include "output/control_output.hpp"
 
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "discretization/box_int_routines.hpp"
 #include "electronic_structure/schroedinger_equation/discretize_sg_box.hpp"
@@ -96,6 +97,20 @@ void set_matrix(assembly& a, bool save, int r, int c, cplx v) {
     stop();
 }
 
+// The banded form is stored directly in one dimension only; in two and
+// three dimensions it takes the one-pass mode. The stop names the two
+// settings that led there.
+[[noreturn]] void laband_beyond_one_dimension() {
+    stop_at("Error write_elements: laband not implemented for 2D.", [] {
+        namespace gn = get_control_numeric;
+        out::print({gn::eigenvalue_solver_origin("schroedinger-1band-ev-solv", "laband",
+                                                 "its banded matrix in two and three dimensions only from "
+                                                 "'discretize-only-once' = yes, the default")});
+        out::print({"The matrix is set up in two passes by 'discretize-only-once' = no " +
+                    gn::text_setting_place("discretize-only-once") + "."});
+    });
+}
+
 // The box coefficients of point p whose neighbours are points of the
 // cluster, in mode 0 "list", 1 "numb" or 2 "save"; the Arnoldi shift goes
 // to the point's own diagonal.
@@ -146,6 +161,7 @@ void write_elements(assembly& a, int mode, int num_qc, int p, const std::array<c
                         kd = std::max(kd, c - r);
                     }
                 } else {
+                    if (mode == 2 && a.form == "laband" && dim != 1) laband_beyond_one_dimension();
                     set_matrix(a, mode == 2, r, c, v);
                 }
             }

@@ -56,14 +56,20 @@ struct states_beside {
 // The input controls that a stop of the contour solver ("FEASTd") names in
 // the line it adds after the return code's lines: those that set its energy
 // window and the one that chooses the eigensolver, as the caller's input
-// names them (quoted).
+// names them (quoted); and, for the stop of a solver that cannot take the
+// problem, the line that says where the input chooses it (none without).
 struct feast_controls {
     std::string_view window, solver;
+    std::string (*solver_origin)(std::string_view solver) = nullptr;
 };
+// That line for the single-band solver of one dimension, whose problem is
+// complex for a superlattice.
+std::string single_band_solver_origin(std::string_view solver);
 // The windows of the quantum models, anchored at the band edge.
 inline constexpr std::string_view cutoff_controls =
     "'schroedinger-chearn-el-cutoff' (electrons) / 'schroedinger-chearn-hl-cutoff' (holes)";
-inline constexpr feast_controls single_band_controls{cutoff_controls, "'schroedinger-1band-ev-solv'"};
+inline constexpr feast_controls single_band_controls{cutoff_controls, "'schroedinger-1band-ev-solv'",
+                                                     single_band_solver_origin};
 inline constexpr feast_controls kp_controls{cutoff_controls, "'schroedinger-kp-ev-solv'"};
 
 void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_spectrumC,
@@ -104,6 +110,11 @@ void checkeigenvalueorder(std::span<const double> ev, int n);
 // lowest potential energy for electrons, the highest for holes (eV). An
 // unknown carrier leaves Emin and Emax as they came in.
 void geteminemaxforevspectrum(std::string_view chargeC, double edge, double& Emin, double& Emax);
+// After a stop of the Chebyshev-filtered solver on its cutoff (the window's
+// far end, eV): the line that says where the cutoff comes from (the band
+// edge and the cutoff setting of the carrier, with its line) and what it
+// must hold (the `count` states asked for).
+void place_filter_cutoff(std::string_view chargeC, double edge, double cutoff, int count);
 
 void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
            std::span<const double> effective_massV, int num_ev, std::string_view bndC,

@@ -207,16 +207,26 @@ int rayleigh_ritz(fpm_array& fpm, int N, int M0, matrix_view<T> X, std::span<cpl
     return k;
 }
 
+// Whether a Ritz value lies in the interval [Emin, Emax]: a value within
+// 1e-10 of the interval's scale of an end counts as on it. A state on an
+// end (the band edge of a flat cell, where the window starts) comes out
+// of the Rayleigh-Ritz step on either side by rounding, which used to drop
+// it in some runs and not in others.
+bool in_interval(double e, double Emin, double Emax) {
+    const double tol = 1e-10 * std::max(std::abs(Emin), std::abs(Emax));
+    return e >= Emin - tol && e <= Emax + tol;
+}
+
 // Moves the pairs with E in [Emin, Emax] among the first k (ascending, so a
 // contiguous run) to the front, with their vectors and residuals.
 template <class T>
 void pairs_inside_first(int k, double Emin, double Emax, std::span<double> E, matrix_view<T> X,
                         std::span<double> res, int& M) {
     int first = 1;
-    while (first <= k && at1(E, first) < Emin)
+    while (first <= k && !in_interval(at1(E, first), Emin, Emax) && at1(E, first) < Emin)
         ++first;
     int last = first - 1;
-    while (last < k && at1(E, last + 1) <= Emax)
+    while (last < k && in_interval(at1(E, last + 1), Emin, Emax))
         ++last;
     M = last - first + 1;
     if (first == 1 || M == 0) return;
@@ -360,7 +370,7 @@ void rci(int& ijob, int N, cplx& Ze, std::span<T> work, std::span<cplx> workc, s
                 bn += std::norm(cplx(wk(i, j)));
             }
             at1(res, j) = j <= k && bn > 0 ? std::sqrt(rn / bn) / scale : 1.0;
-            if (j <= k && at1(E, j) >= Emin && at1(E, j) <= Emax) {
+            if (j <= k && in_interval(at1(E, j), Emin, Emax)) {
                 trace += at1(E, j);
                 ++inside;
             }

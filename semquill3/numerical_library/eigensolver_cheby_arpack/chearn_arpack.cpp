@@ -253,6 +253,7 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
         out::print({"ev_low  = ", ev_low});
         out::print({"ev_high = ", ev_high});
         out::print({"cutoff  = ", cutoff});
+        print_stop_place();
         stop();
     }
     const double a = upper ? ev_low : cutoff, b = upper ? cutoff : ev_high;
@@ -314,8 +315,8 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
         const int k = upper ? m - take + i : i;
         const double e = w[u(k - 1)];
         at1(eigenvalues, i) = e;
-        if (!upper && !(e < cutoff)) stop(name + ": Cutoff was too low !!");
-        if (upper && !(e > cutoff)) stop(name + ": Cutoff was too high !!");
+        if (!upper && !(e < cutoff)) stop_at(name + ": Cutoff was too low !!", print_stop_place);
+        if (upper && !(e > cutoff)) stop_at(name + ": Cutoff was too high !!", print_stop_place);
         for (int r = 1; r <= n; ++r)
             eigenvectors(r, i) = x[u(k - 1) * u(n) + u(r - 1)];
     }

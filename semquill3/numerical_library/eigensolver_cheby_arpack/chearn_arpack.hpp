@@ -11,7 +11,9 @@
 // found add the copies a run missed); with `cut` given the solver also
 // tells whether the last level holds further copies beyond nev. Every
 // failure of the first run, a cutoff outside the bounds and a value on the
-// damped side end the run; a later run that fails is warned about.
+// damped side end the run (the last two followed by the lines of the
+// caller's stop_place: where the cutoff comes from); a later run that fails
+// is warned about.
 #pragma once
 
 #include "numerical_library/farray.hpp"

@@ -5,6 +5,7 @@
 #include "numerical_library/farray.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
+#include "numerical_library/sparse_matrices/sparse_record.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -135,11 +136,13 @@ void rtcheby_mul(int n, std::span<const double> x, std::span<double> y, int m, d
 namespace gerschgorin {
 
 void matvec_sparse_eiglimits_herm(int id, std::span<const double> d, double& ev_low, double& ev_high) {
+    sparse_store::lay_out(sparse_matrix::sparsev(id));
     eiglimits(sparse_matrix::sparsev(id), true, false, d, ev_low, ev_high, "matvec_sparse_eiglimits_herm");
 }
 
 void matvec_sparse_eiglimits(int id, bool symmetric, bool diagonal_lower_bound, std::span<const double> d,
                              double& ev_low, double& ev_high) {
+    sparse_store::lay_out(sparse_matrix_real::sparsev(id));
     eiglimits(sparse_matrix_real::sparsev(id), symmetric, symmetric && diagonal_lower_bound, d, ev_low,
               ev_high, "matvec_sparse_eiglimits");
 }

@@ -388,30 +388,65 @@ void solve(int n, int nev, std::span<double> ev, farray<T, 2>& psi, int init_fla
 bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi, int itere_max,
                    int itsub_max, double eps_itere, double eps_itsub, std::span<const double> scalev,
                    const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
-                   const inner_callback<cplx>& inner, double& value, double* residual) {
+                   const inner_callback<cplx>& inner, double top, double& value, double* residual) {
     if (nev < 1 || nev >= n) return false;
     // The first nev columns of psi (column-major, n rows) are the states locked.
     locked_levels::lock<cplx> lock(n, psi.flat().data(), nev);
-    double low = at1(ev, 1), high = at1(ev, 1);
-    for (int k = 2; k <= nev; ++k) {
+    double low = at1(ev, 1);
+    for (int k = 2; k <= nev; ++k)
         low = std::min(low, at1(ev, k));
-        high = std::max(high, at1(ev, k));
-    }
-    // The locked states at a value above every one that could be the lowest of the rest.
-    const double c = locked_levels::far_value(low, high, true);
-    const matvec_callback<cplx> on_complement = [&](int m, std::span<const double> d, std::span<const cplx> x,
-                                                    std::span<cplx> y) {
+    // The locked states beyond the whole spectrum of H (top bounds it from
+    // above), so that what rounding leaves of them in the state does not
+    // draw it towards them: parked below the next value of H, they are
+    // what the run finds.
+    const double c = locked_levels::far_value(low, std::max(top, low), true);
+    const auto complement = [&](std::span<const cplx> x, std::span<cplx> y) {
         lock.in(x.data());
-        matvec(m, d, x, y);
+        matvec(n, scalev, x, y);
         lock.out(y.data(), c, true);
     };
+    const matvec_callback<cplx> on_complement = [&](int, std::span<const double>, std::span<const cplx> x,
+                                                    std::span<cplx> y) { complement(x, y); };
+    // The start and the search directions lie in the complement: a step
+    // along a locked direction, which costs c, would stall the iteration
+    // far from the state while its value hardly changes.
+    const precond_callback<cplx> within = [&](int m, std::span<const cplx> g, std::span<cplx> z) {
+        precond(m, g, z);
+        lock.project(z.data());
+    };
+    // The solver's own random start, projected onto the complement.
     std::vector<double> e(1, 0.0);
     farray<cplx, 2> one({n, 1}, cplx(0));
+    const std::span<cplx> x = one.flat();
+    int seed = -200;
+    auto& g = generator_of<cplx>();
+    for (cplx& v : x) {
+        const double a = g.draw(seed);
+        v = cplx(a, g.draw(seed));
+    }
+    lock.project(x.data());
+    double s = 0;
+    for (const cplx& v : x)
+        s += std::norm(v);
+    if (!(s > 0)) return false;
+    for (cplx& v : x)
+        v /= std::sqrt(s);
     int notconv_flag = 0, itsub_flag = 0;
-    solve<cplx>(n, 1, e, one, 0, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag, itsub_flag, 0,
-                scalev, on_complement, precond, inner);
-    value = e[0];
-    if (residual) *residual = residual_norm(n, scalev, matvec, one.flat(), value);
+    solve<cplx>(n, 1, e, one, 1, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag, itsub_flag, 0,
+                scalev, on_complement, within, inner);
+    // The value and residual of the problem on the complement.
+    std::vector<cplx> y(u(n));
+    complement(x, y);
+    cplx q(0);
+    for (int i = 1; i <= n; ++i)
+        q += std::conj(at1(x, i)) * at1(y, i);
+    value = q.real();
+    if (residual) {
+        double r = 0;
+        for (int i = 1; i <= n; ++i)
+            r += std::norm(at1(y, i) - value * at1(x, i));
+        *residual = std::sqrt(r);
+    }
     return notconv_flag == 0;
 }
 

@@ -59,14 +59,18 @@ void eigensolver_realsym(int n, int nev, std::span<double> ev, farray<double, 2>
 
 // The lowest value of H on the complement of the nev converged states psi
 // (orthonormal columns, values ev): one state of the same solver on
-// P H P + c psi psi^H, c above every value of psi. It tells whether the
-// count nev cuts a degenerate level, which the block of nev states cannot.
-// Returns false when that solve did not converge (value is then its last).
-// With `residual` given it receives |H x - value x| of that state x.
+// P H P + c psi psi^H, c beyond `top`, a bound of H's spectrum from above
+// (its Gershgorin bound), so that no locked state competes with the rest.
+// It tells whether the count nev cuts a degenerate level, which the block
+// of nev states cannot. The run starts from the solver's own random start
+// and searches within the complement. Returns false when that solve did
+// not converge (value is then its last). With `residual` given it receives
+// |P H x - value x| of that state x (|x| = 1, orthogonal to psi): the
+// residual of the problem on the complement.
 bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi, int itere_max,
                    int itsub_max, double eps_itere, double eps_itsub, std::span<const double> scalev,
                    const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
-                   const inner_callback<cplx>& inner, double& value, double* residual = nullptr);
+                   const inner_callback<cplx>& inner, double top, double& value, double* residual = nullptr);
 // |H x - value x| / |x| of the state x (n entries).
 double residual_norm(int n, std::span<const double> scalev, const matvec_callback<cplx>& matvec,
                      std::span<const cplx> x, double value);

@@ -164,6 +164,12 @@ double residual_gap(std::span<const double> values, int count, double r_last, do
     return r2 / std::max(delta, r);
 }
 
+double it_jam_gap(std::span<const double> values, int count, double r_last, double r_next, double low,
+                  double high) {
+    return std::max(residual_gap(values, count, r_last, r_next),
+                    copy_gap(0, std::max(std::abs(low), std::abs(high))));
+}
+
 double far_value(double low, double high, bool above) {
     // Values that are all zero give no scale: the unit then.
     double scale = std::max(std::abs(low), std::abs(high));

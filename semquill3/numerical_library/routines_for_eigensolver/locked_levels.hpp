@@ -83,6 +83,12 @@ double values_gap(std::span<const double> values, double tol, bool davidson = fa
 // taken as the distance from the last value to the nearest of the `values`
 // (from the wanted end outwards) farther than r, at least r.
 double residual_gap(std::span<const double> values, int count, double r_last, double r_next);
+// it_jam's gap: residual_gap, and at least copy_gap(0, scale) at the scale
+// of the operator that it_jam solves, the largest magnitude of its
+// Gershgorin bounds [low, high]: the rounding of its values, which does not
+// vanish with them near 0 eV as their own scale does.
+double it_jam_gap(std::span<const double> values, int count, double r_last, double r_next, double low,
+                  double high);
 // A value beyond the wanted values [low, high] on the side above them
 // (below: above = false) by their width and their scale, where the
 // locked vectors of a run on the complement do not compete with the pairs

@@ -175,3 +175,123 @@ TEST_F(SolverMessages, StopsOfTheTwoDimensionalInputsNameTheirItemAndLine) {
         EXPECT_FALSE(contains(r.out + r.err, "LAPACK-ZHEEVX or FEASTd")) << c.what;
     }
 }
+
+// Stops that named nothing, each after its own lines, then the place of the
+// input items behind it (the line numbers those of the edited input): the
+// banded single-band matrix of box integration in two and three dimensions
+// with the matrix set up in two passes ('discretize-only-once' = no), which
+// the set-up stores directly in one dimension only (before, the 2D and 3D
+// runs went on); a real dense driver on a superlattice, whose wave functions
+// are complex; the one-dimensional box matrix, complex, with a real driver;
+// and the Chebyshev filter's cutoff below the states asked for (electrons)
+// and outside the spectrum (6-band holes). In one dimension the banded
+// matrix in two passes gives the levels of one pass.
+TEST_F(SolverMessages, StopsOfTheBandedMatrixTheRealDriverAndTheFilterNameTheirItems) {
+    const auto example = [](const std::string& name) {
+        return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name);
+    };
+    const std::string two_pass = "discretize-only-once = no\n";
+    const std::string dot = test_support::replaced(example("dot_gaas_algaas_arpack_2d.in"),
+                                                   " schroedinger-1band-ev-solv      = arpack\n",
+                                                   " schroedinger-1band-ev-solv      = laband\n " + two_pass);
+    const std::string cube = test_support::replaced(
+        example("dot_exciton_3d.in"), " coulomb-matrix-element = yes\n calculate-exciton      = yes\n",
+        " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = laband\n " + two_pass);
+    const std::string superlattice =
+        test_support::replaced(example("superlattice_gaas_algaas_1d.in"), " zero-potential       = yes\n",
+                               " zero-potential       = yes\n schroedinger-1band-ev-solv = LAPACK-DSYEVX\n");
+    const std::string well = example("well_gaas_algaas_arpack_box_1d.in");
+    const std::string box_dsyevx =
+        test_support::replaced(well, " schroedinger-1band-ev-solv      = arpack\n",
+                               " schroedinger-1band-ev-solv      = LAPACK-DSYEVX\n");
+    const std::string filter = test_support::replaced(
+        well, " schroedinger-1band-ev-solv      = arpack\n",
+        " schroedinger-1band-ev-solv      = chearn\n schroedinger-chearn-el-cutoff   = 0.05d0\n");
+    std::string holes = test_support::replaced(example("qw_gaas_algaas_kp6_1d.in"),
+                                               " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
+                                               " schroedinger-kp-ev-solv   = chearn\n"
+                                               " schroedinger-chearn-hl-cutoff = 1000d0\n");
+    holes = test_support::replaced(holes, "num-kp-parallel                      = 25",
+                                   "num-kp-parallel                      = 1");
+    const auto at = [](const std::string& text, const std::string& start) {
+        return "($numeric-control, line " + std::to_string(line_of(text, start)) + " of run.in)";
+    };
+    const std::string banded_lines =
+        "; this solve takes its banded matrix in two and three dimensions only from 'discretize-only-once' = "
+        "yes, the default.";
+    struct row {
+        std::string what, text;
+        std::vector<std::string> err, out; // whole lines, in their order
+    };
+    const std::vector<row> rows{
+        {"2D banded, two passes",
+         dot,
+         {"STOP Error write_elements: laband not implemented for 2D."},
+         {" The eigensolver is 'schroedinger-1band-ev-solv' = laband " +
+              at(dot, " schroedinger-1band-ev-solv") + banded_lines,
+          " The matrix is set up in two passes by 'discretize-only-once' = no " +
+              at(dot, " discretize-only-once") + "."}},
+        {"3D banded, two passes",
+         cube,
+         {"STOP Error write_elements: laband not implemented for 2D."},
+         {" The eigensolver is 'schroedinger-1band-ev-solv' = laband " +
+              at(cube, " schroedinger-1band-ev-solv") + banded_lines,
+          " The matrix is set up in two passes by 'discretize-only-once' = no " +
+              at(cube, " discretize-only-once") + "."}},
+        {"superlattice, LAPACK-DSYEVX",
+         superlattice,
+         {},
+         {" Error GetEigenvectorsStandard: A real eigenvalue solver needs a real problem.",
+          " SchroedingerEvSolvC = LAPACK-DSYEVX    (complex solver =  T )",
+          " The eigensolver is 'schroedinger-1band-ev-solv' = LAPACK-DSYEVX " +
+              at(superlattice, " schroedinger-1band-ev-solv") +
+              "; this solve takes lapack, LAPACK-ZHEEVX or FEASTd (complex wave functions: the periodic "
+              "cluster of a superlattice)."}},
+        {"1D box, LAPACK-DSYEVX",
+         box_dsyevx,
+         {"STOP Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1).",
+          "The eigensolver is 'schroedinger-1band-ev-solv' = LAPACK-DSYEVX " +
+              at(box_dsyevx, " schroedinger-1band-ev-solv") +
+              "; this solve takes arpack, Jacobi-Davidson, it_jam, chearn, laband and in one dimension "
+              "lapack, "
+              "LAPACK-ZHEEVX, LAPACK-ZHBGVX and FEASTd (complex wave functions: box-integration, anisotropic "
+              "masses, magnetic field or superlattice)."},
+         {" SchroedingerEvSolvC = LAPACK-DSYEVX"}},
+        {"filter cutoff below the states",
+         filter,
+         {"STOP ch_arpack: Cutoff was too low !!"},
+         {" The cutoff of the filter,  6.724821E-01 eV, is the band edge,  6.224821E-01 eV, plus "
+          "'schroedinger-chearn-el-cutoff' " +
+          at(filter, " schroedinger-chearn-el-cutoff") +
+          ": the 3 states asked for must lie below it, and it within the bounds of the spectrum."}},
+        {"filter cutoff outside the spectrum",
+         holes,
+         {},
+         {" Error ch_arpack: Cutoff too low!  cutoff < ev_low",
+          " The cutoff of the filter, -1.000729E+03 eV, is the band edge, -7.288759E-01 eV, minus "
+          "'schroedinger-chearn-hl-cutoff' " +
+              at(holes, " schroedinger-chearn-hl-cutoff") +
+              ": the 6 states asked for must lie above it, and it within the bounds of the spectrum."}},
+    };
+    for (const row& c : rows) {
+        const auto r = run(c.text);
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+        expect_in_order(r.err, c.err, c.what);
+        expect_in_order(r.out, c.out, c.what);
+    }
+
+    // One dimension: the banded matrix in two passes.
+    std::string line = test_support::replaced(well, " schroedinger-1band-ev-solv      = arpack\n",
+                                              " schroedinger-1band-ev-solv      = laband\n");
+    const auto one = run(line);
+    ASSERT_EQ(one.status, 0) << one.out;
+    const auto two = run(test_support::replaced(line, " schroedinger-1band-ev-solv      = laband\n",
+                                                " schroedinger-1band-ev-solv      = laband\n " + two_pass));
+    ASSERT_EQ(two.status, 0) << two.out;
+    const auto want = test_support::eigenvalue_listings(one.out),
+               got = test_support::eigenvalue_listings(two.out);
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_FALSE(got.empty());
+    for (std::size_t k = 0; k < got.back().size(); ++k)
+        EXPECT_NEAR(got.back()[k], want.back()[k], 1e-12) << "state " << k + 1;
+}

@@ -526,7 +526,12 @@ TEST_F(SgEigenvalues, SolverNamesOutsideTheBranchesStop) {
          "LAPACK-DSYEVX",
          "el",
          {" SchroedingerEvSolvC = LAPACK-DSYEVX"},
-         "Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1)."},
+         "Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1).\nThe eigensolver is "
+         "'schroedinger-1band-ev-solv' = LAPACK-DSYEVX, the default ($numeric-control does not give it for "
+         "this "
+         "dimension); this solve takes arpack, Jacobi-Davidson, it_jam, chearn, laband and in one dimension "
+         "lapack, LAPACK-ZHEEVX, LAPACK-ZHBGVX and FEASTd (complex wave functions: box-integration, "
+         "anisotropic masses, magnetic field or superlattice)."},
         {true, "FEASTr", "el", {}, "'FEASTr' not implemented yet."},
         // Real wave functions: the reverse-communication loop serves the
         // product requests and ends at the first linear solve.

@@ -184,6 +184,53 @@ TEST_F(Feast, LaplacianEigenvaluesMatchTheClosedForm) {
     }
 }
 
+// A state on an end of the window: the ring tridiag(-t, 2t + s, -t)
+// with its closing couplings (t of the 9-point cell of 0.1 nm, 56.9 eV)
+// has its single ground state at s exactly, and the window [s, s + 30]
+// starts there, as a window anchored at the band edge of a flat cell does;
+// it also holds the pair above, at s + t (2 - 2 cos(2 pi / 9)). Rounding
+// puts the Ritz value of the ground state on either side of s: each of the
+// nine edges gives all three states, the ground state first; the negated
+// matrix, whose highest state lies on the upper end of [-s - 30, -s] as in
+// the window of holes, gives them too. Before, the real solve of the first
+// edge gave the pair alone (which edges rounding puts outside depends on
+// the processor's arithmetic).
+TEST_F(Feast, StateOnAnEndOfTheWindowIsFound) {
+    const int n = 9;
+    const double t = 56.9, pi = std::numbers::pi;
+    for (int shift = 0; shift < 9; ++shift) {
+        const double s = 0.6224821428571 + 0.0371 * shift;
+        std::vector<double> a(u(n) * u(n), 0.0);
+        for (int i = 1; i <= n; ++i) {
+            const int j = i % n + 1;
+            a[u(i - 1) * u(n + 1)] = 2 * t + s;
+            a[u(i - 1) + u(n) * u(j - 1)] = a[u(j - 1) + u(n) * u(i - 1)] = -t;
+        }
+        const double pair = s + t * (2 - 2 * std::cos(2 * pi / n));
+        for (const bool negated : {false, true}) {
+            // The negated matrix has its highest state on the upper end of
+            // [-s - 30, -s], as the window of holes does.
+            std::vector<double> m = a;
+            if (negated)
+                for (double& v : m)
+                    v = -v;
+            const std::vector<cplx> mc(m.begin(), m.end());
+            for (const bool complex : {false, true}) {
+                const std::string what = "edge " + std::to_string(s) + (complex ? ", complex" : ", real") +
+                                         (negated ? ", negated" : "");
+                const double lo = negated ? -s - 30 : s, hi = negated ? -s : s + 30;
+                const auto r = complex ? dense(mc, n, lo, hi, 4) : dense(m, n, lo, hi, 4);
+                ASSERT_EQ(r.info, 0) << what;
+                ASSERT_EQ(r.M, 3) << what;
+                const std::vector<double> want =
+                    negated ? std::vector<double>{-pair, -pair, -s} : std::vector<double>{s, pair, pair};
+                for (int j = 1; j <= 3; ++j)
+                    EXPECT_NEAR(r.E[u(j - 1)], want[u(j - 1)], 1e-10) << what << " " << j;
+            }
+        }
+    }
+}
+
 // Return code 3 comes from the first pass whose Ritz values all lie inside
 // (not after the refinement loops), so a window that holds more states than
 // the subspace stops at once; a subspace with room for them gives the

@@ -2,13 +2,17 @@
 // of the 1D discrete Laplacian against 2 - 2 cos(k pi / (n + 1)) through
 // the negated product on the caller's sparse id, the limits of the outer
 // iteration and their status, the start vectors, the spread of the two
-// smoothing preconditioners and the inner product.
+// smoothing preconditioners and the inner product; the lowest value of the
+// rest of a ring's spectrum beyond the states found, against the ring's
+// closed form.
 #include "sq3_test_helpers.hpp"
 
 #include "common/run_state.hpp"
+#include "numerical_library/eigensolver_cheby_arpack/chebyshev_filter.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_hermitian.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_iter_routines.hpp"
+#include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
@@ -49,6 +53,21 @@ class ItJam : public ::testing::Test {
         for (int i = 1; i <= n; ++i) {
             sq3::sparse_matrix_rout::add_element_sparse(i, i, -2 + shift, true, id);
             if (i < n) sq3::sparse_matrix_rout::add_element_sparse(i, i + 1, 1.0, true, id);
+        }
+    }
+
+    // The ring of n sites with diagonal -2 - shift and couplings 1, the
+    // closing one at (1, n) `closing`, as matrix id: the negated product's
+    // values are shift + 2 - 2 cos(2 pi m / n) with closing 1 (a single
+    // ground state, pairs above), shift + 2 - 2 cos((2 m + 1) pi / n) with
+    // closing -1 (pairs only).
+    static void minus_ring(int n, int id, double shift, double closing) {
+        sq3::out::capture quiet;
+        sq3::sparse_matrix_rout::setup_sparse_matrix(n, n, id);
+        for (int i = 1; i <= n; ++i) {
+            sq3::sparse_matrix_rout::add_element_sparse(i, i, -2 - shift, true, id);
+            if (i < n) sq3::sparse_matrix_rout::add_element_sparse(i, i + 1, 1.0, true, id);
+            if (i == 1) sq3::sparse_matrix_rout::add_element_sparse(1, n, closing, true, id);
         }
     }
 
@@ -233,6 +252,71 @@ TEST_F(ItJam, PreconditionersSpread) {
     std::vector<cplx> ones(40, cplx(1)), z(40);
     it::magsg_precond_eigencg(40, ones, z);
     EXPECT_DOUBLE_EQ(z[19].real(), 25.62890625);
+}
+
+// The lowest value of the rest of the spectrum of a ring of 24 sites whose
+// lowest state lies at 3e-5 beyond the states that the solver found: past
+// the single ground state of the periodic ring (1 state found) the next
+// level, past one copy of its first pair (2) the other copy, past the whole
+// pair (3) the level after it; past the first state of the antiperiodic
+// ring, whose levels are all pairs, the other copy of its lowest pair. The
+// gap of the residuals tells the copies from the other levels. The states
+// found lie beyond the top of the spectrum, which the Gershgorin bound of
+// the negated product gives (4 + shift). Before, they were parked at 2 x
+// 3e-5 for one state, below the next level, and the run returned the state
+// found; the run on the rest took the solve's own start vector, which holds
+// nothing of the further copy of a pair whose first copy the solve found
+// from it, and searched along the states found.
+TEST_F(ItJam, RestOfTheSpectrumLiesBeyondTheStatesFound) {
+    const int n = 24;
+    const double shift = 3e-5, pi = std::numbers::pi;
+    const std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+    const eh::matvec_callback<cplx> matvec = [](int m, std::span<const double> d, std::span<const cplx> x,
+                                                std::span<cplx> y) {
+        it::matrix_vector_eigencg(0, m, d, x, y);
+    };
+    struct row {
+        double closing;
+        int found;
+        double next; // the ring's value past the states found
+        bool copy;   // it is a copy of the last state found
+    };
+    const row rows[] = {{1, 1, shift + 2 - 2 * std::cos(2 * pi / n), false},
+                        {1, 2, shift + 2 - 2 * std::cos(2 * pi / n), true},
+                        {1, 3, shift + 2 - 2 * std::cos(4 * pi / n), false},
+                        {-1, 1, shift + 2 - 2 * std::cos(pi / n), true}};
+    for (const row& c : rows) {
+        const std::string what =
+            std::to_string(c.found) + " states found, closing " + std::to_string(c.closing);
+        sq3::run_state::reset_all();
+        sq3::sparse_matrix::allocatesparse(0, 1);
+        minus_ring(n, 0, shift, c.closing);
+        double low = 0, high = 0;
+        sq3::gerschgorin::matvec_sparse_eiglimits_herm(0, ones, low, high);
+        EXPECT_NEAR(-low, 4 + shift, 1e-12) << what;
+        const auto r = solve(0, n, c.found, 2000);
+        ASSERT_EQ(r.notconv, 0) << what;
+        double value = 0, residual = -1;
+        bool converged = false;
+        const auto out = run_captured([&] {
+            converged = eh::lowest_beyond(n, c.found, r.ev, r.psi, 2000, 10, 1e-10, 1e-10, ones, matvec,
+                                          it::magsg_precond_eigencg, it::inner_product_eigencg, -low, value,
+                                          &residual);
+        });
+        ASSERT_FALSE(out.stopped()) << what << out.message;
+        ASSERT_TRUE(converged) << what;
+        EXPECT_NEAR(value, c.next, 1e-8) << what;
+        EXPECT_GE(residual, 0.0) << what;
+        EXPECT_LT(residual, 1e-3) << what;
+        std::vector<double> values = r.ev;
+        values.push_back(value);
+        const std::span<const cplx> last(r.psi.data() + static_cast<std::size_t>(n) * (c.found - 1),
+                                         static_cast<std::size_t>(n));
+        const double r_last = eh::residual_norm(n, ones, matvec, last, r.ev.back());
+        const double gap = sq3::locked_levels::it_jam_gap(values, c.found, r_last, residual, low, high);
+        EXPECT_EQ(std::abs(value - r.ev.back()) <= gap, c.copy)
+            << what << ": " << value << " and " << r.ev.back() << ", gap " << gap;
+    }
 }
 
 // The inner product conjugates its first argument; <x, x> is the squared

@@ -236,8 +236,9 @@ TEST_F(LockedLevels, CopiesOfTheLevelACountCuts) {
 // (1 eV = 1.602e-19 J) they are those in eV times the factor, where they
 // used to floor at 1 (1e19 times the spectrum). Jacobi-Davidson's gap
 // follows its residual, scaled by the norm of its pencil's pair: tol
-// sqrt(1 + v^2). it_jam's gap comes from the residuals of two states and
-// the distance to the nearest other level.
+// sqrt(1 + v^2). it_jam's gap comes from the residuals of the states and
+// the one past them and the distance to the nearest other level, below or
+// beyond the last state, and is at least 1e-8 of its operator's scale.
 TEST_F(LockedLevels, GapsAndFarValuesAreThoseOfTheValuesScale) {
     const double joule = 1.602176634e-19;
     const std::vector<double> ev{-0.8, -0.8, -0.95}, j{-0.8 * joule, -0.8 * joule, -0.95 * joule};
@@ -257,6 +258,27 @@ TEST_F(LockedLevels, GapsAndFarValuesAreThoseOfTheValuesScale) {
     // No other level farther than r: r itself.
     EXPECT_NEAR(ll::residual_gap(std::vector<double>{0.9, 0.9 + 1e-8}, 1, 3e-4, 4e-4), 5e-4, 1e-12);
     EXPECT_EQ(ll::residual_gap(pair, 2, 0.0, 0.0), 0.0);
+    // Residuals 3e-4 and 4e-4 again: the gap takes the nearest of the other
+    // levels, wherever it lies among the values, and it_jam's gap is at
+    // least 1e-8 of the largest magnitude of its operator's bounds [low,
+    // high], also for values near 0 eV, whose own scale vanishes.
+    struct row {
+        const char* what;
+        std::vector<double> values;
+        int count;
+        double r_last, r_next, low, high, want;
+    };
+    const row rows[] = {
+        {"two levels beyond the last state", {0.9, 0.9 + 1e-8, 1.0, 1.3}, 1, 3e-4, 4e-4, 0, 2, 2.5e-6},
+        {"the nearer level beyond", {0.6, 0.9, 0.9 + 1e-8, 1.0}, 2, 3e-4, 4e-4, 0, 2, 2.5e-6},
+        {"the nearer level below", {0.8, 0.9, 0.9 + 1e-8, 1.2, 1.5}, 2, 3e-4, 4e-4, 0, 2, 2.5e-6},
+        {"a pair near 0 eV", {3e-5, 3e-5 + 1e-13, 0.2}, 1, 1e-7, 1e-7, -0.5, 4.0, 4e-8},
+        {"exact states at 0 eV", {0.0, 0.0, 1.0}, 1, 0.0, 0.0, 0.0, 3.0, 3e-8},
+    };
+    for (const row& c : rows)
+        EXPECT_NEAR(ll::it_jam_gap(c.values, c.count, c.r_last, c.r_next, c.low, c.high), c.want,
+                    1e-6 * c.want)
+            << c.what;
 }
 
 // How a completion ends, with runs on the complement scripted: each is a

@@ -1,0 +1,239 @@
+// Runs the built program on flat periodic cells and on structures whose
+// levels lie near 0 eV, against a reference solve of the same matrix that
+// lists more states (the banded or dense LAPACK solve, ARPACK). With
+// it_jam each solve warns that its count cuts a degenerate level exactly
+// where the reference's state past the count is a copy of its last state:
+// it finds the lowest value of the rest of the spectrum beyond its states
+// (the states parked beyond the operator's Gershgorin bound, the run kept
+// in their complement) and takes copies within the gap of the residuals,
+// at least 1e-8 of the operator's scale. FEASTd, whose window starts at
+// the band edge, takes the ground state of a flat cell, which lies on it.
+#include "sq3_run_fixture.hpp"
+#include "text_edit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string example(const std::string& name) {
+    return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name);
+}
+
+// A flat GaAs cell at 300 K, periodic along every axis, with "SOLVER" and
+// "COUNT" (the states asked for) to fill in: in 1D `points` points of 0.1
+// nm with box integration (the Arnoldi and it_jam solvers need it there),
+// in 2D and 3D `points` points of 0.25 nm per axis, finite differences.
+// Two superlattice vectors along x (K = 0 and the zone edge), one along
+// the other axes.
+std::string flat_cell(int dim, int points) {
+    const double h = dim == 1 ? 0.1 : 0.25;
+    const std::string end = std::to_string((points - 1) * h) + "d0", nodes = std::to_string(points - 2);
+    const char* axes[] = {"x", "y", "z"};
+    const char* bc[] = {"100", "010", "001"};
+    std::string domain, extent, grid, periodic;
+    for (int a = 0; a < dim; ++a) {
+        const std::string x = axes[a];
+        domain += " " + x + "-coordinates = 0d0 " + end + "\n";
+        extent += "  " + x + "-coordinates = 0d0 " + end;
+        grid += " " + x + "-grid-lines   = 0d0 " + end + "\n " + x + "-nodes        = " + nodes + "\n " + x +
+                "-grid-factors = 1d0\n";
+        periodic += " boundary-condition-" + std::string(bc[a]) + "         = periodic\n num-ks-" + bc[a] +
+                    "                     = " + (a == 0 ? "2" : "1") + "\n";
+    }
+    const std::string geometry = dim == 1 ? "line" : dim == 2 ? "rectangle" : "cuboid";
+    const std::string orientation = dim == 1 ? "1 0 0" : dim == 2 ? "1 1 0" : "1 1 1";
+    const std::string d = std::to_string(dim);
+    return "$global-settings\n output-directory           = output/\n debug-level                = 0\n"
+           " number-of-parallel-threads = 1\n$end_global-settings\n"
+           "$simulation-dimension\n dimension   = " +
+           d + "\n orientation = " + orientation + "\n$end_simulation-dimension\n" + "$domain-coordinates\n" +
+           domain + " pseudomorphic-on = GaAs\n$end_domain-coordinates\n" +
+           "$regions\n region-number = 1  base-geometry = " + geometry + "  region-priority = 1" + extent +
+           "\n$end_regions\n$grid-specification\n" + grid + "$end_grid-specification\n" +
+           "$region-cluster\n cluster-number = 1  region-numbers = 1 2\n$end_region-cluster\n"
+           "$material\n material-number = 1  material-name = GaAs  cluster-numbers = 1\n$end_material\n"
+           "$global-parameters\n lattice-temperature = 300.0d0\n$end_global-parameters\n"
+           "$simulation-flow-control\n flow-scheme        = 3\n strain-calculation = zero-strain-amorphous\n"
+           "$end_simulation-flow-control\n"
+           "$numeric-control\n simulation-dimension = " +
+           d + "\n zero-potential       = yes\n schroedinger-1band-ev-solv = SOLVER\n" +
+           (dim == 1 ? " schroedinger-masses-anisotropic = box\n" : "") + "$end_numeric-control\n" +
+           "$quantum-regions\n region-number = 1  region-priority = 1  base-geometry = " + geometry + extent +
+           "\n$end_quantum-regions\n$quantum-cluster\n cluster-number = 1  region-numbers = 1\n"
+           "$end_quantum-cluster\n"
+           "$quantum-model-electrons\n model-number = 1  cluster-numbers = 1  model-name = effective-mass\n"
+           " conduction-band-numbers        = 1\n number-of-eigenvalues-per-band = COUNT\n"
+           " separation-model               = eigenvalue\n" +
+           periodic + "$end_quantum-model-electrons\n";
+}
+
+// The dot example made an array (periodic along x and y, the quantum
+// region over the whole cell, finite differences) whose conduction edges
+// are lowered so that its ground state lies at 3.1e-5 eV.
+std::string dot_array() {
+    std::string text = example("dot_gaas_algaas_arpack_2d.in");
+    text = test_support::replaced(text,
+                                  " schroedinger-1band-ev-solv      = arpack\n"
+                                  " schroedinger-masses-anisotropic = box\n",
+                                  " schroedinger-1band-ev-solv      = SOLVER\n");
+    text = test_support::replaced(text, "x-coordinates = 2d0 14d0  y-coordinates = 2d0 14d0",
+                                  "x-coordinates = 0d0 16d0  y-coordinates = 0d0 16d0");
+    text =
+        test_support::replaced(text,
+                               " boundary-condition-100         = Dirichlet\n"
+                               " boundary-condition-010         = Dirichlet\n",
+                               " boundary-condition-100         = periodic\n"
+                               " boundary-condition-010         = periodic\n"
+                               " num-ks-100                     = 2\n num-ks-010                     = 2\n");
+    text = test_support::replaced(text, "\n number-of-eigenvalues-per-band = 3\n",
+                                  "\n number-of-eigenvalues-per-band = COUNT\n");
+    // The array's ground state lies 0.743347085 eV above 3.1e-5 eV with the
+    // database's edges: GaAs 0.719 eV, AlAs 1.769 eV (Gamma, at 0 K).
+    return test_support::replaced(text, "$global-parameters",
+                                  "$binary-zb-default\n binary-type              = GaAs\n"
+                                  " conduction-band-energies = -0.024347085d0 1.015d0 1.181d0\n"
+                                  " binary-type              = AlAs\n"
+                                  " conduction-band-energies = 1.025652915d0 1.13d0 0.91d0\n"
+                                  "$end_binary-zb-default\n$global-parameters");
+}
+
+// The 6-band well example at one k-parallel point with its valence edges
+// raised so that its highest Kramers pair lies at -2.4e-5 eV.
+std::string kp_well_near_zero() {
+    std::string text = example("qw_gaas_algaas_kp6_1d.in");
+    text = test_support::replaced(text, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
+                                  " schroedinger-kp-ev-solv   = SOLVER\n");
+    text = test_support::replaced(text, "number-of-eigenvalues-per-band       = 6 6 6",
+                                  "number-of-eigenvalues-per-band       = COUNT COUNT COUNT");
+    text = test_support::replaced(text, "num-kp-parallel                      = 25",
+                                  "num-kp-parallel                      = 1");
+    text = text.substr(0, text.find("$output-kp-data"));
+    // The pair lies 0.807808 eV below -2.4e-5 eV with the database's average
+    // valence energies: GaAs -0.9136666667 eV, AlAs -1.423333333 eV.
+    return test_support::replaced(
+        text, "$global-parameters",
+        "$binary-zb-default\n binary-type            = GaAs\n"
+        " valence-band-energies  = -0.1058586667d0 -0.1058586667d0 -0.1058586667d0\n"
+        " binary-type            = AlAs\n"
+        " valence-band-energies  = -0.615525333d0 -0.615525333d0 -0.615525333d0\n"
+        "$end_binary-zb-default\n$global-parameters");
+}
+
+std::string filled(std::string text, const std::string& solver, int count) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"SOLVER", solver},
+                                   std::pair<std::string, std::string>{"COUNT", std::to_string(count)}})
+        for (auto p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+            text.replace(p, from.size(), to);
+    return text;
+}
+
+class CellLevels : public sq3_run_fixture {
+  protected:
+    CellLevels() : sq3_run_fixture("e2e_cell_levels_") {}
+};
+
+} // namespace
+
+// Each row: a structure, its reference solver and the counts asked of
+// it_jam. The states of every it_jam solve are the reference's within
+// 1e-6 eV (in 3D at K = 0 only: at the zone edge its sweeps end on the
+// second level, as they did before), and the solves warn as often as the
+// reference's listings have a copy of the last state past the count. The
+// rows that failed before: the flat 2D and 3D cells and the dot array with
+// one state (the states found were parked at twice the value of the one
+// state, below the next level, and found again: one false warning per
+// solve), the 9-node cell with 1, 3 and 6 states (false warnings with 1
+// and 3; with 6 states, which end on one copy of its 171.2 eV pair, no
+// warning, the gap taken from the residual of the last state only and the
+// run on the rest searching along the states found), and the 6-band well
+// with one state (the gap, tol |value|, vanished near 0 eV).
+TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
+    struct row {
+        std::string what, input, reference, heading;
+        std::vector<int> counts;
+        bool every_k = true; // the states are compared at every superlattice vector
+    };
+    const std::vector<row> rows = {
+        {"9-node 1D cell", flat_cell(1, 9), "laband", " Eigenvalues (per):", {1, 2, 3, 4, 5, 6, 7}},
+        {"flat 2D cell", flat_cell(2, 16), "arpack", " Eigenvalues (per per):", {1}},
+        {"flat 3D cell", flat_cell(3, 16), "arpack", " Eigenvalues (per per per):", {1}, false},
+        {"2D dot array near 0 eV", dot_array(), "arpack", " Eigenvalues (per per):", {1, 2, 3}},
+        {"6-band well near 0 eV", kp_well_near_zero(), "LAPACK-ZHEEVX", " Eigenvalues (dir):", {1, 2, 3}},
+    };
+    for (const row& c : rows) {
+        const int most = c.counts.back() + 1;
+        const auto ref = run(filled(c.input, c.reference, most));
+        ASSERT_EQ(ref.status, 0) << c.what << "\n" << ref.out;
+        auto want = test_support::eigenvalue_listings(ref.out, c.heading);
+        // The 6-band run lists its electrons first.
+        if (c.what == "6-band well near 0 eV") want.erase(want.begin());
+        ASSERT_FALSE(want.empty()) << c.what;
+        for (const int count : c.counts) {
+            const std::string what = c.what + ", " + std::to_string(count) + " states";
+            const auto r = run(filled(c.input, "it_jam", count));
+            ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+            auto got = test_support::eigenvalue_listings(r.out, c.heading);
+            if (c.what == "6-band well near 0 eV") got.erase(got.begin());
+            ASSERT_EQ(got.size(), want.size()) << what;
+            std::size_t cuts = 0;
+            for (std::size_t k = 0; k < want.size(); ++k) {
+                ASSERT_GE(want[k].size(), static_cast<std::size_t>(count + 1)) << what;
+                ASSERT_EQ(got[k].size(), static_cast<std::size_t>(count)) << what;
+                if (c.every_k || k == 0) {
+                    for (int s = 0; s < count; ++s)
+                        EXPECT_NEAR(got[k][s], want[k][s], 1e-6)
+                            << what << ", listing " << k + 1 << ", state " << s + 1;
+                }
+                if (std::abs(want[k][count] - want[k][count - 1]) < 1e-6) ++cuts;
+            }
+            EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cuts) << what << "\n"
+                                                                                       << r.out;
+        }
+    }
+}
+
+// FEASTd on flat 1D cells of 9 and 30 points (finite differences, one
+// wave vector), the conduction edge of GaAs raised in nine steps of 37.1
+// meV, 2 states asked for in the window from the edge up by 30 eV (9
+// points) or 3 eV (30 points), which holds the ground state, on the edge,
+// and the pair above it: the states are the dense solve's within 1e-6 eV,
+// the ground state among them. Before, the ground state's value fell below
+// the edge in 6 (9 points) and 5 (30 points) of the nine runs, which then
+// gave the pair as the 2 lowest states, with exit 0 and no word.
+TEST_F(CellLevels, FeastTakesTheStateOnTheBandEdge) {
+    for (const int points : {9, 30}) {
+        std::string cell = flat_cell(1, points);
+        cell = test_support::replaced(cell, " schroedinger-masses-anisotropic = box\n",
+                                      std::string(" schroedinger-chearn-el-cutoff = ") +
+                                          (points == 9 ? "30d0" : "3d0") + "\n");
+        cell = test_support::replaced(cell, " num-ks-100                     = 2\n", "");
+        for (int step = 0; step < 9; ++step) {
+            const std::string what = std::to_string(points) + " points, step " + std::to_string(step);
+            const std::string text = test_support::replaced(
+                cell, "$global-parameters",
+                "$binary-zb-default\n binary-type              = GaAs\n conduction-band-energies = " +
+                    std::to_string(0.719 + 0.0371 * step) +
+                    "d0 1.015d0 1.181d0\n$end_binary-zb-default\n"
+                    "$global-parameters");
+            const auto dense = run(filled(text, "lapack", 2));
+            ASSERT_EQ(dense.status, 0) << what << "\n" << dense.out;
+            const auto r = run(filled(text, "FEASTd", 2));
+            ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+            const auto want = test_support::eigenvalue_listings(dense.out, " Eigenvalues (per):");
+            const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (per):");
+            ASSERT_EQ(want.size(), 1u) << what << "\n" << dense.out;
+            ASSERT_EQ(got.size(), 1u) << what << "\n" << r.out;
+            ASSERT_EQ(got[0].size(), 2u) << what;
+            for (std::size_t k = 0; k < 2; ++k)
+                EXPECT_NEAR(got[0][k], want[0][k], 1e-6) << what << ", state " << k + 1;
+        }
+    }
+}
