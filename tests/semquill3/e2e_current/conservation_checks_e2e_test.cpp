@@ -329,8 +329,9 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
 // bound of 1d-4 leaves the planes of the diode 2.7e-3 apart, which the
 // current-Poisson bound mends; at 1d-2 the Poisson rows move its current.
 // Which contact a warning names: the one whose current moves most, contact
-// 1 where it is swept, contact 2 where it is swept beside an ohmic contact 3
-// in the same n region.
+// 1 where it is swept, contact 2 or 3 where 2 is swept beside an ohmic
+// contact 3 in the same n region (the two carry equal and opposite currents,
+// which move alike).
 TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatActs) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
@@ -351,31 +352,64 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
         const char* name;
         std::string input, twin;
         const std::string& controls;
-        int contact; // the contact every warning names, 0 for either
+        std::vector<int> contacts; // those a warning may name, empty for any
     } cases[] = {
-        {"1D integrated, Poisson bound 1d-6", diode_1d(1001, block + poisson("1d-6"), "0.1", 3),
-         diode_1d(1001, block + tight, "0.1", 3), poisson_controls, 0},
-        {"1D integrated long diode, loose controls", si_diode(loose + tight), si_diode(tight),
-         integrated_controls, 0},
-        {"1D band solve, Poisson bound 1d-6", diode_1d(1001, lapack + poisson("1d-6"), "0.1", 3),
-         diode_1d(1001, lapack + tight, "0.1", 3), poisson_controls, 0},
-        {"1D band solve, loose controls", diode_1d(1001, lapack + loose, "0.1", 3),
-         diode_1d(1001, lapack + tight, "0.1", 3), block_controls_1d, 0},
-        {"2D block, Poisson bound 1d-4", diode_2d(poisson("1d-4"), false), diode_2d(tight, false),
-         poisson_controls, 0},
-        {"2D block, loose controls", diode_2d(loose, false), diode_2d(tight, false), block_controls, 0},
-        {"3D block, Poisson bound 1d-2", bar_3d(poisson("1d-2"), true), bar_3d(tight, true), poisson_controls,
-         0},
-        {"3D block, current-Poisson bound 1d-3", bar_3d(" current-poisson-residual = 1d-3\n", false),
-         bar_3d(tight, false), block_controls, 0},
-        {"1D coupled, Poisson bound 1d-4", diode_1d(1001, poisson("1d-4"), "0.1", 3),
-         diode_1d(1001, tight, "0.1", 3), poisson_controls, 0},
-        {"1D coupled, row bound 1d-4", diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 1),
-         diode_1d(1001, tight, "0.1", 1), coupled_controls, 0},
-        {"2D block, three contacts, contact 1 swept", three_contacts(poisson("1d-4")), three_contacts(tight),
-         poisson_controls, 1},
-        {"2D block, three contacts, contact 2 swept", contact_2_swept(three_contacts(poisson("1d-4"))),
-         contact_2_swept(three_contacts(tight)), poisson_controls, 2},
+        {"1D integrated, Poisson bound 1d-6",
+         diode_1d(1001, block + poisson("1d-6"), "0.1", 3),
+         diode_1d(1001, block + tight, "0.1", 3),
+         poisson_controls,
+         {}},
+        {"1D integrated long diode, loose controls",
+         si_diode(loose + tight),
+         si_diode(tight),
+         integrated_controls,
+         {}},
+        {"1D band solve, Poisson bound 1d-6",
+         diode_1d(1001, lapack + poisson("1d-6"), "0.1", 3),
+         diode_1d(1001, lapack + tight, "0.1", 3),
+         poisson_controls,
+         {}},
+        {"1D band solve, loose controls",
+         diode_1d(1001, lapack + loose, "0.1", 3),
+         diode_1d(1001, lapack + tight, "0.1", 3),
+         block_controls_1d,
+         {}},
+        {"2D block, Poisson bound 1d-4",
+         diode_2d(poisson("1d-4"), false),
+         diode_2d(tight, false),
+         poisson_controls,
+         {}},
+        {"2D block, loose controls", diode_2d(loose, false), diode_2d(tight, false), block_controls, {}},
+        {"3D block, Poisson bound 1d-2",
+         bar_3d(poisson("1d-2"), true),
+         bar_3d(tight, true),
+         poisson_controls,
+         {}},
+        {"3D block, current-Poisson bound 1d-3",
+         bar_3d(" current-poisson-residual = 1d-3\n", false),
+         bar_3d(tight, false),
+         block_controls,
+         {}},
+        {"1D coupled, Poisson bound 1d-4",
+         diode_1d(1001, poisson("1d-4"), "0.1", 3),
+         diode_1d(1001, tight, "0.1", 3),
+         poisson_controls,
+         {}},
+        {"1D coupled, row bound 1d-4",
+         diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 1),
+         diode_1d(1001, tight, "0.1", 1),
+         coupled_controls,
+         {}},
+        {"2D block, three contacts, contact 1 swept",
+         three_contacts(poisson("1d-4")),
+         three_contacts(tight),
+         poisson_controls,
+         {1}},
+        {"2D block, three contacts, contact 2 swept",
+         contact_2_swept(three_contacts(poisson("1d-4"))),
+         contact_2_swept(three_contacts(tight)),
+         poisson_controls,
+         {2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,12 +423,13 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
                  {&block_controls, &block_controls_1d, &integrated_controls, &coupled_controls})
                 EXPECT_FALSE(has_line(r.out, *other)) << *other;
         }
-        if (c.contact == 0) continue;
+        if (c.contacts.empty()) continue;
         const std::string named = " moves the current of contact ";
         for (const auto& l : lines_of(r.out))
             if (const auto at = l.find(named);
                 l.rfind(" Warning current_poisson: ", 0) == 0 && at != std::string::npos) {
-                EXPECT_EQ(l.substr(at + named.size(), 2), std::to_string(c.contact) + " ") << l;
+                const int contact = std::stoi(l.substr(at + named.size(), 2));
+                EXPECT_NE(std::find(c.contacts.begin(), c.contacts.end(), contact), c.contacts.end()) << l;
             }
     }
 }
@@ -567,20 +602,23 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     EXPECT_GT(figure_after(records[1].checks, planes_key), 1e-3) << records[1].checks;
 
     // Without planes (three contacts) the line gives the rows' bound and
-    // then the move of one more Newton step, which the allowance bounds.
+    // then the distance the probe finds, which the allowance bounds: these
+    // steps lie farther off than one Newton step tells, and the probe
+    // says that it solved them further.
     const run_result three =
         run_input(three_contacts(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                                  " current-block-relaxation-Fermi = 0.5d0\n"));
     EXPECT_EQ(three.status, 1);
     const std::string bound_key =
                           "        rows beyond their rounding floor move a contact current by at most ",
-                      step_key = " of the largest contact current; " + probe_words;
+                      step_key = " moves a contact current by ";
     const auto lines = test_support::conservation_records(three.out);
     ASSERT_EQ(lines.size(), 4u);
     for (std::size_t s = 1; s < 4; ++s) {
         const std::string& l = lines[s].checks;
         ASSERT_EQ(l.rfind(bound_key, 0), 0u) << l;
         EXPECT_GT(figure_after(l, bound_key), 1e-3) << l;
+        EXPECT_TRUE(contains(l, " of the largest contact current; a further solve of the step: ")) << l;
         EXPECT_GT(figure_after(l, step_key), 1e-3) << l;
         EXPECT_TRUE(l.ends_with(probe_end)) << l;
     }
