@@ -495,8 +495,9 @@ current_block::settings converged_current_solve() {
 // The moves of the contact currents over the steps of a probe, and when
 // they tell how far the solution lies: after a step whose move is within
 // 1e-2 of the allowance (where even a slowly shrinking sequence of such
-// moves stays within it) or at the rounding of the contact currents, or
-// after `limit` steps. What is left beyond the last table is the sum of the
+// moves stays within it) or at the rounding of the contact currents, after
+// a step that has taken a current beyond the allowance (the step is not
+// converged whatever follows), or after `limit` steps. What is left beyond the last table is the sum of the
 // moves still to come were they to shrink at the rate of the last two: 0
 // after one step or a move of 1e-3 of the allowance at most; where the
 // moves do not shrink, the last move once more if it is that small, else
@@ -511,9 +512,11 @@ class probe_moves {
     bool add(mod_update_current_contacts::contact_table table) {
         previous_ = moved_;
         moved_ = mod_update_current_contacts::largest_change(last_, table).first;
+        const bool beyond =
+            !(mod_update_current_contacts::largest_change(from_, table).first <= bounds_.allowance);
         last_ = std::move(table);
         ++steps_;
-        return settled() || steps_ >= limit_;
+        return settled() || beyond || steps_ >= limit_;
     }
     bool settled() const {
         return steps_ > 0 && moved_ <= std::max(1e-2 * bounds_.allowance, bounds_.rounding);

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -166,9 +167,11 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     contact_table table;
     double sum = 0.0, largest = 0.0;
     bool measured = false;
+    // The contact currents, the planes, the rows and the probe's first step
+    // ask for the same densities.
+    std::optional<present_densities::reuse_scope> reuse;
+    reuse.emplace();
     {
-        // The contact currents and the planes ask for the same densities.
-        const present_densities::reuse_scope reuse;
         table = contact_currents();
         for (int i = 1; i <= c::num_current_clusters; ++i) {
             const double i_n = at1(table, i)[0], i_p = at1(table, i)[1];
@@ -219,6 +222,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                                      std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
     // The probe's lines follow the lines of the contacts and their sum.
     if (measured && probe.step) probe_step(probe, table, planes_held && last_planes.applies);
+    reuse.reset();
     // What the step's convergence checks measured against their allowances,
     // on a line of its own, each allowance right after the figure it bounds.
     using fortran_format::format_es_lettered;
