@@ -15,10 +15,12 @@
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
 #include "current_block/current_fields.hpp"
 #include "current_block/current_work.hpp"
+#include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
 #include "input_parser/text_util.hpp"
@@ -69,6 +71,10 @@ int noted_call = -1;
 // solve to the rounding floor of its rows (see built_in_change).
 std::vector<double> built_in_for, built_in_step;
 
+// Whether the run has said that the anisotropic current equations of 3D
+// leave out its recombination and generation (warn_rates_not_taken).
+bool rates_warned = false;
+
 } // namespace
 
 void reset() {
@@ -79,6 +85,7 @@ void reset() {
     noted_call = -1;
     built_in_for.clear();
     built_in_step.clear();
+    rates_warned = false;
 }
 
 namespace {
@@ -991,8 +998,57 @@ void coupled_sg2d(const settings& s, const std::string& carriers, work_arrays& w
 
 } // namespace
 
+namespace {
+
+// The anisotropic current equations of 3D (the stencil of the full mobility
+// tensor) have no recombination or generation term: where the input gives
+// one, the run says once that its results leave it out, naming each item
+// that gives it and its line.
+void warn_rates_not_taken() {
+    if (rates_warned) return;
+    rates_warned = true;
+    namespace be = block_entries;
+    struct given {
+        std::string item;
+        int line;
+        std::string keyword;
+    };
+    std::vector<given> items;
+    const auto switched_on = [&](std::string_view keyword,
+                                 std::initializer_list<std::string_view> specifiers) {
+        for (be::entries e(keyword); e.next();)
+            for (std::string_view specifier : specifiers) {
+                std::string value;
+                if (!e.get(specifier, value)) continue;
+                if (be::yes_no(input_parser::rtrim(value)).value_or(false))
+                    items.push_back({std::string(specifier) + " = " + std::string(input_parser::rtrim(value)),
+                                     e.line(), std::string(keyword)});
+            }
+    };
+    switched_on("$simple-drift-models", {"SRH-recombination", "Auger-recombination", "direct-recombination"});
+    if (mod_recombination::generation_on()) {
+        switched_on("$import-data-on-material-grid", {"import-generation"});
+        switched_on("$optical-absorption", {"import-solar-spectrum"});
+    }
+    if (items.empty()) return;
+    std::string method;
+    int method_line = -1;
+    be::count_given("$numeric-control", be::source::input_file, "current-poisson-method", method,
+                    method_line);
+    out::line(" Warning current_poisson: The anisotropic current equations of 3D (current-poisson-method = " +
+              std::string(input_parser::rtrim(method)) + ", line " + std::to_string(method_line) +
+              ") take no recombination and no generation; the results leave out what these items give:");
+    for (const given& g : items)
+        out::line("   " + g.item + ": input file " + std::string(be::input_file()) + ", line " +
+                  std::to_string(g.line) + ", " + g.keyword);
+}
+
+} // namespace
+
 void current_poisson(std::optional<int> sweep_step) {
     ++driver_calls;
+    if (module_common_masks::domain_dimension == 3 && cn::currentpoissonmethod3d.substr(0, 7) == "anisotr")
+        warn_rates_not_taken();
     const int dim = module_common_masks::domain_dimension;
     const settings s = settings_of(dim);
     const double nonlin_tol = getcontrols::getnonlinpoissonresidual(dim);
