@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -340,7 +341,8 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
                       loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                               " current-block-relaxation-Fermi = 0.5d0\n",
                       tight =
-                          " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
+                          " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n",
+                      converged = " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n";
     const auto poisson = [](const char* bound) {
         return std::string(" nonlinear-poisson-residual = ") + bound + "\n";
     };
@@ -352,8 +354,25 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
         const char* name;
         std::string input, twin;
         const std::string& controls;
-        std::vector<int> contacts; // those a warning may name, empty for any
+        std::vector<int> contacts;  // those a warning may name, empty for any
+        bool poisson_tight = false; // the Poisson bound at 1d-14: its share within the allowance
     } cases[] = {
+        {"1D integrated GaAs, Poisson bound 1d-3",
+         gaas_1d(block + poisson("1d-3")),
+         gaas_1d(block + tight + converged),
+         poisson_controls,
+         {}},
+        {"1D band solve GaAs, Poisson bound 1d-3",
+         gaas_1d(lapack + poisson("1d-3")),
+         gaas_1d(lapack + tight + converged),
+         poisson_controls,
+         {}},
+        {"1D band solve, loose controls, Poisson bound 1d-14",
+         diode_1d(1001, lapack + loose + tight, "0.1", 3),
+         diode_1d(1001, lapack + tight + converged, "0.1", 3),
+         block_controls_1d,
+         {},
+         true},
         {"1D integrated, Poisson bound 1d-6",
          diode_1d(1001, block + poisson("1d-6"), "0.1", 3),
          diode_1d(1001, block + tight, "0.1", 3),
@@ -363,7 +382,8 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
          si_diode(loose + tight),
          si_diode(tight),
          integrated_controls,
-         {}},
+         {},
+         true},
         {"1D band solve, Poisson bound 1d-6",
          diode_1d(1001, lapack + poisson("1d-6"), "0.1", 3),
          diode_1d(1001, lapack + tight, "0.1", 3),
@@ -423,6 +443,25 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
                  {&block_controls, &block_controls_1d, &integrated_controls, &coupled_controls})
                 EXPECT_FALSE(has_line(r.out, *other)) << *other;
         }
+        // Where the Poisson solves stand at their rounding floor, the split of
+        // every move the probe reports gives the Poisson rows a share within
+        // the allowance, and their bound is not named.
+        if (c.poisson_tight) {
+            EXPECT_FALSE(has_line(r.out, poisson_controls));
+            const std::string share_key = " Of that move the residual of the Poisson equation makes up to ",
+                              largest_key = ", more than 1e-3 of the largest contact current, ";
+            const auto lines = lines_of(r.out);
+            int splits = 0;
+            double largest = std::numeric_limits<double>::quiet_NaN();
+            for (const auto& l : lines) {
+                if (l.rfind(" Warning current_poisson: ", 0) == 0 && contains(l, largest_key))
+                    largest = test_support::figure_after(l, largest_key, 12);
+                if (l.rfind(share_key, 0) != 0) continue;
+                ++splits;
+                EXPECT_LT(test_support::figure_after(l, share_key, 12), 1e-3 * largest) << l;
+            }
+            EXPECT_GE(splits, 1);
+        }
         if (c.contacts.empty()) continue;
         const std::string named = " moves the current of contact ";
         for (const auto& l : lines_of(r.out))
@@ -431,6 +470,79 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
                 const int contact = std::stoi(l.substr(at + named.size(), 2));
                 EXPECT_NE(std::find(c.contacts.begin(), c.contacts.end(), contact), c.contacts.end()) << l;
             }
+    }
+}
+
+// A lit symmetric n-Si resistor at 0 V carries no current by symmetry:
+// under a uniform generation of 1e19 cm^-3 s^-1 each contact's electron and
+// hole currents (1.58 A/m^2) cancel to some units in their last place, and
+// one more step moves that rest by as much. Held to 1e-3 of it, every path
+// reported the step (the integrated one: 2.1e-14 A/m^2 against 1e-3 of
+// 9.1e-14) and the run exited 1; now the allowance is at least the rounding
+// of the contact currents, and every path exits 0 with its biased step
+// within 1e-3 of its twin. The shipped 2D diode in a field of 1 mT, whose
+// planes of faces do not carry the contact current (each row takes a face
+// with the field's terms of its own node's octant), was reported at every
+// biased step (a plane beside the p contact 5e-4 A/m against a contact
+// current of 5e-11 A/m); judged on its contact currents it exits 0, each
+// step within 1e-3 of its twin and within 1e-2 of the diode without field.
+TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheirContactCurrents) {
+    const std::string block = " current-poisson-method = block-iterative\n",
+                      lapack = block + " current-problem = solve-for-fermi-LAPACK\n",
+                      tight =
+                          " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n"
+                          " current-problem-residual = 1d-12\n";
+    const std::string lit = "$import-data-on-material-grid\n source-directory = ./\n"
+                            " import-generation = yes filename-generation = generation.dat\n"
+                            "$end_import-data-on-material-grid\n";
+    test_support::write_file(dir / "generation.dat", "0 10\n2000 10\n");
+    // The diode with donors on both halves: a resistor at 0 V and at 0.1 V.
+    const auto resistor = [&](const std::string& extra) {
+        return replaced(diode_1d(1001, extra, "0.1", 1),
+                        "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 1000d0",
+                        "impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 1000d0") +
+               lit;
+    };
+    const auto field = [&](const std::string& extra, const char* strength) {
+        return replaced(
+            diode_2d(extra, false), "$numeric-control",
+            std::string("$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = ") + strength +
+                "\n magnetic-field-direction = 0 0 1\n$end_magnetic-field\n\n$numeric-control");
+    };
+    const struct {
+        const char* name;
+        std::string input, twin;
+        bool symmetric; // the 0 V step carries no current by symmetry
+    } cases[] = {
+        {"lit resistor, coupled Newton", resistor(""), resistor(tight), true},
+        {"lit resistor, integrated block iteration", resistor(block), resistor(block + tight), true},
+        {"lit resistor, band solve", resistor(lapack), resistor(lapack + tight), true},
+        {"2D diode at 1 mT", field("", "1d-3"), field(tight, "1d-3"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = beside_twin(c.input, c.twin);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.unconverged.empty());
+        EXPECT_FALSE(has_line(r.out, " The bias step is not converged."));
+        ASSERT_GE(r.current.size(), 2u);
+        if (c.symmetric) {
+            // Contact 1's carriers at 0 V: their currents cancel.
+            double el = 0.0, hl = 0.0;
+            for (const auto& l : lines_of(r.out)) {
+                if (el == 0.0 && l.rfind(" Contact no.  1 -    el current ", 0) == 0)
+                    el = std::stod(l.substr(32, 22));
+                if (hl == 0.0 && l.rfind(" Contact no.  1 -    hl current ", 0) == 0)
+                    hl = std::stod(l.substr(32, 22));
+            }
+            EXPECT_GT(std::abs(el), 1e-5) << "A/cm^2: the generation drives each carrier";
+            EXPECT_LT(std::abs(r.current[0]), 1e-9 * std::abs(el));
+        } else {
+            const run_result no_field = run_input(field("", "0d0"));
+            ASSERT_EQ(no_field.current.size(), r.current.size());
+            for (std::size_t s = 1; s < r.current.size(); ++s)
+                EXPECT_NEAR(r.current[s], no_field.current[s], 1e-2 * std::abs(no_field.current[s])) << s;
+        }
     }
 }
 

@@ -12,7 +12,9 @@
 #include "sq3_conservation_lines.hpp"
 #include "text_edit.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -1269,4 +1271,148 @@ TEST_F(CurrentEquations, ImportedGenerationDrivesTheBoxEquationsInOneAndTwoDimen
         EXPECT_NEAR(coupled_2d[s] / width_cm, band[s], 1e-4 * std::abs(band[s])) << s;
         EXPECT_NEAR(integrated[s], band[s], 0.015 * std::abs(band[s])) << s;
     }
+}
+
+namespace {
+
+// The 2 um Si diode of the examples made a p-i-n (acceptors of 1e16 cm^-3
+// on 0-500 nm, donors on 1500-2000 nm, nothing between) at flow scheme 4
+// with constant mobility and SRH, `nodes` nodes along x, its p contact swept
+// from 0 to 0.6 V in 0.1 V steps, with `extra` numeric controls.
+std::string pin_1d(const std::string& extra, int nodes = 1001) {
+    std::string s = example("pn_junction_si_current_1d.in");
+    const std::string m = std::to_string((nodes - 7) / 2);
+    s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 " + m + " " + m + " 1");
+    s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
+    s = replaced(s, " zero-potential       = yes\n", extra);
+    s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
+    s = replaced(s, "doping-concentration = 0.01d0  only-region = 0d0 1000d0",
+                 "doping-concentration = 0.01d0  only-region = 0d0 500d0");
+    s = replaced(s, "doping-concentration = 0.01d0  only-region = 1000d0 2000d0",
+                 "doping-concentration = 0.01d0  only-region = 1500d0 2000d0");
+    return s +
+           "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = "
+           "0.1d0\n number-of-steps = 6\n$end_voltage-sweep\n";
+}
+
+// The same p-i-n in the 2D diode of the examples (10 nm cells along x, 100
+// nm wide), without its field files.
+std::string pin_2d(const std::string& extra) {
+    std::string s = example("pn_junction_si_current_2d.in");
+    s = replaced(s, " current-poisson-method = block-iterative\n", extra);
+    s = replaced(s, " current               = yes\n", "");
+    s = replaced(s, " recombination         = yes\n", "");
+    s = replaced(s, "doping-concentration = 0.01d0  only-region = 0d0 1000d0 0d0 100d0",
+                 "doping-concentration = 0.01d0  only-region = 0d0 500d0 0d0 100d0");
+    s = replaced(s, "doping-concentration = 0.01d0  only-region = 1000d0 2000d0 0d0 100d0",
+                 "doping-concentration = 0.01d0  only-region = 1500d0 2000d0 0d0 100d0");
+    return replaced(s, " number-of-steps = 3", " number-of-steps = 6");
+}
+
+// The same p-i-n in the 3D bar of the examples: 2 um long, 100 nm x 100 nm,
+// 20 nm cells along x, its block iteration with `extra`.
+std::string pin_3d(const std::string& extra) {
+    std::string s = example("resistor_si_current_3d.in");
+    s = replaced(s, " current-problem-cg-iterations = 5000\n",
+                 " current-problem-cg-iterations = 5000\n" + extra);
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {" x-coordinates = 0d0 10000d0\n", " x-coordinates = 0d0 2000d0\n"},
+             {"x-coordinates =    0d0 5000d0", "x-coordinates =    0d0 1000d0"},
+             {"x-coordinates = 5000d0 10000d0", "x-coordinates = 1000d0 2000d0"},
+             {"x-coordinates = 9990d0 10000d0", "x-coordinates = 1990d0 2000d0"},
+             {"x-coordinates = 0d0 10000d0  y-coordinates", "x-coordinates = 0d0 2000d0  y-coordinates"},
+             {" x-grid-lines   = 0d0 10d0 5000d0 9990d0 10000d0\n x-nodes        = 1 9 9 1",
+              " x-grid-lines   = 0d0 10d0 1000d0 1990d0 2000d0\n x-nodes        = 1 49 49 1"},
+             {"impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 5000d0",
+              "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 500d0"},
+             {"only-region = 5000d0 10000d0", "only-region = 1500d0 2000d0"},
+             {"step-size = 0.05d0\n number-of-steps = 2", "step-size = 0.1d0\n number-of-steps = 6"}})
+        s = replaced(s, from, to);
+    return s;
+}
+
+} // namespace
+
+// Light in the intrinsic region of a Si p-i-n: 1e21 cm^-3 s^-1 imported
+// over 500-1500 nm, whose carriers the built-in field sweeps out, so that at
+// short circuit the device carries q G times 1 um (160.218 A/m^2) within 1 %.
+// The band solve of 1D is the reference of the box paths: the conjugate
+// gradients of 1D give its current at every step to 0.6 V within 1e-6, the
+// 3D block iteration its current on the same grid along x (20 nm cells) per
+// cross-section within 1e-5, and the 2D coupled Newton, with its rows held
+// to 1d-13 (at the default bound they stand within it at equilibrium, and
+// every step is reported), the 2D block iteration's within 1e-5; each run
+// exits 0. The Poisson bound is 1d-12 in 1D: at the default 1d-8 the steps
+// at 0.4 and 0.5 V lie 1.6e-3 and 1.1e-3 off and are reported. Before the
+// conjugate gradients of 1D and 3D took the exponential variable under a
+// generation, the 1D run ended with levels that are not numbers or
+// currents of 1e33 A/m^2 (445 s), the 3D run with currents of 1e57 A, exit
+// 1. The anisotropic stencil of 3D, which has no recombination or
+// generation, says so once, naming both items and their lines.
+TEST_F(CurrentEquations, LightOfAPinDrivesEveryBoxPathAsTheBandSolve) {
+    // The generation file of a 1D, 2D or 3D device: its points on the grid
+    // of x (nm) with 500 and 1500 nm doubled, and of y and z (0 and 100 nm).
+    const auto light = [&](int dimension) {
+        const std::vector<std::pair<const char*, const char*>> along_x = {{"0", "0"},        {"499.999", "0"},
+                                                                          {"500", "1000"},   {"1500", "1000"},
+                                                                          {"1500.001", "0"}, {"2000", "0"}};
+        const std::vector<const char*> across = {"0", "100"};
+        std::string rows;
+        for (std::size_t k = 0; k < (dimension > 2 ? 2u : 1u); ++k)
+            for (std::size_t j = 0; j < (dimension > 1 ? 2u : 1u); ++j)
+                for (const auto& [x, g] : along_x)
+                    rows += std::string(x) + (dimension > 1 ? std::string(" ") + across[j] : "") +
+                            (dimension > 2 ? std::string(" ") + across[k] : "") + " " + g + "\n";
+        return rows;
+    };
+    const std::string lit = "$import-data-on-material-grid\n source-directory = ./\n"
+                            " import-generation = yes filename-generation = generation.dat\n"
+                            "$end_import-data-on-material-grid\n";
+    const auto currents = [&](const std::string& input, int dimension = 1) {
+        fs::remove_all(dir / "output");
+        test_support::write_file(dir / "generation.dat", light(dimension));
+        const auto r = run(input + lit);
+        EXPECT_EQ(r.status, 0) << (r.out.empty() ? std::string("the run printed nothing")
+                                                 : tail(r.out, 12)[0]);
+        auto c = test_support::step_currents_of(r.out);
+        EXPECT_TRUE(c.unconverged.empty());
+        EXPECT_EQ(c.total.size(), 7u);
+        c.total.resize(7, std::numeric_limits<double>::quiet_NaN());
+        return std::pair{c.total, r.out};
+    };
+    const std::string block =
+        " current-poisson-method = block-iterative\n nonlinear-poisson-residual = 1d-12\n";
+    const auto band = currents(pin_1d(block + " current-problem = solve-for-fermi-LAPACK\n")).first;
+    const auto cg = currents(pin_1d(block + " current-problem = solve-for-fermi-cg\n")).first;
+    constexpr double q_g_l = q * 1e27 * 1e-6; // A/m^2
+    EXPECT_NEAR(-band[0] * 1e4, q_g_l, 0.01 * q_g_l);
+    for (std::size_t s = 0; s < 7; ++s)
+        EXPECT_NEAR(cg[s], band[s], 1e-6 * std::abs(band[s])) << "1D conjugate gradients, step " << s;
+    const auto band_20nm = currents(pin_1d(block + " current-problem = solve-for-fermi-LAPACK\n", 105)).first;
+    const auto bar = currents(pin_3d(""), 3).first;
+    const double area_cm2 = 1e-10; // 100 nm x 100 nm
+    for (std::size_t s = 0; s < 7; ++s)
+        EXPECT_NEAR(bar[s] / area_cm2, band_20nm[s], 1e-5 * std::abs(band_20nm[s])) << "3D block, step " << s;
+    if (!test_support::sanitized_build) {
+        const auto block_2d = currents(pin_2d(" current-poisson-method = block-iterative\n"), 2).first;
+        const auto coupled_2d = currents(pin_2d(" coupled-current-poisson-residual = 1d-13\n"), 2).first;
+        for (std::size_t s = 0; s < 7; ++s)
+            EXPECT_NEAR(coupled_2d[s], block_2d[s], 1e-5 * std::abs(block_2d[s])) << "2D coupled, step " << s;
+    }
+    fs::remove_all(dir / "output");
+    test_support::write_file(dir / "generation.dat", light(3));
+    const auto aniso =
+        run(replaced(pin_3d(" current-poisson-method = couple-all-true-aniso\n"),
+                     "step-size = 0.1d0\n number-of-steps = 6", "step-size = 0.1d0\n number-of-steps = 1") +
+            lit);
+    const std::string warning =
+        " Warning current_poisson: The anisotropic current equations of 3D "
+        "(current-poisson-method = couple-all-true-aniso, line 97) take no recombination "
+        "and no generation; the results leave out what these items give:";
+    const auto lines = lines_of(aniso.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1) << aniso.out;
+    for (const char* item :
+         {"   SRH-recombination = yes: input file run.in, line 123, $simple-drift-models",
+          "   import-generation = yes: input file run.in, line 147, $import-data-on-material-grid"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(item)), 1) << item;
 }

@@ -218,6 +218,19 @@ TEST_F(solar_cell, EveryPathTakesTheLightAndItsChecksMeasureEveryStep) {
         const auto records = test_support::conservation_records(r.out);
         ASSERT_EQ(records.size(), 3u);
         EXPECT_TRUE(contains(records[0].checks, " moves a contact current by ")) << records[0].checks;
+        // The cell's figures are evaluated on the integrated equations'
+        // characteristic: where the band solve gave the currents, the note
+        // says so and names it (it said that no characteristic was computed).
+        const bool band = contains(controls, "LAPACK");
+        EXPECT_EQ(has_line(r.out,
+                           " Note: these figures are evaluated on the current-voltage characteristic of "
+                           "the integrated current equations ('current-problem = integrate-current' in "
+                           "1D);"),
+                  band);
+        EXPECT_EQ(has_line(r.out, " this run solved them with 'current-problem = solve-for-fermi-LAPACK', so "
+                                  "these figures are not the cell's."),
+                  band);
+        EXPECT_FALSE(contains(r.out, "computed no current-voltage characteristic"));
     }
 
     const auto converged = run_example();
