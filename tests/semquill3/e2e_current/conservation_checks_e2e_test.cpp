@@ -214,7 +214,7 @@ class ConservationChecks : public sq3_run_fixture {
     // which the run does not report carrying the twin's current within 1e-3.
     run_result beside_twin(const std::string& input, const std::string& twin_input) {
         const run_result twin = run_input(twin_input);
-        EXPECT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
+        EXPECT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
         EXPECT_TRUE(twin.unconverged.empty());
         const run_result r = run_input(input);
         EXPECT_EQ(r.current.size(), twin.current.size());
@@ -334,8 +334,6 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
 // contact 3 in the same n region (the two carry equal and opposite currents,
 // which move alike).
 TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatActs) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     const std::string block = " current-poisson-method = block-iterative\n",
                       lapack = block + " current-problem = solve-for-fermi-LAPACK\n",
                       loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
@@ -437,7 +435,7 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
         EXPECT_FALSE(r.unconverged.empty());
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
-        EXPECT_TRUE(has_line(r.out, c.controls)) << tail(r.out, 30)[0];
+        EXPECT_TRUE(has_line(r.out, c.controls)) << test_support::ending(r.out, 30);
         if (&c.controls == &poisson_controls) {
             for (const std::string* other :
                  {&block_controls, &block_controls_1d, &integrated_controls, &coupled_controls})
@@ -584,7 +582,7 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const run_result twin = run_input(c.twin);
-        ASSERT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
+        ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
         const run_result r = run_input(c.input);
         const auto records = test_support::conservation_records(r.out);
         ASSERT_EQ(records.size(), twin.current.size());
@@ -654,7 +652,7 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     const run_result a = run_input(shipped);
     const run_result b = run_input(swapped);
     for (const run_result* r : {&a, &b}) {
-        ASSERT_EQ(r->status, 0) << tail(r->out, 20)[0];
+        ASSERT_EQ(r->status, 0) << test_support::ending(r->out, 20);
         EXPECT_EQ(test_support::conservation_line_faults(r->out), std::vector<std::string>{});
         const auto records = test_support::conservation_records(r->out);
         ASSERT_EQ(records.size(), 4u);
@@ -690,7 +688,7 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     // the rows beyond that floor can move, then the probe with its
     // allowance.
     const run_result coupled = run_input(diode_1d(1001, "", "0.1", 2));
-    ASSERT_EQ(coupled.status, 0) << tail(coupled.out, 20)[0];
+    ASSERT_EQ(coupled.status, 0) << test_support::ending(coupled.out, 20);
     EXPECT_EQ(test_support::conservation_line_faults(coupled.out), std::vector<std::string>{});
     const std::string planes_key = "        planes between the contacts: they differ by up to ",
                       rows_key =

@@ -201,7 +201,7 @@ TEST_F(solar_cell, EveryPathTakesTheLightAndItsChecksMeasureEveryStep) {
                                       " current-poisson-method = block-iterative\n" + controls);
     };
     const auto integrated = run_example(shortened);
-    ASSERT_EQ(integrated.status, 0) << tail(integrated.out, 20)[0];
+    ASSERT_EQ(integrated.status, 0) << test_support::ending(integrated.out, 20);
     const auto reference = test_support::step_currents_of(integrated.out).total;
     ASSERT_EQ(reference.size(), 3u);
     // 42.94 mA/cm^2 at short circuit: 94 % of the generation integral.
@@ -211,7 +211,7 @@ TEST_F(solar_cell, EveryPathTakesTheLightAndItsChecksMeasureEveryStep) {
                                         std::string(" current-problem = solve-for-fermi-LAPACK\n")}) {
         SCOPED_TRACE(controls);
         const auto r = run_example(with(controls));
-        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         const auto current = test_support::step_currents_of(r.out).total;
         ASSERT_EQ(current.size(), 3u);
         EXPECT_NEAR(current[0], reference[0], 0.01 * reference[0]);
@@ -234,7 +234,7 @@ TEST_F(solar_cell, EveryPathTakesTheLightAndItsChecksMeasureEveryStep) {
     }
 
     const auto converged = run_example();
-    ASSERT_EQ(converged.status, 0) << tail(converged.out, 20)[0];
+    ASSERT_EQ(converged.status, 0) << test_support::ending(converged.out, 20);
     const auto twin = test_support::step_currents_of(converged.out);
     const auto loose = run_example(test_support::replaced(
         example(), " current-poisson-method = block-iterative\n",
