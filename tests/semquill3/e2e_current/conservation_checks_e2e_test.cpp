@@ -550,9 +550,12 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
 // or 4e-2, and by less than 1e-5 where the step carries the twin's current.
 // One more Newton step of the coupled equations after the coupled Newton
 // and the block iteration of box equations, one more converged current
-// solve after a Poisson step to the floor after the integrated 1D
+// solve after Poisson steps to the floor after the integrated 1D
 // iteration, whose own controls left the slowly settling levels of the
-// long diode short of their solution.
+// long diode short of their solution. A GaAs diode whose Poisson solves stop
+// at 1d-3 lies 0.1 V off its solution: one Newton step from there moved its
+// current by 2.5e-4 where it lay 3.3e-2 off (on either path); the Poisson
+// rows taken to their floor first, its figure is the deviation again.
 TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
@@ -578,6 +581,12 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
          si_diode(" current-block-relaxation-Fermi = 0.5d0\n"), si_diode("")},
         {"2D 4 nm, row bound 1d-13", diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "x"),
          diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x")},
+        {"1D integrated GaAs, Poisson residual 1d-3", gaas_1d(block + " nonlinear-poisson-residual = 1d-3\n"),
+         gaas_1d(block + " nonlinear-poisson-residual = 1d-14\n current-poisson-residual = 1d-12\n")},
+        {"1D band solve GaAs, Poisson residual 1d-3",
+         gaas_1d(block + " current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-3\n"),
+         gaas_1d(block + " current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-14\n"
+                         " current-poisson-residual = 1d-12\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -591,7 +600,8 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
         for (std::size_t s = 1; s < records.size(); ++s) {
             const double moved = test_support::figure_after(records[s].checks, key);
             ASSERT_FALSE(std::isnan(moved)) << "every biased step is probed: " << records[s].checks;
-            const double off = std::abs(r.current[s] / twin.current[s] - 1.0);
+            // The figure is of the step's own largest current, as is this.
+            const double off = std::abs(r.current[s] - twin.current[s]) / std::abs(r.current[s]);
             if (off < 1e-7) {
                 EXPECT_LT(moved, 1e-5) << records[s].checks;
                 continue;
