@@ -555,7 +555,8 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
 // long diode short of their solution. A GaAs diode whose Poisson solves stop
 // at 1d-3 lies 0.1 V off its solution: one Newton step from there moved its
 // current by 2.5e-4 where it lay 3.3e-2 off (on either path); the Poisson
-// rows taken to their floor first, its figure is the deviation again.
+// rows taken to their floor first, its figure is the deviation again, and
+// the probe of the band solve, which starts again for that, says so.
 TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
@@ -565,6 +566,7 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
     const struct {
         const char* name;
         std::string input, twin;
+        const char* words = ""; // in the checks of every biased step: what the probe did
     } cases[] = {
         {"2D, three contacts, loose block controls",
          three_contacts(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
@@ -586,7 +588,11 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
         {"1D band solve GaAs, Poisson residual 1d-3",
          gaas_1d(block + " current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-3\n"),
          gaas_1d(block + " current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-14\n"
-                         " current-poisson-residual = 1d-12\n")},
+                         " current-poisson-residual = 1d-12\n"),
+         "a further solve of the step: Newton steps that take the rows of the Poisson equation to "
+         "their "
+         "rounding floor, then 1 Newton step on the rows of the current and Poisson equations beyond their "
+         "rounding floor moves a contact current by "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -600,6 +606,7 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
         for (std::size_t s = 1; s < records.size(); ++s) {
             const double moved = test_support::figure_after(records[s].checks, key);
             ASSERT_FALSE(std::isnan(moved)) << "every biased step is probed: " << records[s].checks;
+            EXPECT_TRUE(contains(records[s].checks, c.words)) << records[s].checks;
             // The figure is of the step's own largest current, as is this.
             const double off = std::abs(r.current[s] - twin.current[s]) / std::abs(r.current[s]);
             if (off < 1e-7) {
@@ -722,9 +729,7 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     EXPECT_GT(figure_after(records[1].checks, planes_key), 1e-3) << records[1].checks;
 
     // Without planes (three contacts) the line gives the rows' bound and
-    // then the distance the probe finds, which the allowance bounds: these
-    // steps lie farther off than one Newton step tells, and the probe
-    // says that it solved them further.
+    // then the move of one more Newton step, which the allowance bounds.
     const run_result three =
         run_input(three_contacts(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                                  " current-block-relaxation-Fermi = 0.5d0\n"));
@@ -738,7 +743,6 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         const std::string& l = lines[s].checks;
         ASSERT_EQ(l.rfind(bound_key, 0), 0u) << l;
         EXPECT_GT(figure_after(l, bound_key), 1e-3) << l;
-        EXPECT_TRUE(contains(l, " of the largest contact current; a further solve of the step: ")) << l;
         EXPECT_GT(figure_after(l, step_key), 1e-3) << l;
         EXPECT_TRUE(l.ends_with(probe_end)) << l;
     }
