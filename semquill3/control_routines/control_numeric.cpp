@@ -186,10 +186,12 @@ void set_defaults() {
     // The residual of a current row is the current a box does not balance,
     // in A/m^2 (1D), A/m (2D) and A (3D). Where a bound leaves boxes whose
     // unbalanced currents move a contact current by more than 1e-3 of the
-    // largest, one more Newton step of the step's equations (the probe of
-    // the current-Poisson step) moves it that far, and the step is reported
+    // largest, Newton steps of the step's equations (the probe of the
+    // current-Poisson step) move it that far, and the step is reported
     // unconverged, naming this control; an input lowers it for such a
-    // device.
+    // device. A lit device's rows at equilibrium carry q G times a box, in
+    // 2D some 4e-8 A/m at 1e21 cm^-3 s^-1: within this bound, so that its
+    // Newton starts at a root; 1d-13 solves it.
     set3(couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d, 1e-6, 1e-6,
          1e-10);
     set3(couplcurrentpoissonstepmax1d, couplcurrentpoissonstepmax2d, couplcurrentpoissonstepmax3d, 0.01);

@@ -346,7 +346,8 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
     double cg_residual = s.cg_residual;
     std::vector<double> fermi_auxv(static_cast<std::size_t>(g::lengvecv), 0.0);
 
-    exponential = exponential && currentproblemc == (dim > 1 ? "solve-for-fermi-2" : "solve-for-fermi-1");
+    exponential = exponential && (currentproblemc == "solve-for-fermi-2" ||
+                                  (dim == 1 && currentproblemc == "solve-for-fermi-1"));
     std::optional<exponential_levels> in_u;
     {
         const current_work::timer t(current_work::spent.assembly_seconds);
@@ -450,14 +451,16 @@ void solve_current_problem(const settings& s) {
     // In 2D the conjugate gradients solve for the exponential variable of
     // the levels (calculate_new_fermi_disc_fermi), in which the levels of
     // one iteration are near those of the equation's solution; unless the
-    // input gives a relaxation, they are taken alike. So does the band solve
-    // of 1D where a current equation takes a generation: the light of a
-    // solar cell raises the minority densities from equilibrium by many
-    // decades, and levels solved at the conductances of equilibrium run
-    // away. A dark 1D run solves for the levels themselves, as before.
-    const bool exponential = (dim == 2 && s.method == "solve-for-fermi-2" && !s.relaxation_given) ||
-                             (dim == 1 && s.method == "solve-for-fermi-1" && !s.relaxation_given &&
-                              mod_recombination::generation_on());
+    // input gives a relaxation, they are taken alike. So do the band solve
+    // and the conjugate gradients of 1D and the conjugate gradients of 3D
+    // where a current equation takes a generation: the light of a solar cell
+    // raises the minority densities from equilibrium by many decades, and
+    // levels solved at the conductances of equilibrium run away (a lit Si
+    // p-i-n reached 1e33 A/m^2 in 1D and 1e57 A in 3D). A dark 1D or 3D run
+    // solves for the levels themselves, as before.
+    const bool box_solve = s.method == "solve-for-fermi-2" || (dim == 1 && s.method == "solve-for-fermi-1");
+    const bool exponential =
+        !s.relaxation_given && box_solve && (dim == 2 || mod_recombination::generation_on());
     const bool unrelaxed =
         (dim == 1 && s.method == "integrate-current" && !s.relaxation_given) || exponential;
     double w = unrelaxed ? 1.0 : s.relaxation;

@@ -52,8 +52,8 @@ void solve_current_problem(const settings& s);
 // One linear solve of the discretized equation of carrier "el" or "hl" with
 // method "solve-for-fermi-1" (1D banded Cholesky) or "solve-for-fermi-2"
 // (conjugate gradients): fermiv (lengvecv entries) receives the new level
-// (J) of every address. With exponential (2D and 3D conjugate gradients),
-// the equation is solved in the exponential variable of the level, whose
+// (J) of every address. With exponential (the conjugate gradients of any
+// dimension, the 1D banded Cholesky), the equation is solved in the exponential variable of the level, whose
 // solution is the same level equation's but settles in fewer iterations of
 // solve_current_problem; where that does not apply, the level is solved
 // for as without.

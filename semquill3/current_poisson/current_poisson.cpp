@@ -15,10 +15,12 @@
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
 #include "current_block/current_fields.hpp"
 #include "current_block/current_work.hpp"
+#include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
 #include "input_parser/text_util.hpp"
@@ -35,9 +37,11 @@
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
 #include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -67,6 +71,10 @@ int noted_call = -1;
 // solve to the rounding floor of its rows (see built_in_change).
 std::vector<double> built_in_for, built_in_step;
 
+// Whether the run has said that the anisotropic current equations of 3D
+// leave out its recombination and generation (warn_rates_not_taken).
+bool rates_warned = false;
+
 } // namespace
 
 void reset() {
@@ -77,6 +85,7 @@ void reset() {
     noted_call = -1;
     built_in_for.clear();
     built_in_step.clear();
+    rates_warned = false;
 }
 
 namespace {
@@ -253,17 +262,18 @@ const std::string coupled_controls =
     "'$numeric-control'.";
 const std::string poisson_controls = " Lower 'nonlinear-poisson-residual' in '$numeric-control'.";
 
-// The probe of a step (see probe_step) in the words of the checks: an
-// integrated 1D step takes one more current solve of the block iteration,
-// every other step one more Newton step; both take the Poisson rows to
-// their rounding floor first, unless the densities are those of quantum
-// states, whose Poisson rows need the potential the states were solved at.
+// The probe of a step (see probe_step) in the words of the checks where it
+// takes one pass: an integrated 1D step takes one more current solve of the
+// block iteration, every other step one more Newton step; both take the
+// Poisson rows to their rounding floor, unless the densities are those of
+// quantum states, whose Poisson rows need the potential the states were
+// solved at. A probe of more passes says what it took.
 std::string probe_words() {
     const bool poisson = poisson_control::classl;
     if (integrated_step())
         return poisson
-                   ? "one more current solve of the block iteration after a Newton step on the rows of the "
-                     "Poisson equation beyond their rounding floor"
+                   ? "one more current solve of the block iteration after Newton steps that take the rows "
+                     "of the Poisson equation to their rounding floor"
                    : "one more current solve of the block iteration";
     return poisson ? "one more Newton step on the rows of the current and Poisson equations beyond their "
                      "rounding floor"
@@ -311,24 +321,25 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
         unconverged();
         return;
     }
-    // 2. Every path and contact layout: one more step of the step's
-    // equations toward their solution, the Poisson rows' included, shows how
-    // far the contact currents are from those of the solution; a step that
-    // moves a contact current by more than 1e-3 of the largest contact
-    // current marks the bias step. The second probe, without the Poisson
-    // rows' residual, tells which controls act: the Poisson solves' bound
-    // where the Poisson rows make the larger part of the move or more than
-    // 1e-3, the method's where the current rows do.
+    // 2. Every path and contact layout: steps of the step's equations
+    // toward their solution, the Poisson rows' included, show how far the
+    // contact currents are from those of the solution (probe_step); a
+    // distance beyond the allowance (1e-3 of the largest contact current,
+    // at least the contact currents' rounding) marks the bias step. The
+    // second probe, without the Poisson rows' residual, tells which controls
+    // act: the Poisson solves' bound where the Poisson rows make the larger
+    // part of the move or more than the allowance, the method's where the
+    // current rows do.
     const auto& rows = mod_update_current_contacts::last_rows;
     using fortran_format::format_es_lettered;
     // Written so that a move that is not a number marks the step.
-    if (rows.probed && !(rows.moved <= 1e-3 * rows.largest)) {
+    if (rows.probed && !(rows.moved <= rows.allowance)) {
         std::string words = rows.words;
-        if (!words.empty()) words.front() = 'O';
+        if (!words.empty())
+            words.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(words.front())));
         out::line(" Warning " + std::string(driver) + ": " + words + " moves the current of contact " +
                   std::to_string(rows.moved_contact) + " by " + format_es_lettered(rows.moved, 12, 4) +
-                  ", more than 1e-3 of the largest contact current, " +
-                  format_es_lettered(rows.largest, 12, 4) + ".");
+                  ", more than " + mod_update_current_contacts::allowance_words(rows) + ".");
         out::line(" The bias step is not converged.");
         bool poisson = false, current_rows = true;
         if (rows.split) {
@@ -336,7 +347,7 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
                       format_es_lettered(rows.poisson_moved, 12, 4) +
                       " and that of the current equations up to " +
                       format_es_lettered(rows.current_moved, 12, 4) + ".");
-            const double allowed = 1e-3 * rows.largest;
+            const double allowed = rows.allowance;
             poisson = rows.poisson_moved > allowed || !(rows.poisson_moved < rows.current_moved);
             current_rows = rows.current_moved > allowed || rows.current_moved > rows.poisson_moved;
         } else if (rows.poisson_only) {
@@ -351,7 +362,7 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // 3. The contact currents add up to zero; where a contact takes the
     // balance of the discrete equations they do so by construction (in 1D
     // always).
-    if (one_d || std::abs(sum) <= 1e-3 * largest) return;
+    if (one_d || std::abs(sum) <= std::max(1e-3 * largest, rows.rounding)) return;
     out::write("(A,ES12.4,A,ES12.4,A)", {" Warning " + std::string(driver) +
                                              ": The contact currents do not add up to zero: their sum ",
                                          sum, " exceeds 1e-3 of the largest, ", largest, "."});
@@ -383,7 +394,9 @@ class kept_fields {
           generation_(copy(current::generationmaterialgridv)), integrated_(current_1d::integrated_currentl) {}
     kept_fields(const kept_fields&) = delete;
     kept_fields& operator=(const kept_fields&) = delete;
-    ~kept_fields() {
+    ~kept_fields() { restore(); }
+    // The fields as they were when kept.
+    void restore() const {
         put(phi_, potentials::phiv);
         put(built_in_, potentials::builtinpotentialv);
         put(fn_, fermi_level::fermi_nv);
@@ -415,6 +428,34 @@ class kept_fields {
 // beyond their rounding floor give the change that takes it to its
 // solution (built_in_step), kept for the built-in potential it was found
 // for (built_in_for).
+// The largest change of the potential (V) from `before`; not a number
+// where a change is not.
+double potential_move(const std::vector<double>& before) {
+    double size = 0.0;
+    for (std::size_t a = 0; a < before.size(); ++a) {
+        const double change = std::abs(potentials::phiv.flat()[a] - before[a]);
+        if (!(change <= size)) size = change;
+    }
+    return size;
+}
+
+// Newton steps of the Poisson rows alone at the present levels, on their
+// rows beyond the rounding floor, until one changes the potential by
+// `settled` (V) at most: true where that happens within 20 steps, false
+// where it does not or a step is not a number. The Poisson rows converge
+// quadratically: once a step is that small, what is left is of the order
+// of its square over k_B T / q.
+bool poisson_to_floor(double settled) {
+    for (int k = 1; k <= 20; ++k) {
+        const std::vector<double> before(potentials::phiv.begin(), potentials::phiv.end());
+        functionals_newton_coupled::step_beyond_floor(true, false, false, true, true);
+        const double size = potential_move(before);
+        if (!std::isfinite(size)) return false;
+        if (size <= settled) return true;
+    }
+    return false;
+}
+
 void built_in_change() {
     namespace po = potentials;
     namespace fl = fermi_level;
@@ -431,17 +472,7 @@ void built_in_change() {
     // Newton steps until they change the potential by 1 nV at most; where
     // 20 steps do not get there, or a step is not a number, the built-in
     // potential is taken as it is.
-    bool settled = false;
-    for (int k = 1; k <= 20 && !settled; ++k) {
-        const std::vector<double> before(po::phiv.begin(), po::phiv.end());
-        functionals_newton_coupled::step_beyond_floor(true, false, false, true, true);
-        double size = 0.0;
-        for (std::size_t a = 0; a < before.size(); ++a)
-            size = std::max(size, std::abs(po::phiv.flat()[a] - before[a]));
-        if (!std::isfinite(size)) break;
-        settled = size <= 1e-9;
-    }
-    if (!settled) std::copy(built_in.begin(), built_in.end(), po::phiv.begin());
+    if (!poisson_to_floor(1e-9)) std::copy(built_in.begin(), built_in.end(), po::phiv.begin());
     poisson_control::built_inl = was_built_in;
     for (std::size_t a = 0; a < built_in.size(); ++a)
         built_in_step[a] = po::phiv.flat()[a] - built_in[a];
@@ -468,19 +499,95 @@ current_block::settings converged_current_solve() {
     return s;
 }
 
-// The contact currents after one more step of the step's equations from
-// the present fields (probe_words), the fields as they were afterwards.
-// An integrated 1D step takes a Newton step of the Poisson equation alone
-// to its rows' rounding floor, at the present levels, then one more current
-// solve of the block iteration at that potential; every other step one
+// The moves of the contact currents over the steps of a probe, and when
+// they tell how far the solution lies: after a step whose move is within
+// 1e-2 of the allowance (where even a slowly shrinking sequence of such
+// moves stays within it) or at the rounding of the contact currents, after
+// a step that has taken a current beyond the allowance (the step is not
+// converged whatever follows), or after `limit` steps. What is left beyond the last table is the sum of the
+// moves still to come were they to shrink at the rate of the last two: 0
+// after one step or a move of 1e-3 of the allowance at most; where the
+// moves do not shrink, the last move once more if it is that small, else
+// an infinite rest, since nothing bounds the distance then.
+class probe_moves {
+  public:
+    probe_moves(const mod_update_current_contacts::contact_table& from,
+                const mod_update_current_contacts::probe_bounds& bounds, int limit)
+        : from_(from), last_(from), bounds_(bounds), limit_(limit) {}
+
+    // Takes the table after one more step; true when the probe may stop.
+    bool add(mod_update_current_contacts::contact_table table) {
+        previous_ = moved_;
+        moved_ = mod_update_current_contacts::largest_change(last_, table).first;
+        const bool beyond =
+            !(mod_update_current_contacts::largest_change(from_, table).first <= bounds_.allowance);
+        last_ = std::move(table);
+        ++steps_;
+        return settled() || beyond || steps_ >= limit_;
+    }
+    bool settled() const {
+        return steps_ > 0 && moved_ <= std::max(1e-2 * bounds_.allowance, bounds_.rounding);
+    }
+    int steps() const { return steps_; }
+    mod_update_current_contacts::probe_result result(std::string words) const {
+        double rest = 0.0;
+        if (steps_ > 1 && !(moved_ <= std::max(1e-3 * bounds_.allowance, bounds_.rounding))) {
+            const double rate = moved_ / previous_;
+            rest = rate < 1.0  ? moved_ * rate / (1.0 - rate)
+                   : settled() ? moved_
+                               : std::numeric_limits<double>::infinity();
+        }
+        return {last_, rest, std::move(words)};
+    }
+    // A probe whose steps are not numbers: the distance is not bounded.
+    mod_update_current_contacts::probe_result unbounded(std::string words) const {
+        return {last_, std::numeric_limits<double>::infinity(), std::move(words)};
+    }
+
+  private:
+    mod_update_current_contacts::contact_table from_, last_;
+    mod_update_current_contacts::probe_bounds bounds_;
+    double moved_ = 0.0, previous_ = 0.0;
+    int limit_, steps_ = 0;
+};
+
+// "<n> <what>" with the plural of `what` where n is not 1.
+std::string counted(int n, const std::string& what, const std::string& plural) {
+    return std::to_string(n) + " " + (n == 1 ? what : plural);
+}
+
+const std::string poisson_floor_words =
+    "Newton steps that take the rows of the Poisson equation to their rounding floor";
+
+// The probe of a step (see step_probe): from the present fields and the
+// step's contact table `from`, steps of the step's equations toward their
+// solution, the fields as they were afterwards. An integrated 1D step takes
+// the Poisson rows to their rounding floor at the present levels (Newton
+// steps until one moves the potential by 1e-3 k_B T / q at most), then one
+// more current solve of the block iteration at that potential, and, where
+// the contact currents moved by more than 1e-2 of the allowance, both once
+// more: the block iteration converges linearly, one such pass moves a
+// slowly settling step by a part of its distance only, and the second
+// pass's move against the first gives the rate (the passes' own current
+// solves settle to some 1e-4 of a large current, which more passes would
+// take for moves that do not shrink). Every other step takes one
 // Newton step of the potential and both carriers' levels together on the
-// rows beyond their rounding floor. With `rows` current_rows the Poisson
-// rows' residual is left out: the integrated step takes no Poisson step,
-// the Newton step moves the potential only with the levels; with
-// poisson_rows the current rows' residual is, and the levels move only
-// with the potential. Where the densities are those of quantum states the
-// potential stays: each carrier's levels take their Newton step alone.
-mod_update_current_contacts::contact_table probe_step(mod_update_current_contacts::probe_rows rows) {
+// rows beyond their rounding floor; where it moves the potential by more
+// than 1e-2 k_B T / q the step lies beyond the range in which one Newton
+// step tells the distance (a GaAs diode whose Poisson solves stop at 1d-3
+// lies 0.1 V off, and one step moved its current by 2.5e-4 where it was
+// 3.3e-2 off), so the probe starts again with the Poisson rows at their
+// floor; further Newton steps follow while the currents move by more than
+// 1e-2 of the allowance. With `rows` current_rows the Poisson rows'
+// residual is left out: the integrated step takes no Poisson step, the
+// Newton step moves the potential only with the levels; with poisson_rows
+// the current rows' residual is, and the levels move only with the
+// potential. Where the densities are those of quantum states the potential
+// stays: each carrier's levels take their Newton step alone.
+mod_update_current_contacts::probe_result
+probe_step(mod_update_current_contacts::probe_rows rows,
+           const mod_update_current_contacts::contact_table& from,
+           const mod_update_current_contacts::probe_bounds& bounds) {
     namespace fnc = functionals_newton_coupled;
     using mod_update_current_contacts::probe_rows;
     const bool whole = rows != probe_rows::current_rows;
@@ -489,23 +596,68 @@ mod_update_current_contacts::contact_table probe_step(mod_update_current_contact
     const kept_fields kept;
     // The whole step's Poisson rows take the contacts' values of the
     // built-in potential at its solution.
-    if (classical_whole)
-        for (std::size_t a = 0; a < built_in_step.size(); ++a)
-            potentials::builtinpotentialv.flat()[a] += built_in_step[a];
+    const auto take_built_in = [&] {
+        if (classical_whole)
+            for (std::size_t a = 0; a < built_in_step.size(); ++a)
+                potentials::builtinpotentialv.flat()[a] += built_in_step[a];
+    };
+    take_built_in();
     const std::string carriers = mod_transport_models::getchargecarriersc();
     const bool el = carriers != "hl-only", hl = carriers != "el-only";
-    if (integrated_step()) {
-        if (classical_whole) fnc::step_beyond_floor(true, false, false, true, true);
-        current_block::solve_current_problem(converged_current_solve());
-        // The current solve released the contacts, which the table needs.
-        current_functions::define_current_clusters();
-    } else if (poisson_control::classl) {
-        fnc::step_beyond_floor(true, el, hl, whole, rows != probe_rows::poisson_rows);
-    } else {
-        if (hl) fnc::step_beyond_floor(false, false, true, false, true);
-        if (el) fnc::step_beyond_floor(false, true, false, false, true);
+    const double v_t = physical_data::kbt;
+    if (!poisson_control::classl) {
+        if (integrated_step()) {
+            current_block::solve_current_problem(converged_current_solve());
+            current_functions::define_current_clusters();
+        } else {
+            if (hl) fnc::step_beyond_floor(false, false, true, false, true);
+            if (el) fnc::step_beyond_floor(false, true, false, false, true);
+        }
+        return {mod_update_current_contacts::contact_currents(), 0.0, {}};
     }
-    return mod_update_current_contacts::contact_currents();
+    if (integrated_step()) {
+        probe_moves moves(from, bounds, classical_whole ? 2 : 1);
+        for (;;) {
+            if (classical_whole && !poisson_to_floor(1e-3 * v_t)) return moves.unbounded({});
+            current_block::solve_current_problem(converged_current_solve());
+            // The current solve released the contacts, which the table needs.
+            current_functions::define_current_clusters();
+            if (moves.add(mod_update_current_contacts::contact_currents())) break;
+        }
+        const std::string solves = classical_whole
+                                       ? " more current solves of the block iteration, each after "
+                                       : " more current solves of the block iteration";
+        if (moves.steps() == 1 || !classical_whole) return moves.result({});
+        return moves.result("a further solve of the step: " + std::to_string(moves.steps()) + solves +
+                            poisson_floor_words + ", and the rest that the shrinking of their moves leaves");
+    }
+    const bool current_residual = rows != probe_rows::poisson_rows;
+    probe_moves moves(from, bounds, 8);
+    const auto newton_step = [&] {
+        const std::vector<double> before(potentials::phiv.begin(), potentials::phiv.end());
+        fnc::step_beyond_floor(true, el, hl, whole, current_residual);
+        return potential_move(before);
+    };
+    const double first = newton_step();
+    bool floor_first = false;
+    if (rows == probe_rows::whole_step && !(first <= 1e-2 * v_t)) {
+        kept.restore();
+        take_built_in();
+        if (!poisson_to_floor(1e-3 * v_t)) return moves.unbounded({});
+        floor_first = true;
+        newton_step();
+    }
+    while (!moves.add(mod_update_current_contacts::contact_currents())) {
+        if (!std::isfinite(newton_step())) return moves.unbounded({});
+    }
+    if (moves.steps() == 1 && !floor_first) return moves.result({});
+    const std::string equations = current_residual ? "current and Poisson equations" : "Poisson equation";
+    std::string words = "a further solve of the step: ";
+    if (floor_first) words += poisson_floor_words + ", then ";
+    words += counted(moves.steps(), "Newton step", "Newton steps") + " on the rows of the " + equations +
+             " beyond their rounding floor";
+    if (moves.steps() > 1) words += ", and the rest that the shrinking of their moves leaves";
+    return moves.result(words);
 }
 
 // The contact table of the step, its checks' line and the checks. The
@@ -846,8 +998,57 @@ void coupled_sg2d(const settings& s, const std::string& carriers, work_arrays& w
 
 } // namespace
 
+namespace {
+
+// The anisotropic current equations of 3D (the stencil of the full mobility
+// tensor) have no recombination or generation term: where the input gives
+// one, the run says once that its results leave it out, naming each item
+// that gives it and its line.
+void warn_rates_not_taken() {
+    if (rates_warned) return;
+    rates_warned = true;
+    namespace be = block_entries;
+    struct given {
+        std::string item;
+        int line;
+        std::string keyword;
+    };
+    std::vector<given> items;
+    const auto switched_on = [&](std::string_view keyword,
+                                 std::initializer_list<std::string_view> specifiers) {
+        for (be::entries e(keyword); e.next();)
+            for (std::string_view specifier : specifiers) {
+                std::string value;
+                if (!e.get(specifier, value)) continue;
+                if (be::yes_no(input_parser::rtrim(value)).value_or(false))
+                    items.push_back({std::string(specifier) + " = " + std::string(input_parser::rtrim(value)),
+                                     e.line(), std::string(keyword)});
+            }
+    };
+    switched_on("$simple-drift-models", {"SRH-recombination", "Auger-recombination", "direct-recombination"});
+    if (mod_recombination::generation_on()) {
+        switched_on("$import-data-on-material-grid", {"import-generation"});
+        switched_on("$optical-absorption", {"import-solar-spectrum"});
+    }
+    if (items.empty()) return;
+    std::string method;
+    int method_line = -1;
+    be::count_given("$numeric-control", be::source::input_file, "current-poisson-method", method,
+                    method_line);
+    out::line(" Warning current_poisson: The anisotropic current equations of 3D (current-poisson-method = " +
+              std::string(input_parser::rtrim(method)) + ", line " + std::to_string(method_line) +
+              ") take no recombination and no generation; the results leave out what these items give:");
+    for (const given& g : items)
+        out::line("   " + g.item + ": input file " + std::string(be::input_file()) + ", line " +
+                  std::to_string(g.line) + ", " + g.keyword);
+}
+
+} // namespace
+
 void current_poisson(std::optional<int> sweep_step) {
     ++driver_calls;
+    if (module_common_masks::domain_dimension == 3 && cn::currentpoissonmethod3d.substr(0, 7) == "anisotr")
+        warn_rates_not_taken();
     const int dim = module_common_masks::domain_dimension;
     const settings s = settings_of(dim);
     const double nonlin_tol = getcontrols::getnonlinpoissonresidual(dim);

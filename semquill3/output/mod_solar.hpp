@@ -45,6 +45,10 @@ extern double i_opencircuit_previous, v_opencircuit_previous, p_maximumpower_pre
 // The number of points of the current-voltage characteristic evaluated for
 // the solar cell so far: without one, there are no solar-cell figures.
 extern int iv_points;
+// Where the run wrote a characteristic that the solar-cell figures are not
+// evaluated on (a 1D device whose current equations were not integrated),
+// the input name of the current problem it solved; empty otherwise.
+extern std::string unevaluated_current_problem;
 
 // The imported solar spectrum, scaled to the number of suns: its number of
 // points n, the wavelengths (nm) and photon energies (eV) of the two grids,

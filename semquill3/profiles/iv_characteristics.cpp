@@ -197,12 +197,20 @@ void output_iv_characteristics(const std::string& base, bool first_call) {
         std::ofstream f = printheaderline(trimmed + ".dat", first_call, order, false);
         writecurrent(f, order, false, std::nullopt);
     }
-    if (module_common_masks::domain_dimension == 1 &&
-        control_numeric::currentproblemc1d.substr(0, 17) == "integrate-current" &&
-        !control_cbr::calculatecbr_l) {
+    const bool one_d = module_common_masks::domain_dimension == 1 && !control_cbr::calculatecbr_l;
+    if (one_d && control_numeric::currentproblemc1d.substr(0, 17) == "integrate-current") {
         const bool solar = mod_solar::calculatesolarcelll && c::num_contacts == 2;
         std::ofstream f = printheaderline(trimmed + "_new.dat", first_call, order, solar);
         writecurrent(f, order, solar, true);
+    } else if (one_d && mod_solar::calculatesolarcelll && c::num_contacts == 2) {
+        // The solar-cell figures are evaluated on the characteristic of the
+        // integrated current equations only; the note of the figures names
+        // the current problem this run solved instead.
+        const std::string& problem = control_numeric::currentproblemc1d;
+        mod_solar::unevaluated_current_problem = problem == "solve-for-fermi-1" ? "solve-for-fermi-LAPACK"
+                                                 : problem == "solve-for-fermi-2"
+                                                     ? "solve-for-fermi-cg"
+                                                     : std::string(input_parser::rtrim(problem));
     }
     mod_deallocate_current::deallocate_current_cluster();
     out::print({"Output of I-V characteristics done."});

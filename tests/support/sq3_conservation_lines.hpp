@@ -28,7 +28,8 @@ inline const std::string conservation_prefix = "        conservation of current 
 
 // The words a line of the checks' figures begins with, after its eight blanks.
 inline const std::vector<std::string> checks_openings = {"planes between the contacts",
-                                                         "rows beyond their rounding floor", "one more "};
+                                                         "rows beyond their rounding floor", "one more ",
+                                                         "a further solve of the step"};
 
 inline std::vector<conservation_record> conservation_records(const std::string& out) {
     const std::vector<std::string> lines = lines_of(out);

@@ -4,6 +4,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_magnetic.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "current_block/current.hpp"
 #include "current_block/current_fields.hpp"
@@ -12,6 +13,7 @@
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
+#include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/text_util.hpp"
 #include "input_parser/unit_conversions.hpp"
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -88,11 +92,6 @@ bool measured_step() {
     return mod_recombination::generation_on();
 }
 
-namespace {
-
-// The largest change of a contact's total current from table `from` to
-// table `to`, and the contact (its number) where it is; a change that is
-// not a number counts as the largest.
 std::pair<double, int> largest_change(const contact_table& from, const contact_table& to) {
     namespace c = current;
     double moved = 0.0;
@@ -107,22 +106,49 @@ std::pair<double, int> largest_change(const contact_table& from, const contact_t
     return {moved, contact};
 }
 
-// The probe of the step and, where it moves a current by more than 1e-3 of
-// the largest, its second run without the Poisson rows' residual; of the
+std::string allowance_words(const row_check& rows) {
+    using fortran_format::format_es_lettered;
+    return rows.rounding > 1e-3 * rows.largest
+               ? "the rounding of the contact currents, " + format_es_lettered(rows.rounding, 12, 4)
+               : "1e-3 of the largest contact current, " + format_es_lettered(rows.largest, 12, 4);
+}
+
+namespace {
+
+// The rounding of the contact currents of `table`: each is a sum of about
+// as many terms as the device has unknowns, none larger than the carrier
+// currents of the contacts, and so holds no more than the digits that
+// leaves, a few units in the last place of their size times that count
+// (the bound of a sum of that many terms).
+double rounding_of(const contact_table& table) {
+    double size = 0.0;
+    for (const auto& carriers : table)
+        size += std::abs(carriers[0]) + std::abs(carriers[1]);
+    return 4.0 * std::numeric_limits<double>::epsilon() * std::max(gitter::lengvecv, 1) * size;
+}
+
+// The probe of the step and, where it moves a current beyond the
+// allowance, its second run without the Poisson rows' residual; of the
 // Poisson rows alone where planes that the step is held to hold its current
 // rows.
 void probe_step(const step_probe& probe, const contact_table& table, bool planes_hold) {
     last_rows.poisson_only = planes_hold && probe.poisson_rows;
-    last_rows.words = last_rows.poisson_only ? probe.poisson_words : probe.words;
-    const contact_table whole =
-        probe.step(last_rows.poisson_only ? probe_rows::poisson_rows : probe_rows::whole_step);
+    const probe_bounds bounds{last_rows.allowance, last_rows.rounding};
+    const probe_result whole =
+        probe.step(last_rows.poisson_only ? probe_rows::poisson_rows : probe_rows::whole_step, table, bounds);
+    last_rows.words = !whole.words.empty()     ? whole.words
+                      : last_rows.poisson_only ? probe.poisson_words
+                                               : probe.words;
     last_rows.probed = true;
-    std::tie(last_rows.moved, last_rows.moved_contact) = largest_change(table, whole);
-    if (last_rows.poisson_only || !probe.poisson_rows || last_rows.moved <= 1e-3 * last_rows.largest) return;
-    const contact_table current_rows = probe.step(probe_rows::current_rows);
+    std::tie(last_rows.moved, last_rows.moved_contact) = largest_change(table, whole.table);
+    // A rest that is not a number leaves the step unbounded.
+    last_rows.moved =
+        std::isnan(whole.rest) ? std::numeric_limits<double>::infinity() : last_rows.moved + whole.rest;
+    if (last_rows.poisson_only || !probe.poisson_rows || last_rows.moved <= last_rows.allowance) return;
+    const probe_result current_rows = probe.step(probe_rows::current_rows, table, bounds);
     last_rows.split = true;
-    last_rows.current_moved = largest_change(table, current_rows).first;
-    last_rows.poisson_moved = largest_change(current_rows, whole).first;
+    last_rows.current_moved = largest_change(table, current_rows.table).first;
+    last_rows.poisson_moved = largest_change(current_rows.table, whole.table).first;
 }
 
 } // namespace
@@ -141,9 +167,11 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     contact_table table;
     double sum = 0.0, largest = 0.0;
     bool measured = false;
+    // The contact currents, the planes, the rows and the probe's first step
+    // ask for the same densities.
+    std::optional<present_densities::reuse_scope> reuse;
+    reuse.emplace();
     {
-        // The contact currents and the planes ask for the same densities.
-        const present_densities::reuse_scope reuse;
         table = contact_currents();
         for (int i = 1; i <= c::num_current_clusters; ++i) {
             const double i_n = at1(table, i)[0], i_p = at1(table, i)[1];
@@ -157,17 +185,29 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
             largest = std::max(largest, std::abs(i_n + i_p));
         }
         // Integrated 1D currents do not follow the box faces (see above), nor
-        // do those of the anisotropic stencil.
+        // do those of the anisotropic stencil. Nor do the 2D equations with a
+        // magnetic field: the rows take a face between two nodes with the
+        // field's terms of each node's own octant (the conductance of the
+        // other face of that octant), so that the two rows see the face carry
+        // different currents, and the planes of faces do not carry the
+        // contact current even where the levels solve the rows (at 1 mT the
+        // shipped 2D diode's planes next to its p contact carry 5e-4 A/m
+        // against a contact current of 5e-11 A/m); the step is judged on its
+        // contact currents, by the rows of the solve and the probe, which
+        // take those terms as the solve does.
         const bool anisotropic =
             dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
-        last_planes =
-            c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl) && !anisotropic
-                ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
-                                                        c::current_through_contactsv(1, 2))
-                : current_functions::plane_check{};
+        const bool field = dim == 2 && control_magnetic::magnetic_field_strength != 0.0;
+        last_planes = c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl) &&
+                              !anisotropic && !field
+                          ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
+                                                                  c::current_through_contactsv(1, 2))
+                          : current_functions::plane_check{};
         measured = measured_step();
         last_rows = {};
         last_rows.largest = largest;
+        last_rows.rounding = rounding_of(table);
+        last_rows.allowance = std::max(1e-3 * largest, last_rows.rounding);
         // Planes that the step is held to need no rows.
         const std::vector<double> rows = measured && rows_of_step && !(planes_held && last_planes.applies)
                                              ? rows_of_step()
@@ -182,6 +222,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                                      std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
     // The probe's lines follow the lines of the contacts and their sum.
     if (measured && probe.step) probe_step(probe, table, planes_held && last_planes.applies);
+    reuse.reset();
     // What the step's convergence checks measured against their allowances,
     // on a line of its own, each allowance right after the figure it bounds.
     using fortran_format::format_es_lettered;
@@ -212,9 +253,12 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
             format_es_lettered(last_rows.bound / last_rows.current, 10, 3) +
             (last_planes.applies ? " of the contact current" : " of the largest contact current"));
     if (last_rows.probed && largest != 0.0)
-        parts.push_back(last_rows.words + " moves a contact current by " +
-                        format_es_lettered(last_rows.moved / largest, 10, 3) +
-                        " of the largest contact current, allowed " + format_es_lettered(1e-3, 10, 3));
+        parts.push_back(
+            last_rows.words + " moves a contact current by " +
+            format_es_lettered(last_rows.moved / largest, 10, 3) +
+            " of the largest contact current, allowed " +
+            format_es_lettered(last_rows.allowance / largest, 10, 3) +
+            (last_rows.rounding > 1e-3 * largest ? " (the rounding of the contact currents)" : ""));
     else if (rows_part)
         parts.back() += ", allowed " + format_es_lettered(1e-3, 10, 3);
     if (!parts.empty()) {

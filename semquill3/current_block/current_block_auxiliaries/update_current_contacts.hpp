@@ -27,17 +27,26 @@
 // that bound.
 //
 // A caller may also hand over a probe of the whole step: the contact
-// currents after one more step of its equations, the Poisson rows'
-// included, toward their solution. On every measured step the probe runs
-// after the conservation line (its lines, and those of the solves it makes,
-// follow the line); the largest change of a contact's current it finds is
-// kept in last_rows. Where that change exceeds 1e-3 of the largest contact
-// current the probe runs a second time with the Poisson rows' residual left
-// out, which tells the change the current rows make from the one the
-// Poisson rows add. Where the step is held to planes that apply, which
-// measure its current rows, the probe takes the Poisson rows alone: in 3D
-// the contacts take the current through their faces, which one more Newton
-// step on the current rows of a converged diode moves by several percent.
+// currents after steps of its equations, the Poisson rows' included,
+// toward their solution, one where that is near, more where their moves
+// shrink slowly, with what is left of the distance beyond the last one. On
+// every measured step the probe runs after the conservation line (its
+// lines, and those of the solves it makes, follow the line); the largest
+// change of a contact's current it finds, with that rest, is kept in
+// last_rows. Where that exceeds the allowance the probe runs a second time
+// with the Poisson rows' residual left out, which tells the change the
+// current rows make from the one the Poisson rows add. Where the step is
+// held to planes that apply, which measure its current rows, the probe
+// takes the Poisson rows alone: in 3D the contacts take the current through
+// their faces, which one more Newton step on the current rows of a
+// converged diode moves by several percent.
+//
+// The allowance of a change is 1e-3 of the largest contact current, and at
+// least the rounding of the contact currents: each is a sum of as many
+// terms as the device has unknowns, of the size of the contacts' carrier
+// currents, so that a current that is zero by symmetry (a lit symmetric
+// resistor at 0 V, whose carriers' currents cancel at each contact) is
+// held to the digits its carriers' currents leave.
 //
 // After the probe a line gives what the step's checks measured against
 // their allowances, each allowance after the figure it bounds.
@@ -48,6 +57,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sq3::mod_update_current_contacts {
@@ -63,15 +73,41 @@ using contact_table = std::vector<std::array<double, 2>>;
 // alone.
 enum class probe_rows { whole_step, current_rows, poisson_rows };
 
-// A probe: the contact table after its step from the present fields, which
-// it leaves as they were; its whole step and its step of the Poisson rows
-// alone in the words of the checks line ("one more ..."); and whether it
-// takes the Poisson rows (else its whole step is its only one).
+// What a probe found: the contact table where its steps ended; the part
+// of the distance to the solution that the shrinking of its last moves
+// leaves beyond that table (0 after a single step; infinite where the moves
+// do not shrink or the steps are not numbers), in the units of the
+// contact currents; and the words of what it did in the checks line (empty:
+// those of its step_probe).
+struct probe_result {
+    contact_table table;
+    double rest = 0.0;
+    std::string words;
+};
+
+// The allowance of a probe's distance and the rounding of the contact
+// currents, below which a move is noise (see row_check), in the units of
+// the contact currents.
+struct probe_bounds {
+    double allowance = 0.0, rounding = 0.0;
+};
+
+// A probe: from the present fields, which it leaves as they were, and the
+// step's contact table `from`, the result of its steps of the rows named,
+// taken until their moves fall well within the allowance or to the
+// rounding; its whole step and its step of the Poisson rows alone in the
+// words of the checks line ("one more ..."); and whether it takes the
+// Poisson rows (else its whole step is its only one).
 struct step_probe {
-    std::function<contact_table(probe_rows)> step;
+    std::function<probe_result(probe_rows, const contact_table& from, const probe_bounds& bounds)> step;
     std::string words, poisson_words;
     bool poisson_rows = true;
 };
+
+// The largest change of a contact's total current from table `from` to
+// table `to`, and the contact (its number) where it is; a change that is
+// not a number counts as the largest.
+std::pair<double, int> largest_change(const contact_table& from, const contact_table& to);
 
 // The measures of the last call, in the units of the contact currents:
 // tested is false where no rows were handed over; bound is the largest
@@ -79,20 +115,27 @@ struct step_probe {
 // (current_functions::planes_shift) and current the contact current it is
 // held against (the largest contact current where no planes apply);
 // probed tells whether the probe ran, moved is then the largest change of a
-// contact's total current it found, at contact `moved_contact`, and
-// largest the largest |total current| of the contacts, which moved is held
-// against; words are those of the probe's step, and poisson_only tells
-// whether it took the Poisson rows alone. split tells whether the second
-// probe ran (moved above 1e-3 of largest); current_moved is then the
-// largest change that the current rows alone make and poisson_moved the
-// largest change that the Poisson rows add to it, over the contacts.
+// contact's total current it found with the rest its moves leave, at
+// contact `moved_contact`; largest is the largest |total current| of the
+// contacts, rounding the rounding of the contact currents and allowance,
+// which moved is held against, the larger of 1e-3 of largest and rounding;
+// words are those of the probe's steps, and poisson_only tells whether it
+// took the Poisson rows alone. split tells whether the second probe ran
+// (moved above the allowance); current_moved is then the largest change
+// that the current rows alone make and poisson_moved the largest change
+// that the Poisson rows add to it, over the contacts.
 struct row_check {
     bool tested = false, probed = false, split = false, poisson_only = false;
-    double bound = 0.0, current = 0.0, moved = 0.0, largest = 0.0;
+    double bound = 0.0, current = 0.0, moved = 0.0, largest = 0.0, rounding = 0.0, allowance = 0.0;
     double current_moved = 0.0, poisson_moved = 0.0;
     int moved_contact = 0;
     std::string words;
 };
+
+// The allowance of row_check in the words of the warnings: "1e-3 of the
+// largest contact current, <largest>" or, where the rounding is the larger,
+// "the rounding of the contact currents, <rounding>".
+std::string allowance_words(const row_check& rows);
 extern row_check last_rows;
 
 // Whether the checks measure the step whose currents the table holds: its

@@ -34,6 +34,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sq3::current_functions {
@@ -473,10 +474,13 @@ namespace {
 // cell t gives j(A) from the end levels, whose difference is the applied
 // voltage. Runs that end at a domain end without contact start from the
 // zero flux there.
-void balance_cell_currents(std::string_view chargec, array1<double>& j) {
+// Returns, per cell, whether the balance set its current (empty where it
+// set none).
+std::vector<char> balance_cell_currents(std::string_view chargec, array1<double>& j) {
     namespace c = current;
     const int n = g::n_1;
-    if (n < 3 || c::current_clusterm.empty() || c::diagv.allocated()) return;
+    if (n < 3 || c::current_clusterm.empty() || c::diagv.allocated()) return {};
+    std::vector<char> set(static_cast<std::size_t>(n - 1), 0);
     std::vector<char> fixed(static_cast<std::size_t>(n), 0);
     for (const c::current_cluster& cl : c::current_clusterm)
         for (int p : cl.grid_pointsv) {
@@ -515,12 +519,14 @@ void balance_cell_currents(std::string_view chargec, array1<double>& j) {
             for (int t = 1; t <= last && t <= n - 1; ++t) {
                 sum -= at1(node_b, t);
                 j(t) = sum;
+                at1(set, t) = 1;
             }
         } else if (last == n) {
             double sum = 0.0;
             for (int t = n - 1; t >= first - 1; --t) {
                 sum += at1(node_b, t + 1);
                 j(t) = sum;
+                at1(set, t) = 1;
             }
         } else {
             double drop = 0.0, weighted = 0.0, resistance = 0.0, partial = 0.0;
@@ -536,21 +542,26 @@ void balance_cell_currents(std::string_view chargec, array1<double>& j) {
             for (int t = first - 1; t <= last; ++t) {
                 if (t >= first) partial += at1(node_b, t);
                 j(t) = j_first - partial;
+                at1(set, t) = 1;
             }
         }
         first = last + 1;
     }
+    return set;
 }
 
 } // namespace
 
 void box_face_current_1d() {
-    for (int t = 1; t <= g::n_1 - 1; ++t) {
-        current_1d::current_el1dv(t) = extract_current(t, 1, 1, 2, "el", true)[0];
-        current_1d::current_hl1dv(t) = extract_current(t, 1, 1, 2, "hl", true)[0];
+    // The cells the balance leaves (those within a contact, or all where it
+    // does not apply) take their face current.
+    for (const auto& [carrier, j] :
+         {std::pair<std::string_view, array1<double>*>{"el", &current_1d::current_el1dv},
+          std::pair<std::string_view, array1<double>*>{"hl", &current_1d::current_hl1dv}}) {
+        const std::vector<char> set = balance_cell_currents(carrier, *j);
+        for (int t = 1; t <= g::n_1 - 1; ++t)
+            if (set.empty() || at1(set, t) == 0) (*j)(t) = extract_current(t, 1, 1, 2, carrier, true)[0];
     }
-    balance_cell_currents("el", current_1d::current_el1dv);
-    balance_cell_currents("hl", current_1d::current_hl1dv);
     current_1d::integrated_currentl = false;
 }
 

@@ -207,46 +207,83 @@ TEST_F(CurrentChecks, RowsBeyondTheirFloorAreWhatTheLevelsDoNotSolve) {
 
 // The contact table runs its probe on every biased step, after the
 // conservation line, and keeps the largest change of a contact's total
-// current it finds, at whichever contact; where that change is beyond 1e-3
-// of the largest contact current the probe runs again without the Poisson
-// rows, which splits the change into the current rows' part and the part
-// the Poisson rows add. Where planes that the step is held to apply, the
-// probe takes the Poisson rows alone, once. A change that overflows the two
-// exponent digits of the line keeps its letter.
+// current it finds, at whichever contact, with the rest that the probe says
+// its moves leave beyond its last table; where that is beyond 1e-3 of the
+// largest contact current the probe runs again without the Poisson rows,
+// which splits the change into the current rows' part and the part the
+// Poisson rows add. Where planes that the step is held to apply, the probe
+// takes the Poisson rows alone, once. A change that overflows the two
+// exponent digits of the line keeps its letter; a probe that says what it
+// did has its words in the line.
 TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMovesTheCurrent) {
+    using sq3::mod_update_current_contacts::probe_bounds;
+    using sq3::mod_update_current_contacts::probe_result;
     using sq3::mod_update_current_contacts::probe_rows;
     const double volts = 1e-8;
     const struct {
         const char* name;
         int contact;                // whose hole current the probe moves
         double whole, current_rows; // by these shares of the contact current
+        double rest;                // the rest the whole step's probe leaves, a share
         bool held;                  // the step held to its planes
         std::vector<probe_rows> calls;
         const char* figure; // of the checks line
+        const char* words;  // of the probe's result, empty for the probe's own
     } cases[] = {
-        {"within the allowance, contact 2", 2, 3e-4, 0.0, false, {probe_rows::whole_step}, " 3.000E-04"},
+        {"within the allowance, contact 2",
+         2,
+         3e-4,
+         0.0,
+         0.0,
+         false,
+         {probe_rows::whole_step},
+         " 3.000E-04",
+         ""},
         {"beyond it by the Poisson rows, contact 1",
          1,
          2e-3,
          5e-4,
+         0.0,
          false,
          {probe_rows::whole_step, probe_rows::current_rows},
-         " 2.000E-03"},
-        {"beyond it by the current rows, contact 2",
+         " 2.000E-03",
+         ""},
+        {"beyond it by the current rows, the Poisson rows' share far within the allowance, contact 2",
          2,
          3e-3,
-         2.5e-3,
+         2.9e-3,
+         0.0,
          false,
          {probe_rows::whole_step, probe_rows::current_rows},
-         " 3.000E-03"},
+         " 3.000E-03",
+         ""},
         {"diverged",
          1,
          6.104e168,
          0.0,
+         0.0,
          false,
          {probe_rows::whole_step, probe_rows::current_rows},
-         " 6.104E+168"},
-        {"held to its planes, contact 2", 2, 2e-3, 0.0, true, {probe_rows::poisson_rows}, " 2.000E-03"},
+         " 6.104E+168",
+         ""},
+        {"within the allowance, beyond it with the rest of its moves",
+         1,
+         4e-4,
+         0.0,
+         8e-4,
+         false,
+         {probe_rows::whole_step, probe_rows::current_rows},
+         " 1.200E-03",
+         "a further solve"},
+        {"held to its planes, contact 2",
+         2,
+         2e-3,
+         0.0,
+         0.0,
+         true,
+         {probe_rows::poisson_rows},
+         " 2.000E-03",
+         ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -256,15 +293,17 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
                                         cf::current_1d_of_contact(1, sq3::current_1d::current_hl1dv.flat()));
         ASSERT_GT(current, 0.0);
         std::vector<probe_rows> calls;
+        std::vector<double> allowances;
         const sq3::mod_update_current_contacts::step_probe probe{
-            [&](probe_rows rows) {
+            [&](probe_rows rows, const sq3::mod_update_current_contacts::contact_table& from,
+                const probe_bounds& bounds) {
                 calls.push_back(rows);
+                allowances.push_back(bounds.allowance);
                 sq3::out::line("PROBE LINE");
-                sq3::mod_update_current_contacts::contact_table t =
-                    sq3::mod_update_current_contacts::contact_currents();
-                sq3::at1(t, k.contact)[1] +=
-                    (rows == probe_rows::current_rows ? k.current_rows : k.whole) * current;
-                return t;
+                sq3::mod_update_current_contacts::contact_table t = from;
+                const bool split = rows == probe_rows::current_rows;
+                sq3::at1(t, k.contact)[1] += (split ? k.current_rows : k.whole) * current;
+                return probe_result{t, split ? 0.0 : k.rest * current, split ? "" : k.words};
             },
             "one more step", "one more Poisson step", true};
         const auto run = run_captured(
@@ -272,10 +311,12 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
         ASSERT_FALSE(run.stopped()) << run.out;
         const auto& rows = sq3::mod_update_current_contacts::last_rows;
         EXPECT_TRUE(rows.probed);
-        EXPECT_NEAR(rows.moved, k.whole * current, 1e-6 * k.whole * current);
+        EXPECT_NEAR(rows.moved, (k.whole + k.rest) * current, 1e-6 * k.whole * current);
         EXPECT_EQ(rows.moved_contact, k.contact);
         EXPECT_NEAR(rows.largest, current, 1e-9 * current);
         EXPECT_EQ(calls, k.calls);
+        for (double a : allowances)
+            EXPECT_NEAR(a, 1e-3 * current, 1e-12 * current);
         EXPECT_EQ(rows.split, k.calls.size() == 2);
         EXPECT_EQ(rows.poisson_only, k.held);
         if (rows.split) {
@@ -286,7 +327,9 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
         // follows them with the probe's figure.
         const auto conservation = run.out.find("        conservation of current ");
         const auto probe_line = run.out.find("PROBE LINE");
-        const std::string checks = std::string(k.held ? "one more Poisson step" : "one more step") +
+        const std::string checks = std::string(*k.words ? k.words
+                                               : k.held ? "one more Poisson step"
+                                                        : "one more step") +
                                    " moves a contact current by " + k.figure +
                                    " of the largest contact current, allowed  1.000E-03";
         const auto checks_line = run.out.find(checks);
@@ -301,9 +344,10 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
     const auto run = run_captured([&] {
         sq3::mod_update_current_contacts::update_current_contacts(
             {},
-            {[&](probe_rows) {
+            {[&](probe_rows, const sq3::mod_update_current_contacts::contact_table& from,
+                 const probe_bounds&) {
                  ++calls;
-                 return sq3::mod_update_current_contacts::contact_currents();
+                 return probe_result{from, 0.0, {}};
              },
              "x", "y", true},
             false);

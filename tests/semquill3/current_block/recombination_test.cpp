@@ -5,8 +5,12 @@
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "densities/densities.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/current_cluster/mod_quant_recombination.hpp"
 #include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "store_data/physical_data.hpp"
 
 #include "transport_fixture.hpp"
 
@@ -264,6 +268,71 @@ TEST_F(Recombination, CurrentEquationsTakeTheRecombinationLessTheGeneration) {
         EXPECT_NEAR(rc::getintegratednetrate(3, 1, 1, carrier), dark_box - q * g * box,
                     1e-12 * std::abs(dark_box - q * g * box))
             << carrier;
+}
+
+// The generation of quantum states is a carrier's own: the profile of the
+// selected electron state drives the electron equation, that of the hole
+// state the hole equation. With profiles that differ node by node, each
+// carrier's rate over a node's box moves by q times its own profile's
+// generation there, and the two carriers' rates differ by q times the
+// difference of the profiles (the recombination is the same for both).
+TEST_F(Recombination, EachCarrierTakesTheGenerationOfItsOwnStates) {
+    device({4}, 1.25, 0.15);
+    model("mobility-model-constant", {silicon({"SRH"})});
+    namespace qr = sq3::mod_quant_recombination;
+    const double q = density_test::q, g = 4e26; // m^-3 s^-1
+    sq3::physical_data::intrinsicdensityv.allocate({5}, q * 1e16);
+    for (int a = 1; a <= 5; ++a)
+        donors(a, 1e22);
+    const double dark[] = {rc::getintegratednetrate(2, 1, 1, "el"), rc::getintegratednetrate(3, 1, 1, "el"),
+                           rc::getintegratednetrate(4, 1, 1, "el")};
+    // Nodes 2 .. 4 form quantum cluster 1, local nodes 1 .. 3.
+    sq3::gitter::quantum_gridm.allocate({5, 1, 1}, 0);
+    sq3::gitter::quantumreg_numm.allocate({5, 1, 1}, 0);
+    for (int node = 2; node <= 4; ++node) {
+        sq3::gitter::quantum_gridm(node, 1, 1) = 1;
+        sq3::gitter::quantumreg_numm(node, 1, 1) = node - 1;
+    }
+    qr::number_of_rates = 1;
+    qr::quant_rec.assign(1, sq3::quant_rec_type{});
+    sq3::quant_rec_type& rate = qr::quant_rec[0];
+    rate.quantum_region = 1;
+    rate.netto_gen_rate = -g; // a net generation
+    const double el_profile[] = {0.1, 0.7, 0.2}, hl_profile[] = {0.5, 0.2, 0.3};
+    rate.profile_elv.allocate({3}, 0.0);
+    rate.profile_hlv.allocate({3}, 0.0);
+    for (int k = 1; k <= 3; ++k) {
+        rate.profile_elv(k) = el_profile[k - 1];
+        rate.profile_hlv(k) = hl_profile[k - 1];
+    }
+    sq3::poisson_control::classl = false;
+    const bool on = rc::generation_on();
+    sq3::poisson_control::classl = true;
+    EXPECT_TRUE(on);
+    // The rates at the nodes' addresses, taken in the quantum mode, where the
+    // state generation applies; the recombination with the classical
+    // densities of the fixture.
+    const auto in_quantum_mode = [](auto f) {
+        sq3::poisson_control::classl = false;
+        const auto v = f();
+        sq3::poisson_control::classl = true;
+        return v;
+    };
+    const double box = 5e-9;
+    for (int node = 2; node <= 4; ++node) {
+        SCOPED_TRACE(node);
+        const int a = sq3::gitter::addressm(node, 1, 1);
+        const double g_el = in_quantum_mode([&] { return rc::generation_at(a, "el"); });
+        const double g_hl = in_quantum_mode([&] { return rc::generation_at(a, "hl"); });
+        EXPECT_NEAR(g_el, g * el_profile[node - 2], 1e-12 * g);
+        EXPECT_NEAR(g_hl, g * hl_profile[node - 2], 1e-12 * g);
+        const double r_el = in_quantum_mode([&] { return rc::getintegratednetrate(node, 1, 1, "el"); });
+        const double r_hl = in_quantum_mode([&] { return rc::getintegratednetrate(node, 1, 1, "hl"); });
+        EXPECT_NEAR(r_el - r_hl, -q * g * (el_profile[node - 2] - hl_profile[node - 2]) * box,
+                    1e-9 * q * g * box);
+        EXPECT_NEAR(r_el, dark[node - 2] - q * g * el_profile[node - 2] * box,
+                    1e-9 * std::abs(dark[node - 2]) + 1e-9 * q * g * box);
+    }
 }
 
 } // namespace

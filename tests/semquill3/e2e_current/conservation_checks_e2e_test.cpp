@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -213,7 +214,7 @@ class ConservationChecks : public sq3_run_fixture {
     // which the run does not report carrying the twin's current within 1e-3.
     run_result beside_twin(const std::string& input, const std::string& twin_input) {
         const run_result twin = run_input(twin_input);
-        EXPECT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
+        EXPECT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
         EXPECT_TRUE(twin.unconverged.empty());
         const run_result r = run_input(input);
         EXPECT_EQ(r.current.size(), twin.current.size());
@@ -329,17 +330,17 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
 // bound of 1d-4 leaves the planes of the diode 2.7e-3 apart, which the
 // current-Poisson bound mends; at 1d-2 the Poisson rows move its current.
 // Which contact a warning names: the one whose current moves most, contact
-// 1 where it is swept, contact 2 where it is swept beside an ohmic contact 3
-// in the same n region.
+// 1 where it is swept, contact 2 or 3 where 2 is swept beside an ohmic
+// contact 3 in the same n region (the two carry equal and opposite currents,
+// which move alike).
 TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatActs) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     const std::string block = " current-poisson-method = block-iterative\n",
                       lapack = block + " current-problem = solve-for-fermi-LAPACK\n",
                       loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                               " current-block-relaxation-Fermi = 0.5d0\n",
                       tight =
-                          " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
+                          " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n",
+                      converged = " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n";
     const auto poisson = [](const char* bound) {
         return std::string(" nonlinear-poisson-residual = ") + bound + "\n";
     };
@@ -351,31 +352,82 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
         const char* name;
         std::string input, twin;
         const std::string& controls;
-        int contact; // the contact every warning names, 0 for either
+        std::vector<int> contacts;  // those a warning may name, empty for any
+        bool poisson_tight = false; // the Poisson bound at 1d-14: its share within the allowance
     } cases[] = {
-        {"1D integrated, Poisson bound 1d-6", diode_1d(1001, block + poisson("1d-6"), "0.1", 3),
-         diode_1d(1001, block + tight, "0.1", 3), poisson_controls, 0},
-        {"1D integrated long diode, loose controls", si_diode(loose + tight), si_diode(tight),
-         integrated_controls, 0},
-        {"1D band solve, Poisson bound 1d-6", diode_1d(1001, lapack + poisson("1d-6"), "0.1", 3),
-         diode_1d(1001, lapack + tight, "0.1", 3), poisson_controls, 0},
-        {"1D band solve, loose controls", diode_1d(1001, lapack + loose, "0.1", 3),
-         diode_1d(1001, lapack + tight, "0.1", 3), block_controls_1d, 0},
-        {"2D block, Poisson bound 1d-4", diode_2d(poisson("1d-4"), false), diode_2d(tight, false),
-         poisson_controls, 0},
-        {"2D block, loose controls", diode_2d(loose, false), diode_2d(tight, false), block_controls, 0},
-        {"3D block, Poisson bound 1d-2", bar_3d(poisson("1d-2"), true), bar_3d(tight, true), poisson_controls,
-         0},
-        {"3D block, current-Poisson bound 1d-3", bar_3d(" current-poisson-residual = 1d-3\n", false),
-         bar_3d(tight, false), block_controls, 0},
-        {"1D coupled, Poisson bound 1d-4", diode_1d(1001, poisson("1d-4"), "0.1", 3),
-         diode_1d(1001, tight, "0.1", 3), poisson_controls, 0},
-        {"1D coupled, row bound 1d-4", diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 1),
-         diode_1d(1001, tight, "0.1", 1), coupled_controls, 0},
-        {"2D block, three contacts, contact 1 swept", three_contacts(poisson("1d-4")), three_contacts(tight),
-         poisson_controls, 1},
-        {"2D block, three contacts, contact 2 swept", contact_2_swept(three_contacts(poisson("1d-4"))),
-         contact_2_swept(three_contacts(tight)), poisson_controls, 2},
+        {"1D integrated GaAs, Poisson bound 1d-3",
+         gaas_1d(block + poisson("1d-3")),
+         gaas_1d(block + tight + converged),
+         poisson_controls,
+         {}},
+        {"1D band solve GaAs, Poisson bound 1d-3",
+         gaas_1d(lapack + poisson("1d-3")),
+         gaas_1d(lapack + tight + converged),
+         poisson_controls,
+         {}},
+        {"1D band solve, loose controls, Poisson bound 1d-14",
+         diode_1d(1001, lapack + loose + tight, "0.1", 3),
+         diode_1d(1001, lapack + tight + converged, "0.1", 3),
+         block_controls_1d,
+         {},
+         true},
+        {"1D integrated, Poisson bound 1d-6",
+         diode_1d(1001, block + poisson("1d-6"), "0.1", 3),
+         diode_1d(1001, block + tight, "0.1", 3),
+         poisson_controls,
+         {}},
+        {"1D integrated long diode, loose controls",
+         si_diode(loose + tight),
+         si_diode(tight),
+         integrated_controls,
+         {},
+         true},
+        {"1D band solve, Poisson bound 1d-6",
+         diode_1d(1001, lapack + poisson("1d-6"), "0.1", 3),
+         diode_1d(1001, lapack + tight, "0.1", 3),
+         poisson_controls,
+         {}},
+        {"1D band solve, loose controls",
+         diode_1d(1001, lapack + loose, "0.1", 3),
+         diode_1d(1001, lapack + tight, "0.1", 3),
+         block_controls_1d,
+         {}},
+        {"2D block, Poisson bound 1d-4",
+         diode_2d(poisson("1d-4"), false),
+         diode_2d(tight, false),
+         poisson_controls,
+         {}},
+        {"2D block, loose controls", diode_2d(loose, false), diode_2d(tight, false), block_controls, {}},
+        {"3D block, Poisson bound 1d-2",
+         bar_3d(poisson("1d-2"), true),
+         bar_3d(tight, true),
+         poisson_controls,
+         {}},
+        {"3D block, current-Poisson bound 1d-3",
+         bar_3d(" current-poisson-residual = 1d-3\n", false),
+         bar_3d(tight, false),
+         block_controls,
+         {}},
+        {"1D coupled, Poisson bound 1d-4",
+         diode_1d(1001, poisson("1d-4"), "0.1", 3),
+         diode_1d(1001, tight, "0.1", 3),
+         poisson_controls,
+         {}},
+        {"1D coupled, row bound 1d-4",
+         diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 1),
+         diode_1d(1001, tight, "0.1", 1),
+         coupled_controls,
+         {}},
+        {"2D block, three contacts, contact 1 swept",
+         three_contacts(poisson("1d-4")),
+         three_contacts(tight),
+         poisson_controls,
+         {1}},
+        {"2D block, three contacts, contact 2 swept",
+         contact_2_swept(three_contacts(poisson("1d-4"))),
+         contact_2_swept(three_contacts(tight)),
+         poisson_controls,
+         {2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,19 +435,112 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
         EXPECT_FALSE(r.unconverged.empty());
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
-        EXPECT_TRUE(has_line(r.out, c.controls)) << tail(r.out, 30)[0];
+        EXPECT_TRUE(has_line(r.out, c.controls)) << test_support::ending(r.out, 30);
         if (&c.controls == &poisson_controls) {
             for (const std::string* other :
                  {&block_controls, &block_controls_1d, &integrated_controls, &coupled_controls})
                 EXPECT_FALSE(has_line(r.out, *other)) << *other;
         }
-        if (c.contact == 0) continue;
+        // Where the Poisson solves stand at their rounding floor, the split of
+        // every move the probe reports gives the Poisson rows a share within
+        // the allowance, and their bound is not named.
+        if (c.poisson_tight) {
+            EXPECT_FALSE(has_line(r.out, poisson_controls));
+            const std::string share_key = " Of that move the residual of the Poisson equation makes up to ",
+                              largest_key = ", more than 1e-3 of the largest contact current, ";
+            const auto lines = lines_of(r.out);
+            int splits = 0;
+            double largest = std::numeric_limits<double>::quiet_NaN();
+            for (const auto& l : lines) {
+                if (l.rfind(" Warning current_poisson: ", 0) == 0 && contains(l, largest_key))
+                    largest = test_support::figure_after(l, largest_key, 12);
+                if (l.rfind(share_key, 0) != 0) continue;
+                ++splits;
+                EXPECT_LT(test_support::figure_after(l, share_key, 12), 1e-3 * largest) << l;
+            }
+            EXPECT_GE(splits, 1);
+        }
+        if (c.contacts.empty()) continue;
         const std::string named = " moves the current of contact ";
         for (const auto& l : lines_of(r.out))
             if (const auto at = l.find(named);
                 l.rfind(" Warning current_poisson: ", 0) == 0 && at != std::string::npos) {
-                EXPECT_EQ(l.substr(at + named.size(), 2), std::to_string(c.contact) + " ") << l;
+                const int contact = std::stoi(l.substr(at + named.size(), 2));
+                EXPECT_NE(std::find(c.contacts.begin(), c.contacts.end(), contact), c.contacts.end()) << l;
             }
+    }
+}
+
+// A lit symmetric n-Si resistor at 0 V carries no current by symmetry:
+// under a uniform generation of 1e19 cm^-3 s^-1 each contact's electron and
+// hole currents (1.58 A/m^2) cancel to some units in their last place, and
+// one more step moves that rest by as much. Held to 1e-3 of it, every path
+// reported the step (the integrated one: 2.1e-14 A/m^2 against 1e-3 of
+// 9.1e-14) and the run exited 1; now the allowance is at least the rounding
+// of the contact currents, and every path exits 0 with its biased step
+// within 1e-3 of its twin. The shipped 2D diode in a field of 1 mT, whose
+// planes of faces do not carry the contact current (each row takes a face
+// with the field's terms of its own node's octant), was reported at every
+// biased step (a plane beside the p contact 5e-4 A/m against a contact
+// current of 5e-11 A/m); judged on its contact currents it exits 0, each
+// step within 1e-3 of its twin and within 1e-2 of the diode without field.
+TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheirContactCurrents) {
+    const std::string block = " current-poisson-method = block-iterative\n",
+                      lapack = block + " current-problem = solve-for-fermi-LAPACK\n",
+                      tight =
+                          " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n"
+                          " current-problem-residual = 1d-12\n";
+    const std::string lit = "$import-data-on-material-grid\n source-directory = ./\n"
+                            " import-generation = yes filename-generation = generation.dat\n"
+                            "$end_import-data-on-material-grid\n";
+    test_support::write_file(dir / "generation.dat", "0 10\n2000 10\n");
+    // The diode with donors on both halves: a resistor at 0 V and at 0.1 V.
+    const auto resistor = [&](const std::string& extra) {
+        return replaced(diode_1d(1001, extra, "0.1", 1),
+                        "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 1000d0",
+                        "impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 1000d0") +
+               lit;
+    };
+    const auto field = [&](const std::string& extra, const char* strength) {
+        return replaced(
+            diode_2d(extra, false), "$numeric-control",
+            std::string("$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = ") + strength +
+                "\n magnetic-field-direction = 0 0 1\n$end_magnetic-field\n\n$numeric-control");
+    };
+    const struct {
+        const char* name;
+        std::string input, twin;
+        bool symmetric; // the 0 V step carries no current by symmetry
+    } cases[] = {
+        {"lit resistor, coupled Newton", resistor(""), resistor(tight), true},
+        {"lit resistor, integrated block iteration", resistor(block), resistor(block + tight), true},
+        {"lit resistor, band solve", resistor(lapack), resistor(lapack + tight), true},
+        {"2D diode at 1 mT", field("", "1d-3"), field(tight, "1d-3"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = beside_twin(c.input, c.twin);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.unconverged.empty());
+        EXPECT_FALSE(has_line(r.out, " The bias step is not converged."));
+        ASSERT_GE(r.current.size(), 2u);
+        if (c.symmetric) {
+            // Contact 1's carriers at 0 V: their currents cancel.
+            double el = 0.0, hl = 0.0;
+            for (const auto& l : lines_of(r.out)) {
+                if (el == 0.0 && l.rfind(" Contact no.  1 -    el current ", 0) == 0)
+                    el = std::stod(l.substr(32, 22));
+                if (hl == 0.0 && l.rfind(" Contact no.  1 -    hl current ", 0) == 0)
+                    hl = std::stod(l.substr(32, 22));
+            }
+            EXPECT_GT(std::abs(el), 1e-5) << "A/cm^2: the generation drives each carrier";
+            EXPECT_LT(std::abs(r.current[0]), 1e-9 * std::abs(el));
+        } else {
+            const run_result no_field = run_input(field("", "0d0"));
+            ASSERT_EQ(no_field.current.size(), r.current.size());
+            for (std::size_t s = 1; s < r.current.size(); ++s)
+                EXPECT_NEAR(r.current[s], no_field.current[s], 1e-2 * std::abs(no_field.current[s])) << s;
+        }
     }
 }
 
@@ -405,9 +550,13 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
 // or 4e-2, and by less than 1e-5 where the step carries the twin's current.
 // One more Newton step of the coupled equations after the coupled Newton
 // and the block iteration of box equations, one more converged current
-// solve after a Poisson step to the floor after the integrated 1D
+// solve after Poisson steps to the floor after the integrated 1D
 // iteration, whose own controls left the slowly settling levels of the
-// long diode short of their solution.
+// long diode short of their solution. A GaAs diode whose Poisson solves stop
+// at 1d-3 lies 0.1 V off its solution: one Newton step from there moved its
+// current by 2.5e-4 where it lay 3.3e-2 off (on either path); the Poisson
+// rows taken to their floor first, its figure is the deviation again, and
+// the probe of the band solve, which starts again for that, says so.
 TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
@@ -417,6 +566,7 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
     const struct {
         const char* name;
         std::string input, twin;
+        const char* words = ""; // in the checks of every biased step: what the probe did
     } cases[] = {
         {"2D, three contacts, loose block controls",
          three_contacts(" current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
@@ -433,11 +583,21 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
          si_diode(" current-block-relaxation-Fermi = 0.5d0\n"), si_diode("")},
         {"2D 4 nm, row bound 1d-13", diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "x"),
          diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x")},
+        {"1D integrated GaAs, Poisson residual 1d-3", gaas_1d(block + " nonlinear-poisson-residual = 1d-3\n"),
+         gaas_1d(block + " nonlinear-poisson-residual = 1d-14\n current-poisson-residual = 1d-12\n")},
+        {"1D band solve GaAs, Poisson residual 1d-3",
+         gaas_1d(block + " current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-3\n"),
+         gaas_1d(block + " current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-14\n"
+                         " current-poisson-residual = 1d-12\n"),
+         "a further solve of the step: Newton steps that take the rows of the Poisson equation to "
+         "their "
+         "rounding floor, then 1 Newton step on the rows of the current and Poisson equations beyond their "
+         "rounding floor moves a contact current by "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const run_result twin = run_input(c.twin);
-        ASSERT_EQ(twin.status, 0) << tail(twin.out, 20)[0];
+        ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
         const run_result r = run_input(c.input);
         const auto records = test_support::conservation_records(r.out);
         ASSERT_EQ(records.size(), twin.current.size());
@@ -446,7 +606,9 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
         for (std::size_t s = 1; s < records.size(); ++s) {
             const double moved = test_support::figure_after(records[s].checks, key);
             ASSERT_FALSE(std::isnan(moved)) << "every biased step is probed: " << records[s].checks;
-            const double off = std::abs(r.current[s] / twin.current[s] - 1.0);
+            EXPECT_TRUE(contains(records[s].checks, c.words)) << records[s].checks;
+            // The figure is of the step's own largest current, as is this.
+            const double off = std::abs(r.current[s] - twin.current[s]) / std::abs(r.current[s]);
             if (off < 1e-7) {
                 EXPECT_LT(moved, 1e-5) << records[s].checks;
                 continue;
@@ -507,7 +669,7 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     const run_result a = run_input(shipped);
     const run_result b = run_input(swapped);
     for (const run_result* r : {&a, &b}) {
-        ASSERT_EQ(r->status, 0) << tail(r->out, 20)[0];
+        ASSERT_EQ(r->status, 0) << test_support::ending(r->out, 20);
         EXPECT_EQ(test_support::conservation_line_faults(r->out), std::vector<std::string>{});
         const auto records = test_support::conservation_records(r->out);
         ASSERT_EQ(records.size(), 4u);
@@ -543,7 +705,7 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     // the rows beyond that floor can move, then the probe with its
     // allowance.
     const run_result coupled = run_input(diode_1d(1001, "", "0.1", 2));
-    ASSERT_EQ(coupled.status, 0) << tail(coupled.out, 20)[0];
+    ASSERT_EQ(coupled.status, 0) << test_support::ending(coupled.out, 20);
     EXPECT_EQ(test_support::conservation_line_faults(coupled.out), std::vector<std::string>{});
     const std::string planes_key = "        planes between the contacts: they differ by up to ",
                       rows_key =
@@ -574,7 +736,7 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     EXPECT_EQ(three.status, 1);
     const std::string bound_key =
                           "        rows beyond their rounding floor move a contact current by at most ",
-                      step_key = " of the largest contact current; " + probe_words;
+                      step_key = " moves a contact current by ";
     const auto lines = test_support::conservation_records(three.out);
     ASSERT_EQ(lines.size(), 4u);
     for (std::size_t s = 1; s < 4; ++s) {

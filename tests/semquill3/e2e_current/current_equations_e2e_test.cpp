@@ -12,7 +12,9 @@
 #include "sq3_conservation_lines.hpp"
 #include "text_edit.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -152,7 +154,7 @@ class CurrentEquations : public sq3_run_fixture {
 
 TEST_F(CurrentEquations, ShortSiDiodeFollowsTheDiodeLaw) {
     const auto r = run_shared(diode_2um());
-    ASSERT_EQ(r.status, 0) << tail(r.out, 30)[0] << r.err;
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 30) << r.err;
     std::size_t rows = 0;
     const auto total =
         iv_column(current_dir() / "IV_characteristics1D_new.dat", "CUR_TOTAL001[A/m^2]", &rows);
@@ -226,7 +228,7 @@ TEST_F(CurrentEquations, PoissonToleranceOfTheInputDecidesOnEveryGrid) {
                      "step-size = 0.3d0\n number-of-steps = 2");
         fs::remove_all(dir / "output");
         const auto r = run(s);
-        EXPECT_EQ(r.status, 0) << tail(r.out, 30)[0];
+        EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 30);
         EXPECT_FALSE(contains(r.out, "did NOT converge")) << nodes;
         return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     };
@@ -275,7 +277,7 @@ TEST_F(CurrentEquations, IntegratedLevelsConvergeWithinTheInnerLimit) {
     const auto currents = [&](const std::string& extra, bool limited) {
         fs::remove_all(dir / "output");
         const auto r = run(in_steps(extra));
-        EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         EXPECT_EQ(contains(r.out, limit), limited) << extra;
         return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     };
@@ -324,7 +326,7 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsSettleWithinTheInnerLimit) {
     const auto currents = [&](const std::string& extra, double& unsettled) {
         fs::remove_all(dir / "output");
         const auto r = run(swept(extra));
-        EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         unsettled = change_at_limit(r.out);
         return iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     };
@@ -362,11 +364,11 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConvergesWithoutStall) {
     // The block iteration's Poisson solves run to a residual far below the
     // default, which would leave its currents up to 1.3e-3 low.
     const auto block = run(with("block-iterative\n nonlinear-poisson-residual = 1d-14"));
-    ASSERT_EQ(block.status, 0) << tail(block.out, 20)[0];
+    ASSERT_EQ(block.status, 0) << test_support::ending(block.out, 20);
     const auto reference = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     fs::remove_all(dir / "output");
     const auto coupled = run(with("couple-all-true"));
-    ASSERT_EQ(coupled.status, 0) << tail(coupled.out, 20)[0];
+    ASSERT_EQ(coupled.status, 0) << test_support::ending(coupled.out, 20);
     EXPECT_FALSE(contains(coupled.out, "Spurious convergence"));
     const auto total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     ASSERT_EQ(reference.size(), 8u);
@@ -402,7 +404,7 @@ std::vector<int> coupled_steps_per_bias(const std::string& transcript) {
 // those of the earlier start within 2e-4 (its results, A/m^2, at 0.1-0.7 V).
 TEST_F(CurrentEquations, CoupledNewtonStartsEachBiasNearItsSolution) {
     const auto r = run(diode_1001("couple-all-true"));
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_FALSE(contains(r.out, "Spurious convergence"));
     const std::vector<int> steps = coupled_steps_per_bias(r.out);
     ASSERT_EQ(steps.size(), 8u);
@@ -434,7 +436,7 @@ TEST_F(CurrentEquations, HomogeneousResistorFollowsOhmsLaw) {
                  " x-coordinates = 0d0 10000d0\n$end_current-regions");
     s = replaced(s, "step-size = 0.025d0\n number-of-steps = 20", "step-size = 0.05d0\n number-of-steps = 2");
     const auto r = run(s);
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     const auto total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     ASSERT_EQ(total.size(), 3u);
     EXPECT_LT(std::abs(total[0]) * 1e-4, 1e-12);
@@ -459,6 +461,7 @@ TEST_F(CurrentEquations, IterationLimitIsReportedAndEndsTheRun) {
     // The run goes on to its end and names the unconverged steps there.
     EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
     const auto last = tail(r.out, 3);
+    ASSERT_EQ(last.size(), 3u) << test_support::ending(r.out);
     EXPECT_EQ(last[0], " Warning main: Number of bias steps whose current-Poisson iteration did NOT converge "
                        "=            3");
     EXPECT_EQ(last[1], " Warning main: Those bias steps (sweep_step):           0           1           2");
@@ -483,7 +486,7 @@ TEST_F(CurrentEquations, FlowSchemesReachTheCurrentEquations) {
             replaced(diode_2um(), "flow-scheme        = 4", std::string("flow-scheme        = ") + c.scheme);
         s = replaced(s, " number-of-steps = 20", " number-of-steps = 4");
         const auto r = run(s);
-        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         EXPECT_TRUE(has_line(r.out, c.line));
         EXPECT_EQ(contains(r.out, "conservation of current"), c.contact_currents);
         // The integrated current of the last step, 0.1 V forward.
@@ -498,7 +501,7 @@ TEST_F(CurrentEquations, LongSiDiodeAgreesWithTheSecondProgram) {
     // The 6.5 mm Si diode of both programs' examples: J(0.5 V) / n_i^2 from
     // each program's own intrinsic density within 2 %.
     const auto r = run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "si_diode_1d.in").string());
-    ASSERT_EQ(r.status, 0) << tail(r.out, 10)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 10);
     const auto total = iv_column(current_dir() / "IV_characteristics1D_new.dat", "CUR_TOTAL001[A/m^2]");
     ASSERT_EQ(total.size(), 21u);
     const double ni3 = intrinsic_density(dir / "output" / "densities" / "intrinsic_density1D_ind000.dat");
@@ -535,7 +538,7 @@ TEST_F(CurrentEquations, LongSiDiodeAgreesWithTheSecondProgram) {
 // recombination fields.
 TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     const auto r2 = run_shared(example("pn_junction_si_current_2d.in"));
-    ASSERT_EQ(r2.status, 0) << tail(r2.out, 20)[0];
+    ASSERT_EQ(r2.status, 0) << test_support::ending(r2.out, 20);
     const auto el2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_EL001[A/m]");
     const auto total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     const auto out_total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
@@ -571,7 +574,7 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     one = replaced(one, "step-size = 0.025d0\n number-of-steps = 20",
                    "step-size = 0.1d0\n number-of-steps = 3");
     const auto r1 = run(one);
-    ASSERT_EQ(r1.status, 0) << tail(r1.out, 20)[0];
+    ASSERT_EQ(r1.status, 0) << test_support::ending(r1.out, 20);
     const auto total1 = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     const auto hl1 = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_HL001[A/m^2]");
     const auto el1_out = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_EL002[A/m^2]");
@@ -604,7 +607,7 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
 // 0.1 V, leaving one contact and entering the other.
 TEST_F(CurrentEquations, ThreeDimensionalBarFollowsOhmsLaw) {
     const auto r = run(example("resistor_si_current_3d.in"));
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
 }
 
@@ -618,7 +621,7 @@ TEST_F(CurrentEquations, CurrentAndRecombinationProfilesOfTheDiode) {
     const std::string s = replaced(diode_2um(), " IV-curve-out          = yes\n",
                                    " IV-curve-out          = yes\n current = yes\n recombination = yes\n");
     const auto r = run(s);
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_TRUE(has_line(r.out, " Current density output done in units of [A/cm^2]."));
     const auto iv = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     ASSERT_EQ(iv.size(), 21u);
@@ -687,7 +690,7 @@ TEST_F(CurrentEquations, CurrentAndRecombinationProfilesOfTheDiode) {
 // in 2D, and the step is reported unconverged).
 TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
     const auto r = run(bar_2d());
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
 }
 
@@ -708,7 +711,7 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
     };
     const auto blocks = run(sweep(diode_2um(" current-problem = solve-for-fermi-LAPACK\n"),
                                   " current-poisson-method = block-iterative\n"));
-    ASSERT_EQ(blocks.status, 0) << tail(blocks.out, 20)[0];
+    ASSERT_EQ(blocks.status, 0) << test_support::ending(blocks.out, 20);
     const auto reference = total();
     ASSERT_EQ(reference.size(), 6u);
     // One carrier at a time ends its 0.1 V step 2.3e-3 above the current of a
@@ -735,7 +738,7 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
         SCOPED_TRACE(c.method_line);
         fs::remove_all(dir / "output");
         const auto r = run(sweep(diode_2um(), c.method_line));
-        ASSERT_EQ(r.status, c.status) << tail(r.out, 20)[0];
+        ASSERT_EQ(r.status, c.status) << test_support::ending(r.out, 20);
         for (const auto& l : c.lines)
             EXPECT_TRUE(has_line(r.out, l)) << l;
         const auto j = total();
@@ -769,12 +772,12 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     // 8.4e-4 low on these 4 nm cells).
     const auto blocks = run_shared(
         diode_2um(" current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-14\n"));
-    ASSERT_EQ(blocks.status, 0) << tail(blocks.out, 20)[0];
+    ASSERT_EQ(blocks.status, 0) << test_support::ending(blocks.out, 20);
     const auto reference = total();
     ASSERT_EQ(reference.size(), 21u);
     fs::remove_all(dir / "output");
     const auto r = run(replaced(diode_2um(), " current-poisson-method = block-iterative\n", ""));
-    EXPECT_EQ(r.status, 1) << tail(r.out, 20)[0];
+    EXPECT_EQ(r.status, 1) << test_support::ending(r.out, 20);
     EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
     EXPECT_TRUE(has_line(r.out, " Warning main: Those bias steps (sweep_step):           1           2"));
     EXPECT_TRUE(has_line(
@@ -828,7 +831,7 @@ TEST_F(CurrentEquations, LongBarNamesTheControlsItsStepsNeed) {
         EXPECT_TRUE(has_line(d.out, " Warning main: The results of those steps are not converged."));
         fs::remove_all(dir / "output");
         const auto r = run(long_bar(c.method, 99, raised));
-        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         EXPECT_FALSE(contains(r.out, "do not add up to zero"));
         ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
     }
@@ -846,7 +849,7 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
         SCOPED_TRACE(method);
         fs::remove_all(dir / "output");
         const auto r = run(long_bar(method, 249));
-        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         EXPECT_FALSE(contains(r.out, "Info = -10"));
         EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
         ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
@@ -887,11 +890,11 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
         SCOPED_TRACE(c.solver_line);
         fs::remove_all(dir / "output");
         const auto b = run(sweep(c.nodes, " current-poisson-method = block-iterative\n"));
-        ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
+        ASSERT_EQ(b.status, 0) << test_support::ending(b.out, 20);
         const auto reference = iv("CUR_TOTAL001[A/m^2]");
         fs::remove_all(dir / "output");
         const auto r = run(sweep(c.nodes, c.solver_line));
-        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         EXPECT_TRUE(has_line(r.out, c.message));
         const auto p = iv("CUR_TOTAL001[A/m^2]"), n = iv("CUR_TOTAL002[A/m^2]");
         ASSERT_EQ(p.size(), 5u);
@@ -911,7 +914,7 @@ TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
     // convergence log of its last bias step. (The 2D diode with the
     // coupled Newton: TwoDimensionalDiodeConvergesWithTheDefaultMethod.)
     const auto r = run(replaced(bar_2d(), " current-poisson-method = block-iterative\n", ""));
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_TRUE(has_line(r.out, " Solving coupled current-Poisson equation with Newton method..."));
     EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
     ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
@@ -928,7 +931,7 @@ TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
     const auto bar =
         run(replaced(example("resistor_si_current_3d.in"), " current-poisson-method = block-iterative\n",
                      " current-poisson-method = couple-all-true\n"));
-    ASSERT_EQ(bar.status, 0) << tail(bar.out, 20)[0];
+    ASSERT_EQ(bar.status, 0) << test_support::ending(bar.out, 20);
     EXPECT_TRUE(has_line(bar.out, " Solving coupled current-Poisson equation with Newton method..."));
     ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
 
@@ -940,7 +943,7 @@ TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
     const auto aniso =
         run(replaced(example("resistor_si_current_3d.in"), " current-poisson-method = block-iterative\n",
                      " current-poisson-method = couple-all-true-aniso\n"));
-    ASSERT_EQ(aniso.status, 0) << tail(aniso.out, 20)[0];
+    ASSERT_EQ(aniso.status, 0) << test_support::ending(aniso.out, 20);
     ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
     const auto nineteen_point = iv_column(current_dir() / "IV_characteristics3D.dat", "CUR_TOTAL001[A]");
     ASSERT_EQ(nineteen_point.size(), seven_point.size());
@@ -970,7 +973,7 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     // line, before the first solve.
     const std::string blockwise = example("pn_junction_si_current_2d.in");
     const auto b = run_shared(blockwise);
-    ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
+    ASSERT_EQ(b.status, 0) << test_support::ending(b.out, 20);
     const auto reference = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     ASSERT_EQ(reference.size(), 4u);
     // At a row bound of 1e-13 A/m, far below the default of 2D, one carrier
@@ -989,7 +992,7 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     // At 0.1 V the diode carries 4.9e-11 A/m; the majority carriers' faces
     // at the contacts made the two contacts differ by 1.5e-3 of it. Both
     // carry the block iteration's current within 1e-3 at every biased step.
-    EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     const auto coupled = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     const auto coupled_out = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
     ASSERT_EQ(coupled.size(), 4u);
@@ -1005,8 +1008,9 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     EXPECT_TRUE(has_line(all.out,
                          " Error get_numeric_control: current-poisson-lin-eq-solv = PCG_Drem solves one "
                          "current equation alone,"))
-        << tail(all.out, 5)[0];
-    EXPECT_FALSE(contains(all.out, "Solving coupled current-Poisson equation")) << tail(all.out, 5)[0];
+        << test_support::ending(all.out, 5);
+    EXPECT_FALSE(contains(all.out, "Solving coupled current-Poisson equation"))
+        << test_support::ending(all.out, 5);
 }
 
 // The diode's J(0.5 V) from the fully coupled Newton on 8, 4 and 2 nm cells
@@ -1036,7 +1040,7 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
     // the grids), in A/cm^2 (1D) or A/cm (2D) times `scale`.
     const auto j_at_05 = [&](const std::string& input, double scale) {
         const auto r = run(input);
-        EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         const std::string key = " Contact no.  1 - total current ";
         double j = 0.0;
         int steps = 0;
@@ -1110,7 +1114,7 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     };
     const auto r = run(replaced(s, " simulation-dimension = 2\n",
                                 " simulation-dimension = 2\n coupled-current-poisson-residual = 1d-13\n"));
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_TRUE(has_line(r.out, " Solving coupled current-Poisson equation with Newton method..."));
     EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
     EXPECT_FALSE(contains(r.out, "did NOT converge"));
@@ -1143,7 +1147,7 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     // which leaves the block iteration's J 8.4e-4 low on these cells.
     const auto b = run_shared(
         diode_2um(" current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-14\n"));
-    ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
+    ASSERT_EQ(b.status, 0) << test_support::ending(b.out, 20);
     const auto one = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     ASSERT_EQ(two.size(), 21u);
     ASSERT_EQ(one.size(), 21u);
@@ -1176,7 +1180,7 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
     const std::string warning =
         " Warning current_poisson: The current through the planes between the contacts differs";
     const auto converged = run_shared(example("pn_junction_si_current_2d.in"));
-    ASSERT_EQ(converged.status, 0) << tail(converged.out, 20)[0];
+    ASSERT_EQ(converged.status, 0) << test_support::ending(converged.out, 20);
     const auto good = planes(converged.out);
     ASSERT_EQ(good.size(), 3u) << "one line per biased step";
     for (double d : good)
@@ -1210,7 +1214,7 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
     coupled = replaced(coupled, "step-size = 0.025d0", "step-size = 0.1d0");
     coupled = replaced(coupled, " number-of-steps = 20", " number-of-steps = 5");
     const auto one = run(coupled);
-    ASSERT_EQ(one.status, 0) << tail(one.out, 20)[0];
+    ASSERT_EQ(one.status, 0) << test_support::ending(one.out, 20);
     EXPECT_EQ(one.out.find(warning), std::string::npos);
     const auto line = planes(one.out);
     ASSERT_EQ(line.size(), 5u);
@@ -1228,8 +1232,6 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
 // equations' mean face densities). Before, the box equations took no
 // generation and carried 1e-19 A/cm^2 at short circuit, with exit 0.
 TEST_F(CurrentEquations, ImportedGenerationDrivesTheBoxEquationsInOneAndTwoDimensions) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     const std::string section = "$import-data-on-material-grid\n source-directory = ./\n"
                                 " import-generation = yes filename-generation = generation.dat\n"
                                 "$end_import-data-on-material-grid\n";
@@ -1237,7 +1239,7 @@ TEST_F(CurrentEquations, ImportedGenerationDrivesTheBoxEquationsInOneAndTwoDimen
         test_support::write_file(dir / "generation.dat", rows);
         fs::remove_all(dir / "output");
         const auto r = run(input + section);
-        EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         return test_support::step_currents_of(r.out).total;
     };
     // The 1D diode on the x grid of the 2D example (99 + 99 inner nodes).
@@ -1269,4 +1271,147 @@ TEST_F(CurrentEquations, ImportedGenerationDrivesTheBoxEquationsInOneAndTwoDimen
         EXPECT_NEAR(coupled_2d[s] / width_cm, band[s], 1e-4 * std::abs(band[s])) << s;
         EXPECT_NEAR(integrated[s], band[s], 0.015 * std::abs(band[s])) << s;
     }
+}
+
+namespace {
+
+// The 2 um Si diode of the examples made a p-i-n (acceptors of 1e16 cm^-3
+// on 0-500 nm, donors on 1500-2000 nm, nothing between) at flow scheme 4
+// with constant mobility and SRH, `nodes` nodes along x, its p contact swept
+// from 0 to 0.6 V in 0.1 V steps, with `extra` numeric controls.
+std::string pin_1d(const std::string& extra, int nodes = 1001) {
+    std::string s = example("pn_junction_si_current_1d.in");
+    const std::string m = std::to_string((nodes - 7) / 2);
+    s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 " + m + " " + m + " 1");
+    s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
+    s = replaced(s, " zero-potential       = yes\n", extra);
+    s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
+    s = replaced(s, "doping-concentration = 0.01d0  only-region = 0d0 1000d0",
+                 "doping-concentration = 0.01d0  only-region = 0d0 500d0");
+    s = replaced(s, "doping-concentration = 0.01d0  only-region = 1000d0 2000d0",
+                 "doping-concentration = 0.01d0  only-region = 1500d0 2000d0");
+    return s +
+           "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = "
+           "0.1d0\n number-of-steps = 6\n$end_voltage-sweep\n";
+}
+
+// The same p-i-n in the 2D diode of the examples (10 nm cells along x, 100
+// nm wide), without its field files.
+std::string pin_2d(const std::string& extra) {
+    std::string s = example("pn_junction_si_current_2d.in");
+    s = replaced(s, " current-poisson-method = block-iterative\n", extra);
+    s = replaced(s, " current               = yes\n", "");
+    s = replaced(s, " recombination         = yes\n", "");
+    s = replaced(s, "doping-concentration = 0.01d0  only-region = 0d0 1000d0 0d0 100d0",
+                 "doping-concentration = 0.01d0  only-region = 0d0 500d0 0d0 100d0");
+    s = replaced(s, "doping-concentration = 0.01d0  only-region = 1000d0 2000d0 0d0 100d0",
+                 "doping-concentration = 0.01d0  only-region = 1500d0 2000d0 0d0 100d0");
+    return replaced(s, " number-of-steps = 3", " number-of-steps = 6");
+}
+
+// The same p-i-n in the 3D bar of the examples: 2 um long, 100 nm x 100 nm,
+// 20 nm cells along x, its block iteration with `extra`.
+std::string pin_3d(const std::string& extra) {
+    std::string s = example("resistor_si_current_3d.in");
+    s = replaced(s, " current-problem-cg-iterations = 5000\n",
+                 " current-problem-cg-iterations = 5000\n" + extra);
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {" x-coordinates = 0d0 10000d0\n", " x-coordinates = 0d0 2000d0\n"},
+             {"x-coordinates =    0d0 5000d0", "x-coordinates =    0d0 1000d0"},
+             {"x-coordinates = 5000d0 10000d0", "x-coordinates = 1000d0 2000d0"},
+             {"x-coordinates = 9990d0 10000d0", "x-coordinates = 1990d0 2000d0"},
+             {"x-coordinates = 0d0 10000d0  y-coordinates", "x-coordinates = 0d0 2000d0  y-coordinates"},
+             {" x-grid-lines   = 0d0 10d0 5000d0 9990d0 10000d0\n x-nodes        = 1 9 9 1",
+              " x-grid-lines   = 0d0 10d0 1000d0 1990d0 2000d0\n x-nodes        = 1 49 49 1"},
+             {"impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 5000d0",
+              "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 500d0"},
+             {"only-region = 5000d0 10000d0", "only-region = 1500d0 2000d0"},
+             {"step-size = 0.05d0\n number-of-steps = 2", "step-size = 0.1d0\n number-of-steps = 6"}})
+        s = replaced(s, from, to);
+    return s;
+}
+
+} // namespace
+
+// Light in the intrinsic region of a Si p-i-n: 1e21 cm^-3 s^-1 imported
+// over 500-1500 nm, whose carriers the built-in field sweeps out, so that at
+// short circuit the device carries q G times 1 um (160.218 A/m^2) within 1 %.
+// The band solve of 1D is the reference of the box paths: the conjugate
+// gradients of 1D give its current at every step to 0.6 V within 1e-6, the
+// 3D block iteration its current on the same grid along x (20 nm cells) per
+// cross-section within 1e-5, and the 2D coupled Newton, with its rows held
+// to 1d-13 (at the default bound they stand within it at equilibrium, and
+// every step is reported), the 2D block iteration's within 1e-5; each run
+// exits 0. The Poisson bound is 1d-12 in 1D: at the default 1d-8 the steps
+// at 0.4 and 0.5 V lie 1.6e-3 and 1.1e-3 off and are reported. Before the
+// conjugate gradients of 1D and 3D took the exponential variable under a
+// generation, the 1D run ended with levels that are not numbers or
+// currents of 1e33 A/m^2 (445 s), the 3D run with currents of 1e57 A, exit
+// 1. The anisotropic stencil of 3D, which has no recombination or
+// generation, says so once, naming both items and their lines.
+TEST_F(CurrentEquations, LightOfAPinDrivesEveryBoxPathAsTheBandSolve) {
+    // The generation file of a 1D, 2D or 3D device: its points on the grid
+    // of x (nm) with 500 and 1500 nm doubled, and of y and z (0 and 100 nm).
+    const auto light = [&](int dimension) {
+        const std::vector<std::pair<const char*, const char*>> along_x = {{"0", "0"},        {"499.999", "0"},
+                                                                          {"500", "1000"},   {"1500", "1000"},
+                                                                          {"1500.001", "0"}, {"2000", "0"}};
+        const std::vector<const char*> across = {"0", "100"};
+        std::string rows;
+        for (std::size_t k = 0; k < (dimension > 2 ? 2u : 1u); ++k)
+            for (std::size_t j = 0; j < (dimension > 1 ? 2u : 1u); ++j)
+                for (const auto& [x, g] : along_x)
+                    rows += std::string(x) + (dimension > 1 ? std::string(" ") + across[j] : "") +
+                            (dimension > 2 ? std::string(" ") + across[k] : "") + " " + g + "\n";
+        return rows;
+    };
+    const std::string lit = "$import-data-on-material-grid\n source-directory = ./\n"
+                            " import-generation = yes filename-generation = generation.dat\n"
+                            "$end_import-data-on-material-grid\n";
+    const auto currents = [&](const std::string& input, int dimension = 1) {
+        fs::remove_all(dir / "output");
+        test_support::write_file(dir / "generation.dat", light(dimension));
+        const auto r = run(input + lit);
+        EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 12);
+        auto c = test_support::step_currents_of(r.out);
+        EXPECT_TRUE(c.unconverged.empty());
+        EXPECT_EQ(c.total.size(), 7u);
+        c.total.resize(7, std::numeric_limits<double>::quiet_NaN());
+        return std::pair{c.total, r.out};
+    };
+    const std::string block =
+        " current-poisson-method = block-iterative\n nonlinear-poisson-residual = 1d-12\n";
+    const auto band = currents(pin_1d(block + " current-problem = solve-for-fermi-LAPACK\n")).first;
+    const auto cg = currents(pin_1d(block + " current-problem = solve-for-fermi-cg\n")).first;
+    constexpr double q_g_l = q * 1e27 * 1e-6; // A/m^2
+    EXPECT_NEAR(-band[0] * 1e4, q_g_l, 0.01 * q_g_l);
+    for (std::size_t s = 0; s < 7; ++s)
+        EXPECT_NEAR(cg[s], band[s], 1e-6 * std::abs(band[s])) << "1D conjugate gradients, step " << s;
+    const auto band_20nm = currents(pin_1d(block + " current-problem = solve-for-fermi-LAPACK\n", 105)).first;
+    const auto bar = currents(pin_3d(""), 3).first;
+    const double area_cm2 = 1e-10; // 100 nm x 100 nm
+    for (std::size_t s = 0; s < 7; ++s)
+        EXPECT_NEAR(bar[s] / area_cm2, band_20nm[s], 1e-5 * std::abs(band_20nm[s])) << "3D block, step " << s;
+    if (!test_support::sanitized_build) {
+        const auto block_2d = currents(pin_2d(" current-poisson-method = block-iterative\n"), 2).first;
+        const auto coupled_2d = currents(pin_2d(" coupled-current-poisson-residual = 1d-13\n"), 2).first;
+        for (std::size_t s = 0; s < 7; ++s)
+            EXPECT_NEAR(coupled_2d[s], block_2d[s], 1e-5 * std::abs(block_2d[s])) << "2D coupled, step " << s;
+    }
+    fs::remove_all(dir / "output");
+    test_support::write_file(dir / "generation.dat", light(3));
+    const auto aniso =
+        run(replaced(pin_3d(" current-poisson-method = couple-all-true-aniso\n"),
+                     "step-size = 0.1d0\n number-of-steps = 6", "step-size = 0.1d0\n number-of-steps = 1") +
+            lit);
+    const std::string warning =
+        " Warning current_poisson: The anisotropic current equations of 3D "
+        "(current-poisson-method = couple-all-true-aniso, line 97) take no recombination "
+        "and no generation; the results leave out what these items give:";
+    const auto lines = lines_of(aniso.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1) << aniso.out;
+    for (const char* item :
+         {"   SRH-recombination = yes: input file run.in, line 123, $simple-drift-models",
+          "   import-generation = yes: input file run.in, line 147, $import-data-on-material-grid"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(item)), 1) << item;
 }

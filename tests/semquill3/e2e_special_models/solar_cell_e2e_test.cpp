@@ -201,7 +201,7 @@ TEST_F(solar_cell, EveryPathTakesTheLightAndItsChecksMeasureEveryStep) {
                                       " current-poisson-method = block-iterative\n" + controls);
     };
     const auto integrated = run_example(shortened);
-    ASSERT_EQ(integrated.status, 0) << tail(integrated.out, 20)[0];
+    ASSERT_EQ(integrated.status, 0) << test_support::ending(integrated.out, 20);
     const auto reference = test_support::step_currents_of(integrated.out).total;
     ASSERT_EQ(reference.size(), 3u);
     // 42.94 mA/cm^2 at short circuit: 94 % of the generation integral.
@@ -211,17 +211,30 @@ TEST_F(solar_cell, EveryPathTakesTheLightAndItsChecksMeasureEveryStep) {
                                         std::string(" current-problem = solve-for-fermi-LAPACK\n")}) {
         SCOPED_TRACE(controls);
         const auto r = run_example(with(controls));
-        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         const auto current = test_support::step_currents_of(r.out).total;
         ASSERT_EQ(current.size(), 3u);
         EXPECT_NEAR(current[0], reference[0], 0.01 * reference[0]);
         const auto records = test_support::conservation_records(r.out);
         ASSERT_EQ(records.size(), 3u);
         EXPECT_TRUE(contains(records[0].checks, " moves a contact current by ")) << records[0].checks;
+        // The cell's figures are evaluated on the integrated equations'
+        // characteristic: where the band solve gave the currents, the note
+        // says so and names it (it said that no characteristic was computed).
+        const bool band = contains(controls, "LAPACK");
+        EXPECT_EQ(has_line(r.out,
+                           " Note: these figures are evaluated on the current-voltage characteristic of "
+                           "the integrated current equations ('current-problem = integrate-current' in "
+                           "1D);"),
+                  band);
+        EXPECT_EQ(has_line(r.out, " this run solved them with 'current-problem = solve-for-fermi-LAPACK', so "
+                                  "these figures are not the cell's."),
+                  band);
+        EXPECT_FALSE(contains(r.out, "computed no current-voltage characteristic"));
     }
 
     const auto converged = run_example();
-    ASSERT_EQ(converged.status, 0) << tail(converged.out, 20)[0];
+    ASSERT_EQ(converged.status, 0) << test_support::ending(converged.out, 20);
     const auto twin = test_support::step_currents_of(converged.out);
     const auto loose = run_example(test_support::replaced(
         example(), " current-poisson-method = block-iterative\n",

@@ -277,9 +277,15 @@ void solarcellfeatures() {
     out::line(" They are only correct if a lot of voltage steps have been used (i.e. a high resolution).");
     out::line(stars);
     // The figures come from the current-voltage characteristic of a
-    // two-contact device in one dimension: without one, the table holds
-    // zeros, and the note says why.
-    if (ms::iv_points == 0) {
+    // two-contact device in one dimension whose current equations are
+    // integrated: without one, the table holds zeros, and the note says why.
+    if (ms::iv_points == 0 && !ms::unevaluated_current_problem.empty()) {
+        out::line(
+            " Note: these figures are evaluated on the current-voltage characteristic of the integrated "
+            "current equations ('current-problem = integrate-current' in 1D);");
+        out::line(" this run solved them with 'current-problem = " + ms::unevaluated_current_problem +
+                  "', so these figures are not the cell's.");
+    } else if (ms::iv_points == 0) {
         out::line(" Note: this run computed no current-voltage characteristic, so these figures are not the "
                   "cell's.");
         out::line(" The characteristic needs a two-contact device in one dimension with its current "
