@@ -361,10 +361,15 @@ void check_electric(const field_table& t, const entries& e, const entries&, bool
 int direction_error(int dimension, const std::array<int, 3>& orientation,
                     const std::array<int, 3>& direction) {
     if (direction == std::array<int, 3>{0, 0, 0}) return 6;
-    if (std::abs(direction[0]) + std::abs(direction[1]) + std::abs(direction[2]) > 1) return 2;
+    // Magnitudes and their sum in 64 bits: a component of -2147483648 has no
+    // int magnitude, and three near the int limit must not wrap below 2.
+    std::array<long long, 3> magnitude{};
+    for (std::size_t i = 0; i < 3; ++i)
+        magnitude[i] = std::llabs(static_cast<long long>(direction[i]));
+    if (magnitude[0] + magnitude[1] + magnitude[2] > 1) return 2;
     if (dimension == 1) {
         for (std::size_t i = 0; i < 3; ++i)
-            if (std::abs(direction[i]) != orientation[i]) return 3;
+            if (magnitude[i] != orientation[i]) return 3;
     } else if (dimension == 2) {
         for (std::size_t i = 0; i < 3; ++i)
             if (orientation[i] == 0 && direction[i] != 0) return 4;
