@@ -19,6 +19,7 @@
 #include "input_parser/input_driver.hpp"
 #include "interface_to_input_parser/gap_at_temperature.hpp"
 #include "main/outer_sweep.hpp"
+#include "main/sweep_checks.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
@@ -300,8 +301,10 @@ void run() {
     input_driver_module::input_driver(inputfilenamec, inputfilenamegivenl, databasefilenamec,
                                       databasefilenamegivenl);
     // Checks of the input that need all of it, before anything is solved: the
-    // temperature against the gaps of the materials on the material grid, and
+    // values the sweeps step through, the temperature against the gaps of the
+    // materials on the material grid, and
     // the exciton's state counts against the states that the run solves and writes.
+    sweep_checks::check_run_sweeps();
     gap_at_temperature::check_gaps();
     exciton2d::check_state_counts();
     mod_parallel::call_omp_set_num_threads(ssm::numberofthreads, true);

@@ -313,7 +313,10 @@ class data_reader {
                 mod_para_doping_func::dopingsweepl = true;
             }
         }
-        if (!e.get("doping-sweep-step-size", f.sweep_step_size) && f.sweep_activel) fail(32, e);
+        if (e.get("doping-sweep-step-size", f.sweep_step_size))
+            f.sweep_step_size_line = e.line();
+        else if (f.sweep_activel)
+            fail(32, e);
         if (e.get("doping-sweep-number-of-steps", f.sweep_number_of_steps)) {
             if (f.sweep_activel) {
                 mod_para_doping_func::dopingsweepnumberofsteps = f.sweep_number_of_steps;

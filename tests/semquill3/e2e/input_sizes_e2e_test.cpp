@@ -1284,6 +1284,90 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
     expect_located_stops(rows);
 }
 
+// A sweep whose steps would take its value past the largest double, or a
+// temperature below the lowest the database allows, is refused before its
+// first step, naming the step and where its size stands. Before, the steps
+// were added with no check: the magnetic-field sweep of the dot ran its
+// first steps and stopped on the count of a Landau level at 1e308 T, naming
+// only the strength's line (of 1e3 T); the spin wire, the Stark well and the
+// diode took infinite values into their solves (a ZGESV stop, NaN in the
+// levels, a current stop naming nothing), the doping sweep failed its
+// Poisson solve and the temperature sweep ran its last step at 0.1 K in
+// place of -100 K.
+TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstStep) {
+    const auto magnetic_sweep = [](const char* start) {
+        return std::string("$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = ") + start +
+               "\n magnetic-field-direction = 0 0 1\n magnetic-field-sweep-active = yes\n"
+               " magnetic-field-sweep-step-size = 1d308\n magnetic-field-sweep-number-of-steps = 2\n"
+               "$end_magnetic-field\n\n$numeric-control";
+    };
+    const std::string dot = magnetic_sweep("1d3"), wire = magnetic_sweep("-1d3");
+    const auto temperature_sweep = [](const char* step) {
+        return std::string(" lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
+                           " temperature-sweep-step-size = ") +
+               step + "\n temperature-sweep-number-of-steps = 2\n data-out-every-nth-step = 1";
+    };
+    const std::string colder = temperature_sweep("-200d0"), hotter = temperature_sweep("1d308");
+    const std::string beyond = " beyond 1.797693E+308 [T], the largest number the program computes with.";
+    const row dot_row[] = {
+        {"dot_gaas_algaas_arpack_2d.in",
+         "$numeric-control",
+         dot.c_str(),
+         {" Error main: Step 2 of the 2 steps of the magnetic-field sweep would take magnetic-field-strength "
+          "to 1.000000E+03 [T] + 2 x 1.000000E+308 [T],",
+          beyond, " The sweep's step size stands at:", " Line:           72", " Keyword:  $magnetic-field",
+          " Specifier: magnetic-field-sweep-step-size"}},
+    };
+    expect_located_stops(dot_row);
+    // No step was taken: the degeneracy file of the first step is not written.
+    EXPECT_FALSE(fs::exists(dir / "LandauLevels2D.dat"));
+    const row rows[] = {
+        {"rashba_wire_2d.in",
+         "$numeric-control",
+         wire.c_str(),
+         {" Error main: Step 2 of the 2 steps of the magnetic-field sweep would take magnetic-field-strength "
+          "to -1.000000E+03 [T] + 2 x 1.000000E+308 [T],",
+          " Line:           65", " Specifier: magnetic-field-sweep-step-size"}},
+        {"qw_stark_1d.in",
+         "electric-field-sweep-step-size       = 5d6",
+         "electric-field-sweep-step-size       = 1d308",
+         {" Error main: Step 2 of the 2 steps of the electric-field sweep would take electric-field-strength "
+          "to "
+          "0.000000E+00 [V/m] + 2 x 1.000000E+308 [V/m],",
+          " Line:          112", " Keyword:  $electric-field", " Specifier: electric-field-sweep-step-size"}},
+        {"qw_gaas_algaas_1d.in",
+         " lattice-temperature = 300.0d0",
+         colder.c_str(),
+         {" Error main: Step 2 of the 2 steps of the temperature sweep would take lattice-temperature to "
+          "3.000000E+02 [K] + 2 x -2.000000E+02 [K],",
+          " which is -1.000000E+02 [K], below 1.000000E+00 [K], the lowest-temperature-allowed of the "
+          "database "
+          "(line 66).",
+          " Line:           53", " Keyword:  $global-parameters", " Specifier: temperature-sweep-step-size"}},
+        // Its end is not a number the gap check can bisect to.
+        {"qw_gaas_algaas_1d.in",
+         " lattice-temperature = 300.0d0",
+         hotter.c_str(),
+         {" Error main: Step 2 of the 2 steps of the temperature sweep would take lattice-temperature to "
+          "3.000000E+02 [K] + 2 x 1.000000E+308 [K],",
+          " Line:           53"}},
+        {"pn_junction_gaas_1d.in",
+         "only-region = 0d0 1000d0",
+         "only-region = 0d0 1000d0 doping-sweep-active = yes doping-sweep-step-size = 1d308 "
+         "doping-sweep-number-of-steps = 2",
+         {" Error main: Step 2 of the 2 steps of the doping sweep would take doping-concentration to "
+          "1.000000E-01 [1e18 cm^-3] + 2 x 1.000000E+308 [1e18 cm^-3],",
+          " Line:           50", " Keyword:  $doping-function", " Specifier: doping-sweep-step-size"}},
+        {"si_diode_1d.in",
+         "step-size = 0.025d0  number-of-steps = 20",
+         "step-size = 1d308  number-of-steps = 2",
+         {" Error main: Step 2 of the 2 steps of the voltage sweep 1 would take the voltage of "
+          "poisson-cluster-number 1 to 0.000000E+00 [V] + 2 x 1.000000E+308 [V],",
+          " Line:           85", " Keyword:  $voltage-sweep", " Specifier: step-size"}},
+    };
+    expect_located_stops(rows);
+}
+
 // The stop of the Monte Carlo tables on a total above 100 [1/fs] is followed
 // by the shares of the mechanisms and the items of the one that takes the
 // total above the limit: the background doping of the surface roughness
