@@ -275,6 +275,8 @@ int QuantumSolverTemplate<Op>::solveExact(Array<Scalar>& eigenvectors, Array<dou
     // Every call of the operator's solver: its count and status go to the closing report when short.
     auto solved = [&](Array<double>& values, Array<Scalar>& vectors, int electrons, int holes, double E,
                       int order, int kind, int method, bool windowed) {
+        // A stop of the solver or of its inner linear solves names what may have made it fail.
+        const StopNote note(op->failureNote);
         const int found = op->calcEigenval(values, vectors, electrons, holes, E, accuracy, iterations, order,
                                            kind, debugLevel, method, linearAbsAccuracy, linearRelAccuracy,
                                            linearIterations, windowed);
