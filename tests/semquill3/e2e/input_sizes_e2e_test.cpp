@@ -1284,6 +1284,26 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
     expect_located_stops(rows);
 }
 
+// A field that makes a solve fail, or give NaN, is named in the failure's
+// report: the 2D current equations take it in the Hall factors of their
+// faces, and at 1e300 T (mobility x field)^2 leaves the doubles, the current
+// solves give NaN and the run ends unconverged; its report named no field.
+TEST_F(InputSizes, FieldThatMakesTheCurrentSolvesFailIsNamedInTheirReport) {
+    const std::string strong = "$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = 1d300\n"
+                               " magnetic-field-direction = 0 0 1\n$end_magnetic-field\n\n$numeric-control";
+    const row current_row[] = {
+        {"pn_junction_si_current_2d.in",
+         "$numeric-control",
+         strong.c_str(),
+         {" Warning main: The current equations of those steps take the magnetic field of "
+          "magnetic-field-strength =  1.0000000000000001E+300 [T] in the Hall factors 1 / (1 + (mu B)^2) of "
+          "their faces (mu the mobility of a face):",
+          " Line:           87", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength",
+          " Warning main: The results of those steps are not converged."}},
+    };
+    expect_located_stops(current_row);
+}
+
 // A sweep whose steps would take its value past the largest double, or a
 // temperature below the lowest the database allows, is refused before its
 // first step, naming the step and where its size stands. Before, the steps
