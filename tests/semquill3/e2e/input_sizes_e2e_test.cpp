@@ -782,6 +782,43 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
     EXPECT_GT(p_so, 0.5) << energy;
 }
 
+// The spin NEGF path takes the device's field as Zeeman energies of B eV and
+// has no Peierls phases whose digits a strong field could take: at 1e100 and
+// 1e300 T it runs to its end with every value finite, and no state lies
+// within reach of the leads: what leaves a lead returns to it. The
+// field lines print the strength in double precision where a float, as the
+// mode prints them, holds none (they read "Infinity" before).
+TEST_F(InputSizes, SpinPathTakesEveryFiniteFieldAsItsZeemanEnergy) {
+    for (const auto& [strength, printed] : {std::pair{"1d100", " B_z =   1.0000000000000000E+100  [T]"},
+                                            std::pair{"1d300", " B_z =   1.0000000000000001E+300  [T]"}}) {
+        const auto r = run_changed("rashba_wire_2d.in", "$numeric-control",
+                                   std::string("$magnetic-field\n magnetic-field-on = yes\n"
+                                               " magnetic-field-strength = ") +
+                                       strength +
+                                       "\n magnetic-field-direction = 0 0 1\n$end_magnetic-field\n\n"
+                                       "$numeric-control");
+        EXPECT_EQ(r.status, 0) << strength << "\n" << tail(r.out, 12).back();
+        EXPECT_NE(r.out.find(std::string(printed) + "\n"), std::string::npos) << strength;
+        std::size_t values = 0;
+        for (const auto& entry : fs::directory_iterator(dir / "output" / "NEGF_spin" / "transmissions")) {
+            // "<from>_<to>_spin<s>.dat": what leaves a lead comes back to it, none reaches another.
+            const std::string name = entry.path().filename().string();
+            const auto first = name.find('_');
+            const bool back =
+                name.compare(0, first, name, first + 1, first) == 0 && name[2 * first + 1] == '_';
+            std::istringstream rows(read_file(entry.path()));
+            double energy = 0, transmission = 0;
+            while (rows >> energy >> transmission) {
+                EXPECT_TRUE(std::isfinite(energy)) << name;
+                EXPECT_NEAR(transmission, back ? 1.0 : 0.0, 1e-6) << name << " " << energy;
+                ++values;
+            }
+        }
+        EXPECT_EQ(values, 32u * 50u) << strength;
+        fs::remove_all(dir / "output");
+    }
+}
+
 // A first specifier on the line after its keyword is reported at its own
 // line; before, at the keyword's.
 TEST_F(InputSizes, MisspeltFirstSpecifierIsReportedAtItsLine) {
