@@ -72,7 +72,11 @@ void QuantumSolverTemplate<Op>::setup(Array<double>& coords, Array<double>& volu
     if (numStates < 1)
         fatalMessage("ERROR: Quantum solver '" + name +
                      "' has no states to solve: num_ev (or num_electrons and num_holes) must be positive "
-                     "(QuantumSolverTemplate::setup)!");
+                     "(QuantumSolverTemplate::setup)!\nThe count is " +
+                     (carrierKind == 0   ? electronCountLocation
+                      : carrierKind == 1 ? holeCountLocation
+                                         : electronCountLocation + " and " + holeCountLocation) +
+                     ".");
     viewRegionArrays(coords, volumes, factors, density, conduction, valence);
     op = std::make_unique<Op>(subgrid->nDim, subgrid->gridSize, subgrid->boundary, componentCount);
     complexAmplitudes = std::is_same_v<Scalar, complex8>;

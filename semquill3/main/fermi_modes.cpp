@@ -7,7 +7,9 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
+#include "control_routines/flow_control.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 #include "main/driver_calls.hpp"
 #include "main/flow_schemes.hpp"
@@ -185,6 +187,18 @@ claim claim_step(int i) {
 } // namespace
 
 void fermi_level_mode(int scheme, int& sweep_step) {
+    // The clusters the mode sets levels on are fixed numbers; a stop on one
+    // the device does not define names the flow scheme and what it needs.
+    const stop_place needs([scheme] {
+        const std::string clusters = scheme == 702   ? "region clusters 2, 3, 6 and 7"
+                                     : scheme == 704 ? "region clusters 1, 2 and 6"
+                                                     : "quantum clusters 1 and 2 and of region cluster 7";
+        out::line(" Flow-scheme " + std::to_string(scheme) + " sets the Fermi levels of " + clusters +
+                  "; the device has " + std::to_string(gitter::num_region_clusters) +
+                  " region clusters and " + std::to_string(gitter::num_qr_regions) + " quantum clusters.");
+        block_entries::place_lines(flow_control::control_scheme_line, "$simulation-flow-control",
+                                   "flow-scheme", block_entries::labels::compact);
+    });
     if (scheme == 702) {
         say("main: ");
         const double v = -first_swept_voltage(scheme);

@@ -93,11 +93,19 @@ void get_domain_info(domain_boundaries_type& domain_boundaries) {
 
     int dimension = masks::domain_dimension;
     block_entries::entries dimensions(dimension_keyword);
+    std::vector<int> entry_lines; // the line of each entry's dimension
     while (dimensions.next())
-        dimensions.get("dimension", dimension);
+        if (dimensions.get("dimension", dimension)) entry_lines.push_back(dimensions.line());
     const int dimension_entries = dimensions.walked();
     masks::domain_dimension = dimension;
-    if (dimension_entries > 1) stop("Only one entry allowed for $simulation-dimension");
+    if (dimension_entries > 1)
+        stop_at("Only one entry allowed for $simulation-dimension", [&] {
+            out::line(" The keyword gives " + std::to_string(dimension_entries) +
+                      " entries; their dimensions stand at:");
+            for (int line : entry_lines)
+                block_entries::place_lines(line, dimension_keyword, "dimension",
+                                           block_entries::labels::compact);
+        });
     if (masks::domain_dimension < minimum) {
         out::print({"domain dimension must be > ", minimum - 1});
         stop();

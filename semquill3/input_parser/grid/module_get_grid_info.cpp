@@ -86,6 +86,10 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
         for (std::size_t i = 0; i + 1 < lines->size(); ++i) {
             if (!((*lines)[i] < (*lines)[i + 1])) {
                 out::print({"Ascending order for ", n.lines, " required."});
+                out::print({"Its values " + std::to_string(i + 1) + " and " + std::to_string(i + 2) + ",",
+                            (*lines)[i], "and", (*lines)[i + 1], "[nm], do not ascend:"});
+                block_entries::place_lines(lines_place.line, grid_keyword, n.lines,
+                                           block_entries::labels::compact);
                 stop();
             }
         }
@@ -97,8 +101,18 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
         const int factors_line = check.line();
         if (factors->size() + 1 != lines->size()) inconsistent_count(n, true, lines->size(), factors->size());
         for (double f : *factors) {
-            if (f < minimum_factor) stop(n.letter + "-grid-factor too small");
-            if (f > maximum_factor) stop(n.letter + "-grid-factor too big");
+            // The bounds are the database's: the factor's place, its value and the bound follow the stop.
+            const bool small = f < minimum_factor;
+            if (!small && !(f > maximum_factor)) continue;
+            const auto& bound = small ? program_restrictions::minimum_grid_factor()
+                                      : program_restrictions::maximum_grid_factor();
+            stop_at(n.letter + (small ? "-grid-factor too small" : "-grid-factor too big"), [&] {
+                out::print({n.factors + " takes the factor", f,
+                            small ? "below the minimum-grid-factor" : "above the maximum-grid-factor",
+                            bound.value, "of the database (line " + std::to_string(bound.line) + "):"});
+                block_entries::place_lines(factors_line, grid_keyword, n.factors,
+                                           block_entries::labels::compact);
+            });
         }
         const std::vector<int>* nodes = nullptr;
         if (!check.get(n.nodes, nodes)) {

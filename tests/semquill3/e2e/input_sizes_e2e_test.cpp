@@ -42,6 +42,8 @@ struct row {
     // One change of the shipped database beside the input.
     const char* database_from = nullptr;
     const char* database_to = nullptr;
+    // What the run prints before its stop (the k.p well lists its states).
+    std::size_t most_output = 100u << 10;
 };
 
 class InputSizes : public sq3_run_fixture {
@@ -97,7 +99,7 @@ class InputSizes : public sq3_run_fixture {
                 EXPECT_LT(r.seconds, 5.0) << c.example;
                 EXPECT_LT(r.max_rss_kib, c.max_rss_kib) << c.example;
             }
-            EXPECT_LT(r.out.size(), 100u << 10) << c.example;
+            EXPECT_LT(r.out.size(), c.most_output) << c.example;
             if (c.error_line) {
                 EXPECT_NE(r.err.find(c.error_line), std::string::npos) << c.example << "\n" << r.err;
             }
@@ -1421,6 +1423,97 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
          {" Error main: Step 2 of the 2 steps of the voltage sweep 1 would take the voltage of "
           "poisson-cluster-number 1 to 0.000000E+00 [V] + 2 x 1.000000E+308 [V],",
           " Line:           85", " Keyword:  $voltage-sweep", " Specifier: step-size"}},
+    };
+    expect_located_stops(rows);
+}
+
+// Stops whose own lines named no input are followed by where their cause
+// stands: the temperature whose narrowed gaps leave fewer k.p states on the
+// holes' side than asked for (1000 K passes, 1500 K stops), the records of
+// the band edges a negative spin-orbit splitting takes above the conduction
+// band, the flow scheme whose fixed clusters the device lacks, the boundary
+// conditions of a lead's model, and the grid and dimension items.
+TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
+    const std::string split_off =
+        "$binary-zb-default\n binary-type      = GaAs\n"
+        " 6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -10d0\n$end_binary-zb-default\n\n"
+        "$global-parameters";
+    const row rows[] = {
+        {"qw_gaas_algaas_kp_1d.in",
+         " lattice-temperature = 300.0d0",
+         " lattice-temperature = 1500d0",
+         {" The band edges and E_separate are those at lattice-temperature =  1500.0000000000000 [K]:",
+          " Line:           58", " Keyword:  $global-parameters", " Specifier: lattice-temperature",
+          " number-of-eigenvalues-per-band = 6 of quantum cluster 1 asks for them:", " Line:          108",
+          " Keyword:  $quantum-model-holes", " Specifier: number-of-eigenvalues-per-band"},
+         false,
+         300 * 1024,
+         nullptr,
+         nullptr,
+         nullptr,
+         4u << 20},
+        {"qw_gaas_algaas_kp_1d.in",
+         "$global-parameters",
+         split_off.c_str(),
+         {" Error update_kp: Cannot handle conduction band below valence band (E_cond_min < E_val_max).",
+          " The lowest conduction-band edge, 6.224821E-01 [eV], lies at material grid point 82 of material 2 "
+          "'GaAs', whose values stand at:",
+          " conduction-band-energies of binary-type GaAs: database database.in, line 562, $binary-zb-default",
+          " The highest valence-band edge, 5.753000E+00 [eV], lies at material grid point 82 of material 2 "
+          "'GaAs', whose values stand at:",
+          " valence-band-energies of binary-type GaAs: database database.in, line 567, $binary-zb-default",
+          " 6x6kp-parameters of binary-type GaAs: input file run.in, line 59, $binary-zb-default"},
+         false,
+         100 * 1024},
+        {"qw_gaas_algaas_1d.in",
+         " flow-scheme        = 3",
+         " flow-scheme        = 703",
+         {" Error ApplyFermiToQuantumCluster: cluster_number out of range.",
+          " Flow-scheme 703 sets the Fermi levels of quantum clusters 1 and 2 and of region cluster 7; the "
+          "device has 2 region clusters and 1 quantum clusters.",
+          " Line:           55", " Keyword:  $simulation-flow-control", " Specifier: flow-scheme"}},
+        {"cbr_example_2d.in",
+         " boundary-condition-100         = Neumann\n boundary-condition-010         = Dirichlet",
+         " boundary-condition-100         = Dirichlet\n boundary-condition-010         = Dirichlet",
+         {" The lead propagates along x; quantum cluster 2 takes the boundary conditions of its model in "
+          "$quantum-model-electrons:",
+          " boundary-condition-100 = Dirichlet, where the lead needs Neumann:", " Line:           95",
+          " Keyword:  $quantum-model-electrons", " Specifier: boundary-condition-100",
+          " boundary-condition-010 = Dirichlet, where the lead needs Dirichlet:", " Line:           96"},
+         false,
+         100 * 1024},
+        {"qw_gaas_algaas_1d.in",
+         "x-grid-factors = 1d0  1d0  1d0",
+         "x-grid-factors = 1d0  1d-9  1d0",
+         {" x-grid-factors takes the factor  1.0000000000000001E-009 below the minimum-grid-factor  "
+          "1.0000000000000000E-002 of the database (line 73):",
+          " Line:           33", " Keyword:  $grid-specification", " Specifier: x-grid-factors"},
+         false,
+         50 * 1024,
+         "STOP x-grid-factor too small"},
+        {"qw_gaas_algaas_1d.in",
+         "x-grid-factors = 1d0  1d0  1d0",
+         "x-grid-factors = 1d0  1d9  1d0",
+         {" x-grid-factors takes the factor  1000000000.0000000 above the maximum-grid-factor  "
+          "100.00000000000000 of the database (line 74):",
+          " Line:           33"},
+         false,
+         50 * 1024,
+         "STOP x-grid-factor too big"},
+        {"qw_gaas_algaas_1d.in",
+         "x-grid-lines   = 0d0 20d0 30d0 50d0",
+         "x-grid-lines   = 0d0 30d0 20d0 50d0",
+         {" Ascending order for x-grid-lines required.",
+          " Its values 2 and 3,  30.000000000000000 and  20.000000000000000 [nm], do not ascend:",
+          " Line:           31", " Keyword:  $grid-specification", " Specifier: x-grid-lines"}},
+        {"qw_gaas_algaas_1d.in",
+         " dimension   = 1\n orientation = 1 0 0",
+         " dimension   = 1\n orientation = 1 0 0\n dimension   = 1\n orientation = 1 0 0",
+         {" The keyword gives 2 entries; their dimensions stand at:", " Line:           14",
+          " Keyword:  $simulation-dimension", " Specifier: dimension", " Line:           16"},
+         false,
+         50 * 1024,
+         "STOP Only one entry allowed for $simulation-dimension"},
     };
     expect_located_stops(rows);
 }
