@@ -1306,6 +1306,20 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
          field.c_str(),
          {" Magnetic field vector direction is NOT perpendicular to", " Line:           67",
           " Keyword:  $magnetic-field", " Specifier: magnetic-field-direction"}},
+        // The electric field's components at the int limits: their magnitudes sum past 1 (an int sum
+        // overflowed, and the magnitude of -2147483648 was undefined: the 1D "parallel" message).
+        {"qw_stark_1d.in",
+         "electric-field-direction             = 1 0 0",
+         "electric-field-direction             = 2147483647 2147483647 2147483647",
+         {" Currently it is only allowed for the electric field to be",
+          " oriented parallel to any of the simulation domain coordinate axes,", " Line:          110",
+          " Keyword:  $electric-field", " Specifier: electric-field-direction"}},
+        {"qw_stark_1d.in",
+         "electric-field-direction             = 1 0 0",
+         "electric-field-direction             = -2147483648 0 0",
+         {" Currently it is only allowed for the electric field to be",
+          " oriented parallel to any of the simulation domain coordinate axes,", " Line:          110",
+          " Keyword:  $electric-field", " Specifier: electric-field-direction"}},
         // 1199^3 cells of 8 atoms: 1.379e10 atoms, which an int product wrapped.
         {"lacewright_gaas_1d/lacewright_gaas_1d.in",
          "",
