@@ -182,14 +182,15 @@ TEST_F(SpinGreen, FailedSolveNamesTheDevicesField) {
         const auto r = test_support::run_captured([] { solve_green(1); });
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(test_support::has_words(r.out, "error in ZGESV, info was 1")) << r.out;
-        EXPECT_EQ(
-            contains(r.out,
-                     " The device's magnetic field, magnetic-field-strength =  0.25000000000000000 "
-                     "[T], enters this matrix as its Zeeman energies B_x, B_y, B_z (taken as eV):  "
-                     "0.0000000000000000  0.0000000000000000  0.25000000000000000\n Line:            7\n"
-                     " Keyword:  $magnetic-field\n Specifier: magnetic-field-strength\n"),
-            field)
-            << r.out;
+        EXPECT_EQ(contains(r.out, "The device's magnetic field"), field) << r.out;
+        if (field)
+            EXPECT_TRUE(contains(r.out,
+                                 " The device's magnetic field, magnetic-field-strength =  "
+                                 "0.25000000000000000 [T], enters this matrix as its Zeeman energies B_x, "
+                                 "B_y, B_z (taken as eV):  0.0000000000000000  0.0000000000000000  "
+                                 "0.25000000000000000\n Line:            7\n Keyword:  $magnetic-field\n"
+                                 " Specifier: magnetic-field-strength\n"))
+                << r.out;
     }
     sq3::control_magnetic::reset();
 }
