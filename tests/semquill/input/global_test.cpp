@@ -84,6 +84,11 @@ TEST(GlobalSection, Stops) {
          "(GlobalIn::doPrepare)!\n",
          "The Miller indices item 'x_hkl' = [1, 1, 0] of group 'global/crystal_zb' in ",
          "device.in, line 1 give normals whose scalar product is 1, not 0.\n"},
+        {"crystal_zb { x_hkl = [1, 1, 0] y_hkl = [0, 2, 1] }",
+         "ERROR: Normals to crystallographic planes x_hkl and y_hkl are not perpendicular "
+         "(GlobalIn::doPrepare)!\n",
+         "The Miller indices item 'x_hkl' = [1, 1, 0] of group 'global/crystal_zb' in ",
+         "device.in, line 1 give normals whose scalar product is 2, not 0.\n"},
         {"crystal_wz { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }",
          "ERROR: Normals to crystallographic planes x_hkl and y_hkl are not perpendicular "
          "(GlobalIn::doPrepare)!\n",
