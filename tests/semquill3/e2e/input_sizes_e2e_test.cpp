@@ -1431,6 +1431,14 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
          {" Error main: Step 2 of the 2 steps of the doping sweep would take doping-concentration to "
           "1.000000E-01 [1e18 cm^-3] + 2 x 1.000000E+308 [1e18 cm^-3],",
           " Line:           50", " Keyword:  $doping-function", " Specifier: doping-sweep-step-size"}},
+        // The alloy sweep's contents are checked as it is read: its own lines, then where the step stands.
+        {"qw_gaas_algaas_1d.in",
+         "xalloy = 0.3d0",
+         "xalloy = 0.3d0 alloy-sweep-active = yes alloy-sweep-step-size = 1d308 alloy-sweep-number-of-steps "
+         "= 2",
+         {" concentration larger than 1 which does not make sense.", " x = Infinity",
+          " alloy-sweep-step-size = 1.0000000000000000E+308 in line no. 47, taken 2 times from xalloy = "
+          "0.29999999999999999."}},
         {"si_diode_1d.in",
          "step-size = 0.025d0  number-of-steps = 20",
          "step-size = 1d308  number-of-steps = 2",
