@@ -36,9 +36,11 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
 
     const std::vector<double>* values = nullptr;
     std::vector<double> borders;
+    std::vector<int> lines; // of each entry's coordinates of this axis
     block_entries::entries e(coordinates_keyword);
     while (e.next()) {
         if (e.get(axis_specifier, values)) {
+            lines.push_back(e.line());
             if (values->size() != 2)
                 stop("need 2 numbers for " + std::string(axis_specifier) + " in $domain-coordinates");
             if (!simulated) {
@@ -67,12 +69,19 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
     const int entries = e.walked();
     if (!simulated) return;
     if (entries != 1) {
+        const auto place = [&] {
+            out::line(" The coordinates along " + letter + " stand at:");
+            for (int line : lines)
+                block_entries::place_lines(line, coordinates_keyword, axis_specifier,
+                                           block_entries::labels::compact);
+        };
         if (a == 1) {
             out::print({"Only one entry allowed for x-coord. $domain-coordinates"});
             out::print({"I`ve got ", entries});
+            place();
             stop();
         }
-        stop("Only one entry allowed for " + letter + "-coord. $domain-coordinates");
+        stop_at("Only one entry allowed for " + letter + "-coord. $domain-coordinates", place);
     }
     if (!(borders[0] < borders[1])) {
         stop(a == 2 ? "y-coord. $domain-coordinates must be in ascending order"
