@@ -41,6 +41,8 @@ int first_bad_step(const swept_value& v) {
     return 0;
 }
 
+namespace {
+
 // The refusal of step k of a sweep whose value there is start + k x step.
 [[noreturn]] void refuse(const swept_value& v, int k, std::string_view what) {
     const std::string unit(v.unit);
@@ -59,6 +61,8 @@ int first_bad_step(const swept_value& v) {
     block_entries::place_lines(v.step_line, v.keyword, v.step_specifier, block_entries::labels::compact);
     stop();
 }
+
+} // namespace
 
 void check(const swept_value& v) {
     if (const int k = first_bad_step(v); k > 0) refuse(v, k, v.quantity);
