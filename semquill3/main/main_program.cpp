@@ -305,8 +305,8 @@ void run() {
                                       databasefilenamegivenl);
     // Checks of the input that need all of it, before anything is solved: the
     // values the sweeps step through, the temperature against the gaps of the
-    // materials on the material grid, and
-    // the exciton's state counts against the states that the run solves and writes.
+    // materials on the material grid, and the exciton's state counts against
+    // the states that the run solves and writes.
     sweep_checks::check_run_sweeps();
     gap_at_temperature::check_gaps();
     exciton2d::check_state_counts();
