@@ -44,6 +44,9 @@ struct row {
     const char* database_to = nullptr;
     // What the run prints before its stop (the k.p well lists its states).
     std::size_t most_output = 100u << 10;
+    // A second change of the input, elsewhere in it.
+    const char* from2 = nullptr;
+    const char* to2 = nullptr;
 };
 
 class InputSizes : public sq3_run_fixture {
@@ -61,9 +64,12 @@ class InputSizes : public sq3_run_fixture {
     // shipped database or the database with its own change.
     test_support::run_result run_changed(const char* example, const std::string& from, const std::string& to,
                                          const char* database_from = nullptr,
-                                         const char* database_to = nullptr) {
+                                         const char* database_to = nullptr, const char* from2 = nullptr,
+                                         const char* to2 = nullptr) {
         const fs::path path = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example;
-        test_support::write_file(dir / "run.in", test_support::replaced(read_file(path), from, to));
+        std::string text = test_support::replaced(read_file(path), from, to);
+        if (from2) text = test_support::replaced(text, from2, to2);
+        test_support::write_file(dir / "run.in", text);
         // An example of a folder reads the folder's other files.
         if (std::string_view(example).find('/') != std::string_view::npos)
             for (const auto& side : fs::directory_iterator(path.parent_path()))
@@ -91,7 +97,8 @@ class InputSizes : public sq3_run_fixture {
     void expect_located_stops(std::span<const row> rows) {
         for (const row& c : rows) {
             if (c.needs_memory_cap && test_support::sanitized_build) continue;
-            const auto r = run_changed(c.example, c.from, c.to, c.database_from, c.database_to);
+            const auto r =
+                run_changed(c.example, c.from, c.to, c.database_from, c.database_to, c.from2, c.to2);
             EXPECT_FALSE(r.stopped) << c.example;
             EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
             if (!test_support::sanitized_build) {
@@ -1320,6 +1327,24 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
          {" Currently it is only allowed for the electric field to be",
           " oriented parallel to any of the simulation domain coordinate axes,", " Line:          110",
           " Keyword:  $electric-field", " Specifier: electric-field-direction"}},
+        // Flow-scheme 21 adds the field's potential whether or not the field is on, taking the axis
+        // from the direction, which the reader checks only for a field that is on.
+        {"qw_stark_1d.in",
+         " electric-field-on                    = yes\n electric-field-strength              = 0d0\n"
+         " electric-field-direction             = 1 0 0",
+         " electric-field-on                    = no\n electric-field-strength              = 0d0\n"
+         " electric-field-direction             = -2147483648 0 0",
+         {" Error main: Electric field direction must be either '1 0 0', '0 1 0' or '0 0 1'.",
+          " electric-field-direction =  -2147483648           0           0", " Keyword:  $electric-field",
+          " Specifier: electric-field-direction"},
+         false,
+         50 * 1024,
+         nullptr,
+         nullptr,
+         nullptr,
+         100u << 10,
+         " flow-scheme        = 2\n",
+         " flow-scheme        = 21\n"},
         // 1199^3 cells of 8 atoms: 1.379e10 atoms, which an int product wrapped.
         {"lacewright_gaas_1d/lacewright_gaas_1d.in",
          "",
