@@ -762,6 +762,16 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
           "beyond 1000 T, where the magnetic length (25.7 nm / sqrt(B/T)) nears the lattice constant and the "
           "eigensolver may not converge.\n"},
          true},
+        // The strain run's substrate lattice expands with the temperature past any search of in-plane
+        // vectors before the band edges' gap check is reached.
+        {"the strained layer at 1e100 K",
+         replaced(example("ingaas_strain_1d.in"), "temperature = 300 ", "temperature = 1e100 "),
+         {"ERROR: No in-plane lattice found for x_hkl = (0,0,1) within 1000 candidates (Global::setup)!\n"
+          "The plane is item 'x_hkl' = [0, 0, 1] of group 'global/crystal_zb' in device.in, line 16; the "
+          "substrate 'GaAs' has the lattice constants 3.88e+94, 3.88e+94, 3.88e+94 nm at item 'temperature' "
+          "= "
+          "1e+100 of group 'global' in device.in, line 17.\n"},
+         false},
         {"a Schottky barrier of 1e3 eV",
          replaced(example("cbr_waveguide_2d.in"), "fermi { name = left bias = 0 }",
                   "schottky { name = left barrier = 1e3 bias = 0 }"),
