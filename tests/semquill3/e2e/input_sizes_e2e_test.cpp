@@ -1456,6 +1456,13 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
          {" Error main: Step 2 of the 2 steps of the doping sweep would take doping-concentration to "
           "1.000000E-01 [1e18 cm^-3] + 2 x 1.000000E+308 [1e18 cm^-3],",
           " Line:           50", " Keyword:  $doping-function", " Specifier: doping-sweep-step-size"}},
+        // The doping sweep's end is checked as it is read; its report names the step's line.
+        {"pn_junction_gaas_1d.in",
+         "only-region = 0d0 1000d0",
+         "only-region = 0d0 1000d0 doping-sweep-active = yes doping-sweep-step-size = -1d0 "
+         "doping-sweep-number-of-steps = 2",
+         {" x_final =  -1.8999999999999999", " Last keyword  : $doping-function",
+          " Last specifier: doping-sweep-step-size", " Last line read:           50"}},
         // The alloy sweep's contents are checked as it is read: its own lines, then where the step stands.
         {"qw_gaas_algaas_1d.in",
          "xalloy = 0.3d0",
