@@ -1560,6 +1560,18 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          {"for the strain-minimization-model model!",
           " strain-calculation = strain-minimization asks for it:", " Line:           56",
           " Keyword:  $simulation-flow-control", " Specifier: strain-calculation"}},
+        // A periodic boundary of a quantum cluster that does not span the grid along that axis.
+        {"dot_exciton_3d.in",
+         " boundary-condition-010         = Dirichlet",
+         " boundary-condition-010         = periodic",
+         {" The boundary of quantum cluster 1 is periodic along the axis, which the cluster's grid points do "
+          "not "
+          "span; it stands at:",
+          " Line:           91", " Keyword:  $quantum-model-electrons", " Specifier: boundary-condition-010"},
+         false,
+         100 * 1024,
+         "STOP Error neighbor_points_sg: When using periodic boundary conditions       for quantum-models, "
+         "quantum cluster must extend over whole y direction."},
         {"qw_gaas_algaas_1d.in",
          "x-grid-factors = 1d0  1d0  1d0",
          "x-grid-factors = 1d0  1d-9  1d0",
