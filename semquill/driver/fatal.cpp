@@ -1,15 +1,36 @@
 #include "driver/fatal.hpp"
 
 #include <new>
+#include <vector>
 
 #include "driver/output.hpp"
 
 namespace semquill {
 
+namespace {
+
+std::vector<std::string>& stopNotes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
+
+} // namespace
+
+StopNote::StopNote(std::string note) {
+    stopNotes().push_back(std::move(note));
+}
+
+StopNote::~StopNote() {
+    stopNotes().pop_back();
+}
+
 void fatalStop(const std::string& text) {
-    out::text(text);
+    std::string all = text;
+    for (const std::string& note : stopNotes())
+        if (!note.empty()) all += note + "\n";
+    out::text(all);
     out::flush();
-    throw ProgramExit(FATAL_EXIT_CODE, text);
+    throw ProgramExit(FATAL_EXIT_CODE, all);
 }
 
 void fatalError(const std::string& message) {

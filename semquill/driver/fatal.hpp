@@ -33,6 +33,18 @@ inline constexpr int FATAL_EXIT_CODE = -1;
 // Prints an empty line, message and a line end, then stops: the form of the grid, field and current errors.
 [[noreturn]] void fatalMessage(const std::string& message);
 
+// While a StopNote lives, every fatal stop prints its note on a line of its own after the stop's text (the
+// notes of nested scopes outermost first). The numerical layers stop on what they see, a failed iteration or
+// a matrix that holds NaN, and know nothing of the input; a caller that knows which input drives the work
+// below it names that input for every stop inside. An empty note prints nothing.
+class StopNote {
+  public:
+    explicit StopNote(std::string note);
+    ~StopNote();
+    StopNote(const StopNote&) = delete;
+    StopNote& operator=(const StopNote&) = delete;
+};
+
 // Ends the program with the given code without printing anything (for example after the usage text).
 [[noreturn]] void endProgram(int code);
 

@@ -121,7 +121,10 @@ void GlobalIn::doPrepare() {
     const std::array<double, 3> x = cartesian(c.x_hkl), y = cartesian(c.y_hkl);
     if (std::abs(x[0] * y[0] + x[1] * y[1] + x[2] * y[2]) > 1e-10)
         fatalError("ERROR: Normals to crystallographic planes x_hkl and y_hkl are not perpendicular "
-                   "(GlobalIn::doPrepare)!");
+                   "(GlobalIn::doPrepare)!\nThe Miller indices " +
+                   c.itemLocation("x_hkl", millerText(c.x_hkl)) + " and " +
+                   c.itemLocation("y_hkl", millerText(c.y_hkl)) + " give normals whose scalar product is " +
+                   formatG(x[0] * y[0] + x[1] * y[1] + x[2] * y[2]) + ", not 0.");
     const std::array<double, 3> z = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2],
                                      x[0] * y[1] - x[1] * y[0]};
     const std::array<double, 3>* columns[] = {&x, &y, &z};

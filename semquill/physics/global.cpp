@@ -11,6 +11,7 @@
 #include "input/execute_in.hpp"
 #include "input/global_in.hpp"
 #include "input/trim_and_split.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "physics/grid_neighbors.hpp"
 
@@ -233,10 +234,21 @@ void Global::setupSubstrate(const GlobalIn& section, const Database& database) {
     const std::array<int, 3> h = material.reducedIndices(xAxis);
     const double D = material.layerSpacing(xAxis, temperature, x, y, z);
     double plane[3][3] = {};
-    if (!searchInPlane(a, h, D, plane[0], plane[1]))
-        fatalMessage("ERROR: No in-plane lattice found for x_hkl = (" + std::to_string(xAxis[0]) + "," +
-                     std::to_string(xAxis[1]) + "," + std::to_string(xAxis[2]) + ") within " +
-                     std::to_string(IN_PLANE_CANDIDATES) + " candidates (Global::setup)!");
+    if (!searchInPlane(a, h, D, plane[0], plane[1])) {
+        // The plane of x_hkl and the lattice of the substrate at the run's temperature, which a temperature
+        // far beyond any crystal's expands beyond any search.
+        const CrystalIn& crystal = section.crystal == 0 ? section.crystal_zb : section.crystal_wz;
+        std::string text = "ERROR: No in-plane lattice found for x_hkl = (";
+        text += std::to_string(xAxis[0]) + "," + std::to_string(xAxis[1]) + "," + std::to_string(xAxis[2]);
+        text +=
+            ") within " + std::to_string(IN_PLANE_CANDIDATES) + " candidates (Global::setup)!\nThe plane is ";
+        text += crystal.itemLocation("x_hkl", formatString("[%d, %d, %d]", xAxis[0], xAxis[1], xAxis[2]));
+        text += "; the substrate '" + material.getName() + "' has the lattice constants ";
+        text += formatG(constants[0] / Units::nm) + ", " + formatG(constants[1] / Units::nm) + ", ";
+        text += formatG(constants[2] / Units::nm) + " nm at ";
+        text += section.itemLocation("temperature", formatG(temperature)) + ".";
+        fatalMessage(text);
+    }
     plane[2][0] = 1;
     double b[3][3];
     reciprocalVectors(b, plane);

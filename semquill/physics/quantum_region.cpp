@@ -71,10 +71,15 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
         const int f = subgrid.axisMap[k];
         if (kinds[f] != BOUNDARY_PERIODIC || subgrid.grid[f].periodic == 1) continue;
         const std::string axis(1, "xyz"[f]);
+        const bool periodicGrid = grid[f].periodic == 1;
         fatalError("ERROR: Quantum region '" + name + "' has a periodic boundary along " + axis + ", but " +
-                   (grid[f].periodic == 1 ? "does not span the periodic grid along " + axis
-                                          : "the grid is not periodic along " + axis) +
-                   " (QuantumRegion::setup)!");
+                   (periodicGrid ? "does not span the periodic grid along " + axis
+                                 : "the grid is not periodic along " + axis) +
+                   " (QuantumRegion::setup)!\nThe boundary is " +
+                   group.boundary.itemLocation(axis, "periodic") +
+                   (periodicGrid ? "; the region's extent is " + group.extentLocation(f) +
+                                       ", and a periodic boundary needs the whole period of the grid."
+                                 : "; the group 'grid/periodic' does not make " + axis + " periodic."));
     }
 
     gridCoordinateTable(subgrid.grid, coordinates);

@@ -72,7 +72,11 @@ void QuantumSolverTemplate<Op>::setup(Array<double>& coords, Array<double>& volu
     if (numStates < 1)
         fatalMessage("ERROR: Quantum solver '" + name +
                      "' has no states to solve: num_ev (or num_electrons and num_holes) must be positive "
-                     "(QuantumSolverTemplate::setup)!");
+                     "(QuantumSolverTemplate::setup)!\nThe count is " +
+                     (carrierKind == 0   ? electronCountLocation
+                      : carrierKind == 1 ? holeCountLocation
+                                         : electronCountLocation + " and " + holeCountLocation) +
+                     ".");
     viewRegionArrays(coords, volumes, factors, density, conduction, valence);
     op = std::make_unique<Op>(subgrid->nDim, subgrid->gridSize, subgrid->boundary, componentCount);
     complexAmplitudes = std::is_same_v<Scalar, complex8>;
@@ -275,6 +279,8 @@ int QuantumSolverTemplate<Op>::solveExact(Array<Scalar>& eigenvectors, Array<dou
     // Every call of the operator's solver: its count and status go to the closing report when short.
     auto solved = [&](Array<double>& values, Array<Scalar>& vectors, int electrons, int holes, double E,
                       int order, int kind, int method, bool windowed) {
+        // A stop of the solver or of its inner linear solves names what may have made it fail.
+        const StopNote note(op->failureNote);
         const int found = op->calcEigenval(values, vectors, electrons, holes, E, accuracy, iterations, order,
                                            kind, debugLevel, method, linearAbsAccuracy, linearRelAccuracy,
                                            linearIterations, windowed);

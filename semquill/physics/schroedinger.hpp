@@ -88,8 +88,8 @@ template <class T> class Schroedinger : public Discretization<T> {
     Array<double> diagMissPot_;
     // The status of the last eigen solver call of calcEigenval.
     int lastSolverResult = 0;
-    // A line that follows the stop of a failed diagonalization and names an input that may cause it (empty:
-    // none).
+    // A line that follows every stop inside the eigen solve (a failed diagonalization, an ARPACK or inner
+    // linear-solver error) and names an input that may cause it (empty: none).
     std::string failureNote;
     // A view of the region's box factors, or computed by discretizeOperators when it holds none.
     Array<double> boxFactors;

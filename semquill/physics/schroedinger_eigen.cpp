@@ -122,8 +122,7 @@ int Schroedinger<T>::calcEigenval(Array<double>& evals, Array<T>& evecs, int nEl
     }
     lastSolverResult = result;
     if (result > 0) out::line(p + ": WARNING, desired accuracy probably not reached!");
-    if (result < 0)
-        fatalMessage(p + ": Diagonalization failed!" + (failureNote.empty() ? "" : "\n" + failureNote));
+    if (result < 0) fatalMessage(p + ": Diagonalization failed!");
     // A solver that converged fewer states leaves the others undefined: only the states found count.
     found = std::clamp(found, 0, wanted);
     // A filtered solver asked for more states than it ranks can return decoupled Dirichlet rows in place of

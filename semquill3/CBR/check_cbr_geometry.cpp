@@ -9,6 +9,7 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <algorithm>
@@ -74,6 +75,35 @@ void lead_place(int region, int lead) {
 void model_place(int region, int lead) {
     out::print({"Please correct the definition of quantum model for quantum region: ", region});
     out::print({"Corresponding to lead number: ", lead});
+}
+
+// Where the boundary conditions of the carrier's model of quantum cluster
+// `region`, the region of a lead that propagates along `direction`, stand:
+// the lead needs Neumann along its direction and Dirichlet along the others.
+void place_boundary_conditions(int region, int carrier, int direction, int dim) {
+    static constexpr const char* specifiers[] = {"boundary-condition-100", "boundary-condition-010",
+                                                 "boundary-condition-001"};
+    const std::string_view keyword = carrier == 1 ? "$quantum-model-electrons" : "$quantum-model-holes";
+    static constexpr const char* axes[] = {"x;", "y;", "z;"};
+    out::line(fortran_format::free_format({"The lead propagates along " + std::string(axes[direction - 1]) +
+                                           " quantum cluster " + std::to_string(region) +
+                                           " takes the boundary conditions of its model in " +
+                                           std::string(keyword) + ":"}));
+    block_entries::entries e(keyword);
+    while (e.next()) {
+        const std::vector<int>* clusters = nullptr;
+        if (!e.get("cluster-numbers", clusters) || !clusters ||
+            std::find(clusters->begin(), clusters->end(), region) == clusters->end())
+            continue;
+        for (int o = 1; o <= dim; ++o) {
+            std::string value;
+            if (!e.get(specifiers[o - 1], value)) continue;
+            out::line(fortran_format::free_format({std::string(specifiers[o - 1]) + " = " + value +
+                                                   ", where the lead needs " +
+                                                   (o == direction ? "Neumann:" : "Dirichlet:")}));
+            block_entries::place_lines(e.line(), keyword, specifiers[o - 1], block_entries::labels::compact);
+        }
+    }
 }
 
 void four_values(int main_min, int main_max, int lead_min, int lead_max) {
@@ -167,6 +197,7 @@ void check_lead_model(int lead, int region, int direction, int dim, int n_el, in
             out::print({"have to be applied in propagation directon! And Dirichlet boundary"});
             out::print({"conditions for the remaining directions!"});
             model_place(region, lead);
+            place_boundary_conditions(region, carrier, direction, dim);
             stop();
         }
     }

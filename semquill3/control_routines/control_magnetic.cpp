@@ -24,6 +24,7 @@ double magneticfieldsweepstepsize = 0.0;
 int magneticfieldsweepnumberofsteps = 0;
 int magnetic_field_direction_line = 0;
 int magnetic_field_strength_line = 0;
+int magneticfieldsweepstepsize_line = 0;
 
 void reset() {
     magnetic_field_onc = "no ";
@@ -34,6 +35,7 @@ void reset() {
     magneticfieldsweepl = false;
     magneticfieldsweepstepsize = 0.0;
     magneticfieldsweepnumberofsteps = 0;
+    magneticfieldsweepstepsize_line = 0;
     magnetic_field::magneticl = false;
 }
 
@@ -56,6 +58,7 @@ bool electric_field_fromvoltagel = false;
 bool electricfieldsweepl = false;
 double electricfieldsweepstepsize = 0.0;
 int electricfieldsweepnumberofsteps = 0;
+int electricfieldsweepstepsize_line = 0;
 
 void reset() {
     electric_field_onc = "no ";
@@ -65,6 +68,7 @@ void reset() {
     electricfieldsweepl = false;
     electricfieldsweepstepsize = 0.0;
     electricfieldsweepnumberofsteps = 0;
+    electricfieldsweepstepsize_line = 0;
 }
 
 const run_state::registrar registered{reset};
@@ -105,9 +109,12 @@ struct sweep_names {
     std::string_view active, step_size, number_of_steps;
 };
 
-void read_sweep(entries& e, const sweep_names& names, bool& active, double& step_size, int& number_of_steps) {
+void read_sweep(entries& e, const sweep_names& names, bool& active, double& step_size, int& number_of_steps,
+                int& step_size_line) {
     if (const auto a = flag(e, names.active)) active = *a;
-    if (!e.get(names.step_size, step_size) && active)
+    if (e.get(names.step_size, step_size))
+        step_size_line = e.line();
+    else if (active)
         located_stop(e, {"Input for this flag is missing. It should be a double value."});
     if (!e.get(names.number_of_steps, number_of_steps) && active)
         located_stop(e, {"Input for this flag is missing. It should be an integer value."});
@@ -151,6 +158,7 @@ struct field_values {
     bool& sweep_active;
     double& sweep_step_size;
     int& sweep_number_of_steps;
+    int& sweep_step_size_line;
     int* direction_line = nullptr;
     int* strength_line = nullptr;
 };
@@ -215,7 +223,8 @@ void read_field(const field_table& t, const field_values& v, extra_action on_ext
 
         if (!*on) continue;
         check(t, e, on_place, extra.value_or(false));
-        read_sweep(e, t.sweep, v.sweep_active, v.sweep_step_size, v.sweep_number_of_steps);
+        read_sweep(e, t.sweep, v.sweep_active, v.sweep_step_size, v.sweep_number_of_steps,
+                   v.sweep_step_size_line);
     }
 }
 
@@ -287,11 +296,13 @@ void get_control_magnetic_field() {
     cm::magneticfieldsweepl = false;
     cm::magneticfieldsweepnumberofsteps = 0;
     cm::magneticfieldsweepstepsize = 0.0;
+    cm::magneticfieldsweepstepsize_line = 0;
 
     read_field(magnetic,
                {cm::magnetic_field_onc, cm::magnetic_field_strength, cm::magnetic_field_directionv,
                 cm::magneticfieldsweepl, cm::magneticfieldsweepstepsize, cm::magneticfieldsweepnumberofsteps,
-                &cm::magnetic_field_direction_line, &cm::magnetic_field_strength_line},
+                cm::magneticfieldsweepstepsize_line, &cm::magnetic_field_direction_line,
+                &cm::magnetic_field_strength_line},
                nullptr, check_magnetic);
 
     magnetic_field::magneticl = cm::magnetic_field_onc == "yes";
@@ -361,10 +372,15 @@ void check_electric(const field_table& t, const entries& e, const entries&, bool
 int direction_error(int dimension, const std::array<int, 3>& orientation,
                     const std::array<int, 3>& direction) {
     if (direction == std::array<int, 3>{0, 0, 0}) return 6;
-    if (std::abs(direction[0]) + std::abs(direction[1]) + std::abs(direction[2]) > 1) return 2;
+    // Magnitudes and their sum in 64 bits: a component of -2147483648 has no
+    // int magnitude, and three near the int limit must not wrap below 2.
+    std::array<long long, 3> magnitude{};
+    for (std::size_t i = 0; i < 3; ++i)
+        magnitude[i] = std::llabs(static_cast<long long>(direction[i]));
+    if (magnitude[0] + magnitude[1] + magnitude[2] > 1) return 2;
     if (dimension == 1) {
         for (std::size_t i = 0; i < 3; ++i)
-            if (std::abs(direction[i]) != orientation[i]) return 3;
+            if (magnitude[i] != orientation[i]) return 3;
     } else if (dimension == 2) {
         for (std::size_t i = 0; i < 3; ++i)
             if (orientation[i] == 0 && direction[i] != 0) return 4;
@@ -380,10 +396,12 @@ void get_control_electric_field() {
     ce::electricfieldsweepl = false;
     ce::electricfieldsweepnumberofsteps = 0;
     ce::electricfieldsweepstepsize = 0.0;
+    ce::electricfieldsweepstepsize_line = 0;
 
     read_field(electric,
                {ce::electric_field_onc, ce::electric_field_strength, ce::electric_field_directionv,
-                ce::electricfieldsweepl, ce::electricfieldsweepstepsize, ce::electricfieldsweepnumberofsteps},
+                ce::electricfieldsweepl, ce::electricfieldsweepstepsize, ce::electricfieldsweepnumberofsteps,
+                ce::electricfieldsweepstepsize_line},
                from_voltage, check_electric);
 
     if (ce::electric_field_onc == "no ") ce::electric_field_strength = 0.0;

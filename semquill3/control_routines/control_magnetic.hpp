@@ -18,6 +18,8 @@ extern double magneticfieldsweepstepsize; // T
 extern int magneticfieldsweepnumberofsteps;
 extern int magnetic_field_direction_line; // input line of "magnetic-field-direction"; 0 when not given
 extern int magnetic_field_strength_line;  // input line of "magnetic-field-strength"; 0 when not given
+// Input line of "magnetic-field-sweep-step-size"; 0 when not given.
+extern int magneticfieldsweepstepsize_line;
 
 void reset();
 
@@ -39,6 +41,8 @@ extern bool electric_field_fromvoltagel; // strength from the applied voltage (1
 extern bool electricfieldsweepl;
 extern double electricfieldsweepstepsize; // V/m
 extern int electricfieldsweepnumberofsteps;
+// Input line of "electric-field-sweep-step-size"; 0 when not given.
+extern int electricfieldsweepstepsize_line;
 
 void reset();
 

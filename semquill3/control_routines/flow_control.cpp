@@ -25,6 +25,7 @@ const run_state::registrar registered{reset};
 namespace sq3::flow_control {
 
 int control_scheme = 0;
+int control_scheme_line = 0;
 std::string raw_directory_in;
 bool raw_pot_inl = false;
 bool raw_fermi_inl = false;
@@ -39,6 +40,7 @@ std::string strain_calculation_model;
 
 void reset() {
     control_scheme = 0;
+    control_scheme_line = 0;
     raw_directory_in.clear();
     raw_pot_inl = raw_fermi_inl = raw_kp_eigenstates_inl = false;
     raw_sweep_index = -1;
@@ -71,6 +73,7 @@ void read_entry(entries& e) {
         stop();
     }
     fc::control_scheme = ivalue;
+    fc::control_scheme_line = e.line();
 
     fc::raw_directory_in =
         e.get("raw-directory-in", cvalue) ? cvalue : directoryfileexist::getglobaldirectoryname("");

@@ -17,6 +17,7 @@ void reset();
 namespace sq3::flow_control {
 
 extern int control_scheme;           // "flow-scheme"
+extern int control_scheme_line;      // input line of "flow-scheme"; 0 before it is read
 extern std::string raw_directory_in; // where raw files are read back from
 extern bool raw_pot_inl;
 extern bool raw_fermi_inl;

@@ -17,6 +17,7 @@ namespace sq3::mod_global_parameters {
 double lattice_temp = 0.0;
 bool temperaturesweepl = false;
 double temperaturesweepstepsize = 0.0;
+int temperaturesweepstepsize_line = 0;
 int temperaturesweepnumberofsteps = 0;
 int temperaturesweepdataout = 1;
 int lattice_temp_line = 0;
@@ -28,6 +29,7 @@ void reset() {
     lattice_temp_from_input = false;
     temperaturesweepl = false;
     temperaturesweepstepsize = 0.0;
+    temperaturesweepstepsize_line = 0;
     temperaturesweepnumberofsteps = 0;
     temperaturesweepdataout = 1;
 }
@@ -118,6 +120,7 @@ void read_global_parameters() {
 
     gp::temperaturesweepl = false;
     gp::temperaturesweepstepsize = 0.0;
+    gp::temperaturesweepstepsize_line = 0;
     gp::temperaturesweepnumberofsteps = 0;
     gp::temperaturesweepdataout = 1;
     if (present) {
@@ -134,6 +137,7 @@ void read_global_parameters() {
         bool given = e.get("temperature-sweep-step-size", step);
         if (!given && sweep) sweep_error("Input for this flag is missing. It should be a double value.", e);
         gp::temperaturesweepstepsize = given && sweep ? step : 0.0;
+        if (given && sweep) gp::temperaturesweepstepsize_line = e.line();
 
         int steps = 0;
         given = e.get("temperature-sweep-number-of-steps", steps);

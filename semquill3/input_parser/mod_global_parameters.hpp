@@ -10,6 +10,7 @@ namespace sq3::mod_global_parameters {
 extern double lattice_temp;               // K, of the run (of the first sweep step)
 extern bool temperaturesweepl;            // a temperature sweep is requested
 extern double temperaturesweepstepsize;   // K
+extern int temperaturesweepstepsize_line; // input line of "temperature-sweep-step-size"; 0 when not given
 extern int temperaturesweepnumberofsteps; // number of sweep steps
 extern int temperaturesweepdataout;       // output every n-th sweep step
 extern int lattice_temp_line;             // line of the temperature: of the input, else of the database

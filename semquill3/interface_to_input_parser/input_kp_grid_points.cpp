@@ -130,11 +130,17 @@ double energy_scale() {
     return mod_input_scaling::e0 / charge();
 }
 
-// Kane position of the 8-band set: E_P (eV) or P (eV Angstrom) by the numeric control.
-void kane(double value, double& e_p, double& p) {
+// Kane position of the 8-band set of the point's material: E_P (eV) or P (eV
+// Angstrom) by the numeric control. A negative E_P has no P; its stop names
+// where the material's 8-band set stands.
+void kane(double value, double& e_p, double& p, const point& pt) {
     if (cn::momentummatrixelement_ev_l) {
         e_p = value;
-        p = get_p(e_p);
+        p = get_p(e_p, [&] {
+            out::write("(A,ES12.5,3A)", {" The Kane energy E_P = ", e_p, " [eV] of material '", pt.name,
+                                         "' must not be negative; it stands at:"});
+            band_parameters::place_record_value(pt.material, "8x8kp-parameters", "bow-8x8kp-parameters");
+        });
     } else {
         p = value;
         e_p = p * p / derived_constants::h2b2m_evaa2;
@@ -241,7 +247,7 @@ kp_6x6_zb get_6x6_kp_zb_parameters(int i) {
     zb_lengths(routine, lut, six, eight);
     kp_6x6_zb r;
     double e_p = 0;
-    kane(eight[4], e_p, r.p);
+    kane(eight[4], e_p, r.p, pt);
     r.e_v = vb_energy(pt.material, 1, pt.x) * energy_scale();
     const lmn v = zb_six_band(lut, six);
     const double k2 = mod_input_scaling::kp_k2_zb / (1e-20 * charge());
@@ -263,8 +269,8 @@ kp_6x6_wz get_6x6_kp_wz_parameters(int i) {
     r.e_v = vb_energy(pt.material, 1, pt.x) * energy_scale();
     const foreman_wz f = wz_lmn(six);
     double e_p = 0;
-    kane(eight[9], e_p, r.p1);
-    kane(eight[10], e_p, r.p2);
+    kane(eight[9], e_p, r.p1, pt);
+    kane(eight[10], e_p, r.p2, pt);
     const double s = derived_constants::h2b2m_evaa2;
     r.l1 = f.l1 * s;
     r.l2 = f.l2 * s;
@@ -305,7 +311,7 @@ kp_8x8_zb get_8x8_kp_zb_parameters(int i) {
     r.s = eight[5];
     const double delta_so = six[3];
     double e_p = 0;
-    kane(eight[4], e_p, r.p);
+    kane(eight[4], e_p, r.p, pt);
     r.e_c = cb_energy(pt.material, 1, pt.x) * energy_scale();
     r.e_v = vb_energy(pt.material, 1, pt.x) * energy_scale();
     const double e_g = get_band_gap_zb(r.e_c, r.e_v, delta_so);
@@ -368,8 +374,8 @@ kp_8x8_wz get_8x8_kp_wz_parameters(int i) {
     r.b2 = eight[7];
     r.b3 = eight[8];
     double e_p1 = 0, e_p2 = 0;
-    kane(eight[9], e_p1, r.p1);
-    kane(eight[10], e_p2, r.p2);
+    kane(eight[9], e_p1, r.p1, pt);
+    kane(eight[10], e_p2, r.p2, pt);
     r.s1 = eight[11];
     r.s2 = eight[12];
     const double d1 = six[6], d2 = six[7], d3 = six[8];

@@ -7,7 +7,9 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
+#include "control_routines/flow_control.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 #include "main/driver_calls.hpp"
 #include "main/flow_schemes.hpp"
@@ -185,18 +187,34 @@ claim claim_step(int i) {
 } // namespace
 
 void fermi_level_mode(int scheme, int& sweep_step) {
+    // The clusters the mode sets levels on are fixed numbers; a stop on one
+    // the device does not define names the flow scheme and what it needs.
+    const auto needs = [scheme] {
+        const std::string clusters = scheme == 702   ? "region clusters 2, 3, 6 and 7"
+                                     : scheme == 704 ? "region clusters 1, 2 and 6"
+                                                     : "quantum clusters 1 and 2 and of region cluster 7";
+        out::line(" Flow-scheme " + std::to_string(scheme) + " sets the Fermi levels of " + clusters +
+                  "; the device has " + std::to_string(gitter::num_region_clusters) +
+                  " region clusters and " + std::to_string(gitter::num_qr_regions) + " quantum clusters.");
+        block_entries::place_lines(flow_control::control_scheme_line, "$simulation-flow-control",
+                                   "flow-scheme", block_entries::labels::compact);
+    };
+    const auto region_level = [&needs](int cluster, double level) {
+        const stop_place place(needs);
+        calls::applyfermitoregioncluster(cluster, level);
+    };
     if (scheme == 702) {
         say("main: ");
         const double v = -first_swept_voltage(scheme);
         for (int cluster : {2, 3, 6, 7})
-            calls::applyfermitoregioncluster(cluster, v);
+            region_level(cluster, v);
         poisson_as_specified();
         refresh_built_in(sweep_step);
         current_as_specified(sweep_step);
     } else if (scheme == 704) {
         say("main: ");
         for (int cluster : {1, 2, 6})
-            calls::applyfermitoregioncluster(cluster, -4.0);
+            region_level(cluster, -4.0);
         pc::classl = true;
         calls::poisson_block();
         if (active_current_test()) {
@@ -208,11 +226,13 @@ void fermi_level_mode(int scheme, int& sweep_step) {
         for (int b = 0; b <= 3; ++b) {
             out::print({"main: bias_step =", b});
             for (int carrier : {0, 1})
-                for (int cluster : {1, 2})
+                for (int cluster : {1, 2}) {
+                    const stop_place place(needs);
                     calls::applyfermitoquantumcluster(cluster, carrier == 0 ? "el" : "hl",
                                                       stored_fermi_level(cluster, carrier),
                                                       "quantum-Fermi-level");
-            calls::applyfermitoregioncluster(7, -0.05 * b);
+                }
+            region_level(7, -0.05 * b);
             poisson_as_specified();
             calls::output(b);
             refresh_built_in(sweep_step);

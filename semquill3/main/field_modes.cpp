@@ -28,6 +28,7 @@
 #include "store_data/potentials/potentials.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace sq3::main_program {
@@ -92,7 +93,10 @@ void strength_from_voltage(int scheme) {
 // non-zero component, or none in 2D and 3D, ends the run.
 int field_axis() {
     const auto& d = ce::electric_field_directionv;
-    const int units = std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2]);
+    // In 64 bits: the reader checks the direction only of a field that is on.
+    const long long units = std::llabs(static_cast<long long>(d[0])) +
+                            std::llabs(static_cast<long long>(d[1])) +
+                            std::llabs(static_cast<long long>(d[2]));
     const int dim = module_common_masks::domain_dimension;
     if (units > 1 || (units == 0 && dim > 1)) {
         say("Error main: Electric field direction must be either '1 0 0', '0 1 0' or '0 0 1'.");
@@ -104,7 +108,7 @@ int field_axis() {
     }
     if (dim == 1) return 1;
     for (int axis = 1; axis <= 3; ++axis)
-        if (std::abs(d[static_cast<std::size_t>(axis - 1)]) == 1) return axis;
+        if (std::llabs(static_cast<long long>(d[static_cast<std::size_t>(axis - 1)])) == 1) return axis;
     return 1;
 }
 

@@ -10,15 +10,19 @@
 #include "common/result_files.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "control_routines/control_magnetic.hpp"
 #include "current_poisson/current_poisson.hpp"
 #include "electronic_structure/TightBinding/Cinchel/main_cinchel.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 #include "green/poissolve.hpp"
 #include "grid_and_geometry/generate_mesh.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
+#include "input_parser/block_entries.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/input_driver.hpp"
 #include "interface_to_input_parser/gap_at_temperature.hpp"
 #include "main/outer_sweep.hpp"
+#include "main/sweep_checks.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
@@ -300,8 +304,10 @@ void run() {
     input_driver_module::input_driver(inputfilenamec, inputfilenamegivenl, databasefilenamec,
                                       databasefilenamegivenl);
     // Checks of the input that need all of it, before anything is solved: the
-    // temperature against the gaps of the materials on the material grid, and
-    // the exciton's state counts against the states that the run solves and writes.
+    // values the sweeps step through, the temperature against the gaps of the
+    // materials on the material grid, and the exciton's state counts against
+    // the states that the run solves and writes.
+    sweep_checks::check_run_sweeps();
     gap_at_temperature::check_gaps();
     exciton2d::check_state_counts();
     mod_parallel::call_omp_set_num_threads(ssm::numberofthreads, true);
@@ -320,6 +326,28 @@ void run() {
     result_files::mark_run_complete();
     report_unconverged_solves();
 }
+
+namespace {
+
+// The 2D current equations take the magnetic field's strength in the Hall
+// factors of their faces, whether or not the field is switched on; a field
+// of which (mobility x field)^2 leaves the doubles makes them NaN.
+void name_field_of_current_equations() {
+    namespace cm = control_magnetic;
+    if (module_common_masks::domain_dimension != 2 || cm::magnetic_field_strength == 0.0) return;
+    out::print({"Warning main: The current equations of those steps take the magnetic field of "
+                "magnetic-field-strength =",
+                cm::magnetic_field_strength,
+                "[T] in the Hall factors 1 / (1 + (mu B)^2) of their faces (mu the mobility of a face):"});
+    if (cm::magnetic_field_strength_line > 0)
+        block_entries::place_lines(cm::magnetic_field_strength_line, "$magnetic-field",
+                                   "magnetic-field-strength", block_entries::labels::compact);
+    if (cm::magneticfieldsweepl && cm::magneticfieldsweepstepsize_line > 0)
+        block_entries::place_lines(cm::magneticfieldsweepstepsize_line, "$magnetic-field",
+                                   "magnetic-field-sweep-step-size", block_entries::labels::compact);
+}
+
+} // namespace
 
 void report_unconverged_solves() {
     const int n = mod_non_linear_poisson::unconverged_solves;
@@ -343,6 +371,7 @@ void report_unconverged_solves() {
         for (int step : steps)
             items.emplace_back(step);
         out::line(fortran_format::free_format(items));
+        name_field_of_current_equations();
     }
     out::print({"Warning main: The results of those steps are not converged."});
     stop();

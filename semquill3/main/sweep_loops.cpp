@@ -16,6 +16,7 @@
 #include "input_parser/doping/doping_data.hpp"
 #include "main/flow_schemes.hpp"
 #include "main/setup_services.hpp"
+#include "main/sweep_checks.hpp"
 #include "output/control_output.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "profiles/density_output.hpp"
@@ -244,9 +245,14 @@ void voltage_sweep_loops(outer_sweep_state& s, int outer_step) {
 
     if (vs::anyvoltagesweepactivel) {
         vs::set_voltage_sweep();
-        for (int k = 1; k <= std::min(nsw, 4); ++k)
-            for (int j = 1; j <= swept_contacts(k); ++j)
+        for (int k = 1; k <= std::min(nsw, 4); ++k) {
+            std::vector<double> start;
+            for (int j = 1; j <= swept_contacts(k); ++j) {
                 l.sweepvoltagestartm(k, j) = vs::getactualvoltage(k, j);
+                start.push_back(l.sweepvoltagestartm(k, j));
+            }
+            sweep_checks::check_voltage_sweep(k, start);
+        }
     }
     l.inner_sweep_l =
         vs::anyvoltagesweepactivel || dop::dopingsweepl || cm::magneticfieldsweepl || ce::electricfieldsweepl;

@@ -281,6 +281,8 @@ void iterative_contact(int lead) {
             out::print({f.failure});
             out::print({"info was:", static_cast<int>(info)});
             out::print({"iteration number", p});
+            // The cell's blocks are those of the device's matrix.
+            subroutines_spin::name_device_field();
             stop();
         }
         for (complex8& x : green)

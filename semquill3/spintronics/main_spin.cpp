@@ -1,6 +1,7 @@
 #include "spintronics/main_spin.hpp"
 
 #include "MonteCarlo/control_montecarlo.hpp"
+#include "common/fortran_format.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
@@ -26,6 +27,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,11 +94,19 @@ double effective_mass() {
     return dos_cb_mass(info.material_number, 1, x);
 }
 
+// A field component in single precision, as the mode prints its values; one
+// beyond the range of a float in double precision, which a float would print
+// as Infinity.
+fortran_format::item field_component(double b) {
+    if (std::abs(b) <= std::numeric_limits<float>::max()) return static_cast<float>(b);
+    return b;
+}
+
 void print_field(const char* header, double bx, double by, double bz) {
     if (header != nullptr) out::print({header});
-    out::print({"B_x = ", static_cast<float>(bx), " [T]"});
-    out::print({"B_y = ", static_cast<float>(by), " [T]"});
-    out::print({"B_z = ", static_cast<float>(bz), " [T]"});
+    out::print({"B_x = ", field_component(bx), " [T]"});
+    out::print({"B_y = ", field_component(by), " [T]"});
+    out::print({"B_z = ", field_component(bz), " [T]"});
 }
 
 double energy_of(int ie) {

@@ -19,6 +19,7 @@ namespace nc = numerical_constants_spin;
 
 [[noreturn]] void solver_failed(const char* text, int info) {
     out::print({text, info});
+    name_device_field();
     stop();
 }
 

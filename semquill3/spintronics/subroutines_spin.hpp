@@ -38,6 +38,11 @@ complex8 inverse_green_entry(int i, int j);
 // periodic along x ("x") or y (anything else).
 void make_periodic(std::string_view direction);
 
+// After a failed solve of a matrix that holds the device's matrix: the
+// device's magnetic field, which enters it as Zeeman energies, with the
+// line of its strength (and of its sweep's step); nothing when it is off.
+void name_device_field();
+
 // The retarded Green's function greenrm = A^-1/(delta_x*delta_y) of the
 // device matrix A, its diagonal on the grid (diag_greenrm) and, with
 // scattering on the dense path, column ie of int_greenrm. The dense path

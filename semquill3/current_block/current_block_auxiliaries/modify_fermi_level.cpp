@@ -89,6 +89,7 @@ void check_region_cluster(int cluster_number, std::string_view routine) {
     out::print({"cluster_number      = ", cluster_number});
     out::print({"num_region_clusters = ", g::num_region_clusters});
     out::print({"Error " + std::string(routine) + ": cluster_number out of range."});
+    print_stop_place();
     stop();
 }
 
@@ -170,6 +171,7 @@ void applyfermitoquantumcluster(int cluster_number, std::string_view chargec, do
         out::print({"cluster_number = ", cluster_number});
         out::print({"num_qr_regions = ", g::num_qr_regions});
         out::print({"Error ApplyFermiToQuantumCluster: cluster_number out of range."});
+        print_stop_place();
         stop();
     }
     const int carrier = carrier_index(chargec);

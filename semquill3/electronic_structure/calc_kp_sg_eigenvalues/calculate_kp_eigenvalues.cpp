@@ -12,7 +12,9 @@
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/mod_global_parameters.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
@@ -137,6 +139,20 @@ void norm_weights(kp_solve& s) {
     out::print({" E_separate = ", s.E_separate, " [eV]"});
     out::print({electrons ? " Only eigenvalues above E_separate were taken into account."
                           : " Only eigenvalues below E_separate were taken into account."});
+    // The band edges, and E_separate between them, are those of the lattice
+    // temperature: a hot device narrows its gaps until the states asked for
+    // no longer lie on their side (the GaAs well from about 1500 K).
+    namespace gp = mod_global_parameters;
+    out::print(
+        {"The band edges and E_separate are those at lattice-temperature =", gp::lattice_temp, "[K]:"});
+    block_entries::place_lines(gp::lattice_temp_line,
+                               gp::lattice_temp_from_input ? "$global-parameters"
+                                                           : "$global-parameters (database)",
+                               "lattice-temperature", block_entries::labels::compact);
+    if (gp::temperaturesweepl && gp::temperaturesweepstepsize_line > 0)
+        block_entries::place_lines(gp::temperaturesweepstepsize_line, "$global-parameters",
+                                   "temperature-sweep-step-size", block_entries::labels::compact);
+    mod_allocate_quantum_states_kp::place_eigenvalue_count(s.chargeC, s.num_qc, s.num_ev);
     stop();
 }
 

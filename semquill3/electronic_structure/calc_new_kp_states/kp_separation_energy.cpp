@@ -7,14 +7,19 @@
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/band_parameters/band_parameters_common.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/text_util.hpp"
+#include "interface_to_input_parser/material_point.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace sq3::kp_separation_energy {
 
@@ -47,6 +52,27 @@ std::array<double, 2> valence_extremes(int a, int nv, double q) {
     return {high, low};
 }
 
+// Where the records of the material at material grid point a stand, for the
+// band edge that the broken gap names.
+void place_edge(int a, double edge, bool conduction) {
+    const int material = material_point::material_of_point("update_kp", a);
+    const std::string value = out::sformat("(ES13.6)", {edge});
+    out::line(" The " + std::string(conduction ? "lowest conduction" : "highest valence") + "-band edge, " +
+              value.substr(value.find_first_not_of(' ')) + " [eV], lies at material grid point " +
+              std::to_string(a) + " of material " + std::to_string(material) + " '" +
+              std::string(input_parser::rtrim(band_parameters::material_name(material))) +
+              "', whose values stand at:");
+    if (conduction) {
+        band_parameters::place_record_value(material, "conduction-band-energies",
+                                            "bow-conduction-band-energies");
+        return;
+    }
+    // The valence edges are the eigenvalues of the 6x6 k.p Hamiltonian of
+    // the point, its average edge split by the spin-orbit splitting.
+    band_parameters::place_record_value(material, "valence-band-energies", "bow-valence-band-energies");
+    band_parameters::place_record_value(material, "6x6kp-parameters", "bow-6x6kp-parameters");
+}
+
 } // namespace
 
 double separation_from_extremes(double E_c, double E_v, double f, std::string_view chargeC,
@@ -74,6 +100,7 @@ double separation_from_extremes(double E_c, double E_v, double f, std::string_vi
         } else if (kind_kpC == "8x8") {
             out::line(" Error update_kp: Cannot handle conduction band below valence band (E_cond_min < "
                       "E_val_max).");
+            print_stop_place();
             stop();
         } else {
             out::line(" Special case for broken gap and 6x6 k.p: Set E_separate to MAX(E_v).");
@@ -114,11 +141,22 @@ double separation_energy(int num_qc, std::string_view chargeC, std::string_view 
                 pot_condm(l, i) = pd::e_cm(1, a) / q - phi(a);
             }
         }
-        const double E_c = *std::min_element(pot_condm.begin(), pot_condm.end());
-        const double E_v = *std::max_element(pot_valm.begin(), pot_valm.end());
+        const auto lowest = std::min_element(pot_condm.begin(), pot_condm.end());
+        const auto highest = std::max_element(pot_valm.begin(), pot_valm.end());
+        const double E_c = *lowest, E_v = *highest;
         out::write("(A,EN22.12,A)", {" E_c = ", E_c, " [eV]  (minimum)"});
         out::write("(A,EN22.12,A)", {" E_v = ", E_v, " [eV]  (maximum)"});
         out::write("(A,EN22.12)", {" Factor for separation energy = ", f});
+        // The material grid points of the two extremes, for a stop on a broken gap.
+        const auto address = [&](std::ptrdiff_t at) {
+            structure_functions::get_addresses_from_iqc(num_qc, static_cast<int>(at / noct) + 1, octants);
+            return at1(adr, static_cast<int>(at % noct) + 1);
+        };
+        const int a_c = address(lowest - pot_condm.begin()), a_v = address(highest - pot_valm.begin());
+        const stop_place broken_gap([=] {
+            place_edge(a_c, E_c, true);
+            place_edge(a_v, E_v, false);
+        });
         E_separate = separation_from_extremes(E_c, E_v, f, chargeC, kind_kpC);
     } else {
         const int nv = kind_kpC == "4x4" ? 2 : 3;

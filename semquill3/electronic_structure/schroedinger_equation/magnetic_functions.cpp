@@ -194,8 +194,9 @@ int calcdegeneracylandaulevel() {
             // The area the cluster's box shows in the plane normal to the field.
             const double norm = std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]);
             if (norm > 0)
-                area =
-                    (face[0] * std::abs(d[0]) + face[1] * std::abs(d[1]) + face[2] * std::abs(d[2])) / norm;
+                area = (face[0] * std::abs(double(d[0])) + face[1] * std::abs(double(d[1])) +
+                        face[2] * std::abs(double(d[2]))) /
+                       norm;
         }
         // The count is the flux through the cluster in flux quanta, 2.4 per nm^2
         // at 1e4 T. It and twice it, the count with spin, are integers: a field
@@ -211,6 +212,15 @@ int calcdegeneracylandaulevel() {
             if (control_magnetic::magnetic_field_strength_line > 0)
                 block_entries::place_lines(control_magnetic::magnetic_field_strength_line, "$magnetic-field",
                                            "magnetic-field-strength", block_entries::labels::compact);
+            // In a sweep the strength of the step is the start plus the steps taken.
+            if (control_magnetic::magneticfieldsweepl &&
+                control_magnetic::magneticfieldsweepstepsize_line > 0) {
+                out::print({"The magnetic-field sweep takes the strength there in steps of",
+                            control_magnetic::magneticfieldsweepstepsize, "[T]:"});
+                block_entries::place_lines(control_magnetic::magneticfieldsweepstepsize_line,
+                                           "$magnetic-field", "magnetic-field-sweep-step-size",
+                                           block_entries::labels::compact);
+            }
             stop();
         }
         degeneracy = static_cast<int>(count);

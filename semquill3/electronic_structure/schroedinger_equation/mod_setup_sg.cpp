@@ -11,15 +11,20 @@
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace sq3::mod_setup_sg {
 
@@ -28,6 +33,32 @@ namespace {
 namespace g = gitter;
 namespace sf = structure_functions;
 namespace ll = linkedlist_matrixelements;
+
+// Where the quantum models of cluster `qc` make axis d (from 0) periodic: the
+// lines of their boundary-condition specifier of that axis.
+void place_periodic_boundary(int qc, int d) {
+    static constexpr const char* specifiers[] = {"boundary-condition-100", "boundary-condition-010",
+                                                 "boundary-condition-001"};
+    out::print({"The boundary of quantum cluster " + std::to_string(qc) +
+                " is periodic along the axis, which the cluster's grid points do not span; it stands at:"});
+    for (const char* keyword : {"$quantum-model-electrons", "$quantum-model-holes"}) {
+        block_entries::entries e(keyword);
+        while (e.next()) {
+            const std::vector<int>* clusters = nullptr;
+            std::string value;
+            if (!e.get("cluster-numbers", clusters) || !clusters ||
+                std::find(clusters->begin(), clusters->end(), qc) == clusters->end() ||
+                !e.get(specifiers[d], value))
+                continue;
+            // The periodic entries, in any letter case.
+            std::string word = value.substr(0, 3);
+            std::transform(word.begin(), word.end(), word.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            if (word != "per") continue;
+            block_entries::place_lines(e.line(), keyword, specifiers[d], block_entries::labels::compact);
+        }
+    }
+}
 using cplx = std::complex<double>;
 
 // The neighbourhood of one point: per axis d (0 = x) the lower and upper
@@ -199,7 +230,7 @@ neighbourhood get_parameters_for_setup(const assembly& a, int i_qc) {
                      "quantum cluster must extend over whole y direction."),
                     ("Error neighbor_points_sg: When using periodic boundary conditions  for quantum-models, "
                      "quantum cluster must extend over whole z direction.")};
-                stop(tail[d]);
+                stop_at(tail[d], [&] { place_periodic_boundary(a.num_qc, d); });
             }
             if (nb.lo[ud] == 0) nb.lo[ud] = last[1];
             if (nb.up[ud] == 0) nb.up[ud] = first[1];

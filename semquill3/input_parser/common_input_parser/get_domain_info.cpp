@@ -36,9 +36,11 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
 
     const std::vector<double>* values = nullptr;
     std::vector<double> borders;
+    std::vector<int> lines; // of each entry's coordinates of this axis
     block_entries::entries e(coordinates_keyword);
     while (e.next()) {
         if (e.get(axis_specifier, values)) {
+            lines.push_back(e.line());
             if (values->size() != 2)
                 stop("need 2 numbers for " + std::string(axis_specifier) + " in $domain-coordinates");
             if (!simulated) {
@@ -67,12 +69,19 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
     const int entries = e.walked();
     if (!simulated) return;
     if (entries != 1) {
+        const auto place = [&] {
+            out::line(" The coordinates along " + letter + " stand at:");
+            for (int line : lines)
+                block_entries::place_lines(line, coordinates_keyword, axis_specifier,
+                                           block_entries::labels::compact);
+        };
         if (a == 1) {
             out::print({"Only one entry allowed for x-coord. $domain-coordinates"});
             out::print({"I`ve got ", entries});
+            place();
             stop();
         }
-        stop("Only one entry allowed for " + letter + "-coord. $domain-coordinates");
+        stop_at("Only one entry allowed for " + letter + "-coord. $domain-coordinates", place);
     }
     if (!(borders[0] < borders[1])) {
         stop(a == 2 ? "y-coord. $domain-coordinates must be in ascending order"
@@ -93,11 +102,19 @@ void get_domain_info(domain_boundaries_type& domain_boundaries) {
 
     int dimension = masks::domain_dimension;
     block_entries::entries dimensions(dimension_keyword);
+    std::vector<int> entry_lines; // the line of each entry's dimension
     while (dimensions.next())
-        dimensions.get("dimension", dimension);
+        if (dimensions.get("dimension", dimension)) entry_lines.push_back(dimensions.line());
     const int dimension_entries = dimensions.walked();
     masks::domain_dimension = dimension;
-    if (dimension_entries > 1) stop("Only one entry allowed for $simulation-dimension");
+    if (dimension_entries > 1)
+        stop_at("Only one entry allowed for $simulation-dimension", [&] {
+            out::line(" The keyword gives " + std::to_string(dimension_entries) +
+                      " entries; their dimensions stand at:");
+            for (int line : entry_lines)
+                block_entries::place_lines(line, dimension_keyword, "dimension",
+                                           block_entries::labels::compact);
+        });
     if (masks::domain_dimension < minimum) {
         out::print({"domain dimension must be > ", minimum - 1});
         stop();

@@ -135,6 +135,7 @@ void read_sweep(entries& e, type_of_voltagesweep& v) {
     const std::vector<double>* steps = nullptr;
     v.stepsizepresentl = e.get("step-size", steps);
     if (v.stepsizepresentl) {
+        v.stepsizeline = e.line();
         const int m = static_cast<int>(steps->size());
         if (m == n) {
             v.stepsizev = *steps;

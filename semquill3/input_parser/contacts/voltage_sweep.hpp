@@ -23,6 +23,7 @@ struct type_voltagesforstep {
 struct type_of_voltagesweep {
     bool sweepactivel = false;
     std::vector<double> stepsizev; // one per swept contact; empty without "step-size"
+    int stepsizeline = 0;          // input line of "step-size"; 0 when not given
     int numberofsteps = 0;
     int dataouteverynthstep = 1;
     std::vector<double> actualvoltagev;                 // present voltage of each swept contact

@@ -43,6 +43,7 @@ struct type_doping_function {
     bool concentration_given = false; // a doping file may stand in for it
     bool sweep_activel = false;
     double sweep_step_size = 0.0;
+    int sweep_step_size_line = 0; // input line of "doping-sweep-step-size"; 0 when not given
     int sweep_number_of_steps = 0;
 };
 

@@ -340,6 +340,7 @@ void read_doping_data_error(int number, const doping_data_state& s) {
                " 'doping-sweep-step-size' leads to a negative doping",
                " concentration which does not make sense."});
         out::print({"x_final = ", s.x_final});
+        place(s);
         break;
     case 36:
         lines({" Only one doping 'function-number' can have", " 'doping-sweep-active = yes' at present."});

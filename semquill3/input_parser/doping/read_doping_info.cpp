@@ -313,7 +313,10 @@ class data_reader {
                 mod_para_doping_func::dopingsweepl = true;
             }
         }
-        if (!e.get("doping-sweep-step-size", f.sweep_step_size) && f.sweep_activel) fail(32, e);
+        if (e.get("doping-sweep-step-size", f.sweep_step_size))
+            f.sweep_step_size_line = e.line();
+        else if (f.sweep_activel)
+            fail(32, e);
         if (e.get("doping-sweep-number-of-steps", f.sweep_number_of_steps)) {
             if (f.sweep_activel) {
                 mod_para_doping_func::dopingsweepnumberofsteps = f.sweep_number_of_steps;
@@ -321,7 +324,13 @@ class data_reader {
                 if (f.sweep_number_of_steps < 0) fail(34, e);
                 if (f.concentration_given) {
                     s_.x_final = f.concentration + f.sweep_number_of_steps * f.sweep_step_size;
-                    if (s_.x_final < -1e-13) fail(35, e);
+                    if (s_.x_final < -1e-13) {
+                        // The report names where the sweep's step stands.
+                        s_.keyword = e.keyword();
+                        s_.specifier = "doping-sweep-step-size";
+                        s_.line = f.sweep_step_size_line;
+                        fail(35);
+                    }
                 }
             }
         } else if (f.sweep_activel) {

@@ -56,8 +56,8 @@ void missing(std::string_view first_line, const std::string& specifier) {
     out::print({"specifier =  ", specifier});
 }
 
-[[noreturn]] void inconsistent_count(const axis_names& n, bool factors, std::size_t lines,
-                                     std::size_t given) {
+[[noreturn]] void inconsistent_count(const axis_names& n, bool factors, std::size_t lines, std::size_t given,
+                                     int lines_line, int given_line) {
     const std::string what = factors ? n.factors : n.nodes;
     out::print({(factors ? "number of " + n.lines + "   = " : "number of " + n.lines + " = "),
                 static_cast<int>(lines)});
@@ -66,6 +66,8 @@ void missing(std::string_view first_line, const std::string& specifier) {
                 static_cast<int>(given)});
     out::print({"expected number          = ", static_cast<int>(lines) - 1, " (must be equal "});
     out::print({"                                 to '" + n.lines + " - 1')"});
+    block_entries::place_lines(lines_line, grid_keyword, n.lines, block_entries::labels::compact);
+    block_entries::place_lines(given_line, grid_keyword, what, block_entries::labels::compact);
     stop();
 }
 
@@ -86,6 +88,10 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
         for (std::size_t i = 0; i + 1 < lines->size(); ++i) {
             if (!((*lines)[i] < (*lines)[i + 1])) {
                 out::print({"Ascending order for ", n.lines, " required."});
+                out::print({"Its values " + std::to_string(i + 1) + " and " + std::to_string(i + 2) + ",",
+                            (*lines)[i], "and", (*lines)[i + 1], "[nm], do not ascend:"});
+                block_entries::place_lines(lines_place.line, grid_keyword, n.lines,
+                                           block_entries::labels::compact);
                 stop();
             }
         }
@@ -95,17 +101,29 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
             stop();
         }
         const int factors_line = check.line();
-        if (factors->size() + 1 != lines->size()) inconsistent_count(n, true, lines->size(), factors->size());
+        if (factors->size() + 1 != lines->size())
+            inconsistent_count(n, true, lines->size(), factors->size(), lines_place.line, factors_line);
         for (double f : *factors) {
-            if (f < minimum_factor) stop(n.letter + "-grid-factor too small");
-            if (f > maximum_factor) stop(n.letter + "-grid-factor too big");
+            // The bounds are the database's: the factor's place, its value and the bound follow the stop.
+            const bool small = f < minimum_factor;
+            if (!small && !(f > maximum_factor)) continue;
+            const auto& bound = small ? program_restrictions::minimum_grid_factor()
+                                      : program_restrictions::maximum_grid_factor();
+            stop_at(n.letter + (small ? "-grid-factor too small" : "-grid-factor too big"), [&] {
+                out::print({n.factors + " takes the factor", f,
+                            small ? "below the minimum-grid-factor" : "above the maximum-grid-factor",
+                            bound.value, "of the database (line " + std::to_string(bound.line) + "):"});
+                block_entries::place_lines(factors_line, grid_keyword, n.factors,
+                                           block_entries::labels::compact);
+            });
         }
         const std::vector<int>* nodes = nullptr;
         if (!check.get(n.nodes, nodes)) {
             missing("Couldn't find info for grid plane coordinates.", n.nodes);
             stop();
         }
-        if (nodes->size() + 1 != lines->size()) inconsistent_count(n, false, lines->size(), nodes->size());
+        if (nodes->size() + 1 != lines->size())
+            inconsistent_count(n, false, lines->size(), nodes->size(), lines_place.line, check.line());
         for (int k : *nodes)
             if (k < 0) stop("number of " + n.nodes + " must be >= 0");
         points.add_lines(*lines, lines_place);

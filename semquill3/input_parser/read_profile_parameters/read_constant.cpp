@@ -55,8 +55,10 @@ void read_para_constant(int instance, int function_number, std::string_view func
     }
 
     double step = 0.0;
+    int step_line = 0;
     if (e.get("alloy-sweep-step-size", step)) {
         p.sweep_step_size = step;
+        step_line = e.line();
     } else if (p.sweep_activel) {
         sweep_fault(
             e, {" Entry for 'alloy-sweep-step-size' must be present if", " 'alloy-sweep-active = yes'."});
@@ -86,6 +88,10 @@ void read_para_constant(int instance, int function_number, std::string_view func
             msg::line(" concentration larger than 1 which does not make sense.");
         }
         msg::line(" x =", msg::value(static_cast<double>(last)));
+        // Where the sweep's step stands: the sum of the contents it steps through is checked here, once.
+        msg::line(" alloy-sweep-step-size =" + msg::value(p.sweep_step_size) + " in line no. " +
+                  std::to_string(step_line) + ", taken" + msg::value(steps) +
+                  " times from xalloy =" + msg::value(p.xalloy) + ".");
         msg::end();
     }
 }

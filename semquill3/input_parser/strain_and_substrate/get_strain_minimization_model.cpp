@@ -139,6 +139,16 @@ void getstrainminimizationmodelinput() {
         out::line("you have to provide $strain-minimization-model.");
         out::line("Sorry but I need a certain 'substrate-cluster-number'");
         out::line("for the strain-minimization-model model!");
+        // The flow control's choice of the model asks for the section.
+        std::string model;
+        int line = -1;
+        block_entries::count_given("$simulation-flow-control", block_entries::source::input_file,
+                                   "strain-calculation", model, line);
+        if (line > 0) {
+            out::line(" strain-calculation = " + model + " asks for it:");
+            block_entries::place_lines(line, "$simulation-flow-control", "strain-calculation",
+                                       block_entries::labels::compact);
+        }
         stop();
     }
     if (count > 1) {

@@ -1,10 +1,18 @@
 // Options, installation folder and input files of the command line.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #include "driver/command_line.hpp"
+#include "driver/output.hpp"
 #include "run_program.hpp"
 #include "semquill_stop.hpp"
 
@@ -51,6 +59,56 @@ class InstallVariable {
     std::string old_;
     bool had_ = false;
 };
+
+// Exit statuses of the child of asNobody beside the body's own (0 .. 3).
+constexpr int unreachable = 10, locked_readable = 11, noUser = 125;
+
+struct ChildRun {
+    int status = noUser; // the body's result, or noUser where the child could not become "nobody"
+    std::string out;     // what the child printed
+};
+
+// Runs body as the user "nobody" in a child process, its standard output going to the parent: the status
+// is what body returns (a stop inside it gives 100).
+template <class Body> ChildRun asNobody(Body&& body) {
+    ChildRun r;
+    const passwd* user = getpwnam("nobody");
+    if (!user) {
+        r.out = "getpwnam(\"nobody\") found no user";
+        return r;
+    }
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return r;
+    std::cout.flush();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return r;
+    if (pid == 0) {
+        close(pipe_ends[0]);
+        dup2(pipe_ends[1], 1);
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(noUser);
+        int status = 100;
+        try {
+            status = body();
+        } catch (const semquill::ProgramExit&) {
+        }
+        semquill::out::flush();
+        std::cout.flush();
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    close(pipe_ends[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        r.out.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : noUser;
+    return r;
+}
 
 } // namespace
 
@@ -183,12 +241,39 @@ TEST(CommandLine, EveryNamedFileTakenOrNot) {
     EXPECT_TRUE(allTaken);
     EXPECT_EQ(files, (std::vector<std::string>{a, a}));
 
-    // Permissions do not bind the superuser; there the locked file is readable.
-    if (geteuid() == 0) GTEST_SKIP() << "a file without permissions is readable for the superuser";
     files.clear();
     const char* withLocked[] = {"semquill", locked.c_str(), a.c_str()};
-    const auto r = run_stopping([&] { allTaken = collectInputFiles(3, withLocked, 1, files); });
-    EXPECT_FALSE(allTaken);
-    EXPECT_EQ(files, std::vector<std::string>{a});
-    EXPECT_NE(r.out.find(" File '" + locked + "' not found or not suitable!\n"), std::string::npos) << r.out;
+    if (geteuid() != 0) {
+        const auto r = run_stopping([&] { allTaken = collectInputFiles(3, withLocked, 1, files); });
+        EXPECT_FALSE(allTaken);
+        EXPECT_EQ(files, std::vector<std::string>{a});
+        EXPECT_NE(r.out.find(" File '" + locked + "' not found or not suitable!\n"), std::string::npos)
+            << r.out;
+        return;
+    }
+    // Permissions do not bind the superuser, for whom the locked file is readable: the files are collected
+    // as the unprivileged user "nobody", in a child process, which reports what it took in its exit status.
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                          std::filesystem::perms::others_exec);
+    std::filesystem::permissions(dir / "a.in", std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+    const auto child = asNobody([&] {
+        // The folders above the test's may keep nobody out; then there is nothing to test as nobody.
+        if (access(a.c_str(), R_OK) != 0) return unreachable;
+        if (access(locked.c_str(), R_OK) == 0) return locked_readable;
+        const bool taken = collectInputFiles(3, withLocked, 1, files);
+        return (taken ? 1 : 0) + (files == std::vector<std::string>{a} ? 2 : 0);
+    });
+    if (child.status == noUser)
+        GTEST_SKIP() << "running as the superuser, and no user \"nobody\" to take the files as: "
+                     << child.out;
+    if (child.status == unreachable)
+        GTEST_SKIP() << "running as the superuser, and the test folder " << dir
+                     << " is not readable for the user \"nobody\"";
+    EXPECT_NE(child.status, locked_readable) << "the file without permissions is readable for \"nobody\"";
+    // Not all taken, and only a.in.
+    EXPECT_EQ(child.status, 2) << child.out;
+    EXPECT_NE(child.out.find(" File '" + locked + "' not found or not suitable!\n"), std::string::npos)
+        << child.out;
 }

@@ -1,5 +1,5 @@
-// The way main ends: the code of a planned or fatal stop, and a message with code -1 for an exception that
-// no part of the program caught.
+// The way main ends: the code of a planned or fatal stop (with the notes of the scopes it stops in), and a
+// message with code -1 for an exception that no part of the program caught.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -29,6 +29,14 @@ int failsInTheLibrary(int, char**) {
 int throwsSomethingElse(int, char**) {
     throw 42;
 }
+// A stop inside two notes, one of them empty, and one after the inner note's scope ended.
+int stopsInsideNotes(int, char**) {
+    const semquill::StopNote outer("The field of line 15 is 1e+50 T.");
+    { const semquill::StopNote inner("The region is 'bulk'."); }
+    const semquill::StopNote empty("");
+    const semquill::StopNote inner("The solve asks for 8 states.");
+    semquill::fatalError("arpack_ch_inv: ERROR in znaupd, info = 3");
+}
 
 } // namespace
 
@@ -44,6 +52,9 @@ TEST(Fatal, MainEndsWithTheCodeOfEveryWayOut) {
         {runsOutOfMemory, -1, "\nERROR: Memory allocation failure!\n"},
         {failsInTheLibrary, -1, "\nERROR: basic_string::substr (main)!\n"},
         {throwsSomethingElse, -1, "\nERROR: Unknown exception (main)!\n"},
+        {stopsInsideNotes, -1,
+         "arpack_ch_inv: ERROR in znaupd, info = 3\nThe field of line 15 is 1e+50 T.\nThe solve asks for 8 "
+         "states.\n"},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStdout();

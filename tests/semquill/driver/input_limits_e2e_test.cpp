@@ -763,6 +763,16 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
           "beyond 1000 T, where the magnetic length (25.7 nm / sqrt(B/T)) nears the lattice constant and the "
           "eigensolver may not converge.\n"},
          true},
+        // The strain run's substrate lattice expands with the temperature past any search of in-plane
+        // vectors before the band edges' gap check is reached.
+        {"the strained layer at 1e100 K",
+         replaced(example("ingaas_strain_1d.in"), "temperature = 300 ", "temperature = 1e100 "),
+         {"ERROR: No in-plane lattice found for x_hkl = (0,0,1) within 1000 candidates (Global::setup)!\n"
+          "The plane is item 'x_hkl' = [0, 0, 1] of group 'global/crystal_zb' in device.in, line 16; the "
+          "substrate 'GaAs' has the lattice constants 3.88e+94, 3.88e+94, 3.88e+94 nm at item 'temperature' "
+          "= "
+          "1e+100 of group 'global' in device.in, line 17.\n"},
+         false},
         {"a Schottky barrier of 1e3 eV",
          replaced(example("cbr_waveguide_2d.in"), "fermi { name = left bias = 0 }",
                   "schottky { name = left barrier = 1e3 bias = 0 }"),
@@ -1225,6 +1235,66 @@ TEST(InputLimits, TemperatureOfTheDensitiesStopFollowsFromTheDepth) {
     // Six printed digits of the depth; the stated temperature is rounded up and accepted.
     EXPECT_NEAR(stated / edge, 1.0, 2e-5);
     EXPECT_GT(stated, 3e-203);
+}
+
+// A field beyond 1000 T that makes the eigen solve stop is named after the stop, whichever layer stops:
+// ARPACK's reverse communication (info 3), the inner conjugate-gradient solve of the shift-invert ARPACK
+// (a matrix that holds NaN) or the check of the solve's status. Before, the first two stopped directly and
+// named nothing ("Terminating program !!" followed at once). Which layer stops first can depend on the
+// rounding of the BLAS kernel; the field's line follows each.
+TEST(InputLimits, EigenSolveStopsAtAStrongFieldNameTheField) {
+    // The GaAs bulk cell of the example made of GaN, its substrate and its region.
+    const std::string bulk = replaced(
+        replaced(replaced(example("kp8_bulk_gaas.in"), "crystal_zb", "crystal_wz"), "\"GaAs\"", "\"GaN\""),
+        "\"GaAs\"", "\"GaN\"");
+    const auto gan = [&bulk](const std::string& field) {
+        const auto at = bulk.find('\n', bulk.find("temperature = "));
+        return bulk.substr(0, at + 1) + "    magnetic_field { " + field + " }\n" + bulk.substr(at + 1);
+    };
+    const auto note = [](const std::string& strength, const std::string& magnitude, int line) {
+        return "The magnetic field of item 'strength' = " + strength +
+               " of group 'global/magnetic_field' in device.in, line " + std::to_string(line) + " is " +
+               magnitude +
+               " T in magnitude, beyond 1000 T, where the magnetic length (25.7 nm / sqrt(B/T)) nears the "
+               "lattice constant and the eigensolver may not converge.";
+    };
+    const struct {
+        const char* what;
+        std::string input, note;
+    } cases[] = {
+        {"the GaN 8-band bulk at 1e50 T along z", gan("direction = [0, 0, 1] strength = 1e50"),
+         note("1e+50", "1e+50", 15)},
+        {"the GaN 8-band bulk at -1e99 T along x", gan("direction = [1, 0, 0] strength = -1e99"),
+         note("-1e+99", "1e+99", 15)},
+        {"the CBR barrier at 5e10 T along y",
+         afterTemperature("cbr_barrier_1d.in", "magnetic_field { direction = [0, 1, 0] strength = 5e10 }"),
+         note("5e+10", "5e+10", 16)},
+        {"the CBR barrier at 1e12 T along y",
+         afterTemperature("cbr_barrier_1d.in", "magnetic_field { direction = [0, 1, 0] strength = 1e12 }"),
+         note("1e+12", "1e+12", 16)},
+    };
+    const std::vector<std::string> stops = {"ERROR in znaupd, info = ", ": Failure 1 - Undefined Matrix !!",
+                                            ": Failure 2 - Undefined Matrix !!", ": Diagonalization failed!"};
+    for (const auto& c : cases) {
+        const auto dir = fresh_dir("field_stops");
+        write_file(dir / "device.in", c.input);
+        const auto r = runIn(dir, {"device.in"});
+        const std::string tail = r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+        EXPECT_EQ(r.status, 255) << c.what << "\n" << tail;
+        EXPECT_FALSE(sanitizerReport(r)) << c.what << "\n" << r.err;
+        // The last lines: the stop of a solver layer, the field's note, the program's end.
+        const std::string last = c.note + "\nTerminating program !!\n";
+        const auto end = r.out.rfind(last);
+        ASSERT_NE(end, std::string::npos) << c.what << "\n" << tail;
+        const auto stop = r.out.rfind('\n', end - 2);
+        const std::string stopLine = r.out.substr(stop + 1, end - stop - 2);
+        bool known = false;
+        for (const std::string& s : stops)
+            known = known || contains(stopLine, s);
+        EXPECT_TRUE(known) << c.what << ": " << stopLine;
+        EXPECT_EQ(end + last.size(), r.out.size()) << c.what << "\n" << tail;
+        std::filesystem::remove_all(dir);
+    }
 }
 
 // The search for further copies of degenerate levels ends: the CBR barrier under 1e6 T finds a "further

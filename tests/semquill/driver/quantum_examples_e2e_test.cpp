@@ -220,10 +220,14 @@ TEST(QuantumExamples, PeriodicRegionNeedsThePeriodicGrid) {
     } stops[] = {
         {"grid_not_periodic", replaced(periodic, "    periodic { x = yes }\n", ""),
          "ERROR: Quantum region 'bulk' has a periodic boundary along x, but the grid is not periodic along x "
-         "(QuantumRegion::setup)!"},
+         "(QuantumRegion::setup)!\nThe boundary is item 'x' = periodic of group 'quantum/region/boundary' in "
+         "run.in, line 58; the group 'grid/periodic' does not make x periodic.\n"},
         {"half_period", replaced(periodic, "        x = [0, $cell]\n", "        x = [0, $cell / 2]\n"),
          "ERROR: Quantum region 'bulk' has a periodic boundary along x, but does not span the periodic grid "
-         "along x (QuantumRegion::setup)!"},
+         "along x (QuantumRegion::setup)!\nThe boundary is item 'x' = periodic of group "
+         "'quantum/region/boundary' in run.in, line 59; the region's extent is item 'x' = [0, 1] of group "
+         "'quantum/region' in run.in, line 58, and a periodic boundary needs the whole period of the "
+         "grid.\n"},
     };
     for (const auto& c : stops) {
         const auto stopped = run(std::string("kp8_") + c.name, c.text, "output/kp8_bulk_gaas");

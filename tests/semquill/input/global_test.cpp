@@ -73,17 +73,27 @@ TEST(GlobalSection, Stops) {
     struct Case {
         const char* global;
         const char* message;
-        // The line added after the message, from its item on.
+        // The line added after the message, from its item on, and how it ends.
         const char* added = "";
+        const char* ends = "";
     };
     const Case cases[] = {
         {"", "ERROR: Undefined crystal structure (GlobalIn::doPrepare)!\n"},
         {"crystal_zb { x_hkl = [1, 1, 0] y_hkl = [1, 0, 0] }",
          "ERROR: Normals to crystallographic planes x_hkl and y_hkl are not perpendicular "
-         "(GlobalIn::doPrepare)!\n"},
+         "(GlobalIn::doPrepare)!\n",
+         "The Miller indices item 'x_hkl' = [1, 1, 0] of group 'global/crystal_zb' in ",
+         "device.in, line 1 give normals whose scalar product is 1, not 0.\n"},
+        {"crystal_zb { x_hkl = [1, 1, 0] y_hkl = [0, 2, 1] }",
+         "ERROR: Normals to crystallographic planes x_hkl and y_hkl are not perpendicular "
+         "(GlobalIn::doPrepare)!\n",
+         "The Miller indices item 'x_hkl' = [1, 1, 0] of group 'global/crystal_zb' in ",
+         "device.in, line 1 give normals whose scalar product is 2, not 0.\n"},
         {"crystal_wz { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }",
          "ERROR: Normals to crystallographic planes x_hkl and y_hkl are not perpendicular "
-         "(GlobalIn::doPrepare)!\n"},
+         "(GlobalIn::doPrepare)!\n",
+         "The Miller indices item 'x_hkl' = [1, 0, 0] of group 'global/crystal_wz' in ",
+         "device.in, line 1 give normals whose scalar product is 0.666667, not 0.\n"},
         {"crystal_zb { x_hkl = [0, 0, 0] y_hkl = [1, 0, 0] }",
          "ERROR: Vector with norm zero (GlobalIn::doPrepare)\n",
          "The Miller indices item 'x_hkl' = [0, 0, 0] of group 'global/crystal_zb' in "},
@@ -101,10 +111,15 @@ TEST(GlobalSection, Stops) {
         const std::string text = l.result.text;
         EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.message) << c.global;
         const std::string added = text.substr(text.find('\n') + 1);
-        if (*c.added)
-            EXPECT_EQ(added.rfind(c.added, 0), 0u) << c.global << "\n" << added;
-        else
+        if (!*c.added) {
             EXPECT_EQ(added, "") << c.global;
+            continue;
+        }
+        EXPECT_EQ(added.rfind(c.added, 0), 0u) << c.global << "\n" << added;
+        const std::string ends = c.ends;
+        EXPECT_TRUE(added.size() >= ends.size() && added.substr(added.size() - ends.size()) == ends)
+            << c.global << "\n"
+            << added;
     }
 }
 

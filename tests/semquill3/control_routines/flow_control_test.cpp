@@ -126,13 +126,17 @@ TEST_F(FlowControl, OtherListedModelSetsNoStrainFlag) {
 }
 
 // The strain-minimisation model reads a block of its own, which an input
-// with that model must give.
+// with that model must give; its absence names the choice of the model.
 TEST_F(FlowControl, StrainMinimizationReadsItsModel) {
     const std::string out = run_stops(flow(" flow-scheme = 1 strain-calculation = strain-minimization\n"),
                                       gfc::get_flow_control_input);
     EXPECT_TRUE(fc::strain_minimization);
-    EXPECT_EQ(tail(out, 2), (std::vector<std::string>{"Sorry but I need a certain 'substrate-cluster-number'",
-                                                      "for the strain-minimization-model model!"}));
+    EXPECT_EQ(tail(out, 6),
+              (std::vector<std::string>{
+                  "Sorry but I need a certain 'substrate-cluster-number'",
+                  "for the strain-minimization-model model!",
+                  " strain-calculation = strain-minimization asks for it:", " Line:            2",
+                  " Keyword:  $simulation-flow-control", " Specifier: strain-calculation"}));
 }
 
 // A block with two entries is read entry by entry, the later one winning,

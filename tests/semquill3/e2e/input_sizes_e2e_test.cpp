@@ -44,6 +44,11 @@ struct row {
     const char* database_to = nullptr;
     // How many of the last lines hold the row's lines.
     std::size_t last_lines = 12;
+    // What the run prints before its stop (the k.p well lists its states).
+    std::size_t most_output = 100u << 10;
+    // A second change of the input, elsewhere in it.
+    const char* from2 = nullptr;
+    const char* to2 = nullptr;
 };
 
 class InputSizes : public sq3_run_fixture {
@@ -61,8 +66,11 @@ class InputSizes : public sq3_run_fixture {
     // shipped database or the database with its own change.
     test_support::run_result run_changed(const char* example, const std::string& from, const std::string& to,
                                          const char* database_from = nullptr,
-                                         const char* database_to = nullptr) {
-        return run_changed(example, {{from, to}}, database_from, database_to);
+                                         const char* database_to = nullptr, const char* from2 = nullptr,
+                                         const char* to2 = nullptr) {
+        std::vector<std::pair<std::string, std::string>> changes{{from, to}};
+        if (from2) changes.emplace_back(from2, to2);
+        return run_changed(example, changes, database_from, database_to);
     }
     // The same with each change of the input made in turn.
     test_support::run_result run_changed(const char* example,
@@ -101,7 +109,8 @@ class InputSizes : public sq3_run_fixture {
     void expect_located_stops(std::span<const row> rows) {
         for (const row& c : rows) {
             if (c.needs_memory_cap && test_support::sanitized_build) continue;
-            const auto r = run_changed(c.example, c.from, c.to, c.database_from, c.database_to);
+            const auto r =
+                run_changed(c.example, c.from, c.to, c.database_from, c.database_to, c.from2, c.to2);
             EXPECT_FALSE(r.stopped) << c.example;
             EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
             if (!test_support::sanitized_build) {
@@ -109,7 +118,7 @@ class InputSizes : public sq3_run_fixture {
                 EXPECT_LT(r.seconds, 5.0) << c.example;
                 EXPECT_LT(r.max_rss_kib, c.max_rss_kib) << c.example;
             }
-            EXPECT_LT(r.out.size(), 100u << 10) << c.example;
+            EXPECT_LT(r.out.size(), c.most_output) << c.example;
             if (c.error_line) {
                 EXPECT_NE(r.err.find(c.error_line), std::string::npos) << c.example << "\n" << r.err;
             }
@@ -961,6 +970,43 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
     EXPECT_GT(p_so, 0.99) << energy;
 }
 
+// The spin NEGF path takes the device's field as Zeeman energies of B eV and
+// has no Peierls phases whose digits a strong field could take: at 1e100 and
+// 1e300 T it runs to its end with every value finite, and no state lies
+// within reach of the leads: what leaves a lead returns to it. The
+// field lines print the strength in double precision where a float, as the
+// mode prints them, holds none (they read "Infinity" before).
+TEST_F(InputSizes, SpinPathTakesEveryFiniteFieldAsItsZeemanEnergy) {
+    for (const auto& [strength, printed] : {std::pair{"1d100", " B_z =   1.0000000000000000E+100  [T]"},
+                                            std::pair{"1d300", " B_z =   1.0000000000000001E+300  [T]"}}) {
+        const auto r = run_changed("rashba_wire_2d.in", "$numeric-control",
+                                   std::string("$magnetic-field\n magnetic-field-on = yes\n"
+                                               " magnetic-field-strength = ") +
+                                       strength +
+                                       "\n magnetic-field-direction = 0 0 1\n$end_magnetic-field\n\n"
+                                       "$numeric-control");
+        EXPECT_EQ(r.status, 0) << strength << "\n" << tail(r.out, 12).back();
+        EXPECT_NE(r.out.find(std::string(printed) + "\n"), std::string::npos) << strength;
+        std::size_t values = 0;
+        for (const auto& entry : fs::directory_iterator(dir / "output" / "NEGF_spin" / "transmissions")) {
+            // "<from>_<to>_spin<s>.dat": what leaves a lead comes back to it, none reaches another.
+            const std::string name = entry.path().filename().string();
+            const auto first = name.find('_');
+            const bool back =
+                name.compare(0, first, name, first + 1, first) == 0 && name[2 * first + 1] == '_';
+            std::istringstream rows(read_file(entry.path()));
+            double energy = 0, transmission = 0;
+            while (rows >> energy >> transmission) {
+                EXPECT_TRUE(std::isfinite(energy)) << name;
+                EXPECT_NEAR(transmission, back ? 1.0 : 0.0, 1e-6) << name << " " << energy;
+                ++values;
+            }
+        }
+        EXPECT_EQ(values, 32u * 50u) << strength;
+        fs::remove_all(dir / "output");
+    }
+}
+
 // A first specifier on the line after its keyword is reported at its own
 // line; before, at the keyword's.
 TEST_F(InputSizes, MisspeltFirstSpecifierIsReportedAtItsLine) {
@@ -1462,6 +1508,38 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
          field.c_str(),
          {" Magnetic field vector direction is NOT perpendicular to", " Line:           67",
           " Keyword:  $magnetic-field", " Specifier: magnetic-field-direction"}},
+        // The electric field's components at the int limits: their magnitudes sum past 1 (an int sum
+        // overflowed, and the magnitude of -2147483648 was undefined: the 1D "parallel" message).
+        {"qw_stark_1d.in",
+         "electric-field-direction             = 1 0 0",
+         "electric-field-direction             = 2147483647 2147483647 2147483647",
+         {" Currently it is only allowed for the electric field to be",
+          " oriented parallel to any of the simulation domain coordinate axes,", " Line:          110",
+          " Keyword:  $electric-field", " Specifier: electric-field-direction"}},
+        {"qw_stark_1d.in",
+         "electric-field-direction             = 1 0 0",
+         "electric-field-direction             = -2147483648 0 0",
+         {" Currently it is only allowed for the electric field to be",
+          " oriented parallel to any of the simulation domain coordinate axes,", " Line:          110",
+          " Keyword:  $electric-field", " Specifier: electric-field-direction"}},
+        // Flow-scheme 21 adds the field's potential whether or not the field is on, taking the axis
+        // from the direction, which the reader checks only for a field that is on.
+        {"qw_stark_1d.in",
+         " electric-field-on                    = yes\n electric-field-strength              = 0d0\n"
+         " electric-field-direction             = 1 0 0",
+         " electric-field-on                    = no\n electric-field-strength              = 0d0\n"
+         " electric-field-direction             = -2147483648 0 0",
+         {" Error main: Electric field direction must be either '1 0 0', '0 1 0' or '0 0 1'.",
+          " electric-field-direction =  -2147483648           0           0", " Keyword:  $electric-field",
+          " Specifier: electric-field-direction"},
+         false,
+         50 * 1024,
+         nullptr,
+         nullptr,
+         nullptr,
+         100u << 10,
+         " flow-scheme        = 2\n",
+         " flow-scheme        = 21\n"},
         // 1199^3 cells of 8 atoms: 1.379e10 atoms, which an int product wrapped.
         {"lacewright_gaas_1d/lacewright_gaas_1d.in",
          "",
@@ -1475,6 +1553,258 @@ TEST_F(InputSizes, StopsOfValuesWithinTheirBoundsNameTheValue) {
          nullptr,
          "lattice-constants = 0.565325d0 0.565325d0 0.565325d0",
          "lattice-constants = 0.001d0 0.001d0 0.001d0"},
+    };
+    expect_located_stops(rows);
+}
+
+// A field that makes a solve fail, or give NaN, is named in the failure's
+// report: the 2D current equations take it in the Hall factors of their
+// faces, and at 1e300 T (mobility x field)^2 leaves the doubles, the current
+// solves give NaN and the run ends unconverged; its report named no field.
+TEST_F(InputSizes, FieldThatMakesTheCurrentSolvesFailIsNamedInTheirReport) {
+    const std::string strong = "$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = 1d300\n"
+                               " magnetic-field-direction = 0 0 1\n$end_magnetic-field\n\n$numeric-control";
+    const row current_row[] = {
+        {"pn_junction_si_current_2d.in",
+         "$numeric-control",
+         strong.c_str(),
+         {" Warning main: The current equations of those steps take the magnetic field of "
+          "magnetic-field-strength =  1.0000000000000001E+300 [T] in the Hall factors 1 / (1 + (mu B)^2) of "
+          "their faces (mu the mobility of a face):",
+          " Line:           87", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength",
+          " Warning main: The results of those steps are not converged."}},
+    };
+    expect_located_stops(current_row);
+}
+
+// A sweep whose steps would take its value past the largest double, or a
+// temperature below the lowest the database allows, is refused before its
+// first step, naming the step and where its size stands. Before, the steps
+// were added with no check: the magnetic-field sweep of the dot ran its
+// first steps and stopped on the count of a Landau level at 1e308 T, naming
+// only the strength's line (of 1e3 T); the spin wire, the Stark well and the
+// diode took infinite values into their solves (a ZGESV stop, NaN in the
+// levels, a current stop naming nothing), the doping sweep failed its
+// Poisson solve and the temperature sweep ran its last step at 0.1 K in
+// place of -100 K.
+TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstStep) {
+    const auto magnetic_sweep = [](const char* start) {
+        return std::string("$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = ") + start +
+               "\n magnetic-field-direction = 0 0 1\n magnetic-field-sweep-active = yes\n"
+               " magnetic-field-sweep-step-size = 1d308\n magnetic-field-sweep-number-of-steps = 2\n"
+               "$end_magnetic-field\n\n$numeric-control";
+    };
+    const std::string dot = magnetic_sweep("1d3"), wire = magnetic_sweep("-1d3");
+    const auto temperature_sweep = [](const char* step) {
+        return std::string(" lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
+                           " temperature-sweep-step-size = ") +
+               step + "\n temperature-sweep-number-of-steps = 2\n data-out-every-nth-step = 1";
+    };
+    const std::string colder = temperature_sweep("-200d0"), hotter = temperature_sweep("1d308");
+    const std::string beyond = " beyond 1.797693E+308 [T], the largest number the program computes with.";
+    const row dot_row[] = {
+        {"dot_gaas_algaas_arpack_2d.in",
+         "$numeric-control",
+         dot.c_str(),
+         {" Error main: Step 2 of the 2 steps of the magnetic-field sweep would take magnetic-field-strength "
+          "to 1.000000E+03 [T] + 2 x 1.000000E+308 [T],",
+          beyond, " The sweep's step size stands at:", " Line:           72", " Keyword:  $magnetic-field",
+          " Specifier: magnetic-field-sweep-step-size"}},
+    };
+    expect_located_stops(dot_row);
+    // No step was taken: the degeneracy file of the first step is not written.
+    EXPECT_FALSE(fs::exists(dir / "LandauLevels2D.dat"));
+    const row rows[] = {
+        {"rashba_wire_2d.in",
+         "$numeric-control",
+         wire.c_str(),
+         {" Error main: Step 2 of the 2 steps of the magnetic-field sweep would take magnetic-field-strength "
+          "to -1.000000E+03 [T] + 2 x 1.000000E+308 [T],",
+          " Line:           65", " Specifier: magnetic-field-sweep-step-size"}},
+        {"qw_stark_1d.in",
+         "electric-field-sweep-step-size       = 5d6",
+         "electric-field-sweep-step-size       = 1d308",
+         {" Error main: Step 2 of the 2 steps of the electric-field sweep would take electric-field-strength "
+          "to "
+          "0.000000E+00 [V/m] + 2 x 1.000000E+308 [V/m],",
+          " Line:          112", " Keyword:  $electric-field", " Specifier: electric-field-sweep-step-size"}},
+        {"qw_gaas_algaas_1d.in",
+         " lattice-temperature = 300.0d0",
+         colder.c_str(),
+         {" Error main: Step 2 of the 2 steps of the temperature sweep would take lattice-temperature to "
+          "3.000000E+02 [K] + 2 x -2.000000E+02 [K],",
+          " which is -1.000000E+02 [K], below 1.000000E+00 [K], the lowest-temperature-allowed of the "
+          "database "
+          "(line 66).",
+          " Line:           53", " Keyword:  $global-parameters", " Specifier: temperature-sweep-step-size"}},
+        // Its end is not a number the gap check can bisect to.
+        {"qw_gaas_algaas_1d.in",
+         " lattice-temperature = 300.0d0",
+         hotter.c_str(),
+         {" Error main: Step 2 of the 2 steps of the temperature sweep would take lattice-temperature to "
+          "3.000000E+02 [K] + 2 x 1.000000E+308 [K],",
+          " Line:           53"}},
+        {"pn_junction_gaas_1d.in",
+         "only-region = 0d0 1000d0",
+         "only-region = 0d0 1000d0 doping-sweep-active = yes doping-sweep-step-size = 1d308 "
+         "doping-sweep-number-of-steps = 2",
+         {" Error main: Step 2 of the 2 steps of the doping sweep would take doping-concentration to "
+          "1.000000E-01 [1e18 cm^-3] + 2 x 1.000000E+308 [1e18 cm^-3],",
+          " Line:           50", " Keyword:  $doping-function", " Specifier: doping-sweep-step-size"}},
+        // The doping sweep's end is checked as it is read; its report names the step's line.
+        {"pn_junction_gaas_1d.in",
+         "only-region = 0d0 1000d0",
+         "only-region = 0d0 1000d0 doping-sweep-active = yes doping-sweep-step-size = -1d0 "
+         "doping-sweep-number-of-steps = 2",
+         {" x_final =  -1.8999999999999999", " Last keyword  : $doping-function",
+          " Last specifier: doping-sweep-step-size", " Last line read:           50"}},
+        // The alloy sweep's contents are checked as it is read: its own lines, then where the step stands.
+        {"qw_gaas_algaas_1d.in",
+         "xalloy = 0.3d0",
+         "xalloy = 0.3d0 alloy-sweep-active = yes alloy-sweep-step-size = 1d308 alloy-sweep-number-of-steps "
+         "= 2",
+         {" concentration larger than 1 which does not make sense.", " x = Infinity",
+          " alloy-sweep-step-size = 1.0000000000000000E+308 in line no. 47, taken 2 times from xalloy = "
+          "0.29999999999999999."}},
+        {"si_diode_1d.in",
+         "step-size = 0.025d0  number-of-steps = 20",
+         "step-size = 1d308  number-of-steps = 2",
+         {" Error main: Step 2 of the 2 steps of the voltage sweep 1 would take the voltage of "
+          "poisson-cluster-number 1 to 0.000000E+00 [V] + 2 x 1.000000E+308 [V],",
+          " Line:           85", " Keyword:  $voltage-sweep", " Specifier: step-size"}},
+    };
+    expect_located_stops(rows);
+}
+
+// Stops whose own lines named no input are followed by where their cause
+// stands: the temperature whose narrowed gaps leave fewer k.p states on the
+// holes' side than asked for (1000 K passes, 1500 K stops), the records of
+// the band edges a negative spin-orbit splitting takes above the conduction
+// band, the flow scheme whose fixed clusters the device lacks, the boundary
+// conditions of a lead's model, and the grid and dimension items.
+TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
+    const std::string split_off =
+        "$binary-zb-default\n binary-type      = GaAs\n"
+        " 6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -10d0\n$end_binary-zb-default\n\n"
+        "$global-parameters";
+    const row rows[] = {
+        {"qw_gaas_algaas_kp_1d.in",
+         " lattice-temperature = 300.0d0",
+         " lattice-temperature = 1500d0",
+         {" The band edges and E_separate are those at lattice-temperature =  1500.0000000000000 [K]:",
+          " Line:           58", " Keyword:  $global-parameters", " Specifier: lattice-temperature",
+          " number-of-eigenvalues-per-band = 6 of quantum cluster 1 asks for them:", " Line:          108",
+          " Keyword:  $quantum-model-holes", " Specifier: number-of-eigenvalues-per-band"},
+         false,
+         300 * 1024,
+         nullptr,
+         nullptr,
+         nullptr,
+         4u << 20},
+        {"qw_gaas_algaas_kp_1d.in",
+         "$global-parameters",
+         split_off.c_str(),
+         {" Error update_kp: Cannot handle conduction band below valence band (E_cond_min < E_val_max).",
+          " The lowest conduction-band edge, 6.224821E-01 [eV], lies at material grid point 82 of material 2 "
+          "'GaAs', whose values stand at:",
+          " conduction-band-energies of binary-type GaAs: database database.in, line 562, $binary-zb-default",
+          " The highest valence-band edge, 5.753000E+00 [eV], lies at material grid point 82 of material 2 "
+          "'GaAs', whose values stand at:",
+          " valence-band-energies of binary-type GaAs: database database.in, line 567, $binary-zb-default",
+          " 6x6kp-parameters of binary-type GaAs: input file run.in, line 59, $binary-zb-default"},
+         false,
+         100 * 1024},
+        {"qw_gaas_algaas_1d.in",
+         " flow-scheme        = 3",
+         " flow-scheme        = 703",
+         {" Error ApplyFermiToQuantumCluster: cluster_number out of range.",
+          " Flow-scheme 703 sets the Fermi levels of quantum clusters 1 and 2 and of region cluster 7; the "
+          "device has 2 region clusters and 1 quantum clusters.",
+          " Line:           55", " Keyword:  $simulation-flow-control", " Specifier: flow-scheme"}},
+        {"cbr_example_2d.in",
+         " boundary-condition-100         = Neumann\n boundary-condition-010         = Dirichlet",
+         " boundary-condition-100         = Dirichlet\n boundary-condition-010         = Dirichlet",
+         {" The lead propagates along x; quantum cluster 2 takes the boundary conditions of its model in "
+          "$quantum-model-electrons:",
+          " boundary-condition-100 = Dirichlet, where the lead needs Neumann:", " Line:           95",
+          " Keyword:  $quantum-model-electrons", " Specifier: boundary-condition-100",
+          " boundary-condition-010 = Dirichlet, where the lead needs Dirichlet:", " Line:           96"},
+         false,
+         100 * 1024},
+        // A negative Kane energy of the database has no momentum matrix element (the rescaling's
+        // negative E_P has rows of its own).
+        {"qw_gaas_algaas_kp_1d.in",
+         "",
+         "",
+         {" The Kane energy E_P = -1.00000E+00 [eV] of material 'GaAs' must not be negative; it stands at:",
+          " 8x8kp-parameters of binary-type GaAs: database database.in, line 582, $binary-zb-default"},
+         false,
+         100 * 1024,
+         "STOP Error get_P: negative radicand E_P * hbar^2/2m0 = ",
+         "8x8kp-parameters = 2.739842001d0 -3.86d0 1.379842001d0 0d0 28.8d0 -2.88d0",
+         "8x8kp-parameters = 2.739842001d0 -3.86d0 1.379842001d0 0d0 -1d0 -2.88d0"},
+        {"qw_gaas_algaas_1d.in",
+         " x-nodes        = 199  99  199",
+         " x-nodes        = 199  99",
+         {" Error get_grid_info: Inconsistent no. of x-nodes.", " Line:           31",
+          " Keyword:  $grid-specification", " Specifier: x-grid-lines", " Line:           32",
+          " Specifier: x-nodes"}},
+        {"qw_gaas_algaas_1d.in",
+         "strain-calculation = zero-strain-amorphous",
+         "strain-calculation = strain-minimization",
+         {"for the strain-minimization-model model!",
+          " strain-calculation = strain-minimization asks for it:", " Line:           56",
+          " Keyword:  $simulation-flow-control", " Specifier: strain-calculation"}},
+        // A periodic boundary of a quantum cluster that does not span the grid along that axis.
+        {"dot_exciton_3d.in",
+         " boundary-condition-010         = Dirichlet",
+         " boundary-condition-010         = periodic",
+         {" The boundary of quantum cluster 1 is periodic along the axis, which the cluster's grid points do "
+          "not "
+          "span; it stands at:",
+          " Line:           91", " Keyword:  $quantum-model-electrons", " Specifier: boundary-condition-010"},
+         false,
+         100 * 1024,
+         "STOP Error neighbor_points_sg: When using periodic boundary conditions       for quantum-models, "
+         "quantum cluster must extend over whole y direction."},
+        {"qw_gaas_algaas_1d.in",
+         "x-grid-factors = 1d0  1d0  1d0",
+         "x-grid-factors = 1d0  1d-9  1d0",
+         {" x-grid-factors takes the factor  1.0000000000000001E-009 below the minimum-grid-factor  "
+          "1.0000000000000000E-002 of the database (line 73):",
+          " Line:           33", " Keyword:  $grid-specification", " Specifier: x-grid-factors"},
+         false,
+         50 * 1024,
+         "STOP x-grid-factor too small"},
+        {"qw_gaas_algaas_1d.in",
+         "x-grid-factors = 1d0  1d0  1d0",
+         "x-grid-factors = 1d0  1d9  1d0",
+         {" x-grid-factors takes the factor  1000000000.0000000 above the maximum-grid-factor  "
+          "100.00000000000000 of the database (line 74):",
+          " Line:           33"},
+         false,
+         50 * 1024,
+         "STOP x-grid-factor too big"},
+        {"qw_gaas_algaas_1d.in",
+         "x-grid-lines   = 0d0 20d0 30d0 50d0",
+         "x-grid-lines   = 0d0 30d0 20d0 50d0",
+         {" Ascending order for x-grid-lines required.",
+          " Its values 2 and 3,  30.000000000000000 and  20.000000000000000 [nm], do not ascend:",
+          " Line:           31", " Keyword:  $grid-specification", " Specifier: x-grid-lines"}},
+        {"qw_gaas_algaas_1d.in",
+         "$end_domain-coordinates",
+         "$end_domain-coordinates\n\n$domain-coordinates\n x-coordinates = 0d0 50d0\n$end_domain-coordinates",
+         {" Only one entry allowed for x-coord. $domain-coordinates",
+          " The coordinates along x stand at:", " Line:           19", " Keyword:  $domain-coordinates",
+          " Specifier: x-coordinates", " Line:           24"}},
+        {"qw_gaas_algaas_1d.in",
+         " dimension   = 1\n orientation = 1 0 0",
+         " dimension   = 1\n orientation = 1 0 0\n dimension   = 1\n orientation = 1 0 0",
+         {" The keyword gives 2 entries; their dimensions stand at:", " Line:           14",
+          " Keyword:  $simulation-dimension", " Specifier: dimension", " Line:           16"},
+         false,
+         50 * 1024,
+         "STOP Only one entry allowed for $simulation-dimension"},
     };
     expect_located_stops(rows);
 }

@@ -100,10 +100,10 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
              {"702", 1, " main: ",
               "             but no voltage sweep is defined (keyword $voltage-sweep, sweep-number = 1)."},
              // The modes pin quantum clusters 1 and 2 and region clusters 1, 2
-             // and 6, which this device does not have.
-             {"703", 1, " main: Cheat Fermi (QV)",
-              " Error ApplyFermiToQuantumCluster: cluster_number out of range."},
-             {"704", 1, " main: ", " Error ApplyFermiToRegionCluster: cluster_number out of range."},
+             // and 6, which this device does not have: the stop of the cluster
+             // is followed by the flow scheme's clusters and line.
+             {"703", 1, " main: Cheat Fermi (QV)", " Specifier: flow-scheme"},
+             {"704", 1, " main: ", " Specifier: flow-scheme"},
              // The potential of the background charges is solved, then the
              // mode's parameter file is missing from the output directory.
              {"710", 1, " main: CBR (ext. voltage sweep) (QV)",

@@ -106,7 +106,11 @@ TEST_F(Magnetic, LandauDegeneracyAndItsFile) {
         std::array<int, 3> direction;
         int g;
         bool warned;
-    } cases[] = {{10, {0, 0, 1}, 24, false}, {0.1, {0, 0, 1}, 0, false}, {10, {0, 1, 1}, 17, true}};
+    } cases[] = {{10, {0, 0, 1}, 24, false},
+                 {0.1, {0, 0, 1}, 0, false},
+                 {10, {0, 1, 1}, 17, true},
+                 // A component of -2147483648 has no int magnitude: 24.18 / sqrt(3).
+                 {10, {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1}, 13, true}};
     for (const auto& c : cases) {
         cm::magnetic_field_strength = c.B;
         cm::magnetic_field_directionv = c.direction;

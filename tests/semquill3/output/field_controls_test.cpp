@@ -193,17 +193,33 @@ TEST_F(FieldControls, ElectricFieldOffEndsWithStrengthZero) {
 }
 
 TEST_F(FieldControls, ElectricDirectionRules) {
+    constexpr int imax = std::numeric_limits<int>::max(), imin = std::numeric_limits<int>::min();
     struct row {
         int dimension;
         std::array<int, 3> orientation, direction;
         int error;
     };
     const row rows[] = {
-        {1, {1, 0, 0}, {1, 0, 0}, 0},  {1, {1, 0, 0}, {-1, 0, 0}, 5}, {1, {1, 0, 0}, {1, 1, 0}, 2},
-        {1, {1, 0, 0}, {0, 1, 0}, 3},  {1, {0, 0, 1}, {0, 0, 1}, 0},  {2, {1, 1, 0}, {0, 0, 1}, 4},
-        {2, {1, 1, 0}, {0, 1, 0}, 0},  {2, {0, 1, 1}, {1, 0, 0}, 4},  {3, {1, 1, 1}, {0, 0, 1}, 0},
-        {3, {1, 1, 1}, {0, -1, 0}, 5}, {3, {1, 1, 1}, {0, 0, 0}, 6},  {2, {1, 1, 0}, {0, 0, 0}, 6},
+        {1, {1, 0, 0}, {1, 0, 0}, 0},
+        {1, {1, 0, 0}, {-1, 0, 0}, 5},
+        {1, {1, 0, 0}, {1, 1, 0}, 2},
+        {1, {1, 0, 0}, {0, 1, 0}, 3},
+        {1, {0, 0, 1}, {0, 0, 1}, 0},
+        {2, {1, 1, 0}, {0, 0, 1}, 4},
+        {2, {1, 1, 0}, {0, 1, 0}, 0},
+        {2, {0, 1, 1}, {1, 0, 0}, 4},
+        {3, {1, 1, 1}, {0, 0, 1}, 0},
+        {3, {1, 1, 1}, {0, -1, 0}, 5},
+        {3, {1, 1, 1}, {0, 0, 0}, 6},
+        {2, {1, 1, 0}, {0, 0, 0}, 6},
         {1, {1, 0, 0}, {0, 0, 0}, 6},
+        // Components at the int limits: their magnitudes sum past 1 whatever
+        // an int sum would wrap to (-2147483648 has no int magnitude).
+        {1, {1, 0, 0}, {imax, imax, imax}, 2},
+        {1, {1, 0, 0}, {imin, 0, 0}, 2},
+        {2, {1, 1, 0}, {0, imin, 0}, 2},
+        {3, {1, 1, 1}, {imax, imax, 2}, 2},
+        {3, {1, 1, 1}, {imin, imin, 0}, 2},
     };
     for (const row& r : rows)
         EXPECT_EQ(get_control_electricfield::direction_error(r.dimension, r.orientation, r.direction),

@@ -3,6 +3,8 @@
 // form, its diagonal on the grid, and a failed solve.
 #include "spin_device_fixture.hpp"
 
+#include "control_routines/control_magnetic.hpp"
+
 using namespace spin_test;
 
 namespace {
@@ -160,6 +162,37 @@ TEST_F(SpinGreen, SingularMatrixStopsTheRunWithTheSolversStatus) {
                                                           : "error in ZGESV, info was 1"))
             << r.out;
     }
+}
+
+// A field whose Zeeman energy closes the spin-up diagonal at the energy of
+// the solve makes the matrix singular; the stop names the device's field,
+// which a field that is off (no Zeeman term) does not.
+TEST_F(SpinGreen, FailedSolveNamesTheDevicesField) {
+    for (const bool field : {true, false}) {
+        lossy_device(true, false);
+        for (auto* self : {&gv::down_contact_selfm, &gv::up_contact_selfm})
+            self->fill(complex8(0.0));
+        pc::kinetic_x = pc::kinetic_y = pc::rashba_x = pc::rashba_y = pc::bia_x = pc::bia_y = 0.0;
+        pc::bx_field = pc::by_field = 0.0;
+        pc::bz_field = field ? 0.25 : 0.0;
+        sq3::control_magnetic::magnetic_field_strength = 0.25;
+        sq3::control_magnetic::magnetic_field_strength_line = 7;
+        gv::potentialm.fill(0.0);
+        get_inverse_green(field ? 0.25 : 0.0, 1, false);
+        const auto r = test_support::run_captured([] { solve_green(1); });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(test_support::has_words(r.out, "error in ZGESV, info was 1")) << r.out;
+        EXPECT_EQ(contains(r.out, "The device's magnetic field"), field) << r.out;
+        if (field)
+            EXPECT_TRUE(contains(r.out,
+                                 " The device's magnetic field, magnetic-field-strength =  "
+                                 "0.25000000000000000 [T], enters this matrix as its Zeeman energies B_x, "
+                                 "B_y, B_z (taken as eV):  0.0000000000000000  0.0000000000000000  "
+                                 "0.25000000000000000\n Line:            7\n Keyword:  $magnetic-field\n"
+                                 " Specifier: magnetic-field-strength\n"))
+                << r.out;
+    }
+    sq3::control_magnetic::reset();
 }
 
 TEST_F(SpinGreen, SolveWithoutABuiltMatrixStops) {
