@@ -42,13 +42,13 @@ struct row {
     // One change of the shipped database beside the input.
     const char* database_from = nullptr;
     const char* database_to = nullptr;
-    // How many of the last lines hold the row's lines.
-    std::size_t last_lines = 12;
     // What the run prints before its stop (the k.p well lists its states).
     std::size_t most_output = 100u << 10;
     // A second change of the input, elsewhere in it.
     const char* from2 = nullptr;
     const char* to2 = nullptr;
+    // How many of the last lines hold the row's lines.
+    std::size_t last_lines = 12;
 };
 
 class InputSizes : public sq3_run_fixture {
@@ -348,6 +348,9 @@ TEST_F(InputSizes, PhysicallyImpossibleValuesAndCountsAreRefusedAtTheirLine) {
          false,
          50 * 1024,
          nullptr,
+         nullptr,
+         nullptr,
+         100u << 10,
          nullptr,
          nullptr,
          17},
@@ -1679,14 +1682,17 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
 // Stops whose own lines named no input are followed by where their cause
 // stands: the temperature whose narrowed gaps leave fewer k.p states on the
 // holes' side than asked for (1000 K passes, 1500 K stops), the records of
-// the band edges a negative spin-orbit splitting takes above the conduction
-// band, the flow scheme whose fixed clusters the device lacks, the boundary
-// conditions of a lead's model, and the grid and dimension items.
+// the band edges of a gap broken between two materials (a gap closed within
+// one material the gap check refuses first), the flow scheme whose fixed
+// clusters the device lacks, the boundary conditions of a lead's model, and
+// the grid and dimension items.
 TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
-    const std::string split_off =
-        "$binary-zb-default\n binary-type      = GaAs\n"
-        " 6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -10d0\n$end_binary-zb-default\n\n"
-        "$global-parameters";
+    // GaAs raised by 10 eV with its gap kept: every material keeps its own gap, but the alloy, which
+    // takes 70 % of the raise, has its conduction band below the valence band of the well.
+    const std::string broken_gap = "$binary-zb-default\n binary-type      = GaAs\n"
+                                   " conduction-band-energies = 10.719d0 11.015d0 11.181d0\n"
+                                   " valence-band-energies = 9.0863333333d0 9.0863333333d0 9.0863333333d0\n"
+                                   "$end_binary-zb-default\n\n$global-parameters";
     const row rows[] = {
         {"qw_gaas_algaas_kp_1d.in",
          " lattice-temperature = 300.0d0",
@@ -1703,15 +1709,14 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          4u << 20},
         {"qw_gaas_algaas_kp_1d.in",
          "$global-parameters",
-         split_off.c_str(),
+         broken_gap.c_str(),
          {" Error update_kp: Cannot handle conduction band below valence band (E_cond_min < E_val_max).",
-          " The lowest conduction-band edge, 6.224821E-01 [eV], lies at material grid point 82 of material 2 "
+          " The lowest conduction-band edge, 7.881788E+00 [eV], lies at material grid point 1 of material 1 "
+          "'Al(x)Ga(1-x)As', whose values stand at:",
+          " conduction-band-energies of binary-type GaAs: input file run.in, line 59, $binary-zb-default",
+          " The highest valence-band edge, 9.200000E+00 [eV], lies at material grid point 82 of material 2 "
           "'GaAs', whose values stand at:",
-          " conduction-band-energies of binary-type GaAs: database database.in, line 562, $binary-zb-default",
-          " The highest valence-band edge, 5.753000E+00 [eV], lies at material grid point 82 of material 2 "
-          "'GaAs', whose values stand at:",
-          " valence-band-energies of binary-type GaAs: database database.in, line 567, $binary-zb-default",
-          " 6x6kp-parameters of binary-type GaAs: input file run.in, line 59, $binary-zb-default"},
+          " valence-band-energies of binary-type GaAs: input file run.in, line 60, $binary-zb-default"},
          false,
          100 * 1024},
         {"qw_gaas_algaas_1d.in",
