@@ -294,7 +294,7 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
 // `lowest_states` checks on the rest of the spectrum that the states are
 // the lowest and takes in one they passed by. The solve ends where its
 // values change little from one sweep to the next, which says little of
-// their accuracy (in a 3D dot they lie 1e-6 eV off), so `gap`, below which
+// their accuracy (in a 3D dot they lie 6e-8 eV off), so `gap`, below which
 // two of them are copies of one level, comes from the residuals of the
 // last state and of the one past it, at least 1e-8 of the operator's scale.
 int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
