@@ -190,12 +190,22 @@ void read_avs_complex(std::string_view path, int dim, matrix_view<complex8> matr
     // imaginary part first). The complex field writer puts its four numbers
     // on two lines, the grid-vector writer on one; the lines of a point are
     // read until it has them all, so both layouts read point by point.
+    // A real field (veclen 1: the single-band writer puts real states into
+    // their "_cmplx" files so) holds one number a point, which the reader
+    // of real fields takes from the first 18 characters: it is the real
+    // part, and the imaginary part is 0.
     const int per_point = header_veclen(std::string(ft::trim(path)) + ".fld").value_or(2);
     line_source src(std::string(ft::trim(path)) + ".dat", "read_AVS_complex");
     for (int j = 1; j <= matrixm.cols(); ++j)
         for (int i = 1; i <= matrixm.rows(); ++i) {
             const std::string& line = src.next();
             double re = 0, im = 0;
+            if (per_point == 1) {
+                if (!field_real(columns(line, 0, 18), re))
+                    src.bad("no number of a real field (veclen 1) in the first 18 characters");
+                matrixm(i, j) = {re, 0.0};
+                continue;
+            }
             if (!field_real(columns(line, 1, 13), re) || !field_real(columns(line, 15, 13), im))
                 src.bad("no real and imaginary part in characters 2 to 28");
             matrixm(i, j) = {re, im};

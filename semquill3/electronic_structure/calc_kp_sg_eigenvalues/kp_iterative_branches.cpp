@@ -526,8 +526,8 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     // state is minimised well within a sweep (inner tolerance 1e-9): with
     // the outer tolerance there as well the six hole states of a 10 nm well
     // stay 2.5e-6 eV off, with 1e-9 within 2e-8 eV.
-    int itere_max = s.maxit, itsub_max = s.maxit, notconv_flag = 0, itsub_flag = 0;
-    double eps_itere = s.residual, eps_itsub = 1e-9;
+    const int itere_max = s.maxit, itsub_max = s.maxit;
+    const double eps_itere = s.residual, eps_itsub = 1e-9;
     out::print({"Eigenvalue solver it_jam: "});
     out::print({"itere_max,itsub_max,eps_itere,eps_itsub=", itere_max, itsub_max, eps_itere, eps_itsub});
     namespace it = eigensolver_iter_routines;
@@ -535,42 +535,40 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
         [id = s.id](int n, std::span<const double> d, std::span<const cplx> x, std::span<cplx> y) {
             it::matrix_vector_eigencg(id, n, d, x, y);
         };
-    mod_eigensolver_hermitian::eigensolver_hermitian(s.N, s.num_ev, w.values, w.vectors, init_flag, itere_max,
-                                                     itsub_max, eps_itere, eps_itsub, notconv_flag,
-                                                     itsub_flag, numeric_control::iwtite_it_jam, s.diagV,
-                                                     matvec, it::precond_eigencg, it::inner_product_eigencg);
     // The lowest value of the rest of the spectrum tells whether the count
-    // cuts a degenerate level. The run on that rest parks the states found
-    // beyond the top of the solver's operator (-D A D), its Gershgorin
-    // bound. Two values are copies of one level within the gap that the
-    // residuals of the last state and of the one past it give, at least 1e-8
-    // of the operator's scale: a gap drawn from the values' own magnitude
-    // (the solver's tolerance of it) vanishes for a level near 0 eV.
-    std::vector<double> values = w.values;
-    double beyond = 0, r_next = 0, ev_low = 0, ev_high = 0, gap = 0;
+    // cuts a degenerate level, and whether the sweeps passed a state by
+    // (lowest_states). The run on that rest parks the states found beyond
+    // the top of the solver's operator (-D A D), its Gershgorin bound. Two
+    // values are copies of one level within the gap that the residuals of
+    // the last state and of the one past it give, at least 1e-8 of the
+    // operator's scale: a gap drawn from the values' own magnitude (the
+    // solver's tolerance of it) vanishes for a level near 0 eV.
+    double ev_low = 0, ev_high = 0;
     gerschgorin::matvec_sparse_eiglimits_herm(s.id, s.diagV, ev_low, ev_high);
-    const bool next = notconv_flag == 0 &&
-                      mod_eigensolver_hermitian::lowest_beyond(
-                          s.N, s.num_ev, w.values, w.vectors, s.maxit, s.maxit, s.residual, 1e-9, s.diagV,
-                          matvec, it::precond_eigencg, it::inner_product_eigencg, -ev_low, beyond, &r_next);
-    if (next) {
-        values.push_back(beyond);
-        const double r_last = mod_eigensolver_hermitian::residual_norm(
-            s.N, s.diagV, matvec, w.column(s.N, s.num_ev), at1(w.values, s.num_ev));
-        gap = locked_levels::it_jam_gap(values, s.num_ev, r_last, r_next, ev_low, ev_high);
-    }
+    const mod_eigensolver_hermitian::lowest_result r = mod_eigensolver_hermitian::lowest_states(
+        s.N, s.num_ev, w.values, w.vectors, init_flag, itere_max, itsub_max, eps_itere, eps_itsub,
+        numeric_control::iwtite_it_jam, s.diagV, matvec, it::precond_eigencg, it::inner_product_eigencg,
+        -ev_low, ev_low, ev_high);
+    const bool next = r.next_converged && !r.below;
+    std::vector<double> values = w.values;
+    if (next) values.push_back(r.next);
     // The solver's lowest values of -D A D are the highest states, now
     // descending; the assembly's shift of the valence edges comes off.
+    const auto energy = [](double v) { return -v - discretize_kp_box::e_pot_shift; };
+    const double last = at1(w.values, s.num_ev);
     for (double& e : values)
-        e = -e - discretize_kp_box::e_pot_shift;
+        e = energy(e);
     std::copy(values.begin(), values.begin() + s.num_ev, w.values.begin());
     printeigenvaluestoscreen2(s.boundary, w.values);
-    if (notconv_flag != 0) {
+    if (!r.converged) {
         out::print(
             {"Warning calculate_kp_eigenvalues: it_jam did not converge in ", s.maxit, " iterations."});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
+    } else if (mod_eigensolver_hermitian::report_lowest("calculate_kp_eigenvalues", r, s.num_ev, last,
+                                                        s.maxit, true, energy)) {
+        ++mod_calculate_sg_eigenvalues::unconverged_solves;
     } else if (next) {
-        locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, false, gap);
+        locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, false, r.gap);
     }
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));

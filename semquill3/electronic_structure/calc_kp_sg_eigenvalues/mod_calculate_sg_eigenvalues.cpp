@@ -284,61 +284,65 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
 // leave the states of a 25 x 25 dot some 1e-5 eV off); a solve that ends
 // at the limit is counted as unconverged. Returns the values listed: the
 // states converged and the value past them that eigvalv has a slot for.
-// The solve ends where its values change little from one sweep to the
-// next, which says little of their accuracy (in a 3D dot they lie 1e-6 eV
-// off), so `gap`, below which two of them are copies of one level, comes
-// from the residuals of the last state and of the one past it, at least
-// 1e-8 of the operator's scale.
+// The preconditioner smooths over the neighbours in the order of the
+// unknowns, one per grid point in every dimension: the smoother of the
+// six-band operator, which takes the entries six apart, all but stops the
+// sweeps along the states that vary from one point to the next with a
+// phase near pi / 6 (on a 16^3 cell, the ground state of a Bloch vector
+// past the zone edge, which they then passed by, and the second state at
+// the zone edge, which they did not reach in 1000 sweeps).
+// `lowest_states` checks on the rest of the spectrum that the states are
+// the lowest and takes in one they passed by. The solve ends where its
+// values change little from one sweep to the next, which says little of
+// their accuracy (in a 3D dot they lie 6e-8 eV off), so `gap`, below which
+// two of them are copies of one level, comes from the residuals of the
+// last state and of the one past it, at least 1e-8 of the operator's scale.
 int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
                   std::vector<double>& eigvalv, farray<cplx, 2>& vectors, double& gap) {
     namespace it = eigensolver_iter_routines;
+    namespace eh = mod_eigensolver_hermitian;
     const std::string_view dimc = fortran_text::trim(dimension::dimensionc);
     if (dimc != "1D" && dimc != "2D" && dimc != "3D") return 0;
-    const mod_eigensolver_hermitian::precond_callback<cplx> precond =
-        dimc == "3D" ? it::precond_eigencg : it::magsg_precond_eigencg;
-    const mod_eigensolver_hermitian::matvec_callback<cplx> matvec =
-        [id, electrons](int n, std::span<const double> d, std::span<const cplx> x, std::span<cplx> y) {
-            if (electrons)
-                eigensolver_arpack_routines::matvec_magnsg_arpack(n, d, x, id, y);
-            else
-                it::matrix_vector_eigencg(id, n, d, x, y);
-        };
-    int itere_max = maxit, itsub_max = 10, notconv_flag = 0, itsub_flag = 0;
-    double eps_itere = 1e-10, eps_itsub = 1e-10;
+    const eh::matvec_callback<cplx> matvec = [id, electrons](int n, std::span<const double> d,
+                                                             std::span<const cplx> x, std::span<cplx> y) {
+        if (electrons)
+            eigensolver_arpack_routines::matvec_magnsg_arpack(n, d, x, id, y);
+        else
+            it::matrix_vector_eigencg(id, n, d, x, y);
+    };
     const auto diag = normalization_factors::diag_sgv.flat();
-    mod_eigensolver_hermitian::eigensolver_hermitian(
-        dim_qc, num_ev_solve, eigvalv, vectors, 0, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag,
-        itsub_flag, 1, diag, matvec, precond, it::inner_product_eigencg);
-    // A slot past the states takes the lowest value of the rest of the
-    // spectrum, which tells whether the count cuts a degenerate level. The
-    // run on that rest parks the states found beyond the top of the
+    // The locked states of the run on the rest lie beyond the top of the
     // solver's operator (D A D, or its negative for holes), its Gershgorin
     // bound.
     double ev_low = 0, ev_high = 0;
     gerschgorin::matvec_sparse_eiglimits_herm(id, diag, ev_low, ev_high);
+    const eh::lowest_result r = eh::lowest_states(
+        dim_qc, num_ev_solve, eigvalv, vectors, 0, maxit, 10, 1e-10, 1e-10, 1, diag, matvec,
+        it::magsg_precond_eigencg, it::inner_product_eigencg, electrons ? ev_high : -ev_low, ev_low, ev_high);
+    // A slot past the states takes the lowest value of the rest of the
+    // spectrum, which tells whether the count cuts a degenerate level.
+    const bool slot = static_cast<int>(eigvalv.size()) > num_ev_solve;
+    const bool next = slot && r.next_converged && !r.below;
     int listed = num_ev_solve;
-    double r_next = 0;
     gap = 0;
-    if (notconv_flag == 0 && static_cast<int>(eigvalv.size()) > num_ev_solve &&
-        mod_eigensolver_hermitian::lowest_beyond(
-            dim_qc, num_ev_solve, eigvalv, vectors, maxit, 10, 1e-10, 1e-10, diag, matvec, precond,
-            it::inner_product_eigencg, electrons ? ev_high : -ev_low, eigvalv[u(num_ev_solve)], &r_next)) {
+    if (next) {
+        eigvalv[u(num_ev_solve)] = r.next;
         listed = num_ev_solve + 1;
-        const std::span<const cplx> last(vectors.data() + u(dim_qc) * u(num_ev_solve - 1), u(dim_qc));
-        const double r_last = mod_eigensolver_hermitian::residual_norm(dim_qc, diag, matvec, last,
-                                                                       eigvalv[u(num_ev_solve - 1)]);
-        gap = locked_levels::it_jam_gap(std::span<const double>(eigvalv).first(u(listed)), num_ev_solve,
-                                        r_last, r_next, ev_low, ev_high);
+        gap = r.gap;
     }
+    const double last = eigvalv[u(num_ev_solve - 1)];
     if (!electrons)
         for (double& e : eigvalv)
             e = -e;
     out::print({"it_jam solver output:"});
-    if (notconv_flag != 0) {
+    if (!r.converged) {
         out::print({"Warning calculate_sg_eigenvalues: it_jam did not converge in ", maxit, " iterations."});
         ++unconverged_solves;
         return 0;
     }
+    if (eh::report_lowest("calculate_sg_eigenvalues", r, num_ev_solve, last, maxit, !electrons,
+                          [electrons](double v) { return electrons ? v : -v; }))
+        ++unconverged_solves;
     return listed;
 }
 

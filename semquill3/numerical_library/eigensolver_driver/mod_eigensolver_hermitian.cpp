@@ -388,7 +388,8 @@ void solve(int n, int nev, std::span<double> ev, farray<T, 2>& psi, int init_fla
 bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi, int itere_max,
                    int itsub_max, double eps_itere, double eps_itsub, std::span<const double> scalev,
                    const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
-                   const inner_callback<cplx>& inner, double top, double& value, double* residual) {
+                   const inner_callback<cplx>& inner, double top, double& value, double* residual,
+                   std::vector<cplx>* state) {
     if (nev < 1 || nev >= n) return false;
     // The first nev columns of psi (column-major, n rows) are the states locked.
     locked_levels::lock<cplx> lock(n, psi.flat().data(), nev);
@@ -447,7 +448,75 @@ bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx
             r += std::norm(at1(y, i) - value * at1(x, i));
         *residual = std::sqrt(r);
     }
+    if (state) state->assign(x.begin(), x.end());
     return notconv_flag == 0;
+}
+
+bool rest_below(std::span<const double> ev, int nev, double next, bool converged, double r_last,
+                double r_next, double low, double high, double& gap) {
+    std::vector<double> values(ev.begin(), ev.begin() + nev);
+    values.push_back(next);
+    gap = locked_levels::it_jam_gap(values, nev, r_last, converged ? r_next : 0.0, low, high);
+    return next < at1(ev, nev) - gap;
+}
+
+lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
+                            int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
+                            std::span<const double> scalev, const matvec_callback<cplx>& matvec,
+                            const precond_callback<cplx>& precond, const inner_callback<cplx>& inner,
+                            double top, double low, double high) {
+    lowest_result r;
+    std::vector<cplx> x;
+    for (int round = 0;; ++round) {
+        int outer = itere_max, inner_steps = itsub_max, notconv_flag = 0, itsub_flag = 0;
+        double eps_outer = eps_itere, eps_inner = eps_itsub;
+        solve<cplx>(n, nev, ev, psi, round == 0 ? init_flag : 1, outer, inner_steps, eps_outer, eps_inner,
+                    notconv_flag, itsub_flag, print_flag, scalev, matvec, precond, inner);
+        r.converged = notconv_flag == 0;
+        r.next_run = r.next_converged = r.below = false;
+        if (!r.converged || nev >= n) return r;
+        r.next_run = true;
+        r.next_converged = lowest_beyond(n, nev, ev, psi, itere_max, itsub_max, eps_itere, eps_itsub, scalev,
+                                         matvec, precond, inner, top, r.next, &r.r_next, &x);
+        const std::span<const cplx> last(psi.data() + u(n) * u(nev - 1), u(n));
+        r.r_last = residual_norm(n, scalev, matvec, last, at1(ev, nev));
+        r.below = rest_below(ev, nev, r.next, r.next_converged, r.r_last, r.r_next, low, high, r.gap);
+        if (!r.below || round == locked_levels::completion_rounds(nev)) return r;
+        if (round == 0) {
+            r.missed = r.next;
+            r.replaced = at1(ev, nev);
+        }
+        ++r.rounds;
+        std::copy(x.begin(), x.end(), psi.data() + u(n) * u(nev - 1));
+    }
+}
+
+bool report_lowest(std::string_view routine, const lowest_result& r, int count, double last, int maxit,
+                   bool holes, const std::function<double(double)>& energy) {
+    if (!r.converged) return false;
+    const std::string_view below = holes ? "above" : "below";
+    if (r.rounds > 0 && !r.below)
+        out::write("(1X,A,A,A,ES15.8,A,A,A,I0,A,ES15.8,A,I0,A)",
+                   {"Note ", routine, ": it_jam's rest of the spectrum held a state at ", energy(r.missed),
+                    " eV, ", below, " state ", count, " at ", energy(r.replaced),
+                    " eV; it took that state's place and the solve ran again (", r.rounds, " times)."});
+    if (r.below) {
+        out::write("(1X,A,A,A,I0,A,A,A,ES15.8,A,A,A,I0,A,ES15.8,A,I0,A)",
+                   {"Warning ", routine, ": it_jam's ", count,
+                    " states are not the lowest: the rest of the spectrum holds a state at or ", below, " ",
+                    energy(r.next), " eV, ", below, " state ", count, " at ", energy(last), " eV, after ",
+                    r.rounds, " further solves."});
+        return true;
+    }
+    if (r.next_run && !r.next_converged) {
+        out::write(
+            "(1X,A,A,A,I0,A,I0,A)",
+            {"Warning ", routine, ": it_jam's run on the rest of the spectrum did not converge in ", maxit,
+             " iterations: whether its ", count,
+             " states are the lowest, and whether their count cuts a degenerate level, is not known."});
+        return true;
+    }
+    return false;
 }
 
 double residual_norm(int n, std::span<const double> scalev, const matvec_callback<cplx>& matvec,

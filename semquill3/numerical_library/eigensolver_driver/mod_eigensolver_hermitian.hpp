@@ -26,6 +26,8 @@
 #include <complex>
 #include <functional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace sq3::mod_eigensolver_hermitian {
 
@@ -67,13 +69,79 @@ void eigensolver_realsym(int n, int nev, std::span<double> ev, farray<double, 2>
 // not converge (value is then its last). With `residual` given it receives
 // |P H x - value x| of that state x (|x| = 1, orthogonal to psi): the
 // residual of the problem on the complement.
+// With `state` given it receives x (n entries).
 bool lowest_beyond(int n, int nev, std::span<const double> ev, const farray<cplx, 2>& psi, int itere_max,
                    int itsub_max, double eps_itere, double eps_itsub, std::span<const double> scalev,
                    const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
-                   const inner_callback<cplx>& inner, double top, double& value, double* residual = nullptr);
+                   const inner_callback<cplx>& inner, double top, double& value, double* residual = nullptr,
+                   std::vector<cplx>* state = nullptr);
 // |H x - value x| / |x| of the state x (n entries).
 double residual_norm(int n, std::span<const double> scalev, const matvec_callback<cplx>& matvec,
                      std::span<const cplx> x, double value);
+
+// What `lowest_states` found. Values are those of the solver's operator.
+struct lowest_result {
+    // The last run of the solver met its outer test.
+    bool converged = false;
+    // The run on the rest of the spectrum was made (the solver converged
+    // and its states leave a complement), and whether it converged: `next`
+    // is its value (converged or not, a bound from above of the lowest
+    // value of the rest), `r_next` its residual.
+    bool next_run = false, next_converged = false;
+    double next = 0, r_next = 0;
+    // The residual of the highest state, and the gap below which two
+    // values are copies of one level (it_jam_gap of the two residuals).
+    double r_last = 0, gap = 0;
+    // The runs of the solver after the first, each from the states with a
+    // state of the rest in place of the highest; `missed` and `replaced`
+    // the values of the first such exchange.
+    int rounds = 0;
+    double missed = 0, replaced = 0;
+    // The rest still holds a state below the highest state by more than
+    // the gap: the states are not the lowest.
+    bool below = false;
+};
+
+// Whether the rest of the spectrum holds a state below the highest of the
+// nev states (values ev ascending, the highest's residual r_last): `next`
+// is the value of a run on the rest and r_next its residual. The value
+// bounds the lowest value of the rest from above whether the run converged
+// or not, but only a converged run's residual says how far it lies from
+// it, so an unconverged run's residual does not widen the gap. `gap`
+// receives it_jam_gap of the residuals: values that close are copies of
+// one level, never a state passed by. [low, high] bounds the operator.
+bool rest_below(std::span<const double> ev, int nev, double next, bool converged, double r_last,
+                double r_next, double low, double high, double& gap);
+
+// The nev lowest states of H, checked: eigensolver_hermitian (init_flag,
+// limits and tolerances as given; the run on the rest of the spectrum takes
+// the same), then lowest_beyond on the complement of its states, the
+// locked states parked beyond `top`. The value of that run bounds the
+// lowest value of the rest from above whether it converged or not, so a
+// value below the highest state by more than the copy gap proves that the
+// sweeps passed a lower state by: one they barely reach from their start,
+// whose share then changes the values too little from one sweep to the
+// next to keep them going (their test passes on a higher state). That
+// state takes the place of the highest one and the solver runs again from
+// the states (start flag 1), at most locked_levels::completion_rounds(nev)
+// times. [low, high] bounds the operator (its Gershgorin bounds), which
+// scales the gap. ev and psi hold the states found on return, ascending.
+lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
+                            int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
+                            std::span<const double> scalev, const matvec_callback<cplx>& matvec,
+                            const precond_callback<cplx>& precond, const inner_callback<cplx>& inner,
+                            double top, double low, double high);
+
+// The lines of a solve of `count` states on what `lowest_states` found
+// (`last`, the highest state's value), for the caller `routine`: a state
+// of the rest taken in, the states still not the lowest, or a run on the
+// rest that did not converge within maxit iterations. `energy` turns a
+// value of the solver's operator into eV, whose order is reversed for
+// holes (their lowest values are the highest states). Returns whether the
+// solve counts as unconverged (the last two: its states are not known to
+// be the lowest).
+bool report_lowest(std::string_view routine, const lowest_result& r, int count, double last, int maxit,
+                   bool holes, const std::function<double(double)>& energy);
 
 // Number of dense Rayleigh-Ritz solves made since program start (the tests
 // read it to see that nev = 1 needs none), on every thread.

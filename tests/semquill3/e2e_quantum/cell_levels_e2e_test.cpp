@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,22 @@ std::string kp_well_near_zero() {
         "$end_binary-zb-default\n$global-parameters");
 }
 
+// The three lowest levels of the flat 3D cell (16 points of 0.25 nm per
+// axis) at K = 0 and at the zone edge along x, above its ground state at
+// K = 0, eV, in closed form: the assembly's Bloch operator, -(grad + i K)^2
+// on the lattice, gives the plane wave of wave vector q (each component a
+// multiple of 2 pi / L, L = 16 a) the value
+// c [sum over the axes of 2 (1 - cos q_i a) + 2 K a sin q_x a + (K a)^2],
+// c = hbar^2 / (2 m a^2), m = 0.067 m0 (GaAs, the shipped database).
+std::vector<std::vector<double>> flat_cube_levels() {
+    const double hbar = 1.054571817e-34, m0 = 9.1093837015e-31, e = 1.602176634e-19, a = 0.25e-9;
+    const double c = hbar * hbar / (2 * 0.067 * m0 * a * a) / e;
+    const double g = 2 * std::numbers::pi / 16, t = std::numbers::pi / 16;
+    const double step = 2 * (1 - std::cos(g));
+    return {{0, c * step, c * step},
+            {c * t * t, c * (step - 2 * t * std::sin(g) + t * t), c * (step + t * t)}};
+}
+
 std::string filled(std::string text, const std::string& solver, int count) {
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"SOLVER", solver},
                                    std::pair<std::string, std::string>{"COUNT", std::to_string(count)}})
@@ -144,10 +161,14 @@ class CellLevels : public sq3_run_fixture {
 
 // Each row: a structure, its reference solver and the counts asked of
 // it_jam. The states of every it_jam solve are the reference's within
-// 1e-6 eV (in 3D at K = 0 only: at the zone edge its sweeps end on the
-// second level, as they did before), and the solves warn as often as the
-// reference's listings have a copy of the last state past the count. The
-// rows that failed before: the flat 2D and 3D cells and the dot array with
+// 1e-6 eV at every superlattice vector, and the solves warn as often as
+// the reference's listings have a copy of the last state past the count.
+// The flat 3D cell with 2 and 3 states failed before: its second state at
+// the zone edge (0.9911032 eV, the Bloch wave one reciprocal vector away)
+// was still 0.26 eV off after the 1000 sweeps (exit 1), the six-band
+// smoother of the 3D preconditioner, which takes the entries six apart,
+// all but cancelling that wave's share of the gradient. The other rows
+// that failed before: the flat 2D and 3D cells and the dot array with
 // one state (the states found were parked at twice the value of the one
 // state, below the next level, and found again: one false warning per
 // solve), the 9-node cell with 1, 3 and 6 states (false warnings with 1
@@ -159,12 +180,19 @@ TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
     struct row {
         std::string what, input, reference, heading;
         std::vector<int> counts;
-        bool every_k = true; // the states are compared at every superlattice vector
+        // Levels in closed form, per listing, above the first state of the
+        // first listing (none: the reference only).
+        std::vector<std::vector<double>> closed = {};
     };
     const std::vector<row> rows = {
         {"9-node 1D cell", flat_cell(1, 9), "laband", " Eigenvalues (per):", {1, 2, 3, 4, 5, 6, 7}},
-        {"flat 2D cell", flat_cell(2, 16), "arpack", " Eigenvalues (per per):", {1}},
-        {"flat 3D cell", flat_cell(3, 16), "arpack", " Eigenvalues (per per per):", {1}, false},
+        {"flat 2D cell", flat_cell(2, 16), "arpack", " Eigenvalues (per per):", {1, 2, 3}},
+        {"flat 3D cell",
+         flat_cell(3, 16),
+         "arpack",
+         " Eigenvalues (per per per):",
+         {1, 2, 3},
+         flat_cube_levels()},
         {"2D dot array near 0 eV", dot_array(), "arpack", " Eigenvalues (per per):", {1, 2, 3}},
         {"6-band well near 0 eV", kp_well_near_zero(), "LAPACK-ZHEEVX", " Eigenvalues (dir):", {1, 2, 3}},
     };
@@ -187,10 +215,12 @@ TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
             for (std::size_t k = 0; k < want.size(); ++k) {
                 ASSERT_GE(want[k].size(), static_cast<std::size_t>(count + 1)) << what;
                 ASSERT_EQ(got[k].size(), static_cast<std::size_t>(count)) << what;
-                if (c.every_k || k == 0) {
-                    for (int s = 0; s < count; ++s)
-                        EXPECT_NEAR(got[k][s], want[k][s], 1e-6)
-                            << what << ", listing " << k + 1 << ", state " << s + 1;
+                for (int s = 0; s < count; ++s) {
+                    EXPECT_NEAR(got[k][s], want[k][s], 1e-6)
+                        << what << ", listing " << k + 1 << ", state " << s + 1;
+                    if (!c.closed.empty())
+                        EXPECT_NEAR(got[k][s] - got[0][0], c.closed[k][s], 1e-6)
+                            << what << ", listing " << k + 1 << ", state " << s + 1 << " (closed form)";
                 }
                 if (std::abs(want[k][count] - want[k][count - 1]) < 1e-6) ++cuts;
             }

@@ -183,10 +183,11 @@ TEST_F(RingLevels, CountThatEndsInsideAPairIsWarnedOnce) {
 }
 
 // it_jam on the cube with box integration (complex states, 5000
-// iterations): its values lie some 1e-6 eV off and its copies of the
-// threefold levels as far apart (the state past 2 as much as 3.1e-6 eV
-// from the second for the holes), so the gap of its copies comes from the
-// residuals of its states. 2 states cut the threefold level of each
+// iterations): its values lie up to 6e-8 eV off and its copies of the
+// threefold levels 1.4e-8 (electrons) and 8.6e-9 eV (holes) apart (while
+// the 3D solve smoothed over entries six apart, values up to 1.6e-6 eV off
+// and the holes' copies 3.1e-6 eV apart), so the gap of its copies comes
+// from the residuals of its states. 2 states cut the threefold level of each
 // carrier (one warning per solve), 4 take it whole (none); the states are
 // ARPACK's of the same matrix within 1e-5 eV. Before, neither carrier was
 // warned about with 2 states.

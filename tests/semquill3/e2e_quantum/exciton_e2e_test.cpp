@@ -193,6 +193,68 @@ TEST_F(WireExcitonRun, MoreStatesThanTheRunWritesAreRefusedAtTheirLine) {
     EXPECT_FALSE(contains(read_file(out_dir() / "exciton_energy2D_sg.txt"), "2D exciton binding energy"));
 }
 
+// The wire solved by isotropic finite differences has real states, which
+// the output writes into their "_cmplx" files as real fields (one number a
+// point, veclen 1): the exciton reads them as complex states with zero
+// imaginary part, alone and in a temperature sweep. The same matrix with a
+// field of 0 T gives complex states (its Peierls phases are 1): the same
+// single-band levels (within the solver's 1e-9 eV), the same reduced mass
+// along the wire (the density of state 1, read at the files' six digits)
+// and the same binding energy within 1e-3 meV (the simplex ends in a flat
+// minimum at a point the states' phases move). Before, the read of the
+// first electron file stopped the run: "Error read_AVS_complex: file
+// 'output/Schroedinger_1band/2Dcb001_qc001_sg001_deg001_dir_cmplx_ev001.dat',
+// line 1: no real and imaginary part in characters 2 to 28 in
+// ' 0.985501E-004 '.", exit 1.
+TEST_F(WireExcitonRun, RealStatesAreReadAsComplexStatesWithoutImaginaryPart) {
+    const std::string box = " schroedinger-masses-anisotropic       = box\n";
+    const std::string field0 = "$end_numeric-control\n\n$magnetic-field\n magnetic-field-on = yes\n"
+                               " magnetic-field-strength = 0d0\n magnetic-field-direction = 0 0 1\n"
+                               "$end_magnetic-field\n";
+    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example);
+    input = test_support::replaced(input, box, "");
+    const auto reference = run(test_support::replaced(input, "$end_numeric-control\n", field0));
+    ASSERT_EQ(reference.status, 0) << reference.out;
+    const struct {
+        std::string what;
+        std::string input;
+        std::size_t blocks;
+    } cases[] = {
+        {"alone", input, 1},
+        {"temperature sweep",
+         test_support::replaced(input, " lattice-temperature = 4.0d0\n",
+                                " lattice-temperature = 4.0d0\n temperature-sweep-active = yes\n"
+                                " temperature-sweep-step-size = 1d0\n temperature-sweep-number-of-steps = 1\n"
+                                " data-out-every-nth-step = 1\n"),
+         2},
+    };
+    const auto want_levels = test_support::eigenvalue_listings(reference.out, " Eigenvalues (dir dir):");
+    ASSERT_EQ(want_levels.size(), 2u) << reference.out;
+    const double want_imu = value_after(reference.out, "1/mu{zz} = ");
+    const double want = value_after(reference.out, "2D exciton binding energy = ");
+    for (const auto& c : cases) {
+        const auto r = run(c.input);
+        ASSERT_EQ(r.status, 0) << c.what << "\n" << r.out;
+        const std::string field =
+            read_file(out_dir() / (std::string("2Dcb001") + (c.blocks > 1 ? "_ind000" : "") +
+                                   "_qc001_sg001_deg001_dir_cmplx_ev001.fld"));
+        EXPECT_TRUE(has_line(field, "veclen =        1")) << c.what << "\n" << field;
+        EXPECT_EQ(count_of(r.out, "2D exciton binding energy = "), c.blocks) << c.what;
+        const auto levels = test_support::eigenvalue_listings(r.out, " Eigenvalues (dir dir):");
+        ASSERT_EQ(levels.size(), 2 * c.blocks) << c.what;
+        for (std::size_t k = 0; k < 2; ++k) {
+            ASSERT_EQ(levels[k].size(), want_levels[k].size()) << c.what;
+            for (std::size_t s = 0; s < levels[k].size(); ++s)
+                EXPECT_NEAR(levels[k][s], want_levels[k][s], 1e-9)
+                    << c.what << ", listing " << k << ", " << s;
+        }
+        EXPECT_NEAR(value_after(r.out, "1/mu{zz} = "), want_imu, 1e-6 * want_imu) << c.what;
+        for (const auto& l : lines_of(r.out))
+            if (l.rfind(" 2D exciton binding energy = ", 0) == 0)
+                EXPECT_NEAR(value_after(l, "2D exciton binding energy = "), want, 1e-3) << c.what;
+    }
+}
+
 // In a sweep the output names the state files of each step with its index
 // (2Dcb001_ind000_qc001_...): the wire exciton of each step reads those of
 // its own step and finds the energy of the run without a sweep (to 1e-3 meV:

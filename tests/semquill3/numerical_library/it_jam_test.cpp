@@ -4,7 +4,8 @@
 // iteration and their status, the start vectors, the spread of the two
 // smoothing preconditioners and the inner product; the lowest value of the
 // rest of a ring's spectrum beyond the states found, against the ring's
-// closed form.
+// closed form; the states that the sweeps cannot reach from their start,
+// taken in from the rest of the spectrum, and the lines that say so.
 #include "sq3_test_helpers.hpp"
 
 #include "common/run_state.hpp"
@@ -337,6 +338,177 @@ TEST_F(ItJam, InnerProductAndNegatedProduct) {
     std::vector<cplx> out(3);
     it::matrix_vector_eigencg(1, 3, ones, v, out);
     EXPECT_EQ(out, (std::vector<cplx>{{2, -1}, {-3, 2}, {4, -1}}));
+}
+
+// The states of a diagonal operator, values 1, 2, ..., n, from start
+// vectors that hold nothing of its `missing` lowest states, with a
+// preconditioner (the identity) that adds nothing of them either: the
+// sweeps cannot reach those states and meet their test on the next ones
+// (the solver alone gives the values past them as the lowest). The run on
+// the rest of the spectrum starts from a vector of its own, finds a state
+// below the highest state found, and the solve runs again with it in that
+// state's place until none is left below: the states are the operator's
+// lowest, the value past them the next one, and each exchange counts a
+// round. A random start misses nothing and takes no round.
+TEST_F(ItJam, StatesThatTheSweepsPassBySwitchPlacesWithTheHighest) {
+    const int n = 40;
+    const std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+    const eh::matvec_callback<cplx> matvec = [](int m, std::span<const double>, std::span<const cplx> x,
+                                                std::span<cplx> y) {
+        for (int i = 1; i <= m; ++i)
+            y[static_cast<std::size_t>(i - 1)] = static_cast<double>(i) * x[static_cast<std::size_t>(i - 1)];
+    };
+    const eh::precond_callback<cplx> identity = [](int m, std::span<const cplx> g, std::span<cplx> z) {
+        std::copy_n(g.begin(), m, z.begin());
+    };
+    struct row {
+        int nev, missing;
+        bool random; // the solver's own start vectors
+        int rounds;
+    };
+    for (const row& c : {row{1, 1, false, 1}, row{2, 1, false, 1}, row{2, 2, false, 2}, row{3, 2, false, 2},
+                         row{3, 0, true, 0}}) {
+        const std::string what = std::to_string(c.nev) + " states, start without the lowest " +
+                                 std::to_string(c.missing) + (c.random ? ", random start" : "");
+        sq3::farray<cplx, 2> start({n, c.nev}, cplx(0));
+        for (int k = 1; k <= c.nev; ++k)
+            for (int i = c.missing + 1; i <= n; ++i)
+                start(i, k) = cplx(std::cos(0.7 * i * k), std::sin(1.3 * i + k));
+        const int init = c.random ? 0 : 1;
+        // The solver alone.
+        std::vector<double> plain(static_cast<std::size_t>(c.nev));
+        sq3::farray<cplx, 2> psi = start;
+        int outer = 1000, inner = 10, notconv = -1, flag = 0;
+        double e1 = 1e-10, e2 = 1e-10;
+        const auto alone = run_captured([&] {
+            eh::eigensolver_hermitian(n, c.nev, plain, psi, init, outer, inner, e1, e2, notconv, flag, 0,
+                                      ones, matvec, identity, it::inner_product_eigencg);
+        });
+        ASSERT_FALSE(alone.stopped()) << what << alone.message;
+        ASSERT_EQ(notconv, 0) << what;
+        for (int k = 1; k <= c.nev; ++k)
+            EXPECT_NEAR(plain[static_cast<std::size_t>(k - 1)], c.missing + k, 1e-6)
+                << what << ", alone " << k;
+        // Checked on the rest of the spectrum.
+        std::vector<double> ev(static_cast<std::size_t>(c.nev));
+        psi = start;
+        eh::lowest_result r;
+        const auto checked = run_captured([&] {
+            r = eh::lowest_states(n, c.nev, ev, psi, init, 1000, 10, 1e-10, 1e-10, 0, ones, matvec, identity,
+                                  it::inner_product_eigencg, n, 1, n);
+        });
+        ASSERT_FALSE(checked.stopped()) << what << checked.message;
+        EXPECT_TRUE(r.converged) << what;
+        EXPECT_TRUE(r.next_run && r.next_converged) << what;
+        EXPECT_FALSE(r.below) << what;
+        EXPECT_EQ(r.rounds, c.rounds) << what;
+        for (int k = 1; k <= c.nev; ++k)
+            EXPECT_NEAR(ev[static_cast<std::size_t>(k - 1)], k, 1e-6) << what << ", state " << k;
+        EXPECT_NEAR(r.next, c.nev + 1, 1e-6) << what;
+        if (c.rounds > 0) {
+            EXPECT_NEAR(r.replaced, c.missing + c.nev, 1e-6) << what;
+            EXPECT_LT(r.missed, r.replaced - 0.5) << what;
+        }
+    }
+}
+
+// What a run on the rest tells of the states, by its value, its residual
+// and whether it converged. The first row is the flat 16^3 cell at the
+// Bloch vector past the zone edge that the six-band smoother gave (eV):
+// the sweeps ended on 1.0806367 (residual 1.7e-3), the run on the rest
+// stopped after 1000 sweeps at 0.9843469 with a large residual, yet its
+// value proves a state below (the ground state lies at 0.9031528). A
+// converged copy of the last level, within the gap of both residuals, is
+// no state passed by; neither is a value above the last one.
+TEST_F(ItJam, RestBelowTheHighestStateIsAStatePassedBy) {
+    struct row {
+        const char* what;
+        std::vector<double> ev;
+        double next;
+        bool converged;
+        double r_last, r_next;
+        bool below;
+    };
+    const row rows[] = {
+        {"unconverged run well below", {1.0806367}, 0.9843469, false, 1.7e-3, 0.1, true},
+        {"converged run well below", {0.6224822, 1.0806367}, 0.9031528, true, 1.7e-3, 1.7e-3, true},
+        {"converged copy of the last level",
+         {0.6224822, 2.0076410},
+         2.0076410 - 2e-9,
+         true,
+         1e-4,
+         3e-4,
+         false},
+        {"unconverged value just below the last", {2.0076410}, 2.0076410 - 1e-10, false, 1e-4, 0.2, false},
+        {"above the last", {0.9732568}, 0.9911032, true, 1e-3, 1e-3, false},
+        {"unconverged run above", {0.9732568}, 1.2532160, false, 1e-3, 0.3, false},
+    };
+    for (const row& c : rows) {
+        double gap = -1;
+        EXPECT_EQ(eh::rest_below(c.ev, static_cast<int>(c.ev.size()), c.next, c.converged, c.r_last, c.r_next,
+                                 -30.0, 30.0, gap),
+                  c.below)
+            << c.what << ", gap " << gap;
+        EXPECT_GE(gap, 30.0 * 1e-8) << c.what;
+    }
+}
+
+// The lines of a checked solve, by what the check found: a state taken in
+// (a note with both values in eV, the holes' order reversed), states still
+// not the lowest or a run on the rest that did not converge (a warning, and
+// the solve counts as unconverged); nothing for an unconverged solve, whose
+// caller says so, or a clean one.
+TEST_F(ItJam, CheckedSolvesSayWhatTheRestOfTheSpectrumHeld) {
+    struct row {
+        const char* what;
+        eh::lowest_result r;
+        bool holes;
+        const char* line; // a part of the line printed, or "" for none
+        bool unconverged;
+    };
+    const auto result = [](bool converged, bool next_run, bool next_converged, int rounds, bool below) {
+        eh::lowest_result r;
+        r.converged = converged;
+        r.next_run = next_run;
+        r.next_converged = next_converged;
+        r.rounds = rounds;
+        r.below = below;
+        r.next = 0.5;
+        r.missed = 0.25;
+        r.replaced = 0.75;
+        return r;
+    };
+    const row rows[] = {
+        {"clean", result(true, true, true, 0, false), false, "", false},
+        {"unconverged solve", result(false, false, false, 0, false), false, "", false},
+        {"no rest", result(true, false, false, 0, false), false, "", false},
+        {"taken in", result(true, true, true, 1, false), false,
+         " Note calc: it_jam's rest of the spectrum held a state at  2.50000000E-01 eV, below state 2 at  "
+         "7.50000000E-01 eV; it took that state's place and the solve ran again (1 times).",
+         false},
+        {"taken in, holes", result(true, true, true, 2, false), true,
+         "held a state at -2.50000000E-01 eV, above state 2 at -7.50000000E-01 eV", false},
+        {"still below", result(true, true, true, 4, true), false,
+         " Warning calc: it_jam's 2 states are not the lowest: the rest of the spectrum holds a state at or "
+         "below  5.00000000E-01 eV, below state 2 at  1.00000000E+00 eV, after 4 further solves.",
+         true},
+        {"rest unconverged", result(true, true, false, 0, false), false,
+         " Warning calc: it_jam's run on the rest of the spectrum did not converge in 30 iterations: whether "
+         "its 2 states are the lowest, and whether their count cuts a degenerate level, is not known.",
+         true},
+    };
+    for (const row& c : rows) {
+        bool unconverged = false;
+        const auto out = run_captured([&] {
+            unconverged = eh::report_lowest("calc", c.r, 2, c.holes ? -1.0 : 1.0, 30, c.holes,
+                                            [&c](double v) { return c.holes ? -v : v; });
+        });
+        EXPECT_EQ(unconverged, c.unconverged) << c.what;
+        if (std::string(c.line).empty())
+            EXPECT_TRUE(out.out.empty()) << c.what << ": " << out.out;
+        else
+            EXPECT_TRUE(test_support::contains(out.out, c.line)) << c.what << ": " << out.out;
+    }
 }
 
 } // namespace

@@ -148,6 +148,14 @@ TEST_F(FieldFilesTest, ReadBackTextAndBinaryFields) {
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(cw.data()[k], cb.data()[k]) << k;
 
+    // A real field (veclen 1), as the single-band output writes real states
+    // into their complex files, reads as complex values whose imaginary part
+    // is 0.
+    sq3::matrix<std::complex<double>> cr(3, 2, {7.0, 7.0});
+    oa::read_avs_complex("f", 2, cr.view());
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(cr.data()[k], std::complex<double>(back.data()[k], 0.0)) << k;
+
     formats("AVS_binary_double");
     oa::writematrixavs_r(x, y, std::vector<double>{0}, m, "f", "bin");
     sq3::raw_records::record_reader rd("bin.dat", "test");
@@ -165,6 +173,12 @@ TEST_F(FieldFilesTest, ReaderFailures) {
     test_support::write_file("h.fld", "ndim   = 2\ndim1   =        4\n");
     test_support::write_file("h.coord", "1\n2\n");
     test_support::write_file("h.dat", " 0.1E+001\n junk\n");
+    // A real field with a line that holds no number, and a line of one number
+    // in a complex field (veclen 2).
+    test_support::write_file("r.fld", "ndim   = 2\nveclen =        1\n");
+    test_support::write_file("r.dat", " junk\n");
+    test_support::write_file("w.fld", "ndim   = 2\nveclen =        2\n");
+    test_support::write_file("w.dat", " 0.100000E+001 \n");
     std::vector<double> v(4);
     sq3::matrix<double> m(1, 2);
     sq3::matrix<std::complex<double>> z(1, 1);
@@ -183,6 +197,12 @@ TEST_F(FieldFilesTest, ReaderFailures) {
                "Error read_AVS_real: dim /= 2 not implemented yet."},
              c{[&] { oa::read_avs_complex("h", 1, z.view()); },
                "Error read_AVS_complex: dim /= 2 not implemented yet."},
+             c{[&] { oa::read_avs_complex("r", 2, z.view()); },
+               "Error read_AVS_complex: file 'r.dat', line 1: no number of a real field (veclen 1) in the "
+               "first 18 characters in ' junk'."},
+             c{[&] { oa::read_avs_complex("w", 2, z.view()); },
+               "Error read_AVS_complex: file 'w.dat', line 1: no real and imaginary part in characters 2 to "
+               "28 in ' 0.100000E+001 '."},
          }) {
         const auto r = run(t.call);
         EXPECT_EQ(r.status, 1) << t.message;
