@@ -226,6 +226,22 @@ std::string storedLocation(const MaterialDb& record, const MaterialDb::StoredVal
     return "the material's record (" + record.groupLocation() + "), which gives no value, so it is 0";
 }
 
+// Where the records behind m at (x, y, z) give a value: `items` of every binary record (the places of its
+// items) and, for an alloy, its composition and its own record, whose bowing enters too.
+template <class Items>
+std::string recordsLocation(const MaterialDb& m, double x, double y, double z, Items items) {
+    std::vector<const MaterialDb*> records;
+    binaryRecords(m, records);
+    std::string text;
+    const bool alloy = !(m.kind & KindBinary);
+    if (alloy) text = "material '" + m.getName() + "'" + m.alloyText(x, y, z) + " through ";
+    for (std::size_t i = 0; i < records.size(); ++i)
+        text += std::string(i == 0 ? "" : "; ") + "material '" + records[i]->getName() + "', " +
+                items(*records[i]);
+    if (alloy) text += "; and the bowing of its own record, " + m.groupLocation();
+    return text;
+}
+
 } // namespace
 
 bool MaterialDb::givesValue(StoredValue (*stored)(const MaterialDb& record, int index), int index) const {
@@ -480,18 +496,10 @@ MaterialDb::StoredValue kaneEnergyItem(const MaterialDb& record, int) {
 } // namespace
 
 std::string MaterialDb::kaneItemsLocation(double x, double y, double z) const {
-    std::vector<const MaterialDb*> records;
-    binaryRecords(*this, records);
-    std::string text;
-    if (!(kind & KindBinary)) text = "material '" + getName() + "'" + alloyText(x, y, z) + " through ";
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const MaterialDb& r = *records[i];
+    return recordsLocation(*this, x, y, z, [](const MaterialDb& r) {
         const StoredValue ep = kaneEnergyItem(r, 0), s = {&r.kp_8_bands, "S", r.kp_8_bands.S};
-        text += std::string(i == 0 ? "" : "; ") + "material '" + r.getName() + "', " + storedLocation(r, ep) +
-                " and " + storedLocation(r, s);
-    }
-    if (!(kind & KindBinary)) text += "; and the bowing of its own record, " + groupLocation();
-    return text;
+        return storedLocation(r, ep) + " and " + storedLocation(r, s);
+    });
 }
 
 double MaterialDb::splitOffRise(double x, double y, double z) const {
@@ -501,18 +509,9 @@ double MaterialDb::splitOffRise(double x, double y, double z) const {
 }
 
 std::string MaterialDb::splitOffItemsLocation(double x, double y, double z) const {
-    std::vector<const MaterialDb*> records;
-    binaryRecords(*this, records);
-    std::string text;
-    if (!(kind & KindBinary)) text = "material '" + getName() + "'" + alloyText(x, y, z) + " through ";
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const MaterialDb& r = *records[i];
-        const StoredValue delta = {&r.valence_bands, "delta_SO", r.valence_bands.delta_SO / Units::eV};
-        text +=
-            std::string(i == 0 ? "" : "; ") + "material '" + r.getName() + "', " + storedLocation(r, delta);
-    }
-    if (!(kind & KindBinary)) text += "; and the bowing of its own record, " + groupLocation();
-    return text;
+    return recordsLocation(*this, x, y, z, [](const MaterialDb& r) {
+        return storedLocation(r, {&r.valence_bands, "delta_SO", r.valence_bands.delta_SO / Units::eV});
+    });
 }
 
 std::array<double, 14> MaterialDb::kp8Parameters(double x, double y, double z) const {

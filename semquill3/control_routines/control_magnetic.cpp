@@ -41,6 +41,15 @@ void reset() {
 
 const run_state::registrar registered{reset};
 
+void place_field_lines() {
+    if (magnetic_field_strength_line > 0)
+        block_entries::place_lines(magnetic_field_strength_line, "$magnetic-field", "magnetic-field-strength",
+                                   block_entries::labels::compact);
+    if (magneticfieldsweepl && magneticfieldsweepstepsize_line > 0)
+        block_entries::place_lines(magneticfieldsweepstepsize_line, "$magnetic-field",
+                                   "magnetic-field-sweep-step-size", block_entries::labels::compact);
+}
+
 } // namespace sq3::control_magnetic
 
 namespace sq3::magnetic_field {

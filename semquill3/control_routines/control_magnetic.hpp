@@ -23,6 +23,10 @@ extern int magneticfieldsweepstepsize_line;
 
 void reset();
 
+// The input lines of the field's strength and, in a field sweep, of its step
+// size, for the report of a solve the field enters.
+void place_field_lines();
+
 } // namespace sq3::control_magnetic
 
 namespace sq3::magnetic_field {

@@ -17,7 +17,6 @@
 #include "green/poissolve.hpp"
 #include "grid_and_geometry/generate_mesh.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
-#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/input_driver.hpp"
 #include "interface_to_input_parser/gap_at_temperature.hpp"
@@ -339,12 +338,7 @@ void name_field_of_current_equations() {
                 "magnetic-field-strength =",
                 cm::magnetic_field_strength,
                 "[T] in the Hall factors 1 / (1 + (mu B)^2) of their faces (mu the mobility of a face):"});
-    if (cm::magnetic_field_strength_line > 0)
-        block_entries::place_lines(cm::magnetic_field_strength_line, "$magnetic-field",
-                                   "magnetic-field-strength", block_entries::labels::compact);
-    if (cm::magneticfieldsweepl && cm::magneticfieldsweepstepsize_line > 0)
-        block_entries::place_lines(cm::magneticfieldsweepstepsize_line, "$magnetic-field",
-                                   "magnetic-field-sweep-step-size", block_entries::labels::compact);
+    cm::place_field_lines();
 }
 
 } // namespace

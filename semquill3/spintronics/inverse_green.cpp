@@ -11,7 +11,6 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
-#include "input_parser/block_entries.hpp"
 #include "spintronics/common_spin.hpp"
 
 #include <algorithm>
@@ -274,12 +273,7 @@ void name_device_field() {
     out::print({"The device's magnetic field, magnetic-field-strength =", cm::magnetic_field_strength,
                 "[T], enters this matrix as its Zeeman energies B_x, B_y, B_z (taken as eV):", pc::bx_field,
                 pc::by_field, pc::bz_field});
-    if (cm::magnetic_field_strength_line > 0)
-        block_entries::place_lines(cm::magnetic_field_strength_line, "$magnetic-field",
-                                   "magnetic-field-strength", block_entries::labels::compact);
-    if (cm::magneticfieldsweepl && cm::magneticfieldsweepstepsize_line > 0)
-        block_entries::place_lines(cm::magneticfieldsweepstepsize_line, "$magnetic-field",
-                                   "magnetic-field-sweep-step-size", block_entries::labels::compact);
+    cm::place_field_lines();
 }
 
 } // namespace sq3::subroutines_spin

@@ -9,6 +9,7 @@
 
 #include "column_rows.hpp"
 #include "sanitizer.hpp"
+#include "sq3_bar_diode.hpp"
 #include "sq3_conservation_lines.hpp"
 #include "text_edit.hpp"
 
@@ -1315,20 +1316,8 @@ std::string pin_3d(const std::string& extra) {
     std::string s = example("resistor_si_current_3d.in");
     s = replaced(s, " current-problem-cg-iterations = 5000\n",
                  " current-problem-cg-iterations = 5000\n" + extra);
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {" x-coordinates = 0d0 10000d0\n", " x-coordinates = 0d0 2000d0\n"},
-             {"x-coordinates =    0d0 5000d0", "x-coordinates =    0d0 1000d0"},
-             {"x-coordinates = 5000d0 10000d0", "x-coordinates = 1000d0 2000d0"},
-             {"x-coordinates = 9990d0 10000d0", "x-coordinates = 1990d0 2000d0"},
-             {"x-coordinates = 0d0 10000d0  y-coordinates", "x-coordinates = 0d0 2000d0  y-coordinates"},
-             {" x-grid-lines   = 0d0 10d0 5000d0 9990d0 10000d0\n x-nodes        = 1 9 9 1",
-              " x-grid-lines   = 0d0 10d0 1000d0 1990d0 2000d0\n x-nodes        = 1 49 49 1"},
-             {"impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 5000d0",
-              "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 500d0"},
-             {"only-region = 5000d0 10000d0", "only-region = 1500d0 2000d0"},
-             {"step-size = 0.05d0\n number-of-steps = 2", "step-size = 0.1d0\n number-of-steps = 6"}})
-        s = replaced(s, from, to);
-    return s;
+    s = test_support::bar_diode_3d(s, "500d0", "1500d0");
+    return replaced(s, "step-size = 0.05d0\n number-of-steps = 2", "step-size = 0.1d0\n number-of-steps = 6");
 }
 
 } // namespace
