@@ -605,18 +605,26 @@ TEST_F(PeriodicCells, PrintedPeriodIsThatOfTheDoubledCellOnUnequalEndSpacings) {
 }
 
 // Finite differences in 2D and 3D with isotropic and anisotropic masses on
-// periodic axes whose end spacings differ (0.25 nm over [0, 3] nm, 0.5 nm
-// over [3, 5] nm along each axis): the last node and the first couple over
-// one spacing, the mean of the first and the last, from both ends, as in
-// 1D. A flat GaAs cell's ground level is its band edge; a layered 2D
-// superlattice (a 6 nm well of 0.25 nm cells in Al(0.25)Ga(0.75)As, 0.1 nm
-// cells over the first nanometre of the barrier), layered along x or along
-// y, gives the levels of its 1D twin on the same spacings at every K within
-// 1e-6 eV (measured: 5e-14 eV). Before, the first node coupled to the last
-// over the first spacing and the last to the first over the last spacing:
-// the flat cells' ground levels lay at 0.925428 and -0.291099 eV (2D),
-// 1.028674 and -0.796116 eV (3D) against the edge at 0.718935 eV, and the
-// superlattice 0.33 eV (isotropic) and -3.4 eV (anisotropic) off its twin.
+// periodic axes whose end spacings differ: the last node and the first
+// couple over one spacing, the mean of the first and the last, from both
+// ends, as in 1D, and (anisotropic masses) over the mean of the masses of
+// the cells at the two ends, the end nodes taking the potential of their
+// own cells. A flat GaAs cell (0.25 nm over [0, 3] nm, 0.5 nm over [3, 5]
+// nm along each axis) has its ground level on its band edge. A layered
+// superlattice, a 6 nm GaAs well from the first node on in
+// Al(0.25)Ga(0.75)As (0.1 nm cells over [0, 5] nm, 0.25 nm beyond), so
+// that the link that closes the period joins the barrier to the well,
+// layered along x or along y in 2D and along x in 3D, gives the levels of
+// its 1D twin on the same spacings at every K within 1e-6 eV (measured:
+// 4e-14 eV). Before, the first node coupled to the last over the first
+// spacing and the last to the first over the last spacing: the flat cells'
+// ground levels lay at 0.925428 and -0.291099 eV (2D), 1.028674 and
+// -0.796116 eV (3D) against the edge at 0.718935 eV, and the superlattice
+// 0.35 eV (isotropic) and -2.4 eV (anisotropic) off its twin in 2D, 0.66
+// and -3.0 eV in 3D; with the spacing alone mended, the anisotropic
+// stencil lay 2.1e-2 eV off in 2D, the first node's face taking the mass
+// of the last cell, the last node's that of the first cell, and the end
+// nodes the potential of the other end's cell as well.
 TEST_F(PeriodicCells, FiniteDifferencesCloseThePeriodOverOneSpacingFromBothEnds) {
     const std::vector<segment> flat = {{0, 3, 0.25}, {3, 5, 0.5}};
     const std::string masses[2] = {"", " schroedinger-masses-anisotropic = yes\n"};
@@ -634,27 +642,36 @@ TEST_F(PeriodicCells, FiniteDifferencesCloseThePeriodOverOneSpacingFromBothEnds)
             EXPECT_NEAR(levels[0][0], edge, 1e-6) << what;
         }
 
-    const std::vector<segment> layers = {{0, 1, 0.1}, {1, 9.5, 0.25}};
+    const std::vector<segment> layers = {{0, 5, 0.1}, {5, 9.5, 0.25}};
     const std::vector<segment> across = {{0, 1, 0.25}, {1, 2, 0.5}};
     const auto twin =
-        run(cell_input({{layers}, {3}, {{2, 8}}, 0.25, "el", 2, " schroedinger-1band-ev-solv = lapack\n"}));
+        run(cell_input({{layers}, {3}, {{0, 6}}, 0.25, "el", 2, " schroedinger-1band-ev-solv = lapack\n"}));
     ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out);
     const auto want = test_support::eigenvalue_listings(twin.out, " Eigenvalues (per):");
     ASSERT_EQ(want.size(), 3u);
-    for (const std::string& m : masses)
-        for (const bool along_y : {false, true}) {
-            const std::string what =
-                std::string(m.empty() ? "isotropic" : "anisotropic") + ", along " + (along_y ? "y" : "x");
-            const cell c{{layers, across}, {3, 1}, {{2, 8}, {0, 2}}, 0.25, "el", 2, m};
-            const auto r = run(cell_input(along_y ? exchanged_axes(c) : c));
-            ASSERT_EQ(r.status, 0) << what << "\n" << test_support::ending(r.out);
-            const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (per per):");
-            ASSERT_EQ(got.size(), 3u) << what;
-            for (std::size_t K = 0; K < 3; ++K)
-                for (std::size_t s = 0; s < 2; ++s)
-                    EXPECT_NEAR(got[K][s], want[K][s], 1e-6)
-                        << what << ", K " << K + 1 << ", state " << s + 1;
+    const struct {
+        std::size_t dim;
+        bool anisotropic, along_y;
+    } rows[] = {{2, false, false}, {2, false, true},  {2, true, false},
+                {2, true, true},   {3, false, false}, {3, true, false}};
+    for (const auto& row : rows) {
+        const std::string what = std::to_string(row.dim) + "D " +
+                                 (row.anisotropic ? "anisotropic" : "isotropic") + ", along " +
+                                 (row.along_y ? "y" : "x");
+        cell c{{layers, across}, {3, 1}, {{0, 6}, {0, 2}}, 0.25, "el", 2, masses[row.anisotropic ? 1 : 0]};
+        if (row.dim == 3) {
+            c.axes.push_back(across);
+            c.ks.push_back(1);
+            c.well.emplace_back(0, 2);
         }
+        const auto r = run(cell_input(row.along_y ? exchanged_axes(c) : c));
+        ASSERT_EQ(r.status, 0) << what << "\n" << test_support::ending(r.out);
+        const auto got = test_support::eigenvalue_listings(r.out, periodic_listing(row.dim));
+        ASSERT_EQ(got.size(), 3u) << what;
+        for (std::size_t K = 0; K < 3; ++K)
+            for (std::size_t s = 0; s < 2; ++s)
+                EXPECT_NEAR(got[K][s], want[K][s], 1e-6) << what << ", K " << K + 1 << ", state " << s + 1;
+    }
 }
 
 // A 6-band k.p superlattice of holes in 2D, a 6 nm GaAs well in
