@@ -748,6 +748,10 @@ void get_kp_data(int num_qc, std::string_view chargeC, kp_model_data& d) {
             d.boundary_kpc[0] = word(q.bcon[u(ax[0])]);
             d.boundary_kpc[1] = word(q.bcon[u(ax[1])]);
             d.num_K_z = 1;
+            // As in one dimension: a periodic axis with more than one K is
+            // a superlattice axis, whose K values the states take.
+            if (d.num_K_x >= 2 && d.boundary_kpc[0] == "per") superlattice::superlattice2dlv[0] = true;
+            if (d.num_K_y >= 2 && d.boundary_kpc[1] == "per") superlattice::superlattice2dlv[1] = true;
             if (q.int_meth == 2) {
                 out::line(" 2D integration not possible in 2D k.p (2D + 2D = 4D)!");
                 out::line(" Perform a 1D integration along a line: E(k_z). Change your");

@@ -7,12 +7,12 @@
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/superlattice.hpp"
+#include "electronic_structure/brillouin_zone_integration/k_parallel_points.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_update_sg.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
-#include "grid_and_geometry/gridpostprocessing.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "profiles/device_profiles.hpp"
 
@@ -92,12 +92,10 @@ void write_dispersion_sl(int qc, std::string_view chargec, std::string_view mode
     }
     if (ev_min < 1 || ev_max > n_ev) return;
 
-    // Period lengths in Angstrom: the N nodes of each axis, the domain length
-    // and the extra spacing that closes the period, as the K values take it.
+    // Period lengths in Angstrom, those of the K values.
     std::array<double, 3> period{1.0, 1.0, 1.0};
     for (int i = 1; i <= dim; ++i)
-        at1(period, i) =
-            (at1(gitter::simulationlengthv, i) + gridpostprocessing::getextragridspacingperiodic(i)) * 1e10;
+        at1(period, i) = k_parallel_points::period_of_axis(model, i);
 
     namespace zp = zero_padded_integer;
     const std::string dimc(grid_sources::dimensionc());

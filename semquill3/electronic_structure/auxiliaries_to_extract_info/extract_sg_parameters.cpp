@@ -44,6 +44,27 @@ void diagonalize(const matrix3& t, std::array<double, 3>& masses, matrix3& axes)
     masses = {1 / w[0], 1 / w[1], 1 / w[2]};
 }
 
+// The inverse-mass tensor whose masses are the mean of those of a and b:
+// the inverse of the mean of their inverses.
+matrix3 mass_mean(const matrix3& a, const matrix3& b) {
+    const auto inverse = [](const matrix3& t) {
+        std::array<double, 3> w{};
+        matrix3 v{}, r{};
+        lapack::diag_matrix(t, w, v);
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j)
+                for (std::size_t k = 0; k < 3; ++k)
+                    r[i][j] += v[i][k] * v[j][k] / w[k];
+        return r;
+    };
+    const matrix3 ia = inverse(a), ib = inverse(b);
+    matrix3 m{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            m[i][j] = (ia[i][j] + ib[i][j]) / 2;
+    return inverse(m);
+}
+
 } // namespace
 
 int get_band_number(int num_qc, int num_sg, std::string_view chargeC, int material) {
@@ -191,20 +212,20 @@ sg_point_parameters get_sg_materialparameters(int num_qc, int num_sg, int num_de
         r.boundary.push_back(eq.boundary_codes.at(u(d)).at(u(num_deg - 1)));
     const int node[3] = {i, j, k};
     const int last[3] = {g::n_1, g::n_2, g::n_3};
-    // Octants whose cell lies beyond a periodic end take the octant of the
-    // node at the opposite end in every such direction.
+    // Octants whose cell lies beyond a periodic end take the tensor of the
+    // octant of the node at the opposite end in every such direction. The
+    // potential energy is that of the node's own octants inside the
+    // cluster, as in the isotropic stencil and in one dimension.
     std::vector<int> m(u(no)), adr(u(no));
     structure_functions::getmaterialgridnumofoctants(i, j, k, m);
     structure_functions::get_addresses_from_phys(i, j, k, adr);
-    bool periodic_end = false;
-    std::vector<int> image_m(u(no)), image_adr(u(no));
+    std::vector<int> image_m(u(no));
     for (int o = 1; o <= no; ++o) {
         int im[3] = {i, j, k};
         bool moved = false;
         for (int d = 0; d < dim; ++d) {
             if (r.boundary[u(d)] != "per") continue;
             const bool high = ((o - 1) >> d) & 1;
-            if (node[d] == 1 || node[d] == last[d]) periodic_end = true;
             if (!high && node[d] == 1) {
                 im[d] = last[d];
                 moved = true;
@@ -215,9 +236,7 @@ sg_point_parameters get_sg_materialparameters(int num_qc, int num_sg, int num_de
         }
         if (!moved) continue;
         structure_functions::getmaterialgridnumofoctants(im[0], im[1], im[2], image_m);
-        structure_functions::get_addresses_from_phys(im[0], im[1], im[2], image_adr);
         m[u(o - 1)] = image_m[u(o - 1)];
-        adr[u(o - 1)] = image_adr[u(o - 1)];
     }
     std::vector<matrix3> T(u(no));
     std::vector<char> flag(u(no));
@@ -262,27 +281,40 @@ sg_point_parameters get_sg_materialparameters(int num_qc, int num_sg, int num_de
         }
         return list;
     };
+    std::array<matrix3, 6> faces{};
     for (int f = 1; f <= 6; ++f) {
         if (dim == 2 && (f == 1 || f == 6)) continue;
         const auto list = face_octants(f);
-        matrix3 t{};
+        matrix3& t = faces[u(f - 1)];
         for (int o : list)
             for (std::size_t a = 0; a < 3; ++a)
                 for (std::size_t b = 0; b < 3; ++b)
                     t[a][b] += T[u(o - 1)][a][b] / static_cast<double>(list.size());
-        diagonalize(t, r.face_masses[u(f - 1)], r.face_axes[u(f - 1)]);
     }
+    // The link across a periodic end joins the last node to the first; its
+    // face, seen from either end, takes the mean of the masses of the cells
+    // at the two ends of the axis, as the one-dimensional and the isotropic
+    // stencils do. (The images alone give the first node's face the last
+    // cell and the last node's face the first cell: the two ends of one
+    // link would see two masses.)
+    for (int d = 0; d < dim; ++d) {
+        if (r.boundary[u(d)] != "per") continue;
+        matrix3 &lower = faces[u(2 - d)], &upper = faces[u(3 + d)];
+        if (node[d] == 1)
+            lower = mass_mean(lower, upper);
+        else if (node[d] == last[d])
+            upper = mass_mean(upper, lower);
+    }
+    for (int f = 1; f <= 6; ++f)
+        if (!(dim == 2 && (f == 1 || f == 6)))
+            diagonalize(faces[u(f - 1)], r.face_masses[u(f - 1)], r.face_axes[u(f - 1)]);
     std::vector<int> bands(u(no));
     get_band_numbers(num_qc, num_sg, chargeC, adr, bands);
     std::vector<double> volumes(u(no)), energies(u(no));
     getpotentialenergy(adr, bands, phi, chargeC, volumes, energies);
-    std::vector<char> mask(u(no), 1);
-    if (!periodic_end)
-        for (int o = 1; o <= no; ++o)
-            mask[u(o - 1)] = structure_functions::octant_in_qr(i, j, k, o, num_qc);
     bool flags[8] = {};
-    for (int o = 0; o < no; ++o)
-        flags[o] = mask[u(o)] != 0;
+    for (int o = 1; o <= no; ++o)
+        flags[o - 1] = structure_functions::octant_in_qr(i, j, k, o, num_qc);
     r.potential_energy =
         structure_functions::averageparameter(energies, volumes, std::span<const bool>(flags, u(no)));
     return r;

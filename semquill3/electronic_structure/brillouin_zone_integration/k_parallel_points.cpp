@@ -3,6 +3,8 @@
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/getcontrols.hpp"
 #include "control_routines/superlattice.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
@@ -25,7 +27,23 @@ void clear_flag(int dim, int axis) {
 
 } // namespace
 
-void get_k_sl_points(std::string_view /*model_kindc*/, int m, std::string_view directionc,
+double period_of_axis(std::string_view model_kindc, int axis) {
+    const int dim = module_common_masks::domain_dimension;
+    const std::string_view kind = fortran_text::trim(model_kindc);
+    bool box = false;
+    if (kind == "sg") box = control_numeric::boxintegrationl;
+    if (kind == "kp") box = fortran_text::trim(getcontrols::getkpdiscretization(dim)) == "box-integration";
+    const auto& h = axis == 1 ? gitter::h_1v : axis == 2 ? gitter::h_2v : gitter::h_3v;
+    const int n = axis == 1 ? gitter::n_1 : axis == 2 ? gitter::n_2 : gitter::n_3;
+    if (n < 2) return 0;
+    double sum = 0;
+    for (int d = 1; d <= n - 1; ++d)
+        sum += h(d);
+    const double closing = box ? h(n - 1) : gridpostprocessing::getextragridspacingperiodic(axis);
+    return (sum + closing) * 1e10;
+}
+
+void get_k_sl_points(std::string_view model_kindc, int m, std::string_view directionc,
                      std::string_view WhichPointsC, std::span<double> k) {
     for (auto& v : k)
         v = 0;
@@ -45,17 +63,7 @@ void get_k_sl_points(std::string_view /*model_kindc*/, int m, std::string_view d
         out::print({"in order to include the Gamma point K_i=0."});
         stop();
     }
-    const auto& h = axis == 1 ? gitter::h_1v : axis == 2 ? gitter::h_2v : gitter::h_3v;
-    const int n = axis == 1 ? gitter::n_1 : axis == 2 ? gitter::n_2 : gitter::n_3;
-    double sum = 0;
-    for (int d = 1; d <= n - 1; ++d)
-        sum += h(d);
-    // Every periodic Hamiltonian, single-band or k.p, by box integration or
-    // by finite differences, couples the last node back to the first over
-    // one more spacing: its period is the N nodes of the axis, the spacings
-    // plus that closing one, and its zone edge lies at pi over that length.
-    const double e = gridpostprocessing::getextragridspacingperiodic(axis);
-    const double L = (sum + e) * 1e10;
+    const double L = period_of_axis(model_kindc, axis);
     const double kmax = std::numbers::pi / L;
     const auto at = [&](int i) -> double& { return k[static_cast<std::size_t>(i - 1)]; };
     if (which == "AllPoint") {

@@ -157,6 +157,15 @@ sg_row get_differential_sg(int i_qc, int num_qc, std::string_view chargeC, int n
         mod_discretize_kp::getboundaryconditionsquantum(num_qc, ijk[0], ijk[1], ijk[2], p.material.boundary);
     p.neu = flags.neuvl;
     const auto& periodic = flags.periodic;
+    // Across a periodic end the last node and the first couple over one
+    // closing spacing, the mean of the first and the last, from both sides.
+    for (int d = 0; d < dim; ++d) {
+        const auto ud = static_cast<std::size_t>(d);
+        if (!periodic[ud]) continue;
+        const double closing = gridpostprocessing::getextragridspacingperiodic(d + 1) * 1e10;
+        if (ijk[ud] == 1) p.hV[2 * ud] = closing;
+        if (ijk[ud] == extent(d)) p.hV[2 * ud + 1] = closing;
+    }
     const auto in_cluster = [&](std::array<int, 3> q) {
         for (int d = 0; d < 3; ++d)
             if (q[static_cast<std::size_t>(d)] < 1 || q[static_cast<std::size_t>(d)] > extent(d))

@@ -10,6 +10,7 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/gridpostprocessing.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -234,6 +235,12 @@ neighbourhood get_parameters_for_setup(const assembly& a, int i_qc) {
             }
             if (nb.lo[ud] == 0) nb.lo[ud] = last[1];
             if (nb.up[ud] == 0) nb.up[ud] = first[1];
+            // The link from the last node to the first closes the period
+            // over one spacing, the mean of the first and the last (as in
+            // one dimension), seen alike from both of its ends.
+            const double closing = gridpostprocessing::getextragridspacingperiodic(d + 1) * 1e10;
+            if (ijk[ud] == 1) nb.h1[ud] = closing;
+            if (ijk[ud] == axis_extent(d)) nb.h2[ud] = closing;
         } else if (word != "neu") {
             stop("Error neighbor_points_sg: boundaryCV(" + std::to_string(d + 1) + ") ill-defined.");
         }

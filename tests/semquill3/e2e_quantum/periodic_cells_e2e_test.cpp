@@ -58,20 +58,43 @@ double kronig_penney(double K, double v, double m_w, double m_b, double a, doubl
     return 0.5 * (lo + hi);
 }
 
-// The first value of `specifier` in a material-parameter file of the run
-// whose name starts with `prefix`.
-double material_value(const fs::path& dir, const std::string& prefix, const std::string& specifier) {
+// The values of `specifier` in a material-parameter file of the run whose
+// name starts with `prefix`: those of its line and of the lines that carry
+// it on (no specifier of their own).
+std::vector<double> material_values(const fs::path& dir, const std::string& prefix,
+                                    const std::string& specifier) {
+    std::vector<double> values;
+    const auto add = [&](std::string text) {
+        text = text.substr(0, text.find('!'));
+        std::replace(text.begin(), text.end(), 'D', 'E');
+        std::istringstream s(text);
+        for (double v = 0; s >> v;)
+            values.push_back(v);
+    };
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().filename().string().rfind(prefix, 0) != 0) continue;
         std::ifstream f(e.path());
+        bool in = false;
         for (std::string l; std::getline(f, l);) {
-            if (l.rfind(" " + specifier, 0) != 0) continue;
-            std::string v = l.substr(l.find('=') + 1);
-            std::replace(v.begin(), v.end(), 'D', 'E');
-            return std::stod(v);
+            if (l.rfind(" " + specifier, 0) == 0) {
+                in = true;
+                add(l.substr(l.find('=') + 1));
+            } else if (in && l.find('=') == std::string::npos &&
+                       l.find_first_of("0123456789") < l.find('!')) {
+                add(l);
+            } else if (in) {
+                return values;
+            }
         }
     }
-    return std::nan("");
+    return values;
+}
+
+// The first value of `specifier` in a material-parameter file of the run
+// whose name starts with `prefix`.
+double material_value(const fs::path& dir, const std::string& prefix, const std::string& specifier) {
+    const auto v = material_values(dir, prefix, specifier);
+    return v.empty() ? std::nan("") : v.front();
 }
 
 // The number after `label` on the first line that starts with it.
@@ -104,6 +127,140 @@ std::vector<std::vector<double>> table_rows(const fs::path& file) {
         if (!row.empty()) rows.push_back(row);
     }
     return rows;
+}
+
+// A stretch of the grid of one axis: from `from` to `to` (nm) in cells of
+// `h` nm.
+struct segment {
+    double from, to, h;
+};
+
+// One cell of a periodic structure at 5 K and zero potential, periodic
+// along every axis: per axis its grid (the cell ends on its last node, the
+// period closes with one more spacing) and its count of K. The cell is
+// Al(x)Ga(1-x)As but for the GaAs box `well` (per axis its ends; none: no
+// box), flat GaAs with x = 0. The carriers are single-band electrons ("el")
+// or 6-band k.p holes at k-parallel 0 ("hl"), `states` asked for (per band
+// for holes); `numeric` and `output` are further lines of $numeric-control
+// and further sections.
+struct cell {
+    std::vector<std::vector<segment>> axes;
+    std::vector<int> ks;
+    std::vector<std::pair<double, double>> well = {};
+    double xalloy = 0;
+    std::string carriers = "el";
+    int states = 3;
+    std::string numeric = "", output = "";
+};
+
+std::string cell_input(const cell& c) {
+    const auto nm = [](double v) {
+        std::ostringstream s;
+        s.precision(10);
+        s << v << "d0";
+        return s.str();
+    };
+    const char* axis[3] = {"x", "y", "z"};
+    const char* direction[3] = {"100", "010", "001"};
+    const std::size_t dim = c.axes.size();
+    const auto extent = [&](const std::vector<std::pair<double, double>>& box) {
+        std::string t;
+        for (std::size_t d = 0; d < dim; ++d)
+            t += std::string("  ") + axis[d] + "-coordinates = " + nm(box[d].first) + " " + nm(box[d].second);
+        return t;
+    };
+    std::vector<std::pair<double, double>> whole;
+    std::string domain, grid, periodic;
+    for (std::size_t d = 0; d < dim; ++d) {
+        const auto& a = c.axes[d];
+        whole.emplace_back(a.front().from, a.back().to);
+        domain += std::string(" ") + axis[d] + "-coordinates = " + nm(a.front().from) + " " +
+                  nm(a.back().to) + "\n";
+        std::string lines = nm(a.front().from), nodes, factors;
+        for (const auto& g : a) {
+            lines += " " + nm(g.to);
+            nodes += " " + std::to_string(static_cast<int>(std::lround((g.to - g.from) / g.h)) - 1);
+            factors += " 1d0";
+        }
+        grid += std::string(" ") + axis[d] + "-grid-lines   = " + lines + "\n " + axis[d] +
+                "-nodes        =" + nodes + "\n " + axis[d] + "-grid-factors =" + factors + "\n";
+        periodic += std::string(" boundary-condition-") + direction[d] + " = periodic\n num-ks-" +
+                    direction[d] + " = " + std::to_string(c.ks[d]) + "\n";
+    }
+    const std::string geometry = dim == 1 ? "line" : dim == 2 ? "rectangle" : "cuboid";
+    const std::string flags = dim == 1 ? "1 0 0" : dim == 2 ? "1 1 0" : "1 1 1";
+    const bool well = !c.well.empty();
+    std::string regions =
+        " region-number = 1  base-geometry = " + geometry + "  region-priority = 1" + extent(whole) + "\n";
+    if (well)
+        regions += " region-number = 2  base-geometry = " + geometry + "  region-priority = 2" +
+                   extent(c.well) + "\n";
+    const std::string n = std::to_string(c.states);
+    const bool electrons = c.carriers == "el";
+    std::string model;
+    if (electrons)
+        model = "$quantum-model-electrons\n model-number = 1  cluster-numbers = 1\n"
+                " model-name = effective-mass\n conduction-band-numbers = 1\n"
+                " number-of-eigenvalues-per-band = " +
+                n + "\n";
+    else
+        model = "$quantum-model-holes\n model-number = 1  cluster-numbers = 1  model-name = 6x6kp\n"
+                " valence-band-numbers = 1 2 3\n number-of-eigenvalues-per-band = " +
+                n + " " + n + " " + n +
+                "\n method-of-brillouin-zone-integration = 1D\n num-kp-parallel = 1\n"
+                " k-range-determination-method = bulk-dispersion-analysis\n";
+    model += " separation-model = eigenvalue\n" + periodic +
+             (electrons ? "$end_quantum-model-electrons\n" : "$end_quantum-model-holes\n");
+
+    std::string t = "$global-settings\n output-directory = output/\n debug-level = 0\n";
+    t += " number-of-parallel-threads = 1\n$end_global-settings\n";
+    t += "$simulation-dimension\n dimension = " + std::to_string(dim) + "\n orientation = " + flags +
+         "\n$end_simulation-dimension\n";
+    t += "$domain-coordinates\n" + domain + " pseudomorphic-on = GaAs\n$end_domain-coordinates\n";
+    t += "$regions\n" + regions + "$end_regions\n";
+    t += "$grid-specification\n" + grid + "$end_grid-specification\n";
+    t += std::string("$region-cluster\n cluster-number = 1  region-numbers = 1 ") + (well ? "3" : "2") + "\n";
+    if (well) t += " cluster-number = 2  region-numbers = 2\n";
+    t += "$end_region-cluster\n$material\n";
+    t += " material-number = 1  material-name = Al(x)Ga(1-x)As  alloy-function = constant"
+         "  cluster-numbers = 1\n";
+    if (well) t += " material-number = 2  material-name = GaAs  cluster-numbers = 2\n";
+    t += "$end_material\n$alloy-function\n";
+    t += " material-number = 1  function-name = constant  xalloy = " + nm(c.xalloy) +
+         "\n$end_alloy-function\n";
+    t += "$global-parameters\n lattice-temperature = 5.0d0\n$end_global-parameters\n";
+    t += "$simulation-flow-control\n flow-scheme = 3\n strain-calculation = zero-strain-amorphous\n"
+         "$end_simulation-flow-control\n";
+    t += "$numeric-control\n simulation-dimension = " + std::to_string(dim) + "\n zero-potential = yes\n" +
+         c.numeric + "$end_numeric-control\n";
+    t += "$quantum-regions\n region-number = 1  region-priority = 1  base-geometry = " + geometry +
+         extent(whole) + "\n$end_quantum-regions\n";
+    t += "$quantum-cluster\n cluster-number = 1  region-numbers = 1\n$end_quantum-cluster\n";
+    return t + model + c.output;
+}
+
+// The cell with its x and y axes exchanged.
+cell exchanged_axes(cell c) {
+    std::swap(c.axes[0], c.axes[1]);
+    std::swap(c.ks[0], c.ks[1]);
+    if (!c.well.empty()) std::swap(c.well[0], c.well[1]);
+    return c;
+}
+
+// The heading of the eigenvalue listings of a cell of `dim` periodic axes.
+std::string periodic_listing(std::size_t dim) {
+    std::string h = " Eigenvalues (per";
+    for (std::size_t d = 1; d < dim; ++d)
+        h += " per";
+    return h + "):";
+}
+
+// The value of `levels` nearest to v.
+double nearest(const std::vector<double>& levels, double v) {
+    double best = levels.empty() ? std::nan("") : levels.front();
+    for (double l : levels)
+        if (std::abs(l - v) < std::abs(best - v)) best = l;
+    return best;
 }
 
 const std::string box_1d = " zero-potential       = yes\n schroedinger-masses-anisotropic = box\n"
@@ -357,4 +514,248 @@ TEST_F(PeriodicCells, PeriodicStatesOfOneDimensionAreNormalisedOverThePeriod) {
     for (std::size_t s = 1; s < densities.size(); ++s)
         for (std::size_t i = 0; i < densities[0].size(); ++i)
             EXPECT_NEAR(densities[s][i], densities[0][i], 2e-5 * top) << "solver " << s << ", node " << i + 1;
+}
+
+// Flat GaAs cells whose axes end on spacings that differ, 0.05 nm over
+// [0, 6] nm and 0.1 nm over [6, 9.5] nm along x (and, in 2D, 0.25 nm over
+// [0, 0.5] nm and 0.5 nm over [0.5, 1.5] nm along y), solved by box
+// integration, which closes each period over its last spacing: the matrix
+// is that of a period of 9.6 nm (and 2.0 nm), as the doubled cell, two
+// periods of 9.6 nm in one cell, proves. Its spectrum at K = 0 holds the
+// cell's levels at K = 0 and at the cell's zone edge: each of the cell's
+// levels at its last K, printed as pi/L, lies within 1e-4 eV (holes 2.5e-5
+// eV; the discretisation of K, the same in both, leaves at most 4.5e-5 and
+// 9e-6 eV) of a level of the doubled cell. Before, every path took the
+// mean of the end spacings: L = 9.575 nm (1.875 nm), the last K 0.26 %
+// beyond the zone edge of the matrix and its levels 2.6e-4 to 3.2e-4 eV
+// (holes 5.1e-5 to 6.1e-5 eV) from the doubled cell's; the dispersion file
+// ended at that K.
+TEST_F(PeriodicCells, PrintedPeriodIsThatOfTheDoubledCellOnUnequalEndSpacings) {
+    const std::vector<segment> x = {{0, 6, 0.05}, {6, 9.5, 0.1}};
+    const std::vector<segment> doubled = {{0, 6, 0.05}, {6, 9.6, 0.1}, {9.6, 15.6, 0.05}, {15.6, 19.1, 0.1}};
+    const std::vector<segment> y = {{0, 0.5, 0.25}, {0.5, 1.5, 0.5}};
+    const std::string box = " schroedinger-masses-anisotropic = box\n";
+    const std::string output = "$output-1-band-schroedinger\n destination-directory = Schroedinger_1band/\n"
+                               " conduction-band-numbers = 1\n cb-min-ev = 1\n cb-max-ev = 3\n"
+                               "$end_output-1-band-schroedinger\n";
+    const struct {
+        std::string name;
+        cell period, twice;
+        std::size_t edge_states; // the cell's levels at its zone edge that its doubled cell holds
+        double tolerance;
+    } rows[] = {
+        {"1D box",
+         {{x}, {3}, {}, 0, "el", 3, box + " schroedinger-1band-ev-solv = laband\n", output},
+         {{doubled}, {1}, {}, 0, "el", 5, box + " schroedinger-1band-ev-solv = laband\n"},
+         2,
+         1e-4},
+        {"2D box",
+         {{x, y}, {3, 3}, {}, 0, "el", 3, box},
+         {{doubled, y}, {1, 1}, {}, 0, "el", 5, box},
+         2,
+         1e-4},
+        {"6-band k.p box",
+         {{x},
+          {3},
+          {},
+          0,
+          "hl",
+          4,
+          " schroedinger-kp-discretization = box-integration\n schroedinger-kp-ev-solv = LAPACK-ZHEEVX\n"},
+         {{doubled},
+          {1},
+          {},
+          0,
+          "hl",
+          12,
+          " schroedinger-kp-discretization = box-integration\n schroedinger-kp-ev-solv = LAPACK-ZHEEVX\n"},
+         4,
+         2.5e-5},
+    };
+    for (const auto& row : rows) {
+        const std::string heading = periodic_listing(row.period.axes.size());
+        const auto r = run(cell_input(row.period));
+        ASSERT_EQ(r.status, 0) << row.name << "\n" << test_support::ending(r.out);
+        EXPECT_NEAR(after(r.out, " L_x = "), 9.6, 1e-6) << row.name;
+        if (row.period.axes.size() == 2) EXPECT_NEAR(after(r.out, " L_y = "), 2.0, 1e-6) << row.name;
+        const auto k = k_values(r.out, 'x');
+        ASSERT_GE(k.size(), 3u) << row.name;
+        EXPECT_NEAR(k[2], pi / 96, 1e-9) << row.name;
+        const auto levels = test_support::eigenvalue_listings(r.out, heading);
+        ASSERT_GE(levels.size(), 3u) << row.name;
+        if (row.name == "1D box") {
+            const auto disp = table_rows(dir / "output" / "Schroedinger_1band" /
+                                         "sg_dispSL1D_el_qc001_sg001_deg001_evmin001_evmax003.dat");
+            ASSERT_FALSE(disp.empty());
+            EXPECT_NEAR(disp.back()[0], 1.0, 1e-6);
+            EXPECT_NEAR(disp.back()[1], pi / 96, 1e-6);
+        }
+
+        const auto t = run(cell_input(row.twice));
+        ASSERT_EQ(t.status, 0) << row.name << " doubled\n" << test_support::ending(t.out);
+        const auto both = test_support::eigenvalue_listings(t.out, heading);
+        ASSERT_EQ(both.size(), 1u) << row.name;
+        // The third listing is K = (pi/L_x, 0) in 2D, the x values running fastest.
+        EXPECT_NEAR(both[0][0], levels[0][0], 1e-6) << row.name << ", K = 0";
+        ASSERT_GE(levels[2].size(), row.edge_states) << row.name;
+        for (std::size_t i = 0; i < row.edge_states; ++i)
+            EXPECT_NEAR(nearest(both[0], levels[2][i]), levels[2][i], row.tolerance)
+                << row.name << ", zone edge, state " << i + 1;
+    }
+}
+
+// Finite differences in 2D and 3D with isotropic and anisotropic masses on
+// periodic axes whose end spacings differ: the last node and the first
+// couple over one spacing, the mean of the first and the last, from both
+// ends, as in 1D, and (anisotropic masses) over the mean of the masses of
+// the cells at the two ends, the end nodes taking the potential of their
+// own cells. A flat GaAs cell (0.25 nm over [0, 3] nm, 0.5 nm over [3, 5]
+// nm along each axis) has its ground level on its band edge. A layered
+// superlattice, a 6 nm GaAs well from the first node on in
+// Al(0.25)Ga(0.75)As (0.1 nm cells over [0, 5] nm, 0.25 nm beyond), so
+// that the link that closes the period joins the barrier to the well,
+// layered along x or along y in 2D and along x in 3D, gives the levels of
+// its 1D twin on the same spacings at every K within 1e-6 eV (measured:
+// 4e-14 eV). Before, the first node coupled to the last over the first
+// spacing and the last to the first over the last spacing: the flat cells'
+// ground levels lay at 0.925428 and -0.291099 eV (2D), 1.028674 and
+// -0.796116 eV (3D) against the edge at 0.718935 eV, and the superlattice
+// 0.35 eV (isotropic) and -2.4 eV (anisotropic) off its twin in 2D, 0.66
+// and -3.0 eV in 3D; with the spacing alone mended, the anisotropic
+// stencil lay 2.1e-2 eV off in 2D, the first node's face taking the mass
+// of the last cell, the last node's that of the first cell, and the end
+// nodes the potential of the other end's cell as well.
+TEST_F(PeriodicCells, FiniteDifferencesCloseThePeriodOverOneSpacingFromBothEnds) {
+    const std::vector<segment> flat = {{0, 3, 0.25}, {3, 5, 0.5}};
+    const std::string masses[2] = {"", " schroedinger-masses-anisotropic = yes\n"};
+    for (std::size_t dim = 2; dim <= 3; ++dim)
+        for (const std::string& m : masses) {
+            const std::string what = std::to_string(dim) + "D" + (m.empty() ? " isotropic" : " anisotropic");
+            const auto r = run(cell_input(
+                {std::vector<std::vector<segment>>(dim, flat), std::vector<int>(dim, 1), {}, 0, "el", 2, m}));
+            ASSERT_EQ(r.status, 0) << what << "\n" << test_support::ending(r.out);
+            const double edge = material_value(dir / "output" / "material_parameters",
+                                               "MaterialParameters_Material001", "conduction-band-energies");
+            ASSERT_NEAR(edge, 0.718935, 1e-6);
+            const auto levels = test_support::eigenvalue_listings(r.out, periodic_listing(dim));
+            ASSERT_EQ(levels.size(), 1u) << what;
+            EXPECT_NEAR(levels[0][0], edge, 1e-6) << what;
+        }
+
+    const std::vector<segment> layers = {{0, 5, 0.1}, {5, 9.5, 0.25}};
+    const std::vector<segment> across = {{0, 1, 0.25}, {1, 2, 0.5}};
+    const auto twin =
+        run(cell_input({{layers}, {3}, {{0, 6}}, 0.25, "el", 2, " schroedinger-1band-ev-solv = lapack\n"}));
+    ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out);
+    const auto want = test_support::eigenvalue_listings(twin.out, " Eigenvalues (per):");
+    ASSERT_EQ(want.size(), 3u);
+    const struct {
+        std::size_t dim;
+        bool anisotropic, along_y;
+    } rows[] = {{2, false, false}, {2, false, true},  {2, true, false},
+                {2, true, true},   {3, false, false}, {3, true, false}};
+    for (const auto& row : rows) {
+        const std::string what = std::to_string(row.dim) + "D " +
+                                 (row.anisotropic ? "anisotropic" : "isotropic") + ", along " +
+                                 (row.along_y ? "y" : "x");
+        cell c{{layers, across}, {3, 1}, {{0, 6}, {0, 2}}, 0.25, "el", 2, masses[row.anisotropic ? 1 : 0]};
+        if (row.dim == 3) {
+            c.axes.push_back(across);
+            c.ks.push_back(1);
+            c.well.emplace_back(0, 2);
+        }
+        const auto r = run(cell_input(row.along_y ? exchanged_axes(c) : c));
+        ASSERT_EQ(r.status, 0) << what << "\n" << test_support::ending(r.out);
+        const auto got = test_support::eigenvalue_listings(r.out, periodic_listing(row.dim));
+        ASSERT_EQ(got.size(), 3u) << what;
+        for (std::size_t K = 0; K < 3; ++K)
+            for (std::size_t s = 0; s < 2; ++s)
+                EXPECT_NEAR(got[K][s], want[K][s], 1e-6) << what << ", K " << K + 1 << ", state " << s + 1;
+    }
+}
+
+// A 6-band k.p superlattice of holes in 2D, a 6 nm GaAs well in
+// Al(0.25)Ga(0.75)As (0.25 nm cells in the well, 0.5 nm in the barrier,
+// box integration, whose period is 8 nm), layered along x or along y with
+// the other axis flat: each run prints the period of its layered axis,
+// lists K = 0, pi/(2L) and pi/L along it, and at every K its top level is
+// that of its 1D twin on the same spacings (they agree to the printed
+// digits), which follows the heavy holes' Kronig-Penney miniband (mass
+// 1/(gamma1 - 2 gamma2) of each material, the offset of the valence-band
+// tops E_v,av + Delta/3) within 1e-3 eV (measured: 4.7e-4 eV at the zone
+// edge); its dispersion file lists the same K and levels. Before, the 2D
+// runs took no K: no L printed, every listed K at 0 and the K = 0 level
+// (-0.815613 eV) at every step, 1.7e-3 and 3.8e-3 eV above the twin's
+// -0.817291 and -0.819423 eV, and no dispersion file.
+TEST_F(PeriodicCells, KpSuperlatticeOfTwoDimensionsTakesItsKAlongEachAxis) {
+    const std::vector<segment> layers = {{0, 6, 0.25}, {6, 7.5, 0.5}};
+    const std::vector<segment> flat = {{0, 1, 0.5}};
+    const std::string box = " schroedinger-kp-discretization = box-integration\n";
+    const auto twin = run(cell_input(
+        {{layers}, {3}, {{0, 6}}, 0.25, "hl", 2, box + " schroedinger-kp-ev-solv = LAPACK-ZHEEVX\n"}));
+    ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out);
+    EXPECT_NEAR(after(twin.out, " L_x = "), 8.0, 1e-6);
+    const auto want = test_support::eigenvalue_listings(twin.out, " Eigenvalues (per):");
+    ASSERT_EQ(want.size(), 3u);
+
+    const fs::path parameters = dir / "output" / "material_parameters";
+    const auto gamma_w =
+        material_values(parameters, "MaterialParameters_Material002_GaAs", "Luttinger-parameters");
+    const auto gamma_b =
+        material_values(parameters, "MaterialParameters_Material001_Al(x)Ga(1-x)As", "Luttinger-parameters");
+    const auto kp_w = material_values(parameters, "MaterialParameters_Material002_GaAs", "6x6kp-parameters");
+    const auto kp_b =
+        material_values(parameters, "MaterialParameters_Material001_Al(x)Ga(1-x)As", "6x6kp-parameters");
+    const double top_w =
+        material_value(parameters, "MaterialParameters_Material002_GaAs", "valence-band-energies");
+    const double top_b =
+        material_value(parameters, "MaterialParameters_Material001_Al(x)Ga(1-x)As", "valence-band-energies");
+    ASSERT_GE(gamma_w.size(), 2u);
+    ASSERT_GE(gamma_b.size(), 2u);
+    ASSERT_EQ(kp_w.size(), 4u); // L, M, N and the spin-orbit splitting
+    ASSERT_EQ(kp_b.size(), 4u);
+    const double edge_w = top_w + kp_w[3] / 3, edge_b = top_b + kp_b[3] / 3;
+    ASSERT_NEAR(edge_w, -0.8, 1e-6);
+    const double m_w = 1 / (gamma_w[0] - 2 * gamma_w[1]), m_b = 1 / (gamma_b[0] - 2 * gamma_b[1]);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double K = static_cast<double>(i) / 2 * pi / 8e-9; // 1/m
+        EXPECT_NEAR(want[i][0], edge_w - kronig_penney(K, edge_w - edge_b, m_w, m_b, 6e-9, 2e-9), 1e-3)
+            << "1D twin, K " << i + 1;
+    }
+
+    for (const bool along_y : {false, true}) {
+        const std::string what = along_y ? "along y" : "along x";
+        const cell c{{layers, flat},
+                     {3, 1},
+                     {{0, 6}, {0, 1}},
+                     0.25,
+                     "hl",
+                     2,
+                     box + " schroedinger-kp-ev-solv = lapack\n",
+                     "$output-kp-data\n destination-directory = kp/\n vb-num-ev-min = 1  vb-num-ev-max = 2\n"
+                     " vb-k-par-min = 1  vb-k-par-max = 1\n$end_output-kp-data\n"};
+        const auto r = run(cell_input(along_y ? exchanged_axes(c) : c));
+        ASSERT_EQ(r.status, 0) << what << "\n" << test_support::ending(r.out);
+        const char a = along_y ? 'y' : 'x';
+        EXPECT_NEAR(after(r.out, std::string(" L_") + a + " = "), 8.0, 1e-6) << what;
+        const auto k = k_values(r.out, a);
+        ASSERT_EQ(k.size(), 3u) << what;
+        const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (per per):");
+        ASSERT_EQ(got.size(), 3u) << what;
+        // The dispersion file: per K its norm, k_x and k_y in pi/L and in
+        // 1/Angstrom, then the two states.
+        const auto disp =
+            table_rows(dir / "output" / "kp" / "6x6kp_dispSL2D_hl_qc001_kpar0001_evmin001_evmax002.dat");
+        ASSERT_EQ(disp.size(), 3u) << what;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(k[i], static_cast<double>(i) / 2 * pi / 80, 1e-9) << what << ", K " << i + 1;
+            EXPECT_NEAR(got[i][0], want[i][0], 1e-5) << what << ", K " << i + 1;
+            ASSERT_EQ(disp[i].size(), 8u) << what;
+            const std::size_t at = along_y ? 4 : 2;
+            EXPECT_NEAR(disp[i][at], static_cast<double>(i) / 2, 1e-6) << what << ", K " << i + 1;
+            EXPECT_NEAR(disp[i][at + 1], static_cast<double>(i) / 2 * pi / 80, 1e-6)
+                << what << ", K " << i + 1;
+            EXPECT_NEAR(disp[i][6], want[i][0], 1e-5) << what << ", K " << i + 1;
+        }
+    }
 }

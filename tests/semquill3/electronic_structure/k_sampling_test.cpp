@@ -98,7 +98,14 @@ TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
 // (y and z with four and three cells: 5 and 4 nm). Box integration took the
 // spacings alone (10 nm) and isotropic finite differences in 2D and 3D one
 // spacing less (9 nm), so that the point printed as pi/L lay beyond the zone
-// edge of the matrix.
+// edge of the matrix. Where the first and the last spacing of an axis
+// differ, the closing spacing is that of the discretisation: box
+// integration couples the last node to the first over the last spacing,
+// finite differences over the mean of the two. On the second grid each axis
+// has end spacings of its own, x 0.5 and 1.5 nm over 9.5 nm, y 1 and 2 nm
+// over 4 nm, z 0.25 and 1 nm over 3 nm: box 11, 6 and 4 nm, finite
+// differences 10.5, 5.5 and 3.625 nm. Before, every path took the mean, so
+// that box integration printed a zone edge beyond that of its matrix.
 TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
     namespace cn = sq3::control_numeric;
     namespace sl = sq3::superlattice;
@@ -115,41 +122,64 @@ TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
         {2, "sg", false, true, ""},
         {3, "sg", false, false, ""},
         {3, "sg", true, true, ""},
+        {3, "sg", false, true, ""},
         {1, "kp", false, false, "box-integration"},
+        {1, "kp", true, false, "finitedifference1D"},
         {2, "kp", false, false, "box-integration"},
         {2, "kp", false, false, "finite-differences"},
+        {3, "kp", false, false, "box-integration"},
+        {3, "kp", true, false, "finite-differences"},
     };
-    const double periods[3] = {110, 50, 40}; // Angstrom
+    const struct {
+        const char* name;
+        std::vector<std::vector<double>> planes;
+        double box[3], differences[3]; // periods, Angstrom
+    } grids[] = {
+        {"equal spacings",
+         {grid_test::even_planes(10), grid_test::even_planes(4), grid_test::even_planes(3)},
+         {110, 50, 40},
+         {110, 50, 40}},
+        {"unequal end spacings",
+         {{0, 0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9.5}, {0, 1, 1.5, 2, 4}, {0, 0.25, 1, 2, 3}},
+         {110, 60, 40},
+         {105, 55, 36.25}},
+    };
     const char* axes[3] = {"x", "y", "z"};
-    for (const auto& c : cases) {
-        sq3::run_state::reset_all();
-        std::vector<std::vector<double>> planes{grid_test::even_planes(10), grid_test::even_planes(4),
-                                                grid_test::even_planes(3)};
-        planes.resize(static_cast<std::size_t>(c.dim));
-        grid_test::mesh({planes});
-        cn::boxintegrationl = c.box;
-        cn::schroedmassanisotropic1dl = cn::schroedmassanisotropic2dl = cn::schroedmassanisotropic3dl =
-            c.anisotropic;
-        cn::schroedingerkpdiscrc1d = cn::schroedingerkpdiscrc2d = cn::schroedingerkpdiscrc3d =
-            c.kp_discretisation;
-        sl::superlattice1dl = true;
-        sl::superlattice2dlv = {true, true};
-        sl::superlattice3dlv = {true, true, true};
-        for (int a = 0; a < c.dim; ++a) {
-            const std::string where = std::to_string(c.dim) + "D " + c.kind + (c.box ? " box" : "") +
-                                      (c.anisotropic ? " anisotropic" : "") + " " + c.kp_discretisation +
-                                      ", axis " + axes[a];
-            std::vector<double> k(3);
-            const auto r = run_stopping([&] { kp::get_k_sl_points(c.kind, 3, axes[a], "AllPoint", k); });
-            ASSERT_FALSE(r.did_stop) << where << r.out;
-            EXPECT_TRUE(has_line(r.out, std::string(" L_") + axes[a] + " = " +
-                                            ff::format_en(periods[a] / 10, 18, 6) + " [nm]"))
-                << where << "\n"
-                << r.out;
-            EXPECT_NEAR(k[2], pi / periods[a], 1e-15) << where;
-            EXPECT_NEAR(k[0], -pi / periods[a], 1e-15) << where;
+    for (const auto& g : grids)
+        for (const auto& c : cases) {
+            sq3::run_state::reset_all();
+            std::vector<std::vector<double>> planes = g.planes;
+            planes.resize(static_cast<std::size_t>(c.dim));
+            grid_test::mesh({planes});
+            cn::boxintegrationl = c.box;
+            cn::schroedmassanisotropic1dl = cn::schroedmassanisotropic2dl = cn::schroedmassanisotropic3dl =
+                c.anisotropic;
+            cn::schroedingerkpdiscrc1d = cn::schroedingerkpdiscrc2d = cn::schroedingerkpdiscrc3d =
+                c.kp_discretisation;
+            sl::superlattice1dl = true;
+            sl::superlattice2dlv = {true, true};
+            sl::superlattice3dlv = {true, true, true};
+            // The single-band flag of box integration counts for "sg" only,
+            // the k.p discretisation for "kp" only.
+            const bool box =
+                std::string(c.kind) == "sg" ? c.box : std::string(c.kp_discretisation) == "box-integration";
+            for (int a = 0; a < c.dim; ++a) {
+                const std::string where = std::string(g.name) + ", " + std::to_string(c.dim) + "D " + c.kind +
+                                          (c.box ? " box" : "") + (c.anisotropic ? " anisotropic" : "") +
+                                          " " + c.kp_discretisation + ", axis " + axes[a];
+                const double period = box ? g.box[a] : g.differences[a];
+                EXPECT_NEAR(kp::period_of_axis(c.kind, a + 1), period, 1e-9) << where;
+                std::vector<double> k(3);
+                const auto r = run_stopping([&] { kp::get_k_sl_points(c.kind, 3, axes[a], "AllPoint", k); });
+                ASSERT_FALSE(r.did_stop) << where << r.out;
+                EXPECT_TRUE(has_line(r.out, std::string(" L_") + axes[a] + " = " +
+                                                ff::format_en(period / 10, 18, 6) + " [nm]"))
+                    << where << "\n"
+                    << r.out;
+                EXPECT_NEAR(k[2], pi / period, 1e-15) << where;
+                EXPECT_NEAR(k[0], -pi / period, 1e-15) << where;
+            }
         }
-    }
 }
 
 TEST_F(KSampling, KVectorsOfASingleBandEquation) {
