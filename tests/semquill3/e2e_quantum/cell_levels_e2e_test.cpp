@@ -163,11 +163,14 @@ class CellLevels : public sq3_run_fixture {
 // it_jam. The states of every it_jam solve are the reference's within
 // 1e-6 eV at every superlattice vector, and the solves warn as often as
 // the reference's listings have a copy of the last state past the count.
-// The flat 3D cell with 2 and 3 states failed before: its second state at
-// the zone edge (0.9911032 eV, the Bloch wave one reciprocal vector away)
-// was still 0.26 eV off after the 1000 sweeps (exit 1), the six-band
-// smoother of the 3D preconditioner, which takes the entries six apart,
-// all but cancelling that wave's share of the gradient. The other rows
+// The flat 3D cell is solved first with the 3D smoother over the unknowns
+// six apart, which all but cancels the share of the gradient along the
+// Bloch waves whose phase steps by about pi / 6 (with 2 and 3 states its
+// second state at the zone edge, 0.9911032 eV, was still 0.26 eV off after
+// the 1000 sweeps, and with 1 state the run on the rest does not settle):
+// each of its runs says once that the failed solves were taken again with
+// the smoother over the neighbouring unknowns, and their states are those
+// of the reference; the other rows take their smoother alone. The rows
 // that failed before: the flat 2D and 3D cells and the dot array with
 // one state (the states found were parked at twice the value of the one
 // state, below the next level, and found again: one false warning per
@@ -226,6 +229,11 @@ TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
             }
             EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cuts) << what << "\n"
                                                                                        << r.out;
+            EXPECT_EQ(
+                test_support::count_of(r.out, "it_jam with the smoother over the unknowns six apart (3D) "),
+                c.what == "flat 3D cell" ? 1u : 0u)
+                << what << "\n"
+                << r.out;
         }
     }
 }
