@@ -238,6 +238,36 @@ TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
     }
 }
 
+// The flat 3D cell with one sweep allowed: the solve with the smoother over
+// the unknowns six apart stops at the limit, the run says once that it takes
+// the solves again with the nearest-neighbour smoother, which stop there too;
+// each unconverged solve names the solver's item and line, and the run ends
+// at exit 1 with the count of unconverged solves.
+TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
+    std::string input = filled(flat_cell(3, 16), "it_jam", 2);
+    input =
+        test_support::replaced(input, " schroedinger-1band-ev-solv = it_jam\n",
+                               " schroedinger-1band-ev-solv = it_jam\n schroedinger-1band-iterations = 1\n");
+    const auto r = run(input);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(test_support::count_of(r.out,
+                                     " Warning calculate_sg_eigenvalues: it_jam with the smoother over the "
+                                     "unknowns six apart (3D) did not converge in 1 iterations (2 states,"),
+              1u)
+        << r.out;
+    // One solve per superlattice vector, each unconverged.
+    EXPECT_EQ(test_support::count_of(r.out, " Warning calculate_sg_eigenvalues: it_jam did not converge in "),
+              2u);
+    EXPECT_EQ(test_support::count_of(
+                  r.out, " The solver is 'schroedinger-1band-ev-solv' = it_jam ($numeric-control, "
+                         "line 46 of run.in).\n"),
+              2u)
+        << r.out;
+    EXPECT_TRUE(
+        contains(r.out, " Warning main: Number of eigenvalue solves that did NOT converge =            2"))
+        << r.out;
+}
+
 // FEASTd on flat 1D cells of 9 and 30 points (finite differences, one
 // wave vector), the conduction edge of GaAs raised in nine steps of 37.1
 // meV, 2 states asked for in the window from the edge up by 30 eV (9
