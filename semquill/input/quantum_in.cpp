@@ -101,6 +101,15 @@ void QuantumModelIn::doPrepare() {
     const int choice = lapack.isLinked() ? 1 : 2;
     eigensolver = {choice, choice, choice};
     if (spuriousGiven == 0) spurious_handling.clear();
+    // The method groups choose how the states of electrons and holes are solved together; a band of one
+    // kind of carrier always takes the solver of its own kind, so the run says that it takes no part of
+    // them.
+    if (band().carrier != -1)
+        for (const Group* method : {&lapack, &arpack_inv})
+            if (method->isLinked())
+                out::line("WARNING: The " + method->groupLocation() +
+                          " chooses the eigensolver of the electrons and holes of an 8-band solver; the " +
+                          groupLocation() + " solves one kind of carrier and takes no part of it.");
 }
 
 void QuantumModelIn::print() const {

@@ -192,6 +192,14 @@ void incident_light(entries& e) {
             stop2(e, "Input for this flag should be either 'x', '-x', 'y', '-y', 'z' or '-z'.", value,
                   block_entries::labels::wide_lower);
         out::write("(A,A,A)", {" Incident light along ", value, " direction is assumed."});
+        // The generation of the light takes the axis alone: the light enters at the first grid node
+        // along it whatever the sign.
+        if (negative)
+            out::write("(A,A,A,A,A,I0,A,A,A,A,A,A,A)",
+                       {" Warning get_control_optics: the sign of 'incident-light-along-direction' = ", value,
+                        " (", e.keyword(), ", line ", e.line(), " of ", block_entries::input_file(),
+                        ") plays no part: the light enters at the first grid node along ", name, ", as for +",
+                        name, "."});
     }
 
     const auto& mask = module_common_masks::mask_domain_to_xyz;

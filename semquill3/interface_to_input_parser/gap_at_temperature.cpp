@@ -197,6 +197,7 @@ void place_gap_values(int n) {
 } // namespace
 
 void check_gaps() {
+    if (control_numeric::brokengapl) return;
     // The coldest and the hottest step of the run: its start and the end of
     // its sweep. A conduction band shifts with the temperature one way (the
     // sign of its alpha), so no step between closes a gap that both keep open.

@@ -18,7 +18,9 @@ namespace sq3::gap_at_temperature {
 // its values (the lines of the input or the database that give them);
 // otherwise at the line of "lattice-temperature", with the temperature
 // below which the gaps are open, stated so that it is itself accepted, and
-// the values. Needs the material grid.
+// the values. Needs the material grid. With "broken-gap" set the input
+// allows a conduction band below the valence band, so nothing is checked:
+// the k.p set-up takes such a gap with its warning.
 void check_gaps();
 
 } // namespace sq3::gap_at_temperature

@@ -431,6 +431,11 @@ void gen_band_struc() {
     print_new();
 }
 
+void cb_new_bands_error() {
+    out::print({"Wrong band number in subroutine cb_new_bands."});
+    stop();
+}
+
 int get_max_array(const std::vector<double>& v) {
     int best = 1;
     for (int i = 2; i <= static_cast<int>(v.size()); ++i)

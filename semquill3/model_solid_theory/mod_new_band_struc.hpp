@@ -67,6 +67,9 @@ old_band_struc check_consistency(const old_band_struc& struc1, const old_band_st
 // Helpers of the grouping module without a caller in the system.
 int get_max_array(const std::vector<double>& v); // first largest, 1-based; 1 when empty
 std::vector<int> energy_sort(const std::vector<double>& v);
+// The grouping's report of a band number outside the material's bands:
+// prints its line and stops the run.
+[[noreturn]] void cb_new_bands_error();
 
 // The strain-independent data of a material's valleys at alloy content x,
 // shared by the grouping and by the strained energies: per bulk band b

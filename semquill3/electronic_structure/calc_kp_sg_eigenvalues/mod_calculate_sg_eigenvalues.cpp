@@ -65,7 +65,14 @@ std::atomic<int> unconverged_solves{0};
 
 namespace {
 
-const run_state::registrar registered{[] { unconverged_solves = 0; }};
+// Whether the run has said that a 3D it_jam solve was taken again with the
+// nearest-neighbour smoother.
+std::atomic<bool> smoother_fallback_said{false};
+
+const run_state::registrar registered{[] {
+    unconverged_solves = 0;
+    smoother_fallback_said = false;
+}};
 
 using cplx = std::complex<double>;
 
@@ -284,19 +291,21 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
 // leave the states of a 25 x 25 dot some 1e-5 eV off); a solve that ends
 // at the limit is counted as unconverged. Returns the values listed: the
 // states converged and the value past them that eigvalv has a slot for.
-// The preconditioner smooths over the neighbours in the order of the
-// unknowns, one per grid point in every dimension: the smoother of the
-// six-band operator, which takes the entries six apart, all but stops the
-// sweeps along the states that vary from one point to the next with a
-// phase near pi / 6 (on a 16^3 cell, the ground state of a Bloch vector
-// past the zone edge, which they then passed by, and the second state at
-// the zone edge, which they did not reach in 1000 sweeps).
-// `lowest_states` checks on the rest of the spectrum that the states are
-// the lowest and takes in one they passed by. The solve ends where its
-// values change little from one sweep to the next, which says little of
-// their accuracy (in a 3D dot they lie 6e-8 eV off), so `gap`, below which
-// two of them are copies of one level, comes from the residuals of the
-// last state and of the one past it, at least 1e-8 of the operator's scale.
+// The preconditioner smooths over neighbouring unknowns: in 1D and 2D the
+// nearest ones, in 3D those six apart (the smoother of the six-band
+// operator). `lowest_states` checks on the rest of the spectrum that the
+// states are the lowest and takes in one they passed by. In 3D the sweeps
+// of the smoother six apart can stall along the states whose phase steps
+// by about pi / 6 from one point to the next (on a flat 16^3 cell, the
+// ground state of a Bloch vector past the zone edge, which they passed by,
+// and the second state at the zone edge, which they did not reach in 1000
+// sweeps): where the iteration limit or the check shows that they failed,
+// the solve is taken again from a new start with the nearest-neighbour
+// smoother, and the run says so once. The solve ends where its values
+// change little from one sweep to the next, which says little of their
+// accuracy (in a 3D dot they lie 6e-8 eV off), so `gap`, below which two of
+// them are copies of one level, comes from the residuals of the last state
+// and of the one past it, at least 1e-8 of the operator's scale.
 int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
                   std::vector<double>& eigvalv, farray<cplx, 2>& vectors, double& gap) {
     namespace it = eigensolver_iter_routines;
@@ -316,9 +325,32 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
     // bound.
     double ev_low = 0, ev_high = 0;
     gerschgorin::matvec_sparse_eiglimits_herm(id, diag, ev_low, ev_high);
-    const eh::lowest_result r = eh::lowest_states(
-        dim_qc, num_ev_solve, eigvalv, vectors, 0, maxit, 10, 1e-10, 1e-10, 1, diag, matvec,
-        it::magsg_precond_eigencg, it::inner_product_eigencg, electrons ? ev_high : -ev_low, ev_low, ev_high);
+    const auto solve = [&](const eh::precond_callback<cplx>& precond) {
+        return eh::lowest_states(dim_qc, num_ev_solve, eigvalv, vectors, 0, maxit, 10, 1e-10, 1e-10, 1, diag,
+                                 matvec, precond, it::inner_product_eigencg, electrons ? ev_high : -ev_low,
+                                 ev_low, ev_high);
+    };
+    const bool three_d = dimc == "3D";
+    eh::lowest_result r = solve(three_d ? it::precond_eigencg : it::magsg_precond_eigencg);
+    const auto failed = [](const eh::lowest_result& x) {
+        return !x.converged || x.below || (x.next_run && !x.next_converged);
+    };
+    if (three_d && failed(r)) {
+        if (!smoother_fallback_said.exchange(true)) {
+            const double v = electrons ? eigvalv[u(num_ev_solve - 1)] : -eigvalv[u(num_ev_solve - 1)];
+            const std::string how = !r.converged
+                                        ? "did not converge in " + std::to_string(maxit) + " iterations"
+                                    : r.below ? "ended on states that are not the lowest"
+                                              : "left open whether its states are the lowest";
+            out::write("(1X,A,A,A,I0,A,ES15.8,A)",
+                       {"Warning calculate_sg_eigenvalues: it_jam with the smoother over the unknowns six "
+                        "apart (3D) ",
+                        how, " (", num_ev_solve, " states, the last at ", v,
+                        " eV); this solve and every such solve of the run are taken again with the "
+                        "smoother over the neighbouring unknowns."});
+        }
+        r = solve(it::magsg_precond_eigencg);
+    }
     // A slot past the states takes the lowest value of the rest of the
     // spectrum, which tells whether the count cuts a degenerate level.
     const bool slot = static_cast<int>(eigvalv.size()) > num_ev_solve;
@@ -335,14 +367,22 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
         for (double& e : eigvalv)
             e = -e;
     out::print({"it_jam solver output:"});
+    // An unconverged solve names the solver and the item that chooses it.
+    const auto place = [] {
+        out::write("(A,A,A)", {" The solver is 'schroedinger-1band-ev-solv' = it_jam ",
+                               get_control_numeric::text_setting_place("schroedinger-1band-ev-solv"), "."});
+    };
     if (!r.converged) {
         out::print({"Warning calculate_sg_eigenvalues: it_jam did not converge in ", maxit, " iterations."});
+        place();
         ++unconverged_solves;
         return 0;
     }
     if (eh::report_lowest("calculate_sg_eigenvalues", r, num_ev_solve, last, maxit, !electrons,
-                          [electrons](double v) { return electrons ? v : -v; }))
+                          [electrons](double v) { return electrons ? v : -v; })) {
+        place();
         ++unconverged_solves;
+    }
     return listed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "input_parser/block_entries.hpp"
 
 #include <algorithm>
 #include <initializer_list>
@@ -341,6 +342,9 @@ void read_doping_data_error(int number, const doping_data_state& s) {
                " concentration which does not make sense."});
         out::print({"x_final = ", s.x_final});
         place(s);
+        out::write("(A,ES14.6,A,I0,A,A,A,A,A)",
+                   {" The step: doping-sweep-step-size =", s.sweep_step_size, " [1e18 cm^-3] (line ",
+                    s.sweep_step_size_line, " of ", block_entries::input_file(), ", ", s.keyword, ")."});
         break;
     case 36:
         lines({" Only one doping 'function-number' can have", " 'doping-sweep-active = yes' at present."});

@@ -40,6 +40,8 @@ struct doping_data_state {
     int wrong_material = 0;
     double concentration = 0.0;
     double x_final = 0.0;
+    double sweep_step_size = 0.0; // "doping-sweep-step-size" and its input line
+    int sweep_step_size_line = 0;
     int domain_dimension = 0;
     std::vector<int> simulation_orientation;
 };

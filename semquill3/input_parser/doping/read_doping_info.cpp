@@ -325,11 +325,10 @@ class data_reader {
                 if (f.concentration_given) {
                     s_.x_final = f.concentration + f.sweep_number_of_steps * f.sweep_step_size;
                     if (s_.x_final < -1e-13) {
-                        // The report names where the sweep's step stands.
-                        s_.keyword = e.keyword();
-                        s_.specifier = "doping-sweep-step-size";
-                        s_.line = f.sweep_step_size_line;
-                        fail(35);
+                        // After its own lines the report names where the sweep's step stands.
+                        s_.sweep_step_size = f.sweep_step_size;
+                        s_.sweep_step_size_line = f.sweep_step_size_line;
+                        fail(35, e);
                     }
                 }
             }

@@ -73,10 +73,10 @@ const pattern common_patterns[] = {
 };
 
 // E_P (the square of the momentum matrix element P) below 0 has no P, and a
-// modulus of 0 or below no stable crystal. A spin-orbit splitting may take
-// either sign and any size (some crystals put the split-off band on top):
-// where it leaves a material no band gap, the gap check refuses the run
-// naming the splitting's line.
+// modulus of 0 or below no stable crystal. A spin-orbit splitting and the
+// wurtzite crystal field may take either sign and any size (some crystals put
+// the split-off band on top): where one leaves a material no band gap, the
+// gap check refuses the run naming the splitting's line.
 const pattern zincblende_patterns[] = {
     {"elastic-constants", "[GPa]", {named(positive, "c11"), named(any, "c12"), named(positive, "c44")}},
     {"6x6kp-parameters",
@@ -96,7 +96,7 @@ const pattern wurtzite_patterns[] = {
     {"6x6kp-parameters",
      "[hbar^2/2m0]",
      {named(any, "A1"), named(any, "A2"), named(any, "A3"), named(any, "A4"), named(any, "A5"),
-      named(any, "A6"), named({-10.0, false, 10.0}, "Delta_1", "[eV]"), named(any, "Delta_2", "[eV]"),
+      named(any, "A6"), named(any, "Delta_1", "[eV]"), named(any, "Delta_2", "[eV]"),
       named(any, "Delta_3", "[eV]")}},
     {"8x8kp-parameters",
      "[hbar^2/2m0]",

@@ -15,14 +15,17 @@ namespace {
 
 // y = A x; with Dot also the sum of w(i) y(i) (conj(w(i)) y(i) for the
 // Hermitian family) in increasing i, each y(i) taken once it is complete:
-// every contribution to y(i) comes from rows up to i.
-template <class T, family F, bool Dot>
-T amult(int itrans, int n, std::span<const int> ja_s, std::span<const T> a_s, std::span<const T> x_s,
+// every contribution to y(i) comes from rows up to i. The matrix values M,
+// the entries of x (X) and those of y (T) may differ: a real x times a
+// complex matrix, or a complex x times a real one, gives a complex y.
+template <class T, family F, bool Dot, class M = T, class X = T>
+T amult(int itrans, int n, std::span<const int> ja_s, std::span<const M> a_s, std::span<const X> x_s,
         std::span<T> y_s, std::span<const T> w_s) {
     T dot{};
     if (n <= 0) return dot;
     fvec<const int> ja(ja_s);
-    fvec<const T> a(a_s), x(x_s);
+    fvec<const M> a(a_s);
+    fvec<const X> x(x_s);
     fvec<T> y(y_s);
     // The real product clears all of y, also what lies beyond row n.
     if constexpr (F == family::r) std::fill(y_s.begin(), y_s.end(), T{});
@@ -52,11 +55,11 @@ T amult(int itrans, int n, std::span<const int> ja_s, std::span<const T> a_s, st
         const bool plain = itrans == 0;
         for (int i = 1; i <= n; ++i) {
             T yi = y(i);
-            const T xi = x(i);
+            const X xi = x(i);
             for (int k = ja(i); k < ja(i + 1); ++k) {
                 const int j = ja(k);
-                const T v = a(k);
-                const T w = std::conj(v);
+                const M v = a(k);
+                const M w = std::conj(v);
                 yi += (plain ? v : w) * x(j);
                 y(j) += (plain ? w : v) * xi;
             }
@@ -73,7 +76,7 @@ T amult(int itrans, int n, std::span<const int> ja_s, std::span<const T> a_s, st
         }
         const auto row = [&](int i, auto acc) {
             T yi = acc(i);
-            const T xi = x(i);
+            const X xi = x(i);
             if constexpr (diagonal_in_row) yi += a(i) * xi;
             for (int k = ja(i); k < ja(i + 1); ++k) {
                 const int j = ja(k);
@@ -126,6 +129,18 @@ complex8 amult_ip_c(int itrans, int n, std::span<const int> ja, std::span<const 
 complex8 amult_ip_h(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
                     std::span<const complex8> x, std::span<complex8> y, std::span<const complex8> w) {
     return amult<complex8, family::h, true>(itrans, n, ja, a, x, y, w);
+}
+void amult_hr(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
+              std::span<const double> x, std::span<complex8> y) {
+    amult<complex8, family::h, false, complex8, double>(itrans, n, ja, a, x, y, {});
+}
+void amult_cr(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
+              std::span<const double> x, std::span<complex8> y) {
+    amult<complex8, family::c, false, complex8, double>(itrans, n, ja, a, x, y, {});
+}
+void amult_rc(int itrans, int n, std::span<const int> ja, std::span<const double> a,
+              std::span<const complex8> x, std::span<complex8> y) {
+    amult<complex8, family::c, false, double, complex8>(itrans, n, ja, a, x, y, {});
 }
 
 } // namespace sq3::mod_amult

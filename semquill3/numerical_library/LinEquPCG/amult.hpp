@@ -22,6 +22,18 @@ void amult_c(int itrans, int n, std::span<const int> ja, std::span<const complex
 void amult_h(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
              std::span<const complex8> x, std::span<complex8> y);
 
+// Products with mixed real and complex operands, each y complex: a
+// Hermitian or a complex matrix times a real x (amult_hr, amult_cr: the
+// products of amult_h and amult_c with x of imaginary part 0), and a real
+// matrix times a complex x in the pattern of amult_c (amult_rc: the diagonal
+// first, y(i) beyond row n untouched).
+void amult_hr(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
+              std::span<const double> x, std::span<complex8> y);
+void amult_cr(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
+              std::span<const double> x, std::span<complex8> y);
+void amult_rc(int itrans, int n, std::span<const int> ja, std::span<const double> a,
+              std::span<const complex8> x, std::span<complex8> y);
+
 // The same products, returning with them the inner product of w and y
 // (rl2ip, cl2ip or hl2ip of w and y, bit for bit), summed as each y(i) is
 // complete: the Krylov solvers save a pass over both vectors.

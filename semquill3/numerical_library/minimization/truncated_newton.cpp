@@ -1,10 +1,14 @@
 #include "numerical_library/minimization/truncated_newton.hpp"
 
+#include "common/fortran_format.hpp"
 #include "common/output.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 
 namespace sq3::truncated_newton {
 
@@ -295,19 +299,6 @@ void modlnp(int modet, tn_work& w, std::span<const double> x, std::span<const do
     }
     w.diagb = w.emat;
 }
-
-// State of the step generator, kept by the line search between its calls.
-// Distances are along the search direction; xw, a, b, scxbnd, step, e and b1
-// are measured from xmin.
-struct ptc_state {
-    double big, rtsmll, reltol, abstol, tnytol, fpresn, eta, rmu, xbnd;
-    double u, fu, gu;
-    double xmin = 0, fmin = 0, gmin = 0, xw = 0, fw = 0, gw = 0, a = 0, b = 0, oldf = 0, b1 = 0, scxbnd = 0;
-    double e = 0, step = 0, factor = 0;
-    bool braktd = false;
-    double gtest1 = 0, gtest2 = 0, tol = 0;
-    int ientry = 1;
-};
 
 // One step of the safeguarded cubic-interpolation search. Returns 0 success,
 // 1 evaluate at xmin + u, 2 bad input, 3 no lower point found.
@@ -879,6 +870,28 @@ void crash(int n, std::span<double> x, std::span<int> ipivot, std::span<const do
         if (up[k] == low[k]) ipivot[k] = 2;
         if (low[k] > up[k]) ier = -i;
     }
+}
+
+void lsout(int itest, const ptc_state& s) {
+    // A label, then its values on the next line.
+    const auto values = [](std::string_view label, std::initializer_list<double> v) {
+        out::write("(2X,A)", {label});
+        const std::vector<out::item> items(v.begin(), v.end());
+        for (const std::string& l : fortran_format::render("(3ES24.14)", items))
+            out::line(l);
+    };
+    out::line("");
+    out::line("");
+    out::line(" OUTPUT FROM LINEAR SEARCH");
+    out::write("(2X,A,I2,A,I2)", {"ENTRY", s.ientry, "   RESULT", itest});
+    values("TOLERANCE, RELATIVE AND ABSOLUTE TOLERANCE", {s.tol, s.reltol, s.abstol});
+    values("INTERVAL OF UNCERTAINTY", {s.xmin + s.a, s.xmin + s.b});
+    values("STEP BOUND LEFT AND LARGEST STEP", {s.xmin + s.scxbnd, s.xbnd});
+    values("NEXT TRIAL POINT", {s.xmin + s.u});
+    values("BEST POINT: POSITION, VALUE, SLOPE", {s.xmin, s.fmin, s.gmin});
+    values("SECOND-BEST POINT: POSITION, VALUE, SLOPE", {s.xmin + s.xw, s.fw, s.gw});
+    values("VALUE AT THE START", {s.oldf});
+    out::line(s.braktd ? "  THE MINIMUM IS BRACKETED" : "  THE MINIMUM IS NOT BRACKETED YET");
 }
 
 double mchpr1() {

@@ -60,6 +60,30 @@ void negvec(int n, std::span<double> v);
 // Sets to 0 the components of v whose pivot entry is not 0.
 void ztime(int n, std::span<double> v, std::span<const int> ipivot);
 
+// State of the line search's step generator, kept between its calls.
+// Distances are along the search direction: xmin is the best point from the
+// start of the search, u the next trial offset from xmin; xw, a, b, scxbnd,
+// step, e and b1 are measured from xmin. fmin, gmin and fw, gw are value and
+// slope at xmin and at the second-best point xw, oldf the value at the start.
+// [a, b] is the interval of uncertainty, scxbnd what is left of the largest
+// step xbnd, tol the tolerance of the positions.
+struct ptc_state {
+    double big = 0, rtsmll = 0, reltol = 0, abstol = 0, tnytol = 0, fpresn = 0, eta = 0, rmu = 0, xbnd = 0;
+    double u = 0, fu = 0, gu = 0;
+    double xmin = 0, fmin = 0, gmin = 0, xw = 0, fw = 0, gw = 0, a = 0, b = 0, oldf = 0, b1 = 0, scxbnd = 0;
+    double e = 0, step = 0, factor = 0;
+    bool braktd = false;
+    double gtest1 = 0, gtest2 = 0, tol = 0;
+    int ientry = 1;
+};
+
+// A trace of the line-search state s on standard output after a step of the
+// generator whose result is itest (0 success, 1 evaluate at xmin + u, 2 bad
+// input, 3 no lower point), the positions taken from the start of the
+// search. Nothing in the minimisers calls it: it serves a developer who
+// follows a search.
+void lsout(int itest, const ptc_state& s);
+
 // Work vectors of one minimisation, sized by n when it starts and released
 // when it returns.
 struct tn_work {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "physics/quantum.hpp"
 #include "quantum_fixture.hpp"
@@ -83,6 +84,52 @@ TEST(QuantumSolver, BandGroupProperties) {
     EXPECT_EQ(s.maxSymmetry, 2);
     EXPECT_EQ(s.relativeSize, 0.5);
     EXPECT_DOUBLE_EQ(s.beta, 1 / (Units::kB * 300));
+}
+
+// The groups "lapack" and "arpack_inv" choose how an 8-band solver solves its electrons and holes
+// together; a band of one kind of carrier takes no part of them, and the run says so once per group given,
+// naming the method's group and the band's, each with its line. Before, nothing was said.
+TEST(QuantumSolver, MethodGroupsThatABandOfOneCarrierTakesNoPartOfAreWarnedOf) {
+    const std::string k = " k_integration { num_points = 2 } ";
+    const struct {
+        std::string group;
+        std::vector<std::string> warned; // the band's group and the method groups warned of
+    } cases[] = {
+        {"Gamma { num_ev = 2 lapack { } }", {"Gamma/lapack"}},
+        {"HH { num_ev = 2 arpack_inv { } }", {"HH/arpack_inv"}},
+        {"LH { num_ev = 2 lapack { } arpack_inv { } }", {"LH/lapack", "LH/arpack_inv"}},
+        {"kp_6band { num_ev = 2 lapack { }" + k + "}", {"kp_6band/lapack"}},
+        {"kp_8band { num_electrons = 2 num_holes = 2 lapack { }" + k + "}", {}},
+        {"Gamma { num_ev = 2 }", {}},
+    };
+    for (const auto& c : cases) {
+        auto q = solverOf(c.group);
+        ASSERT_FALSE(q->result.stopped) << c.group << q->result.out;
+        // What the input and the set-up printed.
+        const std::string out = q->m->d->result.out + q->m->result.out + q->result.out;
+        std::size_t warnings = 0;
+        for (auto at = out.find("WARNING: The group"); at != std::string::npos;
+             at = out.find("WARNING: The group", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.warned.size()) << c.group << "\n" << out;
+        for (const std::string& method : c.warned) {
+            const std::string band = method.substr(0, method.find('/'));
+            EXPECT_NE(out.find("WARNING: The group 'quantum/region/" + method + "' in "), std::string::npos)
+                << c.group << "\n"
+                << out;
+            EXPECT_NE(
+                out.find(", line 7 chooses the eigensolver of the electrons and holes of an 8-band solver; "
+                         "the group 'quantum/region/" +
+                         band + "' in "),
+                std::string::npos)
+                << c.group << "\n"
+                << out;
+        }
+        if (!c.warned.empty())
+            EXPECT_NE(out.find(", line 7 solves one kind of carrier and takes no part of it.\n"),
+                      std::string::npos)
+                << out;
+    }
 }
 
 // A single band needs its band among the bands of the "classical" section.

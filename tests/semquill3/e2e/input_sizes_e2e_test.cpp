@@ -973,6 +973,61 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
     EXPECT_GT(p_so, 0.99) << energy;
 }
 
+// A wurtzite crystal field of any size, the gap check deciding (a range of -10 .. 10 eV refused -11 eV
+// before): GaN with Delta_1 = -11 eV keeps its gap open, and the 2DEG's field at 47 nm lies within 1e-6
+// of the run at -9 eV (-18.654038 against -18.654044 V/m), which the range took.
+TEST_F(InputSizes, CrystalFieldOfAnySizeRunsWhereTheGapStaysOpen) {
+    const auto field_at_47_nm = [&](const char* delta_1) {
+        const auto r = run_changed(
+            "gan_algan_2deg_1d.in", "$global-parameters",
+            std::string("$binary-wz-default\n binary-type      = GaN\n"
+                        " 6x6kp-parameters = -7.21d0 -0.44d0 6.68d0 -3.46d0 -3.4d0 -4.9d0 ") +
+                delta_1 + " 0.005666666667d0 0.005666666667d0\n$end_binary-wz-default\n\n$global-parameters");
+        EXPECT_EQ(r.status, 0) << delta_1 << "\n" << r.out;
+        EXPECT_EQ(r.out.find(" Error "), std::string::npos) << delta_1 << "\n" << r.out;
+        std::istringstream rows(read_file(dir / "output" / "band_structure" / "electric_field1D.dat"));
+        std::string header;
+        std::getline(rows, header);
+        double x = 0, e = 0;
+        while (rows >> x >> e)
+            if (std::abs(x - 47.0) < 1e-6) return e;
+        ADD_FAILURE() << delta_1 << ": no field at 47 nm";
+        return 0.0;
+    };
+    const double wide = field_at_47_nm("-11d0"), within = field_at_47_nm("-9d0");
+    EXPECT_NEAR(wide, within, 1e-6 * std::abs(within));
+    EXPECT_NEAR(within, -18.654044, 1e-5);
+}
+
+// With "broken-gap = yes" the input allows a conduction band below the valence band: the gap check
+// leaves GaAs with its Gamma edge at -0.9 eV, 0.1 eV below its valence-band top, to the 8x8 set-up,
+// which warns of the broken gap and runs on (here to its own stop on the states, with none above the
+// separation energy). Without it the check refuses the run as before. Before, both were refused.
+TEST_F(InputSizes, BrokenGapLeavesAClosedGapToTheKpSetUp) {
+    const std::string closed =
+        "$binary-zb-default\n binary-type      = GaAs\n"
+        " conduction-band-energies = -0.9d0 1.015d0 1.181d0\n$end_binary-zb-default\n\n"
+        "$global-parameters";
+    for (const bool broken : {true, false}) {
+        const auto r = run_changed(
+            "qw_gaas_algaas_kp_1d.in",
+            {{"$global-parameters", closed},
+             {" 8x8kp-params-rescale-S-to = one\n", broken ? " broken-gap                = yes\n" : ""}});
+        EXPECT_EQ(r.status, 1) << broken << "\n" << r.out;
+        const bool refused =
+            r.out.find(" Error check_gaps: the band gap of material 2 'GaAs' is 0 or below") !=
+            std::string::npos;
+        EXPECT_EQ(refused, !broken) << r.out;
+        EXPECT_EQ(
+            has_line(r.out,
+                     " Warning update_kp: Conduction band below valence band (E_cond_min < E_val_max)."),
+            broken)
+            << r.out;
+        EXPECT_EQ(has_line(r.out, " 'broken-gap = yes' has been set (type-II band alignment)."), broken)
+            << r.out;
+    }
+}
+
 // The spin NEGF path takes the device's field as Zeeman energies of B eV and
 // has no Peierls phases whose digits a strong field could take: at 1e100 and
 // 1e300 T it runs to its end with every value finite, and no state lies
@@ -1654,13 +1709,16 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
          {" Error main: Step 2 of the 2 steps of the doping sweep would take doping-concentration to "
           "1.000000E-01 [1e18 cm^-3] + 2 x 1.000000E+308 [1e18 cm^-3],",
           " Line:           50", " Keyword:  $doping-function", " Specifier: doping-sweep-step-size"}},
-        // The doping sweep's end is checked as it is read; its report names the step's line.
+        // The doping sweep's end is checked as it is read: its report names the last specifier read, then
+        // the step's line (before, the frame named the step size in place of the specifier read).
         {"pn_junction_gaas_1d.in",
          "only-region = 0d0 1000d0",
          "only-region = 0d0 1000d0 doping-sweep-active = yes doping-sweep-step-size = -1d0 "
          "doping-sweep-number-of-steps = 2",
          {" x_final =  -1.8999999999999999", " Last keyword  : $doping-function",
-          " Last specifier: doping-sweep-step-size", " Last line read:           50"}},
+          " Last specifier: doping-sweep-number-of-steps", " Last line read:           50",
+          " The step: doping-sweep-step-size = -1.000000E+00 [1e18 cm^-3] (line 50 of run.in, "
+          "$doping-function)."}},
         // The alloy sweep's contents are checked as it is read: its own lines, then where the step stands.
         {"qw_gaas_algaas_1d.in",
          "xalloy = 0.3d0",

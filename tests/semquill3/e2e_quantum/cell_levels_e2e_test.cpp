@@ -163,11 +163,14 @@ class CellLevels : public sq3_run_fixture {
 // it_jam. The states of every it_jam solve are the reference's within
 // 1e-6 eV at every superlattice vector, and the solves warn as often as
 // the reference's listings have a copy of the last state past the count.
-// The flat 3D cell with 2 and 3 states failed before: its second state at
-// the zone edge (0.9911032 eV, the Bloch wave one reciprocal vector away)
-// was still 0.26 eV off after the 1000 sweeps (exit 1), the six-band
-// smoother of the 3D preconditioner, which takes the entries six apart,
-// all but cancelling that wave's share of the gradient. The other rows
+// The flat 3D cell is solved first with the 3D smoother over the unknowns
+// six apart, which all but cancels the share of the gradient along the
+// Bloch waves whose phase steps by about pi / 6 (with 2 and 3 states its
+// second state at the zone edge, 0.9911032 eV, was still 0.26 eV off after
+// the 1000 sweeps, and with 1 state the run on the rest does not settle):
+// each of its runs says once that the failed solves were taken again with
+// the smoother over the neighbouring unknowns, and their states are those
+// of the reference; the other rows take their smoother alone. The rows
 // that failed before: the flat 2D and 3D cells and the dot array with
 // one state (the states found were parked at twice the value of the one
 // state, below the next level, and found again: one false warning per
@@ -226,8 +229,43 @@ TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
             }
             EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cuts) << what << "\n"
                                                                                        << r.out;
+            EXPECT_EQ(
+                test_support::count_of(r.out, "it_jam with the smoother over the unknowns six apart (3D) "),
+                c.what == "flat 3D cell" ? 1u : 0u)
+                << what << "\n"
+                << r.out;
         }
     }
+}
+
+// The flat 3D cell with one sweep allowed: the solve with the smoother over
+// the unknowns six apart stops at the limit, the run says once that it takes
+// the solves again with the nearest-neighbour smoother, which stop there too;
+// each unconverged solve names the solver's item and line, and the run ends
+// at exit 1 with the count of unconverged solves.
+TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
+    std::string input = filled(flat_cell(3, 16), "it_jam", 2);
+    input =
+        test_support::replaced(input, " schroedinger-1band-ev-solv = it_jam\n",
+                               " schroedinger-1band-ev-solv = it_jam\n schroedinger-1band-iterations = 1\n");
+    const auto r = run(input);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(test_support::count_of(r.out,
+                                     " Warning calculate_sg_eigenvalues: it_jam with the smoother over the "
+                                     "unknowns six apart (3D) did not converge in 1 iterations (2 states,"),
+              1u)
+        << r.out;
+    // One solve per superlattice vector, each unconverged.
+    EXPECT_EQ(test_support::count_of(r.out, " Warning calculate_sg_eigenvalues: it_jam did not converge in "),
+              2u);
+    EXPECT_EQ(test_support::count_of(
+                  r.out, " The solver is 'schroedinger-1band-ev-solv' = it_jam ($numeric-control, "
+                         "line 46 of run.in).\n"),
+              2u)
+        << r.out;
+    EXPECT_TRUE(
+        contains(r.out, " Warning main: Number of eigenvalue solves that did NOT converge =            2"))
+        << r.out;
 }
 
 // FEASTd on flat 1D cells of 9 and 30 points (finite differences, one

@@ -183,14 +183,14 @@ TEST_F(RingLevels, CountThatEndsInsideAPairIsWarnedOnce) {
 }
 
 // it_jam on the cube with box integration (complex states, 5000
-// iterations): its values lie up to 6e-8 eV off and its copies of the
-// threefold levels 1.4e-8 (electrons) and 8.6e-9 eV (holes) apart (while
-// the 3D solve smoothed over entries six apart, values up to 1.6e-6 eV off
-// and the holes' copies 3.1e-6 eV apart), so the gap of its copies comes
-// from the residuals of its states. 2 states cut the threefold level of each
-// carrier (one warning per solve), 4 take it whole (none); the states are
-// ARPACK's of the same matrix within 1e-5 eV. Before, neither carrier was
-// warned about with 2 states.
+// iterations), the dot that the 3D smoother over the unknowns six apart
+// serves: its solves take that smoother and no other (no word of a second
+// solve). Its values lie up to 1.6e-6 eV off and the holes' copies of the
+// threefold levels 3.1e-6 eV apart, so the gap of its copies comes from the
+// residuals of its states. 2 states cut the threefold level of each carrier
+// (one warning per solve), 4 take it whole (none); the states are ARPACK's
+// of the same matrix within 1e-5 eV. Before, neither carrier was warned
+// about with 2 states.
 TEST_F(CubeLevels, ItJamWarnsOncePerSolveWhoseCountCutsTheThreefoldLevel) {
     const std::string box = test_support::replaced(
         example(), " coulomb-matrix-element = yes\n calculate-exciton      = yes\n",
@@ -226,5 +226,9 @@ TEST_F(CubeLevels, ItJamWarnsOncePerSolveWhoseCountCutsTheThreefoldLevel) {
             << what << "\n"
             << r.out;
         EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), count == 2 ? 2u : 0u) << what;
+        EXPECT_EQ(
+            test_support::count_of(r.out, "taken again with the smoother over the neighbouring unknowns"), 0u)
+            << what << "\n"
+            << r.out;
     }
 }

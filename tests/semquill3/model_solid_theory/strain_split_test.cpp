@@ -292,6 +292,11 @@ TEST_F(StrainSplit, MergeIsTheCommonRefinement) {
     EXPECT_EQ(nbs::get_max_array({1, 3, 3, 2}), 2);
     EXPECT_EQ(nbs::get_max_array({}), 1);
     EXPECT_EQ(nbs::energy_sort({0.3, 0.1, 0.3, 0.2}), (std::vector<int>{2, 4, 1, 3}));
+    // The module's third routine without a caller: its report of a wrong band number.
+    const auto wrong = run_captured([] { nbs::cb_new_bands_error(); });
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.out.find(" Wrong band number in subroutine cb_new_bands.\n"), std::string::npos)
+        << wrong.out;
 }
 
 TEST_F(StrainSplit, Dispersions) {

@@ -310,3 +310,49 @@ TEST(TruncatedNewton, InitialStep) {
 }
 
 } // namespace
+
+// The line-search trace: its heading, then the state with the positions
+// taken from the start of the search (the state keeps them from the best
+// point, xmin = 0.5): the interval [0.5 - 0.25, 0.5 + 0.75], the step bound
+// left 0.5 + 1.5 of the largest step 4, the next trial point 0.5 + 0.125 and
+// the second-best point 0.5 - 0.5. Nothing in the minimisers calls it.
+TEST(TruncatedNewton, LineSearchTraceGivesTheStateFromTheStartOfTheSearch) {
+    tnm::ptc_state s;
+    s.ientry = 2;
+    s.tol = 0.0625;
+    s.reltol = 1.5e-8;
+    s.abstol = 2.5e-10;
+    s.xmin = 0.5;
+    s.a = -0.25;
+    s.b = 0.75;
+    s.scxbnd = 1.5;
+    s.xbnd = 4.0;
+    s.u = 0.125;
+    s.fmin = -3.0;
+    s.gmin = -0.75;
+    s.xw = -0.5;
+    s.fw = -2.0;
+    s.gw = -1.25;
+    s.oldf = -2.0;
+    s.braktd = true;
+    sq3::out::capture cap;
+    tnm::lsout(1, s);
+    const std::string expected = "\n\n OUTPUT FROM LINEAR SEARCH\n"
+                                 "  ENTRY 2   RESULT 1\n"
+                                 "  TOLERANCE, RELATIVE AND ABSOLUTE TOLERANCE\n"
+                                 "    6.25000000000000E-02    1.50000000000000E-08    2.50000000000000E-10\n"
+                                 "  INTERVAL OF UNCERTAINTY\n"
+                                 "    2.50000000000000E-01    1.25000000000000E+00\n"
+                                 "  STEP BOUND LEFT AND LARGEST STEP\n"
+                                 "    2.00000000000000E+00    4.00000000000000E+00\n"
+                                 "  NEXT TRIAL POINT\n"
+                                 "    6.25000000000000E-01\n"
+                                 "  BEST POINT: POSITION, VALUE, SLOPE\n"
+                                 "    5.00000000000000E-01   -3.00000000000000E+00   -7.50000000000000E-01\n"
+                                 "  SECOND-BEST POINT: POSITION, VALUE, SLOPE\n"
+                                 "    0.00000000000000E+00   -2.00000000000000E+00   -1.25000000000000E+00\n"
+                                 "  VALUE AT THE START\n"
+                                 "   -2.00000000000000E+00\n"
+                                 "  THE MINIMUM IS BRACKETED\n";
+    EXPECT_EQ(cap.str(), expected);
+}

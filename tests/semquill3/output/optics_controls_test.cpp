@@ -151,6 +151,7 @@ TEST_F(OpticsControls, IncidentLightPerDimension) {
          " 'incident-light-along-direction = ...' must be along x direction in a 1D simulation along the x "
          "direction."},
         {1, {0, 1, 0}, "y", {true, false, false}, true, false, ""},
+        {1, {1, 0, 0}, "-x", {true, false, false}, false, false, ""},
         {3,
          {1, 1, 1},
          "w",
@@ -176,6 +177,20 @@ TEST_F(OpticsControls, IncidentLightPerDimension) {
             << printed;
         EXPECT_EQ(ms::incidentlightdirectionlv, r.flags) << r.dimension << "D " << r.direction;
         EXPECT_EQ(ms::incidentlightpositivedirectionl, r.positive) << r.dimension << "D " << r.direction;
+        // The light's generation takes the axis alone: a negative sign is warned of once, at its line.
+        const std::string axis = r.direction.substr(r.direction.size() - 1);
+        EXPECT_EQ(test_support::count_of(printed, " Warning get_control_optics: the sign of"),
+                  r.positive ? 0u : 1u)
+            << printed;
+        if (!r.positive) {
+            EXPECT_TRUE(contains(
+                printed, " Warning get_control_optics: the sign of 'incident-light-along-direction' = " +
+                             r.direction + " ($optical-absorption, line 3 of "))
+                << printed;
+            EXPECT_TRUE(contains(printed, ") plays no part: the light enters at the first grid node along " +
+                                              axis + ", as for +" + axis + "."))
+                << printed;
+        }
     }
 }
 

@@ -1,12 +1,14 @@
 // Look-ups in the engine's parameter tables and their print-outs.
 #include "electronic_structure/TightBinding/lacewright/lists.hpp"
 
+#include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/TightBinding/lacewright/input_output.hpp"
 
 #include <string>
+#include <vector>
 
 namespace sq3::lacewright {
 
@@ -18,6 +20,49 @@ void record_separator() {
 }
 
 } // namespace
+
+void write_list(const names* head) {
+    for (const names* n = head; n; n = n->next.get()) {
+        std::vector<out::item> items;
+        for (const element_name& e : n->nbr)
+            items.emplace_back(e.str());
+        out::line(fortran_format::free_format(items));
+    }
+}
+
+void write_list(const dps* head) {
+    for (const dps* n = head; n; n = n->next.get())
+        out::line(fortran_format::free_format(std::vector<out::item>(n->nbr.begin(), n->nbr.end())));
+}
+
+void write_list(const ints* head) {
+    for (const ints* n = head; n; n = n->next.get())
+        if (n->nbr)
+            out::line(fortran_format::free_format(std::vector<out::item>(n->nbr->begin(), n->nbr->end())));
+}
+
+void write_list(const cplxs* head) {
+    for (const cplxs* n = head; n; n = n->next.get())
+        out::print({n->nbr});
+}
+
+void write_list(const nearest_neighbour* head) {
+    const auto values = [](const auto& v) {
+        out::line(fortran_format::free_format(std::vector<out::item>(v.begin(), v.end())));
+    };
+    for (const nearest_neighbour* n = head; n; n = n->next.get()) {
+        if (n->ind) values(*n->ind);
+        if (n->order) values(*n->order);
+        if (n->dist) values(*n->dist);
+        if (n->vec) {
+            std::vector<int> flat;
+            for (const auto& t : *n->vec)
+                flat.insert(flat.end(), t.begin(), t.end());
+            values(flat);
+        }
+        out::print({n->n_coupled});
+    }
+}
 
 table_position check_pair(int i, int j) {
     const element_name& name_i = at1(parameter.basis.name, i);

@@ -33,6 +33,17 @@ template <class Node> void delete_list(std::unique_ptr<Node>& head) {
     head.reset();
 }
 
+// The payloads of the nodes from the head on, in free format on standard
+// output: one line per node for names, dps, ints (a node without its array
+// is passed over) and cplxs; for a neighbour list per node the lines of ind,
+// order, dist and vec, each where it is present, then n_coupled. Nothing in
+// the engine prints its lists: these serve a developer who follows them.
+void write_list(const names* head);
+void write_list(const dps* head);
+void write_list(const ints* head);
+void write_list(const cplxs* head);
+void write_list(const nearest_neighbour* head);
+
 // Where a record lies: the object and the 1-based position in its list.
 struct table_position {
     int object = 0;

@@ -136,6 +136,16 @@ struct dps : list_link<dps> {
     std::vector<double> nbr;
 };
 
+// Two node types of the list family that the engine does not use: a list of
+// integers (its array may be absent) and one complex value.
+struct ints : list_link<ints> {
+    std::optional<std::vector<int>> nbr;
+};
+
+struct cplxs : list_link<cplxs> {
+    std::complex<double> nbr{};
+};
+
 struct strings {
     std::vector<fixed_text<200>> files;
 };

@@ -162,6 +162,18 @@ std::ofstream open_output(const std::string& name) {
 
 } // namespace
 
+cd get_i_n_plus_1(cd i_n, cd r_n, double phi1, double phi2, double f_tp, double f_rm) {
+    return (i_n * std::exp(cd(0.0, -phi2)) - f_rm * r_n * std::exp(cd(0.0, phi1))) / f_tp;
+}
+
+cd get_r_n_plus_1(cd i_n_plus_1, cd r_n, double phi1, double f_tm, double f_rp) {
+    return f_rp * i_n_plus_1 + f_tm * r_n * std::exp(cd(0.0, phi1));
+}
+
+double get_t_n_squared(double a, double b) {
+    return a - b;
+}
+
 std::array<cd, 2> eigenvaluesquadraticequ(double x1, cd epsilon_1, cd epsilon_2) {
     if (x1 < -1e-13 || x1 - 1.0 > 1e-13) {
         out::print({x1 < -1e-13 ? "Error EigenvaluesQuadraticEqu: x1 out of range (1)."
@@ -264,9 +276,8 @@ void reflectivity() {
                 out::write("(A,EN16.6)", {" I_(n)^2   = ", std::norm(i_n)});
                 out::write("(A,EN16.6)", {" R_(n)^2   = ", std::norm(r_n)});
             }
-            const cd e_phi1 = std::exp(cd(0.0, phi1));
-            const cd i_next = (i_n * std::exp(cd(0.0, -phi2)) - f_rm * r_n * e_phi1) / f_tp;
-            const cd r_next = f_rp * i_next + f_tm * r_n * e_phi1;
+            const cd i_next = get_i_n_plus_1(i_n, r_n, phi1, phi2, f_tp, f_rm);
+            const cd r_next = get_r_n_plus_1(i_next, r_n, phi1, f_tm, f_rp);
             if (trace) {
                 out::print({"I_(n+1)   = ", i_next});
                 out::write("(A,EN16.6)", {" I_(n+1)^2 = ", std::norm(i_next)});

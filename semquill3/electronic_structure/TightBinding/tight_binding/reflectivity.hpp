@@ -31,6 +31,17 @@ std::array<std::complex<double>, 2> eigenvaluesquadraticequ(double x1, std::comp
 // "reflection" or "transmission" coefficient between real indices n_a, n_b.
 double getfresnelcoefficient(double n_a, double n_b, const std::string& typec);
 
+// The layer recursion: the amplitude entering layer n + 1 from the
+// amplitudes I_n and R_n of layer n, its phases and the Fresnel
+// coefficients of its interface, and the amplitude reflected there.
+std::complex<double> get_i_n_plus_1(std::complex<double> i_n, std::complex<double> r_n, double phi1,
+                                    double phi2, double f_tp, double f_rm);
+std::complex<double> get_r_n_plus_1(std::complex<double> i_n_plus_1, std::complex<double> r_n, double phi1,
+                                    double f_tm, double f_rp);
+// a - b: the transmitted share |I_(n+1)|^2 - |R_(n+1)|^2 from the two
+// squared amplitudes. The recursion does not call it.
+double get_t_n_squared(double a, double b);
+
 // The whole flow scheme.
 void reflectivity();
 

@@ -193,4 +193,52 @@ TEST_F(LacewrightLists, IonOrbitPrintOutShowsSpinOrbitOnlyWithRelat) {
     EXPECT_EQ(lines(run_captured([&] { lw::write_list_ion_orbit(table); }).out), with_so);
 }
 
+// The printers of the list family, one per node type, in free format: each
+// node's payload on a line of its own (a list of integers without its array
+// passed over), a neighbour node's arrays in the order ind, order, dist, vec
+// where present, then its count. None of the engine calls them.
+TEST_F(LacewrightLists, PrintersWriteEachNodesPayloadInFreeFormat) {
+    const auto printed = [](const auto* head) {
+        return lines(run_captured([&] { lw::write_list(head); }).out);
+    };
+    const auto chain = [](auto first, auto second) {
+        using node = typename decltype(first)::element_type;
+        std::unique_ptr<node> head;
+        node* cursor = nullptr;
+        lw::create_list(std::move(first), head, cursor);
+        lw::add_list(std::move(second), cursor);
+        return head;
+    };
+    auto name_a = std::make_unique<lw::names>(), name_b = std::make_unique<lw::names>();
+    name_a->nbr = {lw::element_name("Ga"), lw::element_name("As")};
+    name_b->nbr = {lw::element_name("H")};
+    EXPECT_EQ(printed(chain(std::move(name_a), std::move(name_b)).get()),
+              (std::vector<std::string>{" GaAs", " H "}));
+    auto dp_a = std::make_unique<lw::dps>(), dp_b = std::make_unique<lw::dps>();
+    dp_a->nbr = {0.5, -2.0};
+    EXPECT_EQ(printed(chain(std::move(dp_a), std::move(dp_b)).get()),
+              (std::vector<std::string>{"  0.50000000000000000 -2.0000000000000000", " "}));
+    auto int_a = std::make_unique<lw::ints>(), int_b = std::make_unique<lw::ints>();
+    int_b->nbr = std::vector<int>{3, -12};
+    EXPECT_EQ(printed(chain(std::move(int_a), std::move(int_b)).get()),
+              (std::vector<std::string>{"           3         -12"}));
+    auto c_a = std::make_unique<lw::cplxs>(), c_b = std::make_unique<lw::cplxs>();
+    c_a->nbr = {1.0, -0.5};
+    EXPECT_EQ(printed(chain(std::move(c_a), std::move(c_b)).get()),
+              (std::vector<std::string>{" (1.0000000000000000,-0.50000000000000000)",
+                                        " (0.0000000000000000,0.0000000000000000)"}));
+    auto near = std::make_unique<lw::nearest_neighbour>(), bare = std::make_unique<lw::nearest_neighbour>();
+    near->ind = std::vector<int>{1, 2};
+    near->order = std::vector<int>{0, 1};
+    near->dist = std::vector<double>{0.0, 2.5};
+    near->vec = std::vector<std::array<int, 3>>{{0, 0, 0}, {1, 0, -1}};
+    near->n_coupled = 2;
+    EXPECT_EQ(
+        printed(chain(std::move(near), std::move(bare)).get()),
+        (std::vector<std::string>{"           1           2", "           0           1",
+                                  "  0.0000000000000000  2.5000000000000000",
+                                  "           0           0           0           1           0          -1",
+                                  "           2", "           0"}));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // against closed forms.
 #include "electronic_structure/TightBinding/tight_binding/frenkel.hpp"
 #include "electronic_structure/TightBinding/tight_binding/raman.hpp"
+#include "electronic_structure/TightBinding/tight_binding/reflectivity.hpp"
 #include "electronic_structure/TightBinding/tight_binding/solar.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "output/mod_solar.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -164,3 +166,33 @@ TEST(SolarCell, LookUpsAtAWavelength) {
 }
 
 } // namespace
+
+// One interface from n = 1 into n = 1.5 (r = 0.2, t = sqrt(0.96), r^2 + t^2
+// = 1) with the start amplitudes of the first layer, I = 1/t and R = r/t:
+// without phases the amplitude that goes on is 1 and the reflected one 2 r;
+// a half-wave phase (phi2 = pi, phi1 = 2 pi) turns the first into
+// -(1 + r^2)/t^2, a quarter-wave phase of the entering wave alone (phi2 =
+// pi/2, phi1 = 0) into -(r^2 + i)/t^2. The transmitted share is |I|^2 - |R|^2.
+TEST(Reflectivity, LayerRecursionOfOneInterface) {
+    namespace mr = sq3::mod_reflectivity;
+    const double r = mr::getfresnelcoefficient(1.5, 1.0, "reflection");
+    const double t = mr::getfresnelcoefficient(1.5, 1.0, "transmission");
+    EXPECT_NEAR(r, 0.2, 1e-15);
+    EXPECT_NEAR(t * t, 0.96, 1e-15);
+    const std::complex<double> i_n = 1.0 / t, r_n = r / t;
+    const double pi = 3.14159265358979323846;
+    struct row {
+        double phi1, phi2;
+        std::complex<double> i_next, r_next;
+    };
+    for (const row& c : {row{0.0, 0.0, 1.0, 0.4}, row{2 * pi, pi, -1.04 / 0.96, 0.2 * (-1.04 / 0.96) + 0.2},
+                         row{0.0, pi / 2, -std::complex<double>(0.04, 1.0) / 0.96,
+                             0.2 * (-std::complex<double>(0.04, 1.0) / 0.96) + 0.2}}) {
+        const auto i_next = mr::get_i_n_plus_1(i_n, r_n, c.phi1, c.phi2, t, r);
+        const auto r_next = mr::get_r_n_plus_1(i_next, r_n, c.phi1, t, r);
+        EXPECT_NEAR(std::abs(i_next - c.i_next), 0.0, 1e-14) << c.phi2 << " " << i_next;
+        EXPECT_NEAR(std::abs(r_next - c.r_next), 0.0, 1e-14) << c.phi2 << " " << r_next;
+    }
+    EXPECT_NEAR(mr::get_t_n_squared(1.0, 0.16), 0.84, 1e-15);
+    EXPECT_EQ(mr::get_t_n_squared(0.25, 0.25), 0.0);
+}

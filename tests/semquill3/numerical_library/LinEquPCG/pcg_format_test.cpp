@@ -517,6 +517,77 @@ TEST(PackageProducts, RealComplexHermitian) {
     EXPECT_EQ(y, (std::vector<cplx>{1.0, i1}));
 }
 
+// The products with mixed operands against the dense product of the same
+// matrix, as the package stores it, with the real operand taken as complex
+// of imaginary part 0: a complex (symmetric, nonsymmetric) or Hermitian
+// matrix times a real x, a real (symmetric, nonsymmetric) one times a
+// complex x, each also transposed (for the Hermitian matrix: conjugated).
+TEST(PackageProducts, MixedRealAndComplexOperandsGiveTheDenseProduct) {
+    using pcg_test::grid_kind;
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const int n = 35;
+    const auto transposed = [](const auto& m, bool conjugate) {
+        auto t = m;
+        for (int i = 1; i <= m.n; ++i)
+            for (int j = 1; j <= m.n; ++j)
+                t(i, j) = conjugate ? pcg_test::conjugate(m(i, j)) : m(j, i);
+        return t;
+    };
+    const auto near = [](const std::vector<cplx>& got, const std::vector<cplx>& want,
+                         const std::string& what) {
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(std::abs(got[i] - want[i]), 0.0, 1e-13) << what << ", row " << i + 1;
+    };
+    for (const grid_kind kind :
+         {grid_kind::complex_symmetric, grid_kind::nonsymmetric, grid_kind::hermitian}) {
+        const auto m = pcg_test::grid_matrix<cplx>(7, 5, kind, 3);
+        const auto p = pcg_test::to_package(m, kind == grid_kind::nonsymmetric);
+        std::vector<double> x(static_cast<std::size_t>(n));
+        for (double& e : x)
+            e = u(gen);
+        const std::vector<cplx> xc(x.begin(), x.end());
+        for (const int itrans : {0, 1}) {
+            const bool hermitian = kind == grid_kind::hermitian;
+            const auto& a = itrans == 0 ? m : transposed(m, hermitian);
+            std::vector<cplx> y(static_cast<std::size_t>(n), cplx(99.0));
+            const std::string what =
+                std::to_string(static_cast<int>(kind)) + ", itrans " + std::to_string(itrans);
+            if (hermitian)
+                mod_amult::amult_hr(itrans, n, p.ja, p.a, x, y);
+            else
+                mod_amult::amult_cr(itrans, n, p.ja, p.a, x, y);
+            near(y, pcg_test::times(a, xc), what);
+        }
+    }
+    for (const bool nonsymmetric : {false, true}) {
+        const auto m = pcg_test::grid_matrix<double>(
+            7, 5, nonsymmetric ? grid_kind::nonsymmetric : grid_kind::symmetric, 5);
+        const auto p = pcg_test::to_package(m, nonsymmetric);
+        pcg_test::dense<cplx> mc(n);
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j)
+                mc(i, j) = m(i, j);
+        std::vector<cplx> x(static_cast<std::size_t>(n));
+        for (cplx& e : x)
+            e = cplx(u(gen), u(gen));
+        for (const int itrans : {0, 1}) {
+            std::vector<cplx> y(static_cast<std::size_t>(n), cplx(99.0));
+            mod_amult::amult_rc(itrans, n, p.ja, p.a, x, y);
+            near(y, pcg_test::times(itrans == 0 ? mc : transposed(mc, false), x),
+                 "real, nonsymmetric " + std::to_string(nonsymmetric) + ", itrans " + std::to_string(itrans));
+        }
+    }
+    // A diagonal matrix (flag below 0) takes the diagonal only.
+    std::vector<int> ja(3, 4);
+    std::vector<cplx> y(2);
+    mod_amult::amult_rc(0, 2, ja, std::vector<double>{2, 3, -1.0}, std::vector<cplx>{{1, 1}, {0, 2}}, y);
+    EXPECT_EQ(y, (std::vector<cplx>{{2, 2}, {0, 6}}));
+    mod_amult::amult_cr(1, 2, ja, std::vector<cplx>{{0, 2}, 3, -1.0}, std::vector<double>{1, 2}, y);
+    EXPECT_EQ(y, (std::vector<cplx>{{0, 2}, 6}));
+}
+
 TEST(PackageProducts, InnerProductsAndNorms) {
     const std::vector<cplx> x{{1.0, 2.0}, {-3.0, 0.5}};
     EXPECT_EQ(mod_norms::hl2ip(x, x), cplx(1 + 4 + 9 + 0.25, 0.0));
