@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1603,7 +1604,7 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
                            " temperature-sweep-step-size = ") +
                step + "\n temperature-sweep-number-of-steps = 2\n data-out-every-nth-step = 1";
     };
-    const std::string colder = temperature_sweep("-200d0"), hotter = temperature_sweep("1d308");
+    const std::string hotter = temperature_sweep("1d308");
     const std::string beyond = " beyond 1.797693E+308 [T], the largest number the program computes with.";
     const row dot_row[] = {
         {"dot_gaas_algaas_arpack_2d.in",
@@ -1631,15 +1632,6 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
           "to "
           "0.000000E+00 [V/m] + 2 x 1.000000E+308 [V/m],",
           " Line:          112", " Keyword:  $electric-field", " Specifier: electric-field-sweep-step-size"}},
-        {"qw_gaas_algaas_1d.in",
-         " lattice-temperature = 300.0d0",
-         colder.c_str(),
-         {" Error main: Step 2 of the 2 steps of the temperature sweep would take lattice-temperature to "
-          "3.000000E+02 [K] + 2 x -2.000000E+02 [K],",
-          " which is -1.000000E+02 [K], below 1.000000E+00 [K], the lowest-temperature-allowed of the "
-          "database "
-          "(line 66).",
-          " Line:           53", " Keyword:  $global-parameters", " Specifier: temperature-sweep-step-size"}},
         // Its end is not a number the gap check can bisect to.
         {"qw_gaas_algaas_1d.in",
          " lattice-temperature = 300.0d0",
@@ -1677,6 +1669,127 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
           " Line:           85", " Keyword:  $voltage-sweep", " Specifier: step-size"}},
     };
     expect_located_stops(rows);
+}
+
+// The output names each step's files by its number in three digits: a run
+// whose output would name step 1000 or beyond is refused before its first
+// step, naming its counts (before, it ran every step and stopped at the
+// output of step 1000 with "Error int_to_char999"). Runs whose output names
+// step 999 at most run: the output of a voltage sweep every 333rd step, and a
+// sweep of 1000 steps whose output names step 0 only.
+TEST_F(InputSizes, SweepCountsWhoseStepsTheOutputCannotNameAreRefusedBeforeTheFirstStep) {
+    const auto voltage_sweep = [](const char* steps, const char* every) {
+        return std::string(
+                   "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 2\n"
+                   " step-size = 1d-4\n number-of-steps = ") +
+               steps + "\n data-out-every-nth-step = " + every + "\n$end_voltage-sweep\n\n$global-parameters";
+    };
+    const auto temperature_sweep = [](const char* steps) {
+        return std::string(" lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
+                           " temperature-sweep-step-size = 0.1d0\n temperature-sweep-number-of-steps = ") +
+               steps + "\n data-out-every-nth-step = 1";
+    };
+    const std::string every_step = voltage_sweep("1000", "1"), every_500th = voltage_sweep("1000", "500"),
+                      t1000 = temperature_sweep("1000"), t_int_max = temperature_sweep("2147483647");
+    const std::string head = " Error main: The output of this run would name step ";
+    const std::string digits = " in its file names, which hold a step's number in three digits (000 to 999).";
+    const std::string step_1000 = head + "1000" + digits;
+    const row rows[] = {
+        {"pn_junction_gaas_1d.in",
+         "$global-parameters",
+         every_step.c_str(),
+         {step_1000,
+          " Fewer steps, or a larger data-out-every-nth-step of a voltage sweep, keep the numbers the "
+          "output names at 999 or below.",
+          " The numbers of steps stand at:", " number-of-steps =        1000", " Line:           72",
+          " Keyword:  $voltage-sweep", " Specifier: number-of-steps"}},
+        {"pn_junction_gaas_1d.in",
+         "$global-parameters",
+         every_500th.c_str(),
+         {step_1000, " Line:           72"}},
+        {"si_diode_1d.in",
+         "step-size = 0.025d0  number-of-steps = 20",
+         "step-size = 0.001d0  number-of-steps = 1000",
+         {step_1000, " number-of-steps =        1000", " Line:           85", " Specifier: number-of-steps"}},
+        {"qw_gaas_algaas_1d.in",
+         " lattice-temperature = 300.0d0",
+         t1000.c_str(),
+         {step_1000, " Fewer steps keep the numbers the output names at 999 or below.",
+          " temperature-sweep-number-of-steps =        1000", " Line:           54",
+          " Keyword:  $global-parameters", " Specifier: temperature-sweep-number-of-steps"}},
+        // Before, the check of the sweep's temperatures walked 2^31 steps with no end in sight.
+        {"qw_gaas_algaas_1d.in",
+         " lattice-temperature = 300.0d0",
+         t_int_max.c_str(),
+         {head + "2147483647" + digits, " temperature-sweep-number-of-steps =  2147483647",
+          " Line:           54"}},
+    };
+    expect_located_stops(rows);
+
+    for (const auto& [steps, every, last] : {std::tuple{"999", "333", "potential1D_ind999.dat"},
+                                             std::tuple{"1000", "1001", "potential1D_ind000.dat"}}) {
+        fs::remove_all(dir / "output");
+        const auto r =
+            run_changed("pn_junction_gaas_1d.in", "$global-parameters", voltage_sweep(steps, every));
+        EXPECT_EQ(r.status, 0) << steps << "\n" << test_support::ending(r.out);
+        EXPECT_TRUE(fs::exists(dir / "output" / "band_structure" / last)) << steps;
+        // Every step ran: the voltage table has a line per step.
+        EXPECT_EQ(lines_of(read_file(dir / "output" / "sweep_index_to_voltage1D.dat")).size(),
+                  static_cast<std::size_t>(std::stoi(steps) + 1));
+    }
+}
+
+// A temperature sweep takes every step below 0.1 K at 0.1 K, with the warning
+// of the temperature set-up, in every quantity of the step: the 3 K to 0 K
+// sweep gives the levels of 3, 2, 1 and 0.1 K, and a step on to -1 K those of
+// 0.1 K again (before, such a sweep was refused below the database's lowest
+// allowed temperature, and with that check taken out the -1 K step took the
+// band gap of +1 K).
+TEST_F(InputSizes, TemperatureSweepStepsBelowTheLowestLatticeTemperatureRunAtIt) {
+    const auto r =
+        run_changed("qw_gaas_algaas_1d.in", " lattice-temperature = 300.0d0",
+                    " lattice-temperature = 3.0d0\n temperature-sweep-active = yes\n"
+                    " temperature-sweep-step-size = -1.0d0\n temperature-sweep-number-of-steps = 4\n"
+                    " data-out-every-nth-step = 1");
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out);
+    const double levels[] = {0.749823, 0.749836, 0.749844, 0.749846, 0.749846};
+    for (int k = 0; k < 5; ++k) {
+        const fs::path f = dir / "output" / "Schroedinger_1band" /
+                           ("ev1D_cb001_ind00" + std::to_string(k) + "_qc001_sg001_deg001_dir.dat");
+        const auto lines = lines_of(read_file(f));
+        ASSERT_GE(lines.size(), 2u) << f;
+        std::istringstream second(lines[1]);
+        int state = 0;
+        double energy = 0;
+        ASSERT_TRUE(second >> state >> energy) << lines[1];
+        // The levels print six digits after the point.
+        EXPECT_NEAR(energy, levels[k], 1e-6) << "step " << k;
+    }
+    // The warning at the 0 K and the -1 K step, each followed by the raised value.
+    const auto lines = lines_of(r.out);
+    std::vector<std::string> raised;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == "Warning setup_temperature: Temperature too low.") raised.push_back(lines[i + 1]);
+    EXPECT_EQ(raised, std::vector<std::string>(2, " Automatically set to:   0.10000000000000001  Kelvin"));
+    for (const char* t : {" temperature:       T =        3.000000000E+00 [K]",
+                          " temperature:       T =      100.000000000E-03 [K]"})
+        EXPECT_TRUE(has_line(r.out, t)) << t;
+
+    // A count below 0 runs no step, says so at its line and ends cleanly
+    // (before, the release of the run's arrays stopped on the doping that no
+    // step had set up).
+    const auto none =
+        run_changed("qw_gaas_algaas_1d.in", " lattice-temperature = 300.0d0",
+                    " lattice-temperature = 3.0d0\n temperature-sweep-active = yes\n"
+                    " temperature-sweep-step-size = -1.0d0\n temperature-sweep-number-of-steps = -1\n"
+                    " data-out-every-nth-step = 1");
+    EXPECT_EQ(none.status, 0) << test_support::ending(none.out) << none.err;
+    EXPECT_TRUE(none.err.empty()) << none.err;
+    for (const char* l :
+         {" Warning main: temperature-sweep-number-of-steps =          -1 is below 0: the sweep runs "
+          "no step.",
+          " Line:           54", " Specifier: temperature-sweep-number-of-steps"})
+        EXPECT_TRUE(has_line(none.out, l)) << l << "\n" << none.out.substr(0, 20000);
 }
 
 // Stops whose own lines named no input are followed by where their cause
