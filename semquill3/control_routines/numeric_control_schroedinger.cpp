@@ -129,21 +129,22 @@ void add_single_band(std::vector<handler>& h) {
                                                  "not implemented in %D.")});
                           out::print({r.dim_text("The dense solver '" + r.c +
                                                  "' serves 1D; in %D the solver stands at:")});
-                          block_entries::place_lines(r.line, keyword, r.specifier, block_entries::labels::compact);
+                          block_entries::place_lines(r.line, keyword, r.specifier,
+                                                     block_entries::labels::compact);
                           stop();
                       }},
                      {{"laband", "LABAND", "Laband", "LAPACK-ZHBGV", "LAPACK-ZHBGVX"},
                       [&](entry&) {
                           t(e) = "laband";
                           solver_lines(e, {hd + " Laband: "}, "laband");
-                          if (!cn::boxintegrationl) {
-                              out::print({"You need box-integration to use Laband solver."});
-                              out::print({"Box integration is chosen by 'schroedinger-masses-anisotropic = box' "
-                                          "in the same dimension; the solver stands at:"});
-                              block_entries::place_lines(e.line, keyword, e.specifier,
-                                                         block_entries::labels::compact);
-                              stop();
-                          }
+                          if (!cn::boxintegrationl)
+                              stop_at("You need box-integration to use Laband solver.", [&e] {
+                                  out::print(
+                                      {"Box integration is chosen by 'schroedinger-masses-anisotropic = "
+                                       "box' in the same dimension; the solver stands at:"});
+                                  block_entries::place_lines(e.line, keyword, e.specifier,
+                                                             block_entries::labels::compact);
+                              });
                       }},
                      {arpack_spellings, arpack(false)},
                      {shift_invert_spellings, arpack(true)},

@@ -41,8 +41,8 @@ namespace {
 // After the stop on a boundary condition the optics cannot take: the
 // boundary conditions of the models of quantum cluster `cluster`.
 void place_boundary_conditions(int cluster) {
-    out::line(" The optics take Dirichlet boundary conditions; those of quantum cluster " + std::to_string(cluster) +
-              " stand at:");
+    out::line(" The optics take Dirichlet boundary conditions; those of quantum cluster " +
+              std::to_string(cluster) + " stand at:");
     for (const char* keyword : {"$quantum-model-electrons", "$quantum-model-holes"}) {
         block_entries::entries e(keyword);
         while (e.next()) {
@@ -53,7 +53,8 @@ void place_boundary_conditions(int cluster) {
                 !e.get("boundary-condition-100", value))
                 continue;
             out::line(" boundary-condition-100 = " + value);
-            block_entries::place_lines(e.line(), keyword, "boundary-condition-100", block_entries::labels::compact);
+            block_entries::place_lines(e.line(), keyword, "boundary-condition-100",
+                                       block_entries::labels::compact);
         }
     }
 }
@@ -386,11 +387,9 @@ void optics_update_kp1d(int num_qc, std::span<const double> phiv) {
         at1(u.boundary, d) = std::string(fortran_text::trim(at1(rec.boundarycv, d)));
     mod_update_kp::convertmixedboundarycondition(1, u.boundary);
     for (const auto& b : u.boundary)
-        if (b != "dir") {
-            out::line("Error optics_update_kp1D: Only Dirichlet boundary conditions supported so far,");
-            place_boundary_conditions(num_qc);
-            stop();
-        }
+        if (b != "dir")
+            stop_at("Error optics_update_kp1D: Only Dirichlet boundary conditions supported so far,",
+                    [num_qc] { place_boundary_conditions(num_qc); });
     std::array<std::string_view, 3> views{"---", "---", "---"};
     for (int d = 1; d <= dim; ++d)
         at1(views, d) = at1(u.boundary, d);
