@@ -132,7 +132,8 @@ void place_scattering_switches() {
     for (const switch_row& s : switches) {
         std::string value;
         int line = -1;
-        block_entries::count_given("$Monte-Carlo", block_entries::source::input_file, s.specifier, value, line);
+        block_entries::count_given("$Monte-Carlo", block_entries::source::input_file, s.specifier, value,
+                                   line);
         out::line(" " + std::string(s.specifier) + " = " + (*s.value ? "yes" : "no") +
                   (line > 0 ? ": input file " + std::string(block_entries::input_file()) + ", line " +
                                   std::to_string(line) + ", $Monte-Carlo"

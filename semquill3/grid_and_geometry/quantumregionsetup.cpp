@@ -67,8 +67,9 @@ void no_clusters() {
     // Where the two clusters that share the point stand in the input.
     const int other = at1(clusters, octant);
     out::write("(A,I0,A,I0,A,I0,A,I0,A,I0,A)",
-               {" Quantum clusters ", std::min(other, q), " and ", std::max(other, q), " both hold grid point (",
-                i, ",", j, ",", k, "): the regions of the two overlap or touch there. The clusters stand at:"});
+               {" Quantum clusters ", std::min(other, q), " and ", std::max(other, q),
+                " both hold grid point (", i, ",", j, ",", k,
+                "): the regions of the two overlap or touch there. The clusters stand at:"});
     for (int c : {std::min(other, q), std::max(other, q)}) {
         block_entries::entries e("$quantum-cluster");
         int line = 0;
@@ -80,7 +81,8 @@ void no_clusters() {
                 break;
             }
         }
-        block_entries::place_lines(line, "$quantum-cluster", "region-numbers", block_entries::labels::compact);
+        block_entries::place_lines(line, "$quantum-cluster", "region-numbers",
+                                   block_entries::labels::compact);
     }
     stop();
 }

@@ -9,8 +9,8 @@
 #include "current_block/get_transport_on_halv.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
-#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/block_entries.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
@@ -53,13 +53,15 @@ void name_levels_beyond_the_exponentials(bool el, double beta_l, double beta_r) 
                     " quasi-Fermi levels at the ends of the integration lie at",
                 beta_l, "and", beta_r, "k_B T at lattice-temperature =", gp::lattice_temp, "[K]:"});
     out::line(" their exponentials span more than the integration resolves. The temperature stands at:");
-    block_entries::place_lines(gp::lattice_temp_line, gp::lattice_temp_from_input ? "$global-parameters" : "database",
+    block_entries::place_lines(gp::lattice_temp_line,
+                               gp::lattice_temp_from_input ? "$global-parameters" : "database",
                                "lattice-temperature", block_entries::labels::compact);
     namespace vs = voltage_sweep;
     for (int k = 1; k <= vs::numberofvoltagesweeps; ++k) {
         const type_of_voltagesweep& sweep = at1(vs::voltagesweepv, k);
         if (!sweep.sweepactivel) continue;
-        std::vector<fortran_format::item> items{"The voltages of voltage sweep " + std::to_string(k) + " [V]:"};
+        std::vector<fortran_format::item> items{"The voltages of voltage sweep " + std::to_string(k) +
+                                                " [V]:"};
         for (double v : sweep.actualvoltagev)
             items.emplace_back(v);
         out::line(fortran_format::free_format(items));
