@@ -1777,6 +1777,19 @@ TEST_F(InputSizes, TemperatureSweepStepsBelowTheLowestLatticeTemperatureRunAtIt)
                           " temperature:       T =      100.000000000E-03 [K]"})
         EXPECT_TRUE(has_line(r.out, t)) << t;
 
+    // A database that accepts a start below 0.1 K: the start runs at 0.1 K, the
+    // next step at the start plus the step, not at 0.1 K plus the step.
+    const auto up =
+        run_changed("qw_gaas_algaas_1d.in", " lattice-temperature = 300.0d0",
+                    " lattice-temperature = 0.05d0\n temperature-sweep-active = yes\n"
+                    " temperature-sweep-step-size = 1.0d0\n temperature-sweep-number-of-steps = 1\n"
+                    " data-out-every-nth-step = 1",
+                    " lowest-temperature-allowed = 1.0d0", " lowest-temperature-allowed = 0.01d0");
+    ASSERT_EQ(up.status, 0) << test_support::ending(up.out);
+    for (const char* t : {" temperature:       T =      100.000000000E-03 [K]",
+                          " temperature:       T =        1.050000000E+00 [K]"})
+        EXPECT_TRUE(has_line(up.out, t)) << t;
+
     // A count below 0 runs no step, says so at its line and ends cleanly
     // (before, the release of the run's arrays stopped on the doping that no
     // step had set up).
