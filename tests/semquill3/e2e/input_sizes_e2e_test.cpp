@@ -1748,11 +1748,17 @@ TEST_F(InputSizes, SweepCountsWhoseStepsTheOutputCannotNameAreRefusedBeforeTheFi
 // allowed temperature, and with that check taken out the -1 K step took the
 // band gap of +1 K).
 TEST_F(InputSizes, TemperatureSweepStepsBelowTheLowestLatticeTemperatureRunAtIt) {
-    const auto r =
-        run_changed("qw_gaas_algaas_1d.in", " lattice-temperature = 300.0d0",
-                    " lattice-temperature = 3.0d0\n temperature-sweep-active = yes\n"
-                    " temperature-sweep-step-size = -1.0d0\n temperature-sweep-number-of-steps = 4\n"
-                    " data-out-every-nth-step = 1");
+    // The well's temperature swept from `start` in `steps` steps of `step`.
+    const auto sweep = [this](const char* start, const char* step, const char* steps,
+                              const char* lowest = nullptr) {
+        return run_changed("qw_gaas_algaas_1d.in", " lattice-temperature = 300.0d0",
+                           std::string(" lattice-temperature = ") + start +
+                               "\n temperature-sweep-active = yes\n temperature-sweep-step-size = " + step +
+                               "\n temperature-sweep-number-of-steps = " + steps +
+                               "\n data-out-every-nth-step = 1",
+                           lowest ? " lowest-temperature-allowed = 1.0d0" : nullptr, lowest);
+    };
+    const auto r = sweep("3.0d0", "-1.0d0", "4");
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out);
     const double levels[] = {0.749823, 0.749836, 0.749844, 0.749846, 0.749846};
     for (int k = 0; k < 5; ++k) {
@@ -1779,12 +1785,7 @@ TEST_F(InputSizes, TemperatureSweepStepsBelowTheLowestLatticeTemperatureRunAtIt)
 
     // A database that accepts a start below 0.1 K: the start runs at 0.1 K, the
     // next step at the start plus the step, not at 0.1 K plus the step.
-    const auto up =
-        run_changed("qw_gaas_algaas_1d.in", " lattice-temperature = 300.0d0",
-                    " lattice-temperature = 0.05d0\n temperature-sweep-active = yes\n"
-                    " temperature-sweep-step-size = 1.0d0\n temperature-sweep-number-of-steps = 1\n"
-                    " data-out-every-nth-step = 1",
-                    " lowest-temperature-allowed = 1.0d0", " lowest-temperature-allowed = 0.01d0");
+    const auto up = sweep("0.05d0", "1.0d0", "1", " lowest-temperature-allowed = 0.01d0");
     ASSERT_EQ(up.status, 0) << test_support::ending(up.out);
     for (const char* t : {" temperature:       T =      100.000000000E-03 [K]",
                           " temperature:       T =        1.050000000E+00 [K]"})
@@ -1793,11 +1794,7 @@ TEST_F(InputSizes, TemperatureSweepStepsBelowTheLowestLatticeTemperatureRunAtIt)
     // A count below 0 runs no step, says so at its line and ends cleanly
     // (before, the release of the run's arrays stopped on the doping that no
     // step had set up).
-    const auto none =
-        run_changed("qw_gaas_algaas_1d.in", " lattice-temperature = 300.0d0",
-                    " lattice-temperature = 3.0d0\n temperature-sweep-active = yes\n"
-                    " temperature-sweep-step-size = -1.0d0\n temperature-sweep-number-of-steps = -1\n"
-                    " data-out-every-nth-step = 1");
+    const auto none = sweep("3.0d0", "-1.0d0", "-1");
     EXPECT_EQ(none.status, 0) << test_support::ending(none.out) << none.err;
     EXPECT_TRUE(none.err.empty()) << none.err;
     for (const char* l :
