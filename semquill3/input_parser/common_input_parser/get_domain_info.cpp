@@ -115,12 +115,19 @@ void get_domain_info(domain_boundaries_type& domain_boundaries) {
                 block_entries::place_lines(line, dimension_keyword, "dimension",
                                            block_entries::labels::compact);
         });
+    // The dimension's line after the bound it leaves.
+    const auto dimension_line = [&] {
+        block_entries::place_lines(entry_lines.empty() ? 0 : entry_lines.back(), dimension_keyword,
+                                   "dimension", block_entries::labels::compact);
+    };
     if (masks::domain_dimension < minimum) {
         out::print({"domain dimension must be > ", minimum - 1});
+        dimension_line();
         stop();
     }
     if (masks::domain_dimension > maximum) {
         out::print({"domain dimension must be < ", maximum + 1});
+        dimension_line();
         stop();
     }
 

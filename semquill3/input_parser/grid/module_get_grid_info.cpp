@@ -125,7 +125,11 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
         if (nodes->size() + 1 != lines->size())
             inconsistent_count(n, false, lines->size(), nodes->size(), lines_place.line, check.line());
         for (int k : *nodes)
-            if (k < 0) stop("number of " + n.nodes + " must be >= 0");
+            if (k < 0)
+                stop_at("number of " + n.nodes + " must be >= 0", [&] {
+                    block_entries::place_lines(check.line(), grid_keyword, n.nodes,
+                                               block_entries::labels::compact);
+                });
         points.add_lines(*lines, lines_place);
         const int nodes_line = check.line();
         for (std::size_t i = 0; i < nodes->size(); ++i) {
