@@ -602,6 +602,22 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
           "'quantum/region' in device.in, line 58; its operators need at least 4 points along each direction "
           "that has more than one (QuantumRegion::setup)!\n"},
          false},
+        // Found by the mixed round: a Gaussian of no width, a polarization of no length.
+        {"a Gaussian doping of negative width",
+         replaced(example("quantum_well_1d.in"), "x = $barrier + $well + 5 sigma_x = 1 }",
+                  "x = $barrier + $well + 5 sigma_x = -2 }"),
+         {"ERROR: sigma_x, sigma_y, and sigma_z must be positive "
+          "(RegionG::DopingG::GaussianG::doPrepare)!\nThe "
+          "width is item 'sigma_x' = -2 of group 'structure/region/doping/gaussian1D' in device.in, line "
+          "54.\n"},
+         false},
+        {"a polarization of no length",
+         replaced(example("quantum_well_1d.in"), "polarization { name = TM re = [1, 0, 0] }",
+                  "polarization { name = TM re = [0, 0, 0] }"),
+         {"ERROR: Polarization 'TM' has zero length: \"re\" and \"im\" are both (0, 0, 0) "
+          "(Optics::setupPolarizations)!\nThe polarization is group 'optics/polarization' in device.in, line "
+          "99.\n"},
+         false},
         // The CBR stops name the region's boundary item, or the periodic grid that it spans whole, and the
         // extents of a lead that lies inside the device.
         {"a CBR region with a periodic boundary",
