@@ -123,9 +123,11 @@ void get_domain_info(domain_boundaries_type& domain_boundaries) {
                                            block_entries::labels::compact);
         });
     // The dimension's line after the bound it leaves.
+    // A keyword the input does not hold gives no line: its reader's message stands alone.
     const auto dimension_line = [&] {
-        block_entries::place_lines(entry_lines.empty() ? 0 : entry_lines.back(), dimension_keyword,
-                                   "dimension", block_entries::labels::compact);
+        if (!entry_lines.empty())
+            block_entries::place_lines(entry_lines.back(), dimension_keyword, "dimension",
+                                       block_entries::labels::compact);
     };
     if (masks::domain_dimension < minimum) {
         out::print({"domain dimension must be > ", minimum - 1});
