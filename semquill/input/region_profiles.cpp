@@ -62,9 +62,13 @@ void GaussianProfile::declareShape(Group& group) {
     group.addReal("sigma_z", sigma[2], nm, &sigmaGiven[2]).setDefault(0.0);
 }
 
-void GaussianProfile::prepare(const std::string& message) {
+void GaussianProfile::prepare(const std::string& message, const Group& group) {
     for (std::size_t i = 0; i < 3; ++i)
-        if (sigmaGiven[i] && sigma[i] <= 0) fatalStop("\n" + message + "\n");
+        if (sigmaGiven[i] && sigma[i] <= 0) {
+            const std::string name = std::string("sigma_") + "xyz"[i];
+            fatalStop("\n" + message + "\nThe width is " +
+                      group.itemLocation(name, formatG(sigma[i] / Units::nm)) + ".\n");
+        }
     double volume = 1;
     for (std::size_t i = 0; i < 3; ++i) {
         k[i] = sigmaGiven[i] ? 1 / (2 * sigma[i]) : 0;
@@ -138,7 +142,8 @@ RegionG::DopingG::GaussianG::GaussianG(double doseFactor) : doseFactor_(doseFact
 
 void RegionG::DopingG::GaussianG::doPrepare() {
     profile.prepare(
-        "ERROR: sigma_x, sigma_y, and sigma_z must be positive (RegionG::DopingG::GaussianG::doPrepare)!");
+        "ERROR: sigma_x, sigma_y, and sigma_z must be positive (RegionG::DopingG::GaussianG::doPrepare)!",
+        *this);
     if (profile.concGiven)
         warnHighDoping("conc", profile.conc * Units::cm3, profile.conc);
     else
@@ -199,7 +204,8 @@ RegionG::GenerationG::GaussianG::GaussianG() {
 
 void RegionG::GenerationG::GaussianG::doPrepare() {
     profile.prepare("ERROR: sigma_x, sigma_y, and sigma_z must be positive "
-                    "(RegionG::GenerationG::GaussianG::doPrepare)!");
+                    "(RegionG::GenerationG::GaussianG::doPrepare)!",
+                    *this);
 }
 
 RegionG::GenerationG::GenerationG() {

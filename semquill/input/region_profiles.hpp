@@ -43,9 +43,9 @@ struct GaussianProfile {
 
     // Declares the keys other than the peak value and the dose on group.
     void declareShape(Group& group);
-    // Checks the sigmas (a given sigma must be positive, else message) and derives k and, from the dose when
-    // no peak was given, conc.
-    void prepare(const std::string& message);
+    // Checks the sigmas (a given sigma must be positive, else message, then where the sigma stands in group)
+    // and derives k and, from the dose when no peak was given, conc.
+    void prepare(const std::string& message, const Group& group);
     // The profile averaged over the cell of widths w around p, as a fraction of the peak.
     double cellFactor(const Point3& p, const Point3& w) const;
 };

@@ -196,7 +196,14 @@ void Lead::setup(const Global& global, const QuantumRegion& device, const Quantu
     else if (position == deviceOffset + deviceCount)
         side = -1;
     else
-        fatalError("ERROR: Lead '" + leadName + "' not in contact with cbr quantum region (Lead::setup)!");
+        fatalError("ERROR: Lead '" + leadName +
+                   "' not in contact with cbr quantum region (Lead::setup)!\nAlong " +
+                   std::string(1, "xyz"[std::clamp(direction, 0, 2)]) + " the lead lies at grid line " +
+                   std::to_string(position) + " (" + leadRegion.extentLocations[std::clamp(direction, 0, 2)] +
+                   "), where the region '" + device.name + "' spans lines " +
+                   std::to_string(deviceOffset + 1) + " to " + std::to_string(deviceOffset + deviceCount) +
+                   " (" + device.extentLocations[std::clamp(direction, 0, 2)] +
+                   "); a lead lies on its first or last line.");
     out::line("Lead '" + leadName + "' is at " + (side > 0 ? "left" : "right"));
     for (int i = 0; i < d; ++i) {
         const int gAxis = L.axisMap[i];
@@ -552,6 +559,21 @@ void CbrSolver::releaseWork() {
 
 // ---- The calculations and their list ----
 
+namespace {
+
+// Where the periodic boundary of a CBR region along global axis f comes from: the region's boundary item, or
+// the periodic grid that the region spans whole.
+std::string periodicBoundaryText(const QuantumRegion& region, int f) {
+    const std::string axis(1, "xyz"[f]);
+    const std::string& item = region.boundaryLocations[f];
+    if (item.find("' = periodic") != std::string::npos)
+        return "The boundary of quantum region '" + region.name + "' along " + axis + " is " + item + ".";
+    return "Quantum region '" + region.name + "' spans the periodic grid along " + axis + " whole (" +
+           region.extentLocations[f] + "), which makes its boundary there periodic.";
+}
+
+} // namespace
+
 void Cbr::setup(const CbrIn& group, const Quantum& quantum) {
     out::line("Cbr setup '" + group.getName() + "' ...");
     minRelative = group.absMinGiven == 0;
@@ -584,7 +606,8 @@ void Cbr::setup(const CbrIn& group, const Quantum& quantum) {
     if (s.gridSize[0] * s.gridSize[1] * s.gridSize[2] == 0) fatalError(regionError(name, "has zero size"));
     for (int d = 0; d < global->nDim; ++d)
         if (unsigned(s.boundary[d]) == kindPeriodic)
-            fatalError("ERROR: No periodic boundary conditions allowed (Cbr::setup)!");
+            fatalError("ERROR: No periodic boundary conditions allowed (Cbr::setup)!\n" +
+                       periodicBoundaryText(*device, s.axisMap[d]));
     if (!options.empty() && options[0] < 1) {
         std::ostringstream text;
         text << "ERROR: The first value of 'options' of cbr '" << name << "' is the particle count; "

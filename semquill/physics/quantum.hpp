@@ -85,6 +85,9 @@ class QuantumRegion {
     Array<double> boxFactors;
     Array<double> densityVolume;
     std::vector<std::unique_ptr<QuantumSolver>> solvers;
+    // Where the region's boundary kind and extent along x, y and z stand in the input, for messages.
+    std::string boundaryLocations[3];
+    std::string extentLocations[3];
 
   protected:
     // The solver of one band group and valley (from 1), of the class the region chose for it.

@@ -45,6 +45,12 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
     }
     const double box[3][2] = {{group.x[0], group.x[1]}, {group.y[0], group.y[1]}, {group.z[0], group.z[1]}};
     const int kinds[3] = {group.boundary.x, group.boundary.y, group.boundary.z};
+    for (int d = 0; d < 3; ++d) {
+        static const char* const kindNames[] = {"", "dirichlet", "neumann", "periodic", "cbr"};
+        boundaryLocations[d] = group.boundary.itemLocation(
+            std::string(1, "xyz"[d]), kinds[d] >= 1 && kinds[d] <= 4 ? kindNames[kinds[d]] : "?");
+        extentLocations[d] = group.extentLocation(d);
+    }
     subgrid.setup(grid, box, kinds,
                   [&](int d) { return "Quantum region '" + name + "': " + group.extentLocation(d); });
     // A region of one point has no direction to discretize its operators along.

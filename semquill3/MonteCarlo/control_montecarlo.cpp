@@ -127,6 +127,20 @@ void set_defaults() {
     set_values(directoryfileexist::getglobaldirectoryname(""));
 }
 
+void place_scattering_switches() {
+    out::line(" No scattering mechanism gives the carrier a rate; the switches of the mechanisms stand at:");
+    for (const switch_row& s : switches) {
+        std::string value;
+        int line = -1;
+        block_entries::count_given("$Monte-Carlo", block_entries::source::input_file, s.specifier, value,
+                                   line);
+        out::line(" " + std::string(s.specifier) + " = " + (*s.value ? "yes" : "no") +
+                  (line > 0 ? ": input file " + std::string(block_entries::input_file()) + ", line " +
+                                  std::to_string(line) + ", $Monte-Carlo"
+                            : " (not given: the default)"));
+    }
+}
+
 } // namespace sq3::control_montecarlo
 
 namespace sq3::mod_control_montecarlo {

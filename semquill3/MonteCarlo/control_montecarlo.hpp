@@ -65,6 +65,10 @@ extern int sheetdensity2degnumsubbands;
 // alone as mcdirectoryc).
 void set_defaults();
 
+// After a stop on a carrier that no mechanism scatters: the switch of every
+// scattering mechanism, with the input line of each one the input gives.
+void place_scattering_switches();
+
 } // namespace sq3::control_montecarlo
 
 namespace sq3::mod_control_montecarlo {

@@ -1,5 +1,6 @@
 #include "MonteCarlo/free_flight.hpp"
 
+#include "MonteCarlo/control_montecarlo.hpp"
 #include "MonteCarlo/mod_random.hpp"
 #include "MonteCarlo/momen_energy.hpp"
 #include "common/one_based.hpp"
@@ -56,6 +57,7 @@ double gamma_max(const band_data& b, const state_set& from, int i) {
     const double g = b.c.supremum_probabilitym(1, row, v);
     if (g == 0.0) {
         out::print({"gamma_max = 0!", e, row, v, g});
+        control_montecarlo::place_scattering_switches();
         stop();
     }
     return g;
@@ -212,6 +214,7 @@ void free_flight(ensemble& s, const band_data& b, int n, bool rest, double dt,
         const double g = at1(s.variable_gammav, i);
         if (g == 0.0) {
             out::print({"gamma_max = 0!", at1(s.trial.energy, i), 0, at1(s.trial.valley, i), g});
+            control_montecarlo::place_scattering_switches();
             stop();
         }
         at1(s.flight_timev, i) = std::min(drawn_flight(g), at1(s.time_leftv, i));

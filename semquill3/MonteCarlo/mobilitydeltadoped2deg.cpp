@@ -17,6 +17,7 @@
 #include "strain/strain_matrix.hpp"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -259,7 +260,11 @@ void ionizedimpdeltadoped2deg(double epsilon_r, double mass, double sheet_densit
     report("Scattering from ionized impurities in a 2DEG (2DHG) (remote impurities):", rate_remote,
            mu_remote);
     out::print({"Simplified closed form for remote impurities (low-dimensional semiconductors, eq. 9.69):"});
-    const double mu_simple = 8.0 * e * std::pow(k_f * std::abs(spacer), 3) / (pi * hbar * remote_density);
+    // Without remote impurities the closed form has no scattering: an infinite
+    // mobility, as the mobility file writes it (0 / 0 with no spacer either).
+    const double mu_simple =
+        remote_density == 0.0 ? std::numeric_limits<double>::infinity()
+                              : 8.0 * e * std::pow(k_f * std::abs(spacer), 3) / (pi * hbar * remote_density);
     out::print({"                              mu        = ", mu_simple, " [m^2/Vs]"});
     out::print({dashes});
     out::print({dashes});

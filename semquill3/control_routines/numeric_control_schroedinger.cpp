@@ -4,6 +4,7 @@
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/numeric_control_handlers.hpp"
+#include "input_parser/block_entries.hpp"
 
 namespace sq3::get_control_numeric::detail {
 
@@ -126,13 +127,24 @@ void add_single_band(std::vector<handler>& h) {
                       [](entry& r) {
                           out::print({r.dim_text("LAPACK routine for 1-Band Schroedinger eigenvalue solver "
                                                  "not implemented in %D.")});
+                          out::print({r.dim_text("The dense solver '" + r.c +
+                                                 "' serves 1D; in %D the solver stands at:")});
+                          block_entries::place_lines(r.line, keyword, r.specifier,
+                                                     block_entries::labels::compact);
                           stop();
                       }},
                      {{"laband", "LABAND", "Laband", "LAPACK-ZHBGV", "LAPACK-ZHBGVX"},
                       [&](entry&) {
                           t(e) = "laband";
                           solver_lines(e, {hd + " Laband: "}, "laband");
-                          if (!cn::boxintegrationl) stop("You need box-integration to use Laband solver.");
+                          if (!cn::boxintegrationl)
+                              stop_at("You need box-integration to use Laband solver.", [&e] {
+                                  out::print(
+                                      {"Box integration is chosen by 'schroedinger-masses-anisotropic = "
+                                       "box' in the same dimension; the solver stands at:"});
+                                  block_entries::place_lines(e.line, keyword, e.specifier,
+                                                             block_entries::labels::compact);
+                              });
                       }},
                      {arpack_spellings, arpack(false)},
                      {shift_invert_spellings, arpack(true)},

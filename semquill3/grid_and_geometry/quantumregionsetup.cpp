@@ -8,6 +8,7 @@
 #include "grid_and_geometry/gridpostprocessing.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/contacts/contact_inquiries.hpp"
 #include "output/out_avs.hpp"
 
@@ -63,6 +64,26 @@ void no_clusters() {
     out::line(
         " Error setup_quantumregion: For one point (i,j,k) there may be only one quantum region specified.");
     out::line(" Each grid point will be assigned to be part of a unique quantum cluster (quantum_gridM).");
+    // Where the two clusters that share the point stand in the input.
+    const int other = at1(clusters, octant);
+    out::write("(A,I0,A,I0,A,I0,A,I0,A,I0,A)",
+               {" Quantum clusters ", std::min(other, q), " and ", std::max(other, q),
+                " both hold grid point (", i, ",", j, ",", k,
+                "): the regions of the two overlap or touch there. The clusters stand at:"});
+    for (int c : {std::min(other, q), std::max(other, q)}) {
+        block_entries::entries e("$quantum-cluster");
+        int line = 0;
+        while (e.next()) {
+            int number = 0;
+            const std::vector<int>* regions = nullptr;
+            if (e.get("cluster-number", number) && number == c && e.get("region-numbers", regions)) {
+                line = e.line();
+                break;
+            }
+        }
+        block_entries::place_lines(line, "$quantum-cluster", "region-numbers",
+                                   block_entries::labels::compact);
+    }
     stop();
 }
 

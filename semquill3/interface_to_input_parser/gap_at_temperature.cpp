@@ -16,6 +16,7 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "interface_to_input_parser/input_kp_parameters.hpp"
 #include "interface_to_input_parser/material_point.hpp"
+#include "store_data/physical_data.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -210,7 +211,8 @@ void check_gaps() {
             hottest = last;
             hot_end = true;
         } else if (last < coldest) {
-            coldest = last;
+            // A step below the lowest lattice temperature runs at that one.
+            coldest = std::max(last, limits::temp_limit);
             cold_end = true;
         }
     }

@@ -275,10 +275,10 @@ void print_run_times() {
 }
 
 void release_run_wide_arrays() {
-    // A sweep of no outer step never created the run-wide fields.
+    // A sweep of no outer step never created the run-wide fields nor the doping.
     if (potentials::phiv.allocated()) mod_allocate_one::deallocate_one();
     gridpostprocessing::deallocategrid();
-    material_data_block_three::deallocate_doping();
+    if (doping::g_v.allocated()) material_data_block_three::deallocate_doping();
     ssm::sq3_buildinfo_cv.clear();
     if (mod_import_data::import_staticepsilon_datal) mod_import_data::staticepsilon_datam.deallocate();
     if (mod_import_data::import_strain_datal) mod_import_data::strain_datam.deallocate();

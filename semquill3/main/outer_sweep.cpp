@@ -340,13 +340,15 @@ void outer_sweep_head(outer_sweep_state& s, int step) {
     const std::string kind(trim(s.sweeptypec));
     const std::string dim(trim(dimension::dimensionc));
     if (step == 0) {
+        s.swept_temperature = gp::lattice_temp;
         if (temperature) {
             sweep_table = open_table(outdir + "sweep_" + kind + dim + ".dat");
             sweep_dos_table = open_table(outdir + "sweep_" + kind + "_DOS_Nc_Nv" + dim + ".dat");
         }
         if (control_montecarlo::scatteringsimplel) write_mobility_header();
     } else if (temperature) {
-        gp::lattice_temp += gp::temperaturesweepstepsize;
+        s.swept_temperature += gp::temperaturesweepstepsize;
+        gp::lattice_temp = s.swept_temperature;
     } else {
         s.swept_alloy_function = swept_constant_profile();
         mod_para_constant::para_constant[static_cast<std::size_t>(s.swept_alloy_function - 1)].xalloy +=

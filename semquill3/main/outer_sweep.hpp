@@ -16,6 +16,10 @@ struct outer_sweep_state {
     bool sweep_info_l = false;
     int number_of_outer_steps = 0;
     int swept_alloy_function = 0;
+    // The temperature sweep's own value, the input's temperature plus the
+    // steps so far; a step below the lowest lattice temperature takes that
+    // lowest one (setup_temperature), and the next step goes on from here.
+    double swept_temperature = 0.0;
     // The integrated densities per region cluster and their column headers.
     std::vector<double> dens_outv;
     std::vector<std::string> header1cv;

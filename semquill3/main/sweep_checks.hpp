@@ -2,8 +2,9 @@
 // taken: the temperature of the outer sweep, the doping, magnetic-field or
 // electric-field strength of the inner sweep, and the voltages of the
 // voltage sweeps. A sweep whose steps would take its value past the largest
-// double (or, for the temperature, below the lowest the program accepts)
-// stops the run with a message that names the sweep's step and its line.
+// double stops the run with a message that names the sweep's step and its
+// line. So does a run whose output would name a step by more digits than
+// its file names hold, before the first step.
 #pragma once
 
 #include <span>
@@ -11,8 +12,12 @@
 
 namespace sq3::sweep_checks {
 
-// One swept value: it starts at `start` and takes `step` `steps` times, each
-// step added to the value of the step before.
+// How a sweep takes its value at step k: the outer temperature sweep adds
+// the step to the value of the step before; the inner and the voltage
+// sweeps take start + k x step.
+enum class stepping { running_sum, from_start };
+
+// One swept value: it starts at `start` and takes `step` `steps` times.
 struct swept_value {
     std::string_view sweep;    // the sweep's name in a message, e.g. "magnetic-field sweep"
     std::string_view quantity; // the item the sweep steps, e.g. "magnetic-field-strength"
@@ -23,20 +28,23 @@ struct swept_value {
     // Where the step stands in the input.
     int step_line = 0;
     std::string_view keyword, step_specifier;
-    // The lowest value the item takes, with the text that says why (none when empty).
-    double lowest = 0.0;
-    std::string_view lowest_reason;
+    stepping how = stepping::from_start;
 };
 
-// The step (1 .. steps) at which the value first leaves the finite doubles
-// or falls below its lowest, 0 when every step keeps it.
-int first_bad_step(const swept_value& v);
+// The value of a sweep that takes start + k x step at its step k.
+double swept_at(double start, double step, long long k);
+
+// The step (1 .. steps) at which the value first leaves the finite doubles,
+// 0 when every step keeps it. Ends for any count: a running sum is walked
+// only where its end can come near the largest double.
+long long first_bad_step(const swept_value& v);
 
 // Stops the run, naming the step and where it stands, when a step of the
 // sweep takes the value where first_bad_step finds it.
 void check(const swept_value& v);
 
-// The sweeps of the run, after the input is read: the outer temperature
+// The sweeps of the run, after the input is read: the steps the output
+// names against the digits of its file names, then the outer temperature
 // sweep and the inner sweep that the sweep loops take (a doping sweep, else
 // a magnetic-field sweep, else an electric-field sweep).
 void check_run_sweeps();
@@ -45,5 +53,18 @@ void check_run_sweeps();
 // start in `start_voltages` (one per swept contact) in steps of the sweep's
 // step size.
 void check_voltage_sweep(int sweep, std::span<const double> start_voltages);
+
+// The loops of a run, as the sweep loops run them, and the highest step
+// number (the run's step counter, from 0) under which the output names its
+// files; -1 when no step is numbered.
+struct loop_counts {
+    bool outer_sweep = false;      // a temperature or alloy sweep runs the outer steps
+    int outer = 0;                 // its count: the outer steps run from 0 to it
+    int loops[4] = {0, 0, 0, 0};   // the last index of each loop (loop 2 holds the inner sweep)
+    int every[4] = {0, 0, 0, 0};   // the data-out interval of voltage sweep k; 0 when inactive
+    bool every_step_named = false; // an outer or inner sweep: every step writes its output
+    bool negf_first_loop = false;  // the NEGF modes run the first loop themselves
+};
+long long highest_named_step(const loop_counts& c);
 
 } // namespace sq3::sweep_checks

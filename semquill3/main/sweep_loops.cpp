@@ -44,8 +44,16 @@ namespace co = control_output;
 
 int sweep_step = -1;
 
+// The values the inner sweep starts from, as the input gives them: its step
+// of index k takes start + k x step, on every pass of the loops around it.
+struct inner_starts {
+    double doping = 0.0, magnetic = 0.0, electric = 0.0;
+};
+inner_starts starts;
+
 void reset() {
     sweep_step = -1;
+    starts = {};
 }
 const run_state::registrar registered{reset};
 
@@ -98,7 +106,8 @@ void step_head(bool inner_sweep_l, const type_doping_function* doping) {
     out::write("(A)", {" "});
     out::write("(A)", {" main: " + stars});
     if (inner_sweep_l) {
-        out::write("(A,I3)", {"       Sweep step: ", sweep_step});
+        // I3 as the step head has it; a step past 999 in as many digits as it has.
+        out::write(sweep_step <= 999 ? "(A,I3)" : "(A,I0)", {"       Sweep step: ", sweep_step});
         if (vs::anyvoltagesweepactivel) {
             out::write("(A)", {"       Setup of voltage done for voltage sweep step."});
             for (int s = 1; s <= vs::numberofvoltagesweeps; ++s)
@@ -193,17 +202,24 @@ bool one_step(outer_sweep_state& s, loop_state& l, int outer_step) {
     ++sweep_step;
     if (vs::anyvoltagesweepactivel) vs::increasevoltage(l.sweepvoltagestartm, l.sweep_index_v);
 
+    // The inner sweep drives the second loop: its value is that of the
+    // loop's index, not a sum that would run on through the passes of the
+    // voltage loops around it.
+    const int inner = l.sweep_index_v[1];
     type_doping_function* doping = nullptr;
     if (dop::dopingsweepl) {
         doping = swept_doping_function();
-        if (doping && sweep_step != 0) doping->concentration += dop::dopingsweepconcstep;
+        if (doping)
+            doping->concentration = sweep_checks::swept_at(starts.doping, dop::dopingsweepconcstep, inner);
         profiles::doping_profile_out(directoryfileexist::getglobaldirectoryname(""), sweep_step);
         material_data_block_three::deallocate_doping();
         material_data_block_three::setup_doping();
     } else if (cm::magneticfieldsweepl) {
-        if (sweep_step != 0) cm::magnetic_field_strength += cm::magneticfieldsweepstepsize;
+        cm::magnetic_field_strength =
+            sweep_checks::swept_at(starts.magnetic, cm::magneticfieldsweepstepsize, inner);
     } else if (ce::electricfieldsweepl) {
-        if (sweep_step != 0) ce::electric_field_strength += ce::electricfieldsweepstepsize;
+        ce::electric_field_strength =
+            sweep_checks::swept_at(starts.electric, ce::electricfieldsweepstepsize, inner);
     }
     step_head(l.inner_sweep_l, doping);
 
@@ -278,7 +294,12 @@ void voltage_sweep_loops(outer_sweep_state& s, int outer_step) {
         out::print({bangs});
         out::print({" "});
     }
-    if (outer_step == 0) sweep_step = -1;
+    if (outer_step == 0) {
+        sweep_step = -1;
+        if (const type_doping_function* d = swept_doping_function()) starts.doping = d->concentration;
+        starts.magnetic = cm::magnetic_field_strength;
+        starts.electric = ce::electric_field_strength;
+    }
 
     auto& idx = l.sweep_index_v;
     const auto& last = l.number_of_steps_v;

@@ -20,6 +20,7 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/parallel/static_loop.hpp"
@@ -34,6 +35,31 @@
 #include <optional>
 
 namespace sq3::mod_optics_update_kp1d {
+
+namespace {
+
+// After the stop on a boundary condition the optics cannot take: the
+// boundary conditions of the models of quantum cluster `cluster`.
+void place_boundary_conditions(int cluster) {
+    out::line(" The optics take Dirichlet boundary conditions; those of quantum cluster " +
+              std::to_string(cluster) + " stand at:");
+    for (const char* keyword : {"$quantum-model-electrons", "$quantum-model-holes"}) {
+        block_entries::entries e(keyword);
+        while (e.next()) {
+            const std::vector<int>* clusters = nullptr;
+            std::string value;
+            if (!e.get("cluster-numbers", clusters) || !clusters ||
+                std::find(clusters->begin(), clusters->end(), cluster) == clusters->end() ||
+                !e.get("boundary-condition-100", value))
+                continue;
+            out::line(" boundary-condition-100 = " + value);
+            block_entries::place_lines(e.line(), keyword, "boundary-condition-100",
+                                       block_entries::labels::compact);
+        }
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -362,7 +388,8 @@ void optics_update_kp1d(int num_qc, std::span<const double> phiv) {
     mod_update_kp::convertmixedboundarycondition(1, u.boundary);
     for (const auto& b : u.boundary)
         if (b != "dir")
-            stop("Error optics_update_kp1D: Only Dirichlet boundary conditions supported so far,");
+            stop_at("Error optics_update_kp1D: Only Dirichlet boundary conditions supported so far,",
+                    [num_qc] { place_boundary_conditions(num_qc); });
     std::array<std::string_view, 3> views{"---", "---", "---"};
     for (int d = 1; d <= dim; ++d)
         at1(views, d) = at1(u.boundary, d);

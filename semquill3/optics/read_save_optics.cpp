@@ -1,5 +1,6 @@
 #include "optics/read_save_optics.hpp"
 
+#include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
@@ -8,6 +9,7 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "in_out_unformatted/raw_records.hpp"
+#include "input_parser/block_entries.hpp"
 #include "optics/mod_generate_optics1d.hpp"
 #include "optics/state_file_reader.hpp"
 #include "output/field_text.hpp"
@@ -178,6 +180,22 @@ void open_spinor1d(int unit_el, int unit_hl, std::string_view directory, int num
 
 namespace {
 
+// After the stop of a carrier without states: the state window of the
+// optics input that holds none of them, with the count of each carrier.
+void name_empty_state_window(std::string_view carrier) {
+    out::line(" The optics state window, e-min-state = " + fortran_format::free_real(o1::e_min_states1d) +
+              " to e-max-state = " + fortran_format::free_real(o1::e_max_states1d) + " [eV], holds no " +
+              std::string(carrier) + " state at the first k point (" + std::to_string(o1::max_num_el1d) +
+              " electron and " + std::to_string(o1::max_num_hl1d) + " hole states); it stands at:");
+    for (const char* specifier : {"e-min-state", "e-max-state"}) {
+        double value = 0.0;
+        int line = 0;
+        block_entries::count_given("$optical-absorption", block_entries::source::input_file, specifier, value,
+                                   line);
+        block_entries::place_lines(line, "$optical-absorption", specifier, block_entries::labels::compact);
+    }
+}
+
 // Writes the spinors el(c, p, j) and hl(c, p, j) of the kept states as
 // record `record` of the files of thread `thread`.
 template <class Spinor>
@@ -199,6 +217,7 @@ void save_record(int unit_el, int unit_hl, int record, int thread, Spinor el, Sp
         out::print({"max_Num_el1D  = ", o1::max_num_el1d});
         out::print({"max_Num_hl1D  = ", o1::max_num_hl1d});
         out::print({"status        = ", 1});
+        if (m <= 0) name_empty_state_window(unit == unit_el + 2 * thread ? "electron" : "hole");
         stop();
     };
     if (o1::kind_kp_opticsc != "6x6" && o1::kind_kp_opticsc != "8x8") return;

@@ -433,6 +433,9 @@ void setup_temperature() {
         out::print({"Automatically set to: ", limits::temp_limit, " Kelvin"});
         t = limits::temp_limit;
         pd::temperaturev = t;
+        // Every quantity of the step takes the raised temperature: the band
+        // edges, lattice constants and gaps read the lattice temperature.
+        mod_global_parameters::lattice_temp = t;
     }
     const double q = abs_q();
     pd::betav = 1.0 / (t * pc::boltzmann_constant);

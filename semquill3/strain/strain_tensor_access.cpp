@@ -9,6 +9,7 @@
 #include "grid_and_geometry/rotations.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/band_parameters/lattice_constant.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/elastic_constants/elastic_constants.hpp"
@@ -23,6 +24,7 @@
 #include "strain/new_strain.hpp"
 
 #include <cmath>
+#include <utility>
 
 namespace sq3::strain_access {
 
@@ -277,6 +279,19 @@ tensor get_strain_tensor_cxyz(int p, bool symmL, bool distortion) {
     }
     if (!strain_data::um.allocated()) {
         out::line("Error get_strain_tensor_cxyz: uM is not associated.");
+        // The new routine's displacements come from the strain minimization
+        // alone: the two items that meet here.
+        out::line(" The displacements uM of 'new-strain-routine = yes' are those of the strain minimization;"
+                  " strain-calculation = " +
+                  fc::strain_calculation_model + " computes none. The two stand at:");
+        for (const auto& [keyword, specifier] :
+             {std::pair{"$numeric-control", "new-strain-routine"},
+              std::pair{"$simulation-flow-control", "strain-calculation"}}) {
+            std::string value;
+            int line = -1;
+            block_entries::count_given(keyword, block_entries::source::input_file, specifier, value, line);
+            block_entries::place_lines(line, keyword, specifier, block_entries::labels::compact);
+        }
         stop();
     }
     tensor strain{}, D{};

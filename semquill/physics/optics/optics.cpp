@@ -247,7 +247,9 @@ void Optics::setupPolarizations(const std::vector<std::unique_ptr<PolarizationIn
         if (!(norm2 > 0.0))
             fatalMessage(
                 "ERROR: Polarization '" + entry->getName() +
-                "' has zero length: \"re\" and \"im\" are both (0, 0, 0) (Optics::setupPolarizations)!");
+                "' has zero length: \"re\" and \"im\" are both (0, 0, 0) (Optics::setupPolarizations)!\nThe "
+                "polarization is " +
+                entry->groupLocation() + ".");
         const complex8 norm(std::sqrt(norm2), 0.0);
         for (complex8& component : e)
             complexDivide(component, norm);

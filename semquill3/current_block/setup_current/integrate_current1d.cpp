@@ -1,5 +1,7 @@
 #include "current_block/setup_current/integrate_current1d.hpp"
 
+#include "common/fortran_format.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "current_block/current.hpp"
@@ -7,9 +9,12 @@
 #include "current_block/get_transport_on_halv.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
+#include "input_parser/mod_global_parameters.hpp"
 #include "numerical_library/fermi_functions/exponent_function.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
@@ -37,6 +42,33 @@ int address_in_cell(int t) {
 [[noreturn]] void fail(std::string_view text) {
     out::print({text});
     stop();
+}
+
+// After the stop on levels whose exponentials the integration cannot hold:
+// the levels at its ends in units of k_B T, and the temperature and the bias
+// that set them.
+void name_levels_beyond_the_exponentials(bool el, double beta_l, double beta_r) {
+    namespace gp = mod_global_parameters;
+    out::print({std::string("The ") + (el ? "electrons'" : "holes'") +
+                    " quasi-Fermi levels at the ends of the integration lie at",
+                beta_l, "and", beta_r, "k_B T at lattice-temperature =", gp::lattice_temp, "[K]:"});
+    out::line(" their exponentials span more than the integration resolves. The temperature stands at:");
+    block_entries::place_lines(gp::lattice_temp_line,
+                               gp::lattice_temp_from_input ? "$global-parameters" : "database",
+                               "lattice-temperature", block_entries::labels::compact);
+    namespace vs = voltage_sweep;
+    for (int k = 1; k <= vs::numberofvoltagesweeps; ++k) {
+        const type_of_voltagesweep& sweep = at1(vs::voltagesweepv, k);
+        if (!sweep.sweepactivel) continue;
+        std::vector<fortran_format::item> items{"The voltages of voltage sweep " + std::to_string(k) +
+                                                " [V]:"};
+        for (double v : sweep.actualvoltagev)
+            items.emplace_back(v);
+        out::line(fortran_format::free_format(items));
+        if (sweep.stepsizepresentl)
+            block_entries::place_lines(sweep.stepsizeline, "$voltage-sweep", "step-size",
+                                       block_entries::labels::compact);
+    }
 }
 
 // 1 for a drift-diffusion cell, 0 for a contact cell; the cell's cluster (the
@@ -182,7 +214,9 @@ void integrate_current1d(std::string_view chargec, int l, int r, std::span<doubl
             for (double x : exp_fermiv)
                 items.emplace_back(x);
             out::line(fortran_format::free_format(items));
-            fail("Error integrate_current1D: exp_fermiV < 0.");
+            out::print({"Error integrate_current1D: exp_fermiV < 0."});
+            name_levels_beyond_the_exponentials(el, beta * e_l, beta * e_r);
+            stop();
         }
     }
     for (int k = 1; k <= count; ++k) {

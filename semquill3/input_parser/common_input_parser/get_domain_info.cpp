@@ -84,8 +84,15 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
         stop_at("Only one entry allowed for " + letter + "-coord. $domain-coordinates", place);
     }
     if (!(borders[0] < borders[1])) {
-        stop(a == 2 ? "y-coord. $domain-coordinates must be in ascending order"
-                    : letter + "-coord. $domain-coordinates must be ascending ordered");
+        stop_at(a == 2 ? "y-coord. $domain-coordinates must be in ascending order"
+                       : letter + "-coord. $domain-coordinates must be ascending ordered",
+                [&] {
+                    out::print({"The coordinates along " + letter + ",", borders[0], "and", borders[1],
+                                "[nm], stand at:"});
+                    for (int line : lines)
+                        block_entries::place_lines(line, coordinates_keyword, axis_specifier,
+                                                   block_entries::labels::compact);
+                });
     }
     if (domain_boundaries.empty())
         domain_boundaries.assign(static_cast<std::size_t>(masks::domain_dimension), {0, 0});
@@ -115,12 +122,21 @@ void get_domain_info(domain_boundaries_type& domain_boundaries) {
                 block_entries::place_lines(line, dimension_keyword, "dimension",
                                            block_entries::labels::compact);
         });
+    // The dimension's line after the bound it leaves.
+    // A keyword the input does not hold gives no line: its reader's message stands alone.
+    const auto dimension_line = [&] {
+        if (!entry_lines.empty())
+            block_entries::place_lines(entry_lines.back(), dimension_keyword, "dimension",
+                                       block_entries::labels::compact);
+    };
     if (masks::domain_dimension < minimum) {
         out::print({"domain dimension must be > ", minimum - 1});
+        dimension_line();
         stop();
     }
     if (masks::domain_dimension > maximum) {
         out::print({"domain dimension must be < ", maximum + 1});
+        dimension_line();
         stop();
     }
 

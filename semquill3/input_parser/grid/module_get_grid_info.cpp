@@ -19,6 +19,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace sq3::module_get_grid_info {
 
@@ -125,7 +126,11 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
         if (nodes->size() + 1 != lines->size())
             inconsistent_count(n, false, lines->size(), nodes->size(), lines_place.line, check.line());
         for (int k : *nodes)
-            if (k < 0) stop("number of " + n.nodes + " must be >= 0");
+            if (k < 0)
+                stop_at("number of " + n.nodes + " must be >= 0", [&] {
+                    block_entries::place_lines(check.line(), grid_keyword, n.nodes,
+                                               block_entries::labels::compact);
+                });
         points.add_lines(*lines, lines_place);
         const int nodes_line = check.line();
         for (std::size_t i = 0; i < nodes->size(); ++i) {
@@ -192,6 +197,18 @@ void check_domain(int a, const std::vector<grid_entry>& entries, const domain_bo
                 out::line(" or");
                 out::print({" domain_boundaries(mask_xyz_to_domain(3),2) = ", b[1]});
                 out::print({" > d3_z_grid(i)%grid_planes(j) = ", line});
+            }
+            // Where the grid line and the domain's coordinates stand.
+            const std::string axis(1, "xyz"[a - 1]);
+            out::print({"The grid line", line, "[nm] lies outside the domain from", b[0], "to", b[1],
+                        "[nm]; the two stand at:"});
+            for (const auto& [keyword, specifier] :
+                 {std::pair{grid_keyword, axis + "-grid-lines"},
+                  std::pair{std::string_view("$domain-coordinates"), axis + "-coordinates"}}) {
+                const std::vector<double>* values = nullptr;
+                int at = -1;
+                block_entries::count_given(keyword, block_entries::source::input_file, specifier, values, at);
+                block_entries::place_lines(at, keyword, specifier, block_entries::labels::compact);
             }
             stop();
         }

@@ -235,6 +235,22 @@ void get_material_info(int number_of_clusters) {
                     out::print({"Give me a hint in which way I should apply the material      "});
                     out::print({"number ", r.material_number, " to the       "});
                     out::print({"cluster number ", c, ". This cluster number doesn`t exist! "});
+                    // Where the material's clusters stand, and how many clusters there are.
+                    out::print({"The device has region clusters 1 to", number_of_clusters,
+                                "; the material's cluster numbers stand at:"});
+                    block_entries::entries e("$material");
+                    int line = 0;
+                    while (e.next()) {
+                        int number = 0;
+                        const std::vector<int>* clusters = nullptr;
+                        if (e.get("material-number", number) && number == r.material_number &&
+                            e.get("cluster-numbers", clusters)) {
+                            line = e.line();
+                            break;
+                        }
+                    }
+                    block_entries::place_lines(line, "$material", "cluster-numbers",
+                                               block_entries::labels::compact);
                 });
             }
             int& owner = at1(cluster_to_material, c);

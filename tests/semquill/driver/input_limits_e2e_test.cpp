@@ -602,6 +602,49 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
           "'quantum/region' in device.in, line 58; its operators need at least 4 points along each direction "
           "that has more than one (QuantumRegion::setup)!\n"},
          false},
+        // Found by the mixed round: a Gaussian of no width, a polarization of no length.
+        {"a Gaussian doping of negative width",
+         replaced(example("quantum_well_1d.in"), "x = $barrier + $well + 5 sigma_x = 1 }",
+                  "x = $barrier + $well + 5 sigma_x = -2 }"),
+         {"ERROR: sigma_x, sigma_y, and sigma_z must be positive "
+          "(RegionG::DopingG::GaussianG::doPrepare)!\nThe "
+          "width is item 'sigma_x' = -2 of group 'structure/region/doping/gaussian1D' in device.in, line "
+          "54.\n"},
+         false},
+        {"a polarization of no length",
+         replaced(example("quantum_well_1d.in"), "polarization { name = TM re = [1, 0, 0] }",
+                  "polarization { name = TM re = [0, 0, 0] }"),
+         {"ERROR: Polarization 'TM' has zero length: \"re\" and \"im\" are both (0, 0, 0) "
+          "(Optics::setupPolarizations)!\nThe polarization is group 'optics/polarization' in device.in, line "
+          "99.\n"},
+         false},
+        // The CBR stops name the region's boundary item, or the periodic grid that it spans whole, and the
+        // extents of a lead that lies inside the device.
+        {"a CBR region with a periodic boundary",
+         replaced(replaced(example("cbr_waveguide_2d.in"), "boundary { x = cbr y = dirichlet }",
+                           "boundary { x = cbr y = periodic }"),
+                  "        line { pos = $width spacing = $spacing }\n    }\n}",
+                  "        line { pos = $width spacing = $spacing }\n    }\n    periodic { y = yes }\n}"),
+         {"ERROR: No periodic boundary conditions allowed (Cbr::setup)!\nThe boundary of quantum region "
+          "'dev' "
+          "along y is item 'y' = periodic of group 'quantum/region/boundary' in device.in, line 67.\n"},
+         false},
+        {"a CBR region that spans the periodic grid whole",
+         replaced(example("cbr_waveguide_2d.in"),
+                  "        line { pos = $width spacing = $spacing }\n    }\n}",
+                  "        line { pos = $width spacing = $spacing }\n    }\n    periodic { y = yes }\n}"),
+         {"ERROR: No periodic boundary conditions allowed (Cbr::setup)!\nQuantum region 'dev' spans the "
+          "periodic grid along y whole (item 'y' = [0, 4] of group 'quantum/region' in device.in, line 66), "
+          "which makes its boundary there periodic.\n"},
+         false},
+        {"a lead inside its CBR region",
+         replaced(example("cbr_waveguide_2d.in"), "x = [$length, $length]", "x = [5, 5]"),
+         {"ERROR: Lead 'l2' not in contact with cbr quantum region (Lead::setup)!\nAlong x the lead lies at "
+          "grid line 11 (item 'x' = [5, 5] of group 'quantum/region' in device.in, line 79), where the "
+          "region "
+          "'dev' spans lines 1 to 21 (item 'x' = [0, 10] of group 'quantum/region' in device.in, line 64); a "
+          "lead lies on its first or last line.\n"},
+         false},
         {"a dispersion without a substrate",
          replaced(kp, "    substrate { name = \"GaAs\" }\n", ""),
          {"ERROR: No substrate given: the \"global\" section needs a \"substrate\" "

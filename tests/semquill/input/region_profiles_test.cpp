@@ -145,15 +145,19 @@ TEST(RegionProfiles, ProfilesThatCannotBeBuiltStop) {
         const char* group;
         const char* message;
     } cases[] = {
+        // Each names the width that stops it.
         {"doping { gaussian1D { sigma_x = 0 dose = 1 } }",
          "\nERROR: sigma_x, sigma_y, and sigma_z must be positive "
-         "(RegionG::DopingG::GaussianG::doPrepare)!\n"},
+         "(RegionG::DopingG::GaussianG::doPrepare)!\nThe width is item 'sigma_x' = 0 of group "
+         "'doping/gaussian1D' in input.in, line 1.\n"},
         {"doping { gaussian3D { sigma_x = 1 sigma_z = -2 dose = 1 } }",
          "\nERROR: sigma_x, sigma_y, and sigma_z must be positive "
-         "(RegionG::DopingG::GaussianG::doPrepare)!\n"},
+         "(RegionG::DopingG::GaussianG::doPrepare)!\nThe width is item 'sigma_z' = -2 of group "
+         "'doping/gaussian3D' in input.in, line 1.\n"},
         {"generation { gaussian2D { sigma_y = 0 rate = 1 } }",
          "\nERROR: sigma_x, sigma_y, and sigma_z must be positive "
-         "(RegionG::GenerationG::GaussianG::doPrepare)!\n"},
+         "(RegionG::GenerationG::GaussianG::doPrepare)!\nThe width is item 'sigma_y' = 0 of group "
+         "'generation/gaussian2D' in input.in, line 1.\n"},
         {"doping { linear { name = Si conc = [1, 2] x = [4, 4] } }",
          "ERROR: Identical starting and ending point in linear doping profile for dopant 'Si'!\n"},
         {"doping { linear { conc = [1, 2] } }",

@@ -410,9 +410,12 @@ TEST_F(NumericControl, OtherStopsEndAfterTheirLines) {
         {3,
          "3 schroedinger-kp-ev-solv = lapack",
          {" LAPACK routine for k.p eigenvalue solver not implemented in 3D."}},
+        // The dense solver's stop names the solver's line after its own.
         {2,
          "2 schroedinger-1band-ev-solv = LAPACK-DSYEV",
-         {" LAPACK routine for 1-Band Schroedinger eigenvalue solver not implemented in 2D."}},
+         {" LAPACK routine for 1-Band Schroedinger eigenvalue solver not implemented in 2D.",
+          " The dense solver 'LAPACK-DSYEV' serves 1D; in 2D the solver stands at:", " Line:            2",
+          " Keyword:  $numeric-control", " Specifier: schroedinger-1band-ev-solv"}},
         {1,
          "1 schroedinger-chearn-el-cutoff = 0d0",
          {" Error get_numeric_control: Value for schroedinger-chearn-el-cutoff", " must be positive."}},

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1658,7 +1659,7 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
                            " temperature-sweep-step-size = ") +
                step + "\n temperature-sweep-number-of-steps = 2\n data-out-every-nth-step = 1";
     };
-    const std::string colder = temperature_sweep("-200d0"), hotter = temperature_sweep("1d308");
+    const std::string hotter = temperature_sweep("1d308");
     const std::string beyond = " beyond 1.797693E+308 [T], the largest number the program computes with.";
     const row dot_row[] = {
         {"dot_gaas_algaas_arpack_2d.in",
@@ -1686,15 +1687,6 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
           "to "
           "0.000000E+00 [V/m] + 2 x 1.000000E+308 [V/m],",
           " Line:          112", " Keyword:  $electric-field", " Specifier: electric-field-sweep-step-size"}},
-        {"qw_gaas_algaas_1d.in",
-         " lattice-temperature = 300.0d0",
-         colder.c_str(),
-         {" Error main: Step 2 of the 2 steps of the temperature sweep would take lattice-temperature to "
-          "3.000000E+02 [K] + 2 x -2.000000E+02 [K],",
-          " which is -1.000000E+02 [K], below 1.000000E+00 [K], the lowest-temperature-allowed of the "
-          "database "
-          "(line 66).",
-          " Line:           53", " Keyword:  $global-parameters", " Specifier: temperature-sweep-step-size"}},
         // Its end is not a number the gap check can bisect to.
         {"qw_gaas_algaas_1d.in",
          " lattice-temperature = 300.0d0",
@@ -1735,6 +1727,139 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
           " Line:           85", " Keyword:  $voltage-sweep", " Specifier: step-size"}},
     };
     expect_located_stops(rows);
+}
+
+// The output names each step's files by its number in three digits: a run
+// whose output would name step 1000 or beyond is refused before its first
+// step, naming its counts (before, it ran every step and stopped at the
+// output of step 1000 with "Error int_to_char999"). Runs whose output names
+// step 999 at most run: the output of a voltage sweep every 333rd step, and a
+// sweep of 1000 steps whose output names step 0 only.
+TEST_F(InputSizes, SweepCountsWhoseStepsTheOutputCannotNameAreRefusedBeforeTheFirstStep) {
+    const auto voltage_sweep = [](const char* steps, const char* every) {
+        return std::string(
+                   "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 2\n"
+                   " step-size = 1d-4\n number-of-steps = ") +
+               steps + "\n data-out-every-nth-step = " + every + "\n$end_voltage-sweep\n\n$global-parameters";
+    };
+    const auto temperature_sweep = [](const char* steps) {
+        return std::string(" lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
+                           " temperature-sweep-step-size = 0.1d0\n temperature-sweep-number-of-steps = ") +
+               steps + "\n data-out-every-nth-step = 1";
+    };
+    const std::string every_step = voltage_sweep("1000", "1"), every_500th = voltage_sweep("1000", "500"),
+                      t1000 = temperature_sweep("1000"), t_int_max = temperature_sweep("2147483647");
+    const std::string head = " Error main: The output of this run would name step ";
+    const std::string digits = " in its file names, which hold a step's number in three digits (000 to 999).";
+    const std::string step_1000 = head + "1000" + digits;
+    const row rows[] = {
+        {"pn_junction_gaas_1d.in",
+         "$global-parameters",
+         every_step.c_str(),
+         {step_1000,
+          " Fewer steps, or a larger data-out-every-nth-step of a voltage sweep, keep the numbers the "
+          "output names at 999 or below.",
+          " The numbers of steps stand at:", " number-of-steps =        1000", " Line:           72",
+          " Keyword:  $voltage-sweep", " Specifier: number-of-steps"}},
+        {"pn_junction_gaas_1d.in",
+         "$global-parameters",
+         every_500th.c_str(),
+         {step_1000, " Line:           72"}},
+        {"si_diode_1d.in",
+         "step-size = 0.025d0  number-of-steps = 20",
+         "step-size = 0.001d0  number-of-steps = 1000",
+         {step_1000, " number-of-steps =        1000", " Line:           85", " Specifier: number-of-steps"}},
+        {"qw_gaas_algaas_1d.in",
+         " lattice-temperature = 300.0d0",
+         t1000.c_str(),
+         {step_1000, " Fewer steps keep the numbers the output names at 999 or below.",
+          " temperature-sweep-number-of-steps =        1000", " Line:           54",
+          " Keyword:  $global-parameters", " Specifier: temperature-sweep-number-of-steps"}},
+        // Before, the check of the sweep's temperatures walked 2^31 steps with no end in sight.
+        {"qw_gaas_algaas_1d.in",
+         " lattice-temperature = 300.0d0",
+         t_int_max.c_str(),
+         {head + "2147483647" + digits, " temperature-sweep-number-of-steps =  2147483647",
+          " Line:           54"}},
+    };
+    expect_located_stops(rows);
+
+    for (const auto& [steps, every, last] : {std::tuple{"999", "333", "potential1D_ind999.dat"},
+                                             std::tuple{"1000", "1001", "potential1D_ind000.dat"}}) {
+        fs::remove_all(dir / "output");
+        const auto r =
+            run_changed("pn_junction_gaas_1d.in", "$global-parameters", voltage_sweep(steps, every));
+        EXPECT_EQ(r.status, 0) << steps << "\n" << test_support::ending(r.out);
+        EXPECT_TRUE(fs::exists(dir / "output" / "band_structure" / last)) << steps;
+        // The step head names the step past 999 in its digits.
+        EXPECT_EQ(has_line(r.out, "       Sweep step: 1000"), std::string(steps) == "1000") << steps;
+        // Every step ran: the voltage table has a line per step.
+        EXPECT_EQ(lines_of(read_file(dir / "output" / "sweep_index_to_voltage1D.dat")).size(),
+                  static_cast<std::size_t>(std::stoi(steps) + 1));
+    }
+}
+
+// A temperature sweep takes every step below 0.1 K at 0.1 K, with the warning
+// of the temperature set-up, in every quantity of the step: the 3 K to 0 K
+// sweep gives the levels of 3, 2, 1 and 0.1 K, and a step on to -1 K those of
+// 0.1 K again (before, such a sweep was refused below the database's lowest
+// allowed temperature, and with that check taken out the -1 K step took the
+// band gap of +1 K).
+TEST_F(InputSizes, TemperatureSweepStepsBelowTheLowestLatticeTemperatureRunAtIt) {
+    // The well's temperature swept from `start` in `steps` steps of `step`.
+    const auto sweep = [this](const char* start, const char* step, const char* steps,
+                              const char* lowest = nullptr) {
+        return run_changed("qw_gaas_algaas_1d.in", " lattice-temperature = 300.0d0",
+                           std::string(" lattice-temperature = ") + start +
+                               "\n temperature-sweep-active = yes\n temperature-sweep-step-size = " + step +
+                               "\n temperature-sweep-number-of-steps = " + steps +
+                               "\n data-out-every-nth-step = 1",
+                           lowest ? " lowest-temperature-allowed = 1.0d0" : nullptr, lowest);
+    };
+    const auto r = sweep("3.0d0", "-1.0d0", "4");
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out);
+    const double levels[] = {0.749823, 0.749836, 0.749844, 0.749846, 0.749846};
+    for (int k = 0; k < 5; ++k) {
+        const fs::path f = dir / "output" / "Schroedinger_1band" /
+                           ("ev1D_cb001_ind00" + std::to_string(k) + "_qc001_sg001_deg001_dir.dat");
+        const auto lines = lines_of(read_file(f));
+        ASSERT_GE(lines.size(), 2u) << f;
+        std::istringstream second(lines[1]);
+        int state = 0;
+        double energy = 0;
+        ASSERT_TRUE(second >> state >> energy) << lines[1];
+        // The levels print six digits after the point.
+        EXPECT_NEAR(energy, levels[k], 1e-6) << "step " << k;
+    }
+    // The warning at the 0 K and the -1 K step, each followed by the raised value.
+    const auto lines = lines_of(r.out);
+    std::vector<std::string> raised;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == "Warning setup_temperature: Temperature too low.") raised.push_back(lines[i + 1]);
+    EXPECT_EQ(raised, std::vector<std::string>(2, " Automatically set to:   0.10000000000000001  Kelvin"));
+    for (const char* t : {" temperature:       T =        3.000000000E+00 [K]",
+                          " temperature:       T =      100.000000000E-03 [K]"})
+        EXPECT_TRUE(has_line(r.out, t)) << t;
+
+    // A database that accepts a start below 0.1 K: the start runs at 0.1 K, the
+    // next step at the start plus the step, not at 0.1 K plus the step.
+    const auto up = sweep("0.05d0", "1.0d0", "1", " lowest-temperature-allowed = 0.01d0");
+    ASSERT_EQ(up.status, 0) << test_support::ending(up.out);
+    for (const char* t : {" temperature:       T =      100.000000000E-03 [K]",
+                          " temperature:       T =        1.050000000E+00 [K]"})
+        EXPECT_TRUE(has_line(up.out, t)) << t;
+
+    // A count below 0 runs no step, says so at its line and ends cleanly
+    // (before, the release of the run's arrays stopped on the doping that no
+    // step had set up).
+    const auto none = sweep("3.0d0", "-1.0d0", "-1");
+    EXPECT_EQ(none.status, 0) << test_support::ending(none.out) << none.err;
+    EXPECT_TRUE(none.err.empty()) << none.err;
+    for (const char* l :
+         {" Warning main: temperature-sweep-number-of-steps =          -1 is below 0: the sweep runs "
+          "no step.",
+          " Line:           54", " Specifier: temperature-sweep-number-of-steps"})
+        EXPECT_TRUE(has_line(none.out, l)) << l << "\n" << none.out.substr(0, 20000);
 }
 
 // Stops whose own lines named no input are followed by where their cause
@@ -1860,6 +1985,156 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          {" Only one entry allowed for x-coord. $domain-coordinates",
           " The coordinates along x stand at:", " Line:           19", " Keyword:  $domain-coordinates",
           " Specifier: x-coordinates", " Line:           24"}},
+        // Found by the mixed round's number mutants: a bound of the reader with no place.
+        {"qw_gaas_algaas_1d.in",
+         " dimension   = 1",
+         " dimension   = 4",
+         {" domain dimension must be <            4", " Line:           14",
+          " Keyword:  $simulation-dimension", " Specifier: dimension"}},
+        {"qw_gaas_algaas_1d.in",
+         " x-nodes        = 199  99  199",
+         " x-nodes        = 199  -99  199",
+         {" Line:           32", " Keyword:  $grid-specification", " Specifier: x-nodes"},
+         false,
+         50 * 1024,
+         "STOP number of x-nodes must be >= 0"},
+        {"qw_gaas_algaas_1d.in",
+         "alloy-function = constant  cluster-numbers = 1",
+         "alloy-function = constant  cluster-numbers = 7",
+         {" cluster number            7 . This cluster number doesn`t exist! ",
+          " The device has region clusters 1 to           2 ; the material's cluster numbers stand at:",
+          " Line:           42", " Keyword:  $material", " Specifier: cluster-numbers"}},
+        {"qw_gaas_algaas_1d.in",
+         "x-grid-lines   = 0d0 20d0 30d0 50d0",
+         "x-grid-lines   = 0d0 20d0 30d0 60d0",
+         {" Detected input, x-grid plane out of simulation domain",
+          " The grid line  60.000000000000000 [nm] lies outside the domain from  0.0000000000000000 to  "
+          "50.000000000000000 [nm]; the two stand at:",
+          " Line:           31", " Keyword:  $grid-specification", " Specifier: x-grid-lines",
+          " Line:           19", " Keyword:  $domain-coordinates", " Specifier: x-coordinates"}},
+        {"qw_gaas_algaas_1d.in",
+         " x-coordinates = 0d0 50d0",
+         " x-coordinates = 50d0 0d0",
+         {" The coordinates along x,  50.000000000000000 and  0.0000000000000000 [nm], stand at:",
+          " Line:           19", " Keyword:  $domain-coordinates", " Specifier: x-coordinates"},
+         false,
+         50 * 1024,
+         "STOP x-coord. $domain-coordinates must be ascending ordered"},
+        // The optics state window that holds no electron state once the gap has widened at 77 K.
+        {"qw_absorption_kp_1d.in",
+         " lattice-temperature = 300.0d0",
+         " lattice-temperature = 77.0d0",
+         {" Error save_spinor1D: status /= 0", " max_Num_el1D  =            0",
+          " The optics state window, e-min-state = -0.94999999999999996 to e-max-state = 0.69999999999999996 "
+          "[eV], holds no electron state at the first k point (0 electron and 12 hole states); it stands at:",
+          " Line:          113", " Keyword:  $optical-absorption", " Specifier: e-min-state",
+          " Line:          113", " Specifier: e-max-state"},
+         false,
+         300 * 1024,
+         nullptr,
+         nullptr,
+         nullptr,
+         4u << 20,
+         nullptr,
+         nullptr,
+         16},
+        {"qw_absorption_kp_1d.in",
+         " boundary-condition-100               = Dirichlet",
+         " boundary-condition-100               = Neumann",
+         {" The optics take Dirichlet boundary conditions; those of quantum cluster 1 stand at:",
+          " boundary-condition-100 = Neumann", " Line:           87", " Keyword:  $quantum-model-electrons",
+          " Specifier: boundary-condition-100", " boundary-condition-100 = Neumann", " Line:           99",
+          " Keyword:  $quantum-model-holes"},
+         false,
+         300 * 1024,
+         "STOP Error optics_update_kp1D: Only Dirichlet boundary conditions supported so far,",
+         nullptr,
+         nullptr,
+         4u << 20,
+         " boundary-condition-100               = Dirichlet",
+         " boundary-condition-100               = Neumann"},
+        // The integrated current's exponentials at 4 K and a quarter volt.
+        {"si_diode_1d.in",
+         " lattice-temperature = 300.0d0",
+         " lattice-temperature = 4.0d0",
+         {" Error integrate_current1D: exp_fermiV < 0.",
+          " their exponentials span more than the integration resolves. The temperature stands at:",
+          " Line:           89", " Keyword:  $global-parameters", " Specifier: lattice-temperature",
+          " The voltages of voltage sweep 1 [V]:  0.25000000000000000", " Line:           85",
+          " Keyword:  $voltage-sweep", " Specifier: step-size"},
+         false,
+         100 * 1024,
+         nullptr,
+         nullptr,
+         nullptr,
+         1u << 20,
+         "step-size = 0.025d0  number-of-steps = 20",
+         "step-size = 0.25d0  number-of-steps = 1"},
+        {"dot_gaas_algaas_arpack_2d.in",
+         " schroedinger-masses-anisotropic = box",
+         " schroedinger-masses-anisotropic = yes",
+         {" Box integration is chosen by 'schroedinger-masses-anisotropic = box' in the same dimension; the "
+          "solver stands at:",
+          " Line:           70", " Keyword:  $numeric-control", " Specifier: schroedinger-1band-ev-solv"},
+         false,
+         50 * 1024,
+         "STOP You need box-integration to use Laband solver.",
+         nullptr,
+         nullptr,
+         100u << 10,
+         " schroedinger-1band-ev-solv      = arpack",
+         " schroedinger-1band-ev-solv      = laband"},
+        {"dot_gaas_algaas_arpack_2d.in",
+         " schroedinger-1band-ev-solv      = arpack",
+         " schroedinger-1band-ev-solv      = lapack",
+         {" LAPACK routine for 1-Band Schroedinger eigenvalue solver not implemented in 2D.",
+          " The dense solver 'lapack' serves 1D; in 2D the solver stands at:", " Line:           70",
+          " Keyword:  $numeric-control", " Specifier: schroedinger-1band-ev-solv"}},
+        // A second quantum cluster whose region overlaps the first.
+        {"dot_gaas_algaas_arpack_2d.in",
+         "$end_quantum-regions\n\n$quantum-cluster\n cluster-number = 1  region-numbers = 1\n",
+         " region-number = 2  region-priority = 1  base-geometry = rectangle  x-coordinates = 8d0 16d0  "
+         "y-coordinates = 8d0 16d0\n$end_quantum-regions\n\n$quantum-cluster\n cluster-number = 1  "
+         "region-numbers = 1\n cluster-number = 2  region-numbers = 2\n",
+         {" Error setup_quantumregion: For one point (i,j,k) there may be only one quantum region specified.",
+          " Quantum clusters 1 and 2 both hold grid point (29,17,1): the regions of the two overlap or touch "
+          "there. The clusters stand at:",
+          " Line:           80", " Keyword:  $quantum-cluster", " Specifier: region-numbers",
+          " Line:           81"},
+         false,
+         50 * 1024,
+         nullptr,
+         nullptr,
+         nullptr,
+         100u << 10,
+         "cluster-numbers = 1  model-name = effective-mass",
+         "cluster-numbers = 1 2  model-name = effective-mass"},
+        // Every Monte Carlo mechanism switched off: no rate to fly with.
+        {"mc_parabolic_gaas_qw_1d.in",
+         "$end_Monte-Carlo",
+         " acoustic-phonon-scattering = no\n$end_Monte-Carlo",
+         {" No scattering mechanism gives the carrier a rate; the switches of the mechanisms stand at:",
+          " LA-phonon-scattering = no: input file run.in, line 113, $Monte-Carlo",
+          " acoustic-phonon-scattering = no: input file run.in, line 129, $Monte-Carlo",
+          " alloy-scattering = no: input file run.in, line 123, $Monte-Carlo"},
+         false,
+         300 * 1024,
+         nullptr,
+         nullptr,
+         nullptr,
+         1u << 20,
+         nullptr,
+         nullptr,
+         16},
+        // The new strain routine's displacements under a model that computes none.
+        {"ingaas_stack_strain_min_1d.in",
+         " strain-calculation = strain-minimization",
+         " strain-calculation = hydrostatic-strain",
+         {"Error get_strain_tensor_cxyz: uM is not associated.",
+          " The displacements uM of 'new-strain-routine = yes' are those of the strain minimization; "
+          "strain-calculation = hydrostatic-strain computes none. The two stand at:",
+          " Line:           72", " Keyword:  $numeric-control", " Specifier: new-strain-routine",
+          " Line:           62", " Keyword:  $simulation-flow-control", " Specifier: strain-calculation"}},
         {"qw_gaas_algaas_1d.in",
          " dimension   = 1\n orientation = 1 0 0",
          " dimension   = 1\n orientation = 1 0 0\n dimension   = 1\n orientation = 1 0 0",

@@ -252,6 +252,68 @@ TEST_F(LoopsRun, InnerSweepsAdvanceTheirQuantityAtEveryStep) {
     }
 }
 
+namespace {
+
+// The first column of each line of a file after its header: one value per step.
+std::vector<double> first_column(const fs::path& p) {
+    std::vector<double> v;
+    const auto lines = lines_of(read_file(p));
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        v.push_back(std::stod(lines[i]));
+    return v;
+}
+
+} // namespace
+
+TEST_F(LoopsRun, InnerSweepsBesideAVoltageSweepTakeTheValueOfTheirOwnIndex) {
+    // A two-step voltage sweep drives loop 1, the inner sweep loop 2: the six
+    // steps take the inner sweep's start and end by turns, on every pass.
+    const std::string voltage_sweep =
+        "\n$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 2"
+        "  step-size = 0.1d0  number-of-steps = 2\n$end_voltage-sweep\n";
+    const std::string densities = "\n$output-densities\n destination-directory = dens/  electrons = yes"
+                                  "  integrated-density = yes\n$end_output-densities\n";
+    std::string doping_down = pn_junction();
+    const std::string key = "doping-function-number = 2  impurity-number = 1  doping-concentration = 0.1d0";
+    doping_down.insert(doping_down.find(key) + key.size(),
+                       "  doping-sweep-active = yes  doping-sweep-step-size = -0.05d0"
+                       "  doping-sweep-number-of-steps = 1");
+    const std::string field_up =
+        "\n$electric-field\n electric-field-on = yes  electric-field-strength = 1d7"
+        "  electric-field-direction = 1 0 0  electric-field-sweep-active = yes"
+        "  electric-field-sweep-step-size = 1d6  electric-field-sweep-number-of-steps = 1\n"
+        "$end_electric-field\n";
+    const std::string magnetic_up =
+        "\n$magnetic-field\n magnetic-field-on = yes  magnetic-field-strength = 0.5d0"
+        "  magnetic-field-direction = 0 0 1  magnetic-field-sweep-active = yes"
+        "  magnetic-field-sweep-step-size = 1.0d0  magnetic-field-sweep-number-of-steps = 1\n"
+        "$end_magnetic-field\n";
+    struct row {
+        std::string input;
+        std::string table; // a file with a line per step, the swept value first
+        double start, end;
+    };
+    for (const row& c : std::vector<row>{
+             {doping_down + voltage_sweep + densities, "output/dens/int_el_dens1D.dat", 0.1, 0.05},
+             {pn_junction() + field_up + voltage_sweep + densities, "output/dens/int_el_dens1D.dat", 100.0,
+              110.0},
+             {read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "pn_junction_gaas_2d.in") +
+                  magnetic_up + voltage_sweep,
+              "LandauLevels2D.dat", 0.5, 1.5},
+         }) {
+        SCOPED_TRACE(c.table);
+        fs::remove_all(dir / "output");
+        fs::remove(dir / "LandauLevels2D.dat");
+        const auto r = run(c.input);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::vector<double> values = first_column(dir / c.table);
+        ASSERT_EQ(values.size(), 6u);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            // The tables print six digits.
+            EXPECT_NEAR(values[k], k % 2 == 0 ? c.start : c.end, 1e-6 * std::abs(c.end)) << "step " << k;
+    }
+}
+
 TEST_F(LoopsRun, TwoInnerSweepsStopTheRun) {
     const auto r = run(with_doping_sweep() + field_sweep);
     EXPECT_EQ(r.status, 1);

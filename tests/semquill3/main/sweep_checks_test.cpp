@@ -1,43 +1,132 @@
-// The step at which a sweep's value first leaves the finite doubles or falls
-// below its lowest: the sums of the sweep loops, each step added to the value
-// of the step before.
+// The step at which a sweep's value first leaves the finite doubles, for the
+// running sums of the temperature sweep and for the start + k x step of the
+// inner and voltage sweeps, and the highest step number the output of the
+// sweep loops names.
 #include "main/sweep_checks.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <limits>
 
 namespace sc = sq3::sweep_checks;
 
-TEST(SweepChecks, FirstStepOutsideTheFiniteDoublesOrBelowTheLowest) {
+TEST(SweepChecks, FirstStepOutsideTheFiniteDoubles) {
     constexpr double most = std::numeric_limits<double>::max();
+    using enum sc::stepping;
     struct row {
         double start, step;
         int steps;
-        double lowest;
-        const char* lowest_reason; // empty: no lowest value
-        int first_bad;
+        sc::stepping how;
+        long long first_bad;
     };
     const row rows[] = {
-        {1e3, 1e308, 1, 0, "", 0},
-        {1e3, 1e308, 2, 0, "", 2},
-        {-1e3, -1e308, 5, 0, "", 2},
+        {1e3, 1e308, 1, running_sum, 0},
+        {1e3, 1e308, 2, running_sum, 2},
+        {-1e3, -1e308, 5, running_sum, 2},
         // Two halves of the largest double sum to it, a third leaves it.
-        {0.0, most / 2, 2, 0, "", 0},
-        {0.0, most / 2, 3, 0, "", 3},
-        {most, 0.0, 1000, 0, "", 0},
-        {1.0, 1.0, 0, 0, "", 0},
-        // The lowest value itself is taken.
-        {300.0, -100.0, 2, 1.0, "lowest", 0},
-        {300.0, -299.0, 1, 1.0, "lowest", 0},
-        {300.0, -100.0, 3, 1.0, "lowest", 3},
-        {300.0, -299.5, 1, 1.0, "lowest", 1},
-        // Without a lowest value any finite value is taken.
-        {300.0, -200.0, 3, 1.0, "", 0},
+        {0.0, most / 2, 2, running_sum, 0},
+        {0.0, most / 2, 3, running_sum, 3},
+        {most, 0.0, 1000, running_sum, 0},
+        {1.0, 1.0, 0, running_sum, 0},
+        {1.0, 1.0, -1, running_sum, 0},
+        // A sum that comes near the largest double only at its last steps.
+        {0.0, most / 2e6, 2000000, running_sum, 0},
+        {0.0, most / 2e6, 2000001, running_sum, 2000001},
+        // From the start: the same ends, and the step where k x step leaves.
+        {1e3, 1e308, 1, from_start, 0},
+        {1e3, 1e308, 2, from_start, 2},
+        {-1e3, -1e308, 5, from_start, 2},
+        {0.0, most / 2, 3, from_start, 3},
+        {0.0, most / 1e9, 1000000000, from_start, 0},
+        {0.0, most / 1e9, 1000000001, from_start, 1000000001},
+        {-most, most, 1, from_start, 0},
+        {1.0, 1.0, 0, from_start, 0},
+        {1.0, 1.0, -1, from_start, 0},
     };
     for (const row& r : rows) {
-        const sc::swept_value v{"sweep", "value", "[K]", r.start,  r.step,         r.steps,
-                                1,       "$k",    "s",   r.lowest, r.lowest_reason};
-        EXPECT_EQ(sc::first_bad_step(v), r.first_bad) << r.start << " + " << r.steps << " x " << r.step;
+        const sc::swept_value v{"sweep", "value", "[K]", r.start, r.step, r.steps, 1, "$k", "s", r.how};
+        EXPECT_EQ(sc::first_bad_step(v), r.first_bad)
+            << r.start << " + " << r.steps << " x " << r.step << (r.how == running_sum ? " (sum)" : "");
     }
+}
+
+TEST(SweepChecks, AnyCountIsCheckedAtOnce) {
+    // The largest count of a sweep far from the largest double, and one that
+    // leaves it from its start: no walk of two billion steps.
+    const auto began = std::chrono::steady_clock::now();
+    for (sc::stepping how : {sc::stepping::running_sum, sc::stepping::from_start}) {
+        const sc::swept_value small{"sweep", "value", "[K]", 300.0, 1.0, INT_MAX, 1, "$k", "s", how};
+        EXPECT_EQ(sc::first_bad_step(small), 0);
+    }
+    const sc::swept_value big{"sweep", "value", "[K]", 0.0, 1e299,
+                              INT_MAX, 1,       "$k",  "s", sc::stepping::from_start};
+    EXPECT_EQ(sc::first_bad_step(big), 1797693135);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1.0);
+}
+
+TEST(SweepChecks, HighestStepTheOutputNames) {
+    struct row {
+        const char* what;
+        sc::loop_counts c;
+        long long highest;
+    };
+    const auto counts = [](int l0, int l1, int l2, int l3) {
+        sc::loop_counts c;
+        c.loops[0] = l0;
+        c.loops[1] = l1;
+        c.loops[2] = l2;
+        c.loops[3] = l3;
+        return c;
+    };
+    const auto voltage = [&](int steps, int every) {
+        sc::loop_counts c = counts(steps, 0, 0, 0);
+        c.every[0] = every;
+        return c;
+    };
+    const auto with = [](sc::loop_counts c, auto change) {
+        change(c);
+        return c;
+    };
+    const row rows[] = {
+        {"no sweep", counts(0, 0, 0, 0), -1},
+        {"999 voltage steps", voltage(999, 1), 999},
+        {"1000 voltage steps", voltage(1000, 1), 1000},
+        {"1000 steps, output every 2nd", voltage(1000, 2), 1000},
+        {"1000 steps, output every 3rd", voltage(1000, 3), 999},
+        {"1000 steps, output at step 0 only", voltage(1000, 2000), 0},
+        {"two sweeps of 40", with(voltage(40, 1), [](auto& c) { c.loops[1] = 40, c.every[1] = 1; }), 1640},
+        // Sweep 2 names its indices in the first pass of sweep 1 only.
+        {"sweep 2 of 40 every 40th beside sweep 1 of 3 every 4th",
+         with(voltage(3, 4), [](auto& c) { c.loops[1] = 40, c.every[1] = 40; }), 40},
+        {"an inner sweep of 499 beside a voltage sweep of 1",
+         with(voltage(1, 1), [](auto& c) { c.loops[1] = 499, c.every_step_named = true; }), 999},
+        {"an inner sweep of 500 beside a voltage sweep of 1",
+         with(voltage(1, 1), [](auto& c) { c.loops[1] = 500, c.every_step_named = true; }), 1001},
+        {"a temperature sweep of 1000",
+         with(counts(0, 0, 0, 0),
+              [](auto& c) { c.outer_sweep = true, c.outer = 1000, c.every_step_named = true; }),
+         1000},
+        {"a temperature sweep of 9 beside 99 voltage steps",
+         with(voltage(99, 1), [](auto& c) { c.outer_sweep = true, c.outer = 9, c.every_step_named = true; }),
+         999},
+        {"a temperature sweep of -1",
+         with(counts(0, 0, 0, 0), [](auto& c) { c.outer_sweep = true, c.outer = -1; }), -1},
+        {"a temperature sweep of 1000 beside an inner sweep of -1",
+         with(counts(0, -1, 0, 0),
+              [](auto& c) { c.outer_sweep = true, c.outer = 1000, c.every_step_named = true; }),
+         1000},
+        {"an inner sweep of -1", with(counts(0, -1, 0, 0), [](auto& c) { c.every_step_named = true; }), -1},
+        {"NEGF: its first loop of 1000 in one step",
+         with(voltage(1000, 1), [](auto& c) { c.negf_first_loop = true, c.every_step_named = true; }), 0},
+        {"NEGF: sweep 2 of 1000 beside it",
+         with(voltage(3, 1), [](auto& c) { c.loops[1] = 1000, c.negf_first_loop = true; }), 1000},
+        {"counts that no 64 bits hold",
+         with(counts(INT_MAX, INT_MAX, INT_MAX, INT_MAX),
+              [](auto& c) { c.outer_sweep = true, c.outer = INT_MAX, c.every_step_named = true; }),
+         1LL << 62},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(sc::highest_named_step(r.c), r.highest) << r.what;
 }

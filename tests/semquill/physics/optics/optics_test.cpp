@@ -133,9 +133,10 @@ TEST(Optics, PolarizationsAreNormalisedWithTheirRefractiveIndex) {
     OpticsDevice zero(
         wellWithOptics("polarization { name = TE re = [0, 1, 0] } polarization { name = none }"));
     EXPECT_TRUE(zero.result.stopped);
-    EXPECT_EQ(zero.result.text,
+    EXPECT_EQ(zero.result.text.substr(0, zero.result.text.find(" in ") + 4),
               "\nERROR: Polarization 'none' has zero length: \"re\" and \"im\" are both (0, 0, 0) "
-              "(Optics::setupPolarizations)!\n");
+              "(Optics::setupPolarizations)!\nThe polarization is group 'optics/polarization' in ");
+    EXPECT_TRUE(zero.result.text.ends_with("/device.in, line 8.\n")) << zero.result.text;
 }
 
 TEST(Optics, NormalizationVolume) {

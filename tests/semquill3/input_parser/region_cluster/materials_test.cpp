@@ -115,7 +115,9 @@ TEST_F(GeometryTest, MaterialErrors) {
          "material-number = 1 material-name = GaAs cluster-numbers = 1 2 3 4 5",
          {" ERROR: Wrong Cluster number!", " Give me a hint in which way I should apply the material      ",
           " number            1  to the       ",
-          " cluster number            5 . This cluster number doesn`t exist! "}},
+          " cluster number            5 . This cluster number doesn`t exist! ",
+          " The device has region clusters 1 to           4 ; the material's cluster numbers stand at:",
+          " Line:           17", " Keyword:  $material", " Specifier: cluster-numbers"}},
         {"cluster given to two materials",
          "material-number = 1 material-name = GaAs cluster-numbers = 1 2\n"
          "material-number = 2 material-name = AlAs cluster-numbers = 2 3 4",
