@@ -289,12 +289,9 @@ const std::string poisson_probe_words =
 void check_conservation(std::string_view driver, bool block_iterative, std::optional<int> step) {
     namespace c = current;
     if (!mod_update_current_contacts::measured_step()) return;
-    double sum = 0.0, largest = 0.0;
-    for (int i = 1; i <= c::num_current_clusters; ++i) {
-        const double total = c::current_through_contactsv(i, 1) + c::current_through_contactsv(i, 2);
-        sum += total;
-        largest = std::max(largest, std::abs(total));
-    }
+    double sum = 0.0;
+    for (int i = 1; i <= c::num_current_clusters; ++i)
+        sum += c::current_through_contactsv(i, 1) + c::current_through_contactsv(i, 2);
     const std::string controls = block_iterative ? block_controls() : coupled_controls;
     const auto unconverged = [&] {
         out::line(" The bias step is not converged.");
@@ -305,7 +302,9 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // along an axis carry the contact current where the levels solve the
     // current equations. The block iteration's linear solves leave the
     // rounding of the face currents there: a plane more than 1e-3 of the
-    // contact current beyond the rounding of its faces marks the step. Not
+    // contact current (under a generation, of the largest carrier current
+    // at the contacts where that is larger) beyond the rounding of its
+    // faces marks the step. Not
     // in 1D, where the planes of a converged diode lie beyond that allowance
     // at low bias (1.3e-2 against 7.6e-3 at 0.1 V on 2 nm cells), nor for
     // the coupled Newton, which ends at the rounding floor of its rows.
@@ -316,8 +315,10 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "
                         "current by up to ",
-                    planes.plane_deviation, ", more than 1e-3 of it, ", std::abs(planes.contact_current),
-                    ", beyond their rounding."});
+                    planes.plane_deviation,
+                    planes.carriers ? ", more than 1e-3 of the largest carrier current at the contacts, "
+                                    : ", more than 1e-3 of it, ",
+                    planes.scale, ", beyond their rounding."});
         unconverged();
         return;
     }
@@ -359,13 +360,13 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
         note_unconverged(step);
         return;
     }
-    // 3. The contact currents add up to zero; where a contact takes the
-    // balance of the discrete equations they do so by construction (in 1D
-    // always).
-    if (one_d || std::abs(sum) <= std::max(1e-3 * largest, rows.rounding)) return;
-    out::write("(A,ES12.4,A,ES12.4,A)", {" Warning " + std::string(driver) +
-                                             ": The contact currents do not add up to zero: their sum ",
-                                         sum, " exceeds 1e-3 of the largest, ", largest, "."});
+    // 3. The contact currents add up to zero, within the probe's allowance;
+    // where a contact takes the balance of the discrete equations they do so
+    // by construction (in 1D always).
+    if (one_d || std::abs(sum) <= std::max(1e-3 * rows.largest, rows.rounding)) return;
+    out::write("(A,ES12.4,A)", {" Warning " + std::string(driver) +
+                                    ": The contact currents do not add up to zero: their sum ",
+                                sum, " exceeds " + mod_update_current_contacts::allowance_words(rows) + "."});
     unconverged();
 }
 
@@ -435,6 +436,8 @@ double potential_move(const std::vector<double>& before) {
     for (std::size_t a = 0; a < before.size(); ++a) {
         const double change = std::abs(potentials::phiv.flat()[a] - before[a]);
         if (!(change <= size)) size = change;
+        // A change that is not a number stays: no later one compares above it.
+        if (std::isnan(size)) break;
     }
     return size;
 }
