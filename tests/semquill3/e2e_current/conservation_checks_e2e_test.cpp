@@ -477,10 +477,10 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
 // takes the unlit state for their root). The shipped 2D diode in a field of
 // 1 mT, whose planes of faces do not carry the contact current (each row
 // takes a face with the field's terms of its own node's octant), was
-// reported at every
-// biased step (a plane beside the p contact 5e-4 A/m against a contact
-// current of 5e-11 A/m); judged on its contact currents it exits 0, each
-// step within 1e-3 of its twin and within 1e-2 of the diode without field.
+// reported at every biased step (a plane beside the p contact 5e-4 A/m
+// against a contact current of 5e-11 A/m); judged on its contact currents
+// it exits 0, each step within 1e-3 of its twin and within 1e-2 of the
+// diode without field.
 TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheirContactCurrents) {
     const std::string block = " current-poisson-method = block-iterative\n",
                       lapack = block + " current-problem = solve-for-fermi-LAPACK\n",
