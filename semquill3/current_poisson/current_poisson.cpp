@@ -507,16 +507,18 @@ current_block::settings converged_current_solve() {
 // 1e-2 of the allowance (where even a slowly shrinking sequence of such
 // moves stays within it) or at the rounding of the contact currents, after
 // a step that has taken a current beyond the allowance (the step is not
-// converged whatever follows), or after `limit` steps. What is left beyond the last table is the sum of the
-// moves still to come were they to shrink at the rate of the last two: 0
-// after one step or a move of 1e-3 of the allowance at most; where the
-// moves do not shrink, the last move once more if it is that small, else
-// an infinite rest, since nothing bounds the distance then.
+// converged whatever follows), after `shrinking` steps or more whose last
+// move is smaller than the one before, or after `limit` steps. What is
+// left beyond the last table is the sum of the moves still to come were
+// they to shrink at the rate of the last two: 0 after one step or a move
+// of 1e-3 of the allowance at most; where the moves do not shrink, the
+// last move once more if it is that small, else an infinite rest, since
+// nothing bounds the distance then.
 class probe_moves {
   public:
     probe_moves(const mod_update_current_contacts::contact_table& from,
-                const mod_update_current_contacts::probe_bounds& bounds, int limit)
-        : from_(from), last_(from), bounds_(bounds), limit_(limit) {}
+                const mod_update_current_contacts::probe_bounds& bounds, int limit, int shrinking)
+        : from_(from), last_(from), bounds_(bounds), limit_(limit), shrinking_(shrinking) {}
 
     // Takes the table after one more step; true when the probe may stop.
     bool add(mod_update_current_contacts::contact_table table) {
@@ -526,7 +528,7 @@ class probe_moves {
             !(mod_update_current_contacts::largest_change(from_, table).first <= bounds_.allowance);
         last_ = std::move(table);
         ++steps_;
-        return settled() || beyond || steps_ >= limit_;
+        return settled() || beyond || steps_ >= limit_ || (steps_ >= shrinking_ && moved_ < previous_);
     }
     bool settled() const {
         return steps_ > 0 && moved_ <= std::max(1e-2 * bounds_.allowance, bounds_.rounding);
@@ -551,7 +553,7 @@ class probe_moves {
     mod_update_current_contacts::contact_table from_, last_;
     mod_update_current_contacts::probe_bounds bounds_;
     double moved_ = 0.0, previous_ = 0.0;
-    int limit_, steps_ = 0;
+    int limit_, shrinking_, steps_ = 0;
 };
 
 // "<n> <what>" with the plural of `what` where n is not 1.
@@ -568,12 +570,15 @@ const std::string poisson_floor_words =
 // the Poisson rows to their rounding floor at the present levels (Newton
 // steps until one moves the potential by 1e-3 k_B T / q at most), then one
 // more current solve of the block iteration at that potential, and, where
-// the contact currents moved by more than 1e-2 of the allowance, both once
-// more: the block iteration converges linearly, one such pass moves a
-// slowly settling step by a part of its distance only, and the second
-// pass's move against the first gives the rate (the passes' own current
-// solves settle to some 1e-4 of a large current, which more passes would
-// take for moves that do not shrink). Every other step takes one
+// the contact currents moved by more than 1e-2 of the allowance, both
+// again until a pass moves them less than the one before, six passes at
+// most: the block iteration converges linearly, one such pass moves a
+// slowly settling step by a part of its distance only, and the last pass's
+// move against the one before gives the rate. The first passes of a step
+// at high injection can move the currents more than the one before (the
+// 2 um Si diode at 1 V: 1.7e-5, 2.4e-5, 2.3e-5, then shrinking at 0.8 per
+// pass), which two passes alone would take for moves that never shrink,
+// an unbounded distance. Every other step takes one
 // Newton step of the potential and both carriers' levels together on the
 // rows beyond their rounding floor; where it moves the potential by more
 // than 1e-2 k_B T / q the step lies beyond the range in which one Newton
@@ -619,7 +624,7 @@ probe_step(mod_update_current_contacts::probe_rows rows,
         return {mod_update_current_contacts::contact_currents(), 0.0, {}};
     }
     if (integrated_step()) {
-        probe_moves moves(from, bounds, classical_whole ? 2 : 1);
+        probe_moves moves(from, bounds, classical_whole ? 6 : 1, 2);
         for (;;) {
             if (classical_whole && !poisson_to_floor(1e-3 * v_t)) return moves.unbounded({});
             current_block::solve_current_problem(converged_current_solve());
@@ -635,7 +640,7 @@ probe_step(mod_update_current_contacts::probe_rows rows,
                             poisson_floor_words + ", and the rest that the shrinking of their moves leaves");
     }
     const bool current_residual = rows != probe_rows::poisson_rows;
-    probe_moves moves(from, bounds, 8);
+    probe_moves moves(from, bounds, 8, 8);
     const auto newton_step = [&] {
         const std::vector<double> before(potentials::phiv.begin(), potentials::phiv.end());
         fnc::step_beyond_floor(true, el, hl, whole, current_residual);

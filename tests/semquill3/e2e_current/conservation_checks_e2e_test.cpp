@@ -199,9 +199,12 @@ class ConservationChecks : public sq3_run_fixture {
         return parse(r.status, r.out);
     }
     // The twin, which must end converged, then the input, every step of
-    // which the run does not report carrying the twin's current within 1e-3.
-    run_result beside_twin(const std::string& input, const std::string& twin_input) {
+    // which the run does not report carrying the twin's current within 1e-3;
+    // the twin's result goes to `twin_result` where one is given.
+    run_result beside_twin(const std::string& input, const std::string& twin_input,
+                           run_result* twin_result = nullptr) {
         const run_result twin = run_input(twin_input);
+        if (twin_result) *twin_result = twin;
         EXPECT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
         EXPECT_TRUE(twin.unconverged.empty());
         const run_result r = run_input(input);
@@ -657,6 +660,70 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
             EXPECT_LT(moved, 2.0 * off) << records[s].checks;
         }
         EXPECT_GE(compared, 1u);
+    }
+}
+
+// The steps a run lists at its default controls lie beyond the allowance
+// of their twins: the probe of the integrated 1D iteration runs further
+// passes where the second does not move the currents less than the first,
+// and takes the rate of the moves from the last two. With two passes only,
+// the p-InGaAs / n-InP diode (In 0.53, without SRH) listed its 0.6 V step,
+// 3.0e-4 off its twin, for an unbounded rest: its passes moved the current
+// by 9.5e-5 and then 1.1e-4. Its 0.1 V and 0.7 V steps lie 1.5e-3 and
+// 1.05e-3 off and stay listed, as do the Si diode's steps to 0.5 V (1.3e-3
+// to 1.5e-3 off); the Si diode's steps from 0.6 to 0.9 V (6.6e-5 to 1.9e-4
+// off) are not. A listed step lies at least half the allowance off: the
+// rest that the shrinking of the last two moves leaves bounds the distance
+// from above where the moves shrink at a steady rate. Where a step is not
+// listed the probe's figure is its distance from the twin within a factor
+// of 2 (InGaAs/InP at 0.6 V: 3.2e-4 against 3.0e-4).
+TEST_F(ConservationChecks, DefaultRunsListOnlyStepsBeyondTheAllowance) {
+    const std::string block = " current-poisson-method = block-iterative\n",
+                      tight = " nonlinear-poisson-residual = 1d-14\n current-poisson-residual = 1d-12\n"
+                              " current-poisson-iterations = 500\n";
+    const auto heterojunction = [](const std::string& extra) {
+        std::string s = diode_1d(1001, extra, "0.1", 7);
+        s = replaced(s, " material-number = 1  material-name = Si  cluster-numbers = 1 2 3 4\n",
+                     " material-number = 1  material-name = In(x)Ga(1-x)As  alloy-function = constant"
+                     "  cluster-numbers = 1 3\n"
+                     " material-number = 2  material-name = InP  cluster-numbers = 2 4\n");
+        s = replaced(s, "$doping-function\n",
+                     "$alloy-function\n material-number = 1  function-name = constant  xalloy = 0.53d0\n"
+                     "$end_alloy-function\n\n$doping-function\n");
+        return replaced(s, "SRH-recombination = yes", "SRH-recombination = no");
+    };
+    const struct {
+        const char* name;
+        std::string input, twin;
+        std::vector<int> listed;
+    } cases[] = {
+        {"InGaAs/InP, integrated", heterojunction(block), heterojunction(block + tight), {1, 7}},
+        {"Si, integrated",
+         diode_1d(1001, block, "0.1", 9),
+         diode_1d(1001, block + tight, "0.1", 9),
+         {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_result twin;
+        const run_result r = beside_twin(c.input, c.twin, &twin);
+        EXPECT_EQ(r.unconverged, c.listed);
+        const auto records = test_support::conservation_records(r.out);
+        ASSERT_EQ(records.size(), twin.current.size());
+        ASSERT_EQ(r.current.size(), twin.current.size());
+        for (std::size_t s = 1; s < records.size(); ++s) {
+            const double off = std::abs(r.current[s] - twin.current[s]) / std::abs(twin.current[s]);
+            if (std::find(r.unconverged.begin(), r.unconverged.end(), static_cast<int>(s)) !=
+                r.unconverged.end()) {
+                EXPECT_GT(off, 0.5e-3) << s;
+                continue;
+            }
+            if (off < 1e-6) continue;
+            const double moved =
+                test_support::figure_after(records[s].checks, " moves a contact current by ");
+            EXPECT_GT(moved, 0.5 * off) << records[s].checks;
+            EXPECT_LT(moved, 2.0 * off) << records[s].checks;
+        }
     }
 }
 
