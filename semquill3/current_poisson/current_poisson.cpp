@@ -432,14 +432,7 @@ class kept_fields {
 // The largest change of the potential (V) from `before`; not a number
 // where a change is not.
 double potential_move(const std::vector<double>& before) {
-    double size = 0.0;
-    for (std::size_t a = 0; a < before.size(); ++a) {
-        const double change = std::abs(potentials::phiv.flat()[a] - before[a]);
-        if (!(change <= size)) size = change;
-        // A change that is not a number stays: no later one compares above it.
-        if (std::isnan(size)) break;
-    }
-    return size;
+    return generalmath::largest_change(potentials::phiv.flat(), before);
 }
 
 // Newton steps of the Poisson rows alone at the present levels, on their

@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sq3::generalmath {
@@ -167,6 +168,22 @@ double getresidual(std::span<const double> vectorV, std::span<const double> vect
     out::print({"Error GetResidual: Division by zero (vectorV = 0)."});
     out::print({"DOT_PRODUCT(vector_oldV,vector_oldV) = ", old});
     stop();
+}
+
+double largest_change(std::span<const double> vectorV, std::span<const double> vector_oldV) {
+    if (vectorV.size() != vector_oldV.size()) {
+        out::print({"Error largest_change: SIZE(vectorV) /= SIZE(vector_oldV)"});
+        out::print({"SIZE(vectorV)     = ", size_of(vectorV.size())});
+        out::print({"SIZE(vector_oldV) = ", size_of(vector_oldV.size())});
+        stop();
+    }
+    double largest = 0.0;
+    for (std::size_t i = 0; i < vectorV.size(); ++i) {
+        const double change = std::abs(vectorV[i] - vector_oldV[i]);
+        if (std::isnan(change)) return change;
+        largest = std::max(largest, change);
+    }
+    return largest;
 }
 
 void quadraticequation(double a, double b, double c, std::array<double, 2>& roots) {
