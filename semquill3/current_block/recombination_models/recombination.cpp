@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/present_densities.hpp"
@@ -20,10 +21,13 @@
 #include "store_data/physical_data.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sq3::mod_recombination {
 
@@ -106,11 +110,60 @@ template <class Densities> double rate_with(int adr, kind_of_rate kind, const De
     return total;
 }
 
+// The rates of every address at the present densities while a reuse scope
+// of the present densities lives (present_densities::reuse_epoch): each
+// evaluation of the current equations asks for a node's rate once per
+// carrier, and its Jacobian and the checks of the step again at the same
+// fields. An address keeps its rates under the scope's number with the bits
+// of the densities and the intrinsic density they were computed from, and
+// whether its point has a mechanism at all.
+struct kept_rates {
+    std::uint64_t epoch = 0, n = 0, p = 0, ni = 0;
+    bool contributes = false, valid = false;
+    recombination_parts parts{};
+    double total = 0.0;
+};
+std::vector<kept_rates> rates;
+
+const run_state::registrar registered{[] { rates.clear(); }};
+
+double part_of(const kept_rates& k, kind_of_rate kind) {
+    switch (kind) {
+    case kind_of_rate::srh:
+        return k.parts.srh;
+    case kind_of_rate::auger:
+        return k.parts.auger;
+    case kind_of_rate::direct:
+        return k.parts.direct;
+    case kind_of_rate::total:
+        break;
+    }
+    return k.total;
+}
+
 double rate_of_kind(int adr, kind_of_rate kind) {
-    return rate_with(adr, kind, [adr] {
+    const auto densities = [adr] {
         return std::pair{present_densities::unshifted_density_at(adr, "el"),
                          present_densities::unshifted_density_at(adr, "hl")};
-    });
+    };
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv) return rate_with(adr, kind, densities);
+    if (rates.size() < static_cast<std::size_t>(gitter::lengvecv))
+        rates.resize(static_cast<std::size_t>(gitter::lengvecv));
+    kept_rates& k = at1(rates, adr);
+    const int i_material = structure_functions::getmaterialgridpointfrom_adr(adr);
+    if (k.epoch != epoch) k = {epoch, 0, 0, 0, contributes(i_material), false, {}, 0.0};
+    if (!k.contributes) return 0.0;
+    const auto [n_signed, p_signed] = densities();
+    const double ni = physical_data::intrinsicdensityv(adr);
+    const auto n_bits = std::bit_cast<std::uint64_t>(n_signed),
+               p_bits = std::bit_cast<std::uint64_t>(p_signed), ni_bits = std::bit_cast<std::uint64_t>(ni);
+    if (!k.valid || k.n != n_bits || k.p != p_bits || k.ni != ni_bits) {
+        k.total =
+            get_recombination_input(i_material, adr, std::abs(n_signed), std::abs(p_signed), ni, &k.parts);
+        k.n = n_bits, k.p = p_bits, k.ni = ni_bits, k.valid = true;
+    }
+    return part_of(k, kind);
 }
 
 double doping_at(int adr) {
