@@ -110,6 +110,116 @@ template <class Densities> double rate_with(int adr, kind_of_rate kind, const De
     return total;
 }
 
+double doping_at(int adr) {
+    double total = 0.0;
+    mod_dopant_density::getdopingdensity(adr, total);
+    return total;
+}
+
+void check_point(int i_material, std::string_view message) {
+    if (i_material >= 1 && i_material <= define_geometry::n_material_points) return;
+    out::print({message});
+    stop();
+}
+
+// The three mechanisms from their parameters (densities in m^-3): the rate,
+// or with `derivative` its change for density changes dn, dp.
+double direct_of(const std::array<double, 1>& c, double n, double p, double dn, double dp, double ni,
+                 bool derivative) {
+    const double coefficient = c[0] * 1e-6; // cm^3/s -> m^3/s
+    if (derivative) return coefficient * (p * dn + n * dp);
+    return coefficient * (n * p - ni * ni);
+}
+
+double srh_of(const std::array<double, 4>& c, double doping, double n, double p, double dn, double dp,
+              double ni, bool derivative) {
+    const double tau_n = c[1] / (1.0 + doping / (c[0] * 1e6));
+    const double tau_p = c[3] / (1.0 + doping / (c[2] * 1e6));
+    const double excess = n * p - ni * ni;
+    const double denominator = tau_p * (n + ni) + tau_n * (p + ni);
+    if (!derivative) return excess / denominator;
+    // dR/dn = (p D - A tau_p) / D^2, dR/dp = (n D - A tau_n) / D^2 for R = A / D.
+    return (dn * (p * denominator - excess * tau_p) + dp * (n * denominator - excess * tau_n)) /
+           (denominator * denominator);
+}
+
+double auger_of(const std::array<double, 2>& c, double n, double p, double dn, double dp, double ni,
+                bool derivative) {
+    const double cn = c[0] * 1e-12, cp = c[1] * 1e-12; // cm^6/s -> m^6/s
+    if (derivative)
+        return 2.0 * cn * n * p * dn + cn * n * n * dp + 2.0 * cp * n * p * dp + cp * p * p * dn -
+               cn * ni * ni * dn - cp * ni * ni * dp;
+    return (cn * n + cp * p) * (n * p - ni * ni);
+}
+
+// What the rates of an address read of its point, looked up once while a
+// reuse scope of the present densities lives (present_densities::
+// reuse_epoch): the point, whether a mechanism can act there and whether
+// its model is the simple-drift model (else the rates take the general
+// path, which reports the model), the switched-on mechanisms with their
+// parameters and the doping of the address.
+struct point_data {
+    std::uint64_t epoch = 0;
+    int i_material = 0;
+    bool contributes = false, simple = false, srh = false, auger = false, direct = false;
+    std::array<double, 4> srh_c{};
+    std::array<double, 2> auger_c{};
+    std::array<double, 1> direct_c{};
+    double doping = 0.0;
+};
+std::vector<point_data> points;
+
+const run_state::registrar points_registered{[] { points.clear(); }};
+
+// The point data of an address under the present scope; null where no
+// scope lives.
+const point_data* point_of(int adr) {
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv) return nullptr;
+    if (points.size() < static_cast<std::size_t>(gitter::lengvecv))
+        points.resize(static_cast<std::size_t>(gitter::lengvecv));
+    point_data& d = at1(points, adr);
+    if (d.epoch == epoch) return &d;
+    d = {};
+    d.epoch = epoch;
+    d.i_material = structure_functions::getmaterialgridpointfrom_adr(adr);
+    d.contributes = contributes(d.i_material);
+    const transport_point::point_model pm = transport_point::model_of(d.i_material);
+    const simple_drift_type* r = pm.simple_drift;
+    d.simple = d.contributes && r && rtrim(pm.model->transport_modelc) == "simple-drift-model";
+    if (!d.simple) return &d;
+    check_point(d.i_material, "Error get_recombination_input: i_material out of range.");
+    d.srh = r->srh_recombinationl;
+    d.auger = r->auger_recombinationl;
+    d.direct = r->direct_recombinationl;
+    if (d.srh) d.srh_c = parameters<4>(*r, r->srh_parametersm, d.i_material, "Error SRH_recombination.");
+    if (d.auger)
+        d.auger_c = parameters<2>(*r, r->auger_parametersm, d.i_material, "Error Auger_recombination.");
+    if (d.direct)
+        d.direct_c = parameters<1>(*r, r->direct_parametersm, d.i_material, "Error direct_recombination.");
+    d.doping = doping_at(adr);
+    return &d;
+}
+
+// get_recombination_input and get_deriv_recombination_input of a
+// simple-drift point from its data, the same arithmetic.
+double recombination_of(const point_data& d, double n, double p, double ni, recombination_parts& parts) {
+    const double q = e_charge();
+    n /= q, p /= q, ni /= q;
+    parts = {d.srh ? srh_of(d.srh_c, d.doping, n, p, 0.0, 0.0, ni, false) : 0.0,
+             d.auger ? auger_of(d.auger_c, n, p, 0.0, 0.0, ni, false) : 0.0,
+             d.direct ? direct_of(d.direct_c, n, p, 0.0, 0.0, ni, false) : 0.0};
+    return parts.srh + parts.auger + parts.direct;
+}
+
+double deriv_recombination_of(const point_data& d, double n, double p, double dn, double dp, double ni) {
+    const double q = e_charge();
+    n /= q, p /= q, dn /= q, dp /= q, ni /= q;
+    return (d.srh ? srh_of(d.srh_c, d.doping, n, p, dn, dp, ni, true) : 0.0) +
+           (d.auger ? auger_of(d.auger_c, n, p, dn, dp, ni, true) : 0.0) +
+           (d.direct ? direct_of(d.direct_c, n, p, dn, dp, ni, true) : 0.0);
+}
+
 // The rates of every address at the present densities while a reuse scope
 // of the present densities lives (present_densities::reuse_epoch): each
 // evaluation of the current equations asks for a node's rate once per
@@ -119,7 +229,7 @@ template <class Densities> double rate_with(int adr, kind_of_rate kind, const De
 // whether its point has a mechanism at all.
 struct kept_rates {
     std::uint64_t epoch = 0, n = 0, p = 0, ni = 0;
-    bool contributes = false, valid = false;
+    bool valid = false;
     recombination_parts parts{};
     double total = 0.0;
 };
@@ -151,31 +261,20 @@ double rate_of_kind(int adr, kind_of_rate kind) {
     if (rates.size() < static_cast<std::size_t>(gitter::lengvecv))
         rates.resize(static_cast<std::size_t>(gitter::lengvecv));
     kept_rates& k = at1(rates, adr);
-    const int i_material = structure_functions::getmaterialgridpointfrom_adr(adr);
-    if (k.epoch != epoch) k = {epoch, 0, 0, 0, contributes(i_material), false, {}, 0.0};
-    if (!k.contributes) return 0.0;
+    const point_data& d = *point_of(adr);
+    if (k.epoch != epoch) k = {epoch, 0, 0, 0, false, {}, 0.0};
+    if (!d.contributes) return 0.0;
     const auto [n_signed, p_signed] = densities();
     const double ni = physical_data::intrinsicdensityv(adr);
     const auto n_bits = std::bit_cast<std::uint64_t>(n_signed),
                p_bits = std::bit_cast<std::uint64_t>(p_signed), ni_bits = std::bit_cast<std::uint64_t>(ni);
     if (!k.valid || k.n != n_bits || k.p != p_bits || k.ni != ni_bits) {
-        k.total =
-            get_recombination_input(i_material, adr, std::abs(n_signed), std::abs(p_signed), ni, &k.parts);
+        k.total = d.simple ? recombination_of(d, std::abs(n_signed), std::abs(p_signed), ni, k.parts)
+                           : get_recombination_input(d.i_material, adr, std::abs(n_signed),
+                                                     std::abs(p_signed), ni, &k.parts);
         k.n = n_bits, k.p = p_bits, k.ni = ni_bits, k.valid = true;
     }
     return part_of(k, kind);
-}
-
-double doping_at(int adr) {
-    double total = 0.0;
-    mod_dopant_density::getdopingdensity(adr, total);
-    return total;
-}
-
-void check_point(int i_material, std::string_view message) {
-    if (i_material >= 1 && i_material <= define_geometry::n_material_points) return;
-    out::print({message});
-    stop();
 }
 
 } // namespace
@@ -185,9 +284,7 @@ double direct_recombination(int i_material, double n, double p, double dn, doubl
     const simple_drift_type* r = drift_of(i_material);
     if (!r || !r->direct_recombinationl) return 0.0;
     const auto c = parameters<1>(*r, r->direct_parametersm, i_material, "Error direct_recombination.");
-    const double coefficient = c[0] * 1e-6; // cm^3/s -> m^3/s
-    if (derivative) return coefficient * (p * dn + n * dp);
-    return coefficient * (n * p - ni * ni);
+    return direct_of(c, n, p, dn, dp, ni, derivative);
 }
 
 double srh_recombination(int i_material, double doping, double n, double p, double dn, double dp, double ni,
@@ -195,14 +292,7 @@ double srh_recombination(int i_material, double doping, double n, double p, doub
     const simple_drift_type* r = drift_of(i_material);
     if (!r || !r->srh_recombinationl) return 0.0;
     const auto c = parameters<4>(*r, r->srh_parametersm, i_material, "Error SRH_recombination.");
-    const double tau_n = c[1] / (1.0 + doping / (c[0] * 1e6));
-    const double tau_p = c[3] / (1.0 + doping / (c[2] * 1e6));
-    const double excess = n * p - ni * ni;
-    const double denominator = tau_p * (n + ni) + tau_n * (p + ni);
-    if (!derivative) return excess / denominator;
-    // dR/dn = (p D - A tau_p) / D^2, dR/dp = (n D - A tau_n) / D^2 for R = A / D.
-    return (dn * (p * denominator - excess * tau_p) + dp * (n * denominator - excess * tau_n)) /
-           (denominator * denominator);
+    return srh_of(c, doping, n, p, dn, dp, ni, derivative);
 }
 
 double auger_recombination(int i_material, double n, double p, double dn, double dp, double ni,
@@ -210,11 +300,7 @@ double auger_recombination(int i_material, double n, double p, double dn, double
     const simple_drift_type* r = drift_of(i_material);
     if (!r || !r->auger_recombinationl) return 0.0;
     const auto c = parameters<2>(*r, r->auger_parametersm, i_material, "Error Auger_recombination.");
-    const double cn = c[0] * 1e-12, cp = c[1] * 1e-12; // cm^6/s -> m^6/s
-    if (derivative)
-        return 2.0 * cn * n * p * dn + cn * n * n * dp + 2.0 * cp * n * p * dp + cp * p * p * dn -
-               cn * ni * ni * dn - cp * ni * ni * dp;
-    return (cn * n + cp * p) * (n * p - ni * ni);
+    return auger_of(c, n, p, dn, dp, ni, derivative);
 }
 
 double get_recombination(int i_material, double doping, double n, double p, double ni,
@@ -331,14 +417,16 @@ double getintegratedrecombination_derivative(int i, int j, int k, int option) {
         stop();
     }
     const double sum = octant_integral(i, j, k, [option](int a) {
-        const int i_material = structure_functions::getmaterialgridpointfrom_adr(a);
-        if (!contributes(i_material)) return 0.0;
+        const point_data* d = point_of(a);
+        const int i_material = d ? d->i_material : structure_functions::getmaterialgridpointfrom_adr(a);
+        if (!(d ? d->contributes : contributes(i_material))) return 0.0;
         const double n = std::abs(present_densities::unshifted_density_at(a, "el"));
         const double p = std::abs(present_densities::unshifted_density_at(a, "hl"));
         const double dn = option == 3 ? 0.0 : -present_densities::deriv_density_at(a, "el");
         const double dp = option == 2 ? 0.0 : present_densities::deriv_density_at(a, "hl");
-        return get_deriv_recombination_input(i_material, a, n, p, dn, dp,
-                                             physical_data::intrinsicdensityv(a));
+        const double ni = physical_data::intrinsicdensityv(a);
+        if (d && d->simple) return deriv_recombination_of(*d, n, p, dn, dp, ni);
+        return get_deriv_recombination_input(i_material, a, n, p, dn, dp, ni);
     });
     return sum * e_charge();
 }
