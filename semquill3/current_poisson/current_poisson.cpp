@@ -302,9 +302,9 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // along an axis carry the contact current where the levels solve the
     // current equations. The block iteration's linear solves leave the
     // rounding of the face currents there: a plane more than 1e-3 of the
-    // contact current (under a generation, of the largest carrier current
-    // at the contacts where that is larger) beyond the rounding of its
-    // faces marks the step. Not
+    // contact current (under a generation, 1e-4 of the largest carrier
+    // current at the contacts where that is larger) beyond the rounding of
+    // its faces marks the step. Not
     // in 1D, where the planes of a converged diode lie beyond that allowance
     // at low bias (1.3e-2 against 7.6e-3 at 0.1 V on 2 nm cells), nor for
     // the coupled Newton, which ends at the rounding floor of its rows.
@@ -316,7 +316,7 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
                         ": The current through the planes between the contacts differs from the contact "
                         "current by up to ",
                     planes.plane_deviation,
-                    planes.carriers ? ", more than 1e-3 of the largest carrier current at the contacts, "
+                    planes.carriers ? ", more than 1e-4 of the largest carrier current at the contacts, "
                                     : ", more than 1e-3 of it, ",
                     planes.scale, ", beyond their rounding."});
         unconverged();
@@ -363,7 +363,7 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // 3. The contact currents add up to zero, within the probe's allowance;
     // where a contact takes the balance of the discrete equations they do so
     // by construction (in 1D always).
-    if (one_d || std::abs(sum) <= std::max(1e-3 * rows.largest, rows.rounding)) return;
+    if (one_d || std::abs(sum) <= rows.allowance) return;
     out::write("(A,ES12.4,A)", {" Warning " + std::string(driver) +
                                     ": The contact currents do not add up to zero: their sum ",
                                 sum, " exceeds " + mod_update_current_contacts::allowance_words(rows) + "."});

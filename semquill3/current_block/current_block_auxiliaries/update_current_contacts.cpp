@@ -113,11 +113,21 @@ std::string largest_words(const row_check& rows) {
     return rows.carriers ? "the largest carrier current at the contacts" : "the largest contact current";
 }
 
+namespace {
+
+// The share of row_check's largest that its allowance takes.
+double share_of_largest(const row_check& rows) {
+    return rows.carriers ? 1e-4 : 1e-3;
+}
+
+} // namespace
+
 std::string allowance_words(const row_check& rows) {
     using fortran_format::format_es_lettered;
-    return rows.rounding > 1e-3 * rows.largest
+    return rows.rounding > share_of_largest(rows) * rows.largest
                ? "the rounding of the contact currents, " + format_es_lettered(rows.rounding, 12, 4)
-               : "1e-3 of " + largest_words(rows) + ", " + format_es_lettered(rows.largest, 12, 4);
+               : std::string(rows.carriers ? "1e-4 of " : "1e-3 of ") + largest_words(rows) + ", " +
+                     format_es_lettered(rows.largest, 12, 4);
 }
 
 namespace {
@@ -196,8 +206,14 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         // light is absorbed, and their currents at a contact can cancel to a
         // total near zero (at a lit symmetric resistor at 0 V, by symmetry):
         // what the solve leaves of each carrier's current then decides what
-        // the checks can resolve, and they take the largest carrier current
-        // at the contacts as their scale.
+        // the checks can resolve. Where 1e-4 of the largest carrier current
+        // at the contacts exceeds 1e-3 of the largest total, that is the
+        // allowance (the 2D block iteration leaves 6.4e-6 of the carriers'
+        // currents in its planes at any controls). 1e-3 of the carrier
+        // current would pass steps further off than 1e-3 of their total
+        // wherever the carriers run above it (8 % above it at the contacts
+        // of the shipped solar cell at short circuit, where steps 1.02e-3
+        // off their twin passed).
         const double carrier_scale = mod_recombination::generation_on() ? carrier_largest : 0.0;
         // Integrated 1D currents do not follow the box faces (see above), nor
         // do those of the anisotropic stencil. Nor do the 2D equations with a
@@ -221,10 +237,10 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                 : current_functions::plane_check{};
         measured = measured_step();
         last_rows = {};
-        last_rows.carriers = carrier_scale > largest;
-        last_rows.largest = std::max(largest, carrier_scale);
+        last_rows.carriers = 1e-1 * carrier_scale > largest;
+        last_rows.largest = last_rows.carriers ? carrier_scale : largest;
         last_rows.rounding = rounding_of(table);
-        last_rows.allowance = std::max(1e-3 * last_rows.largest, last_rows.rounding);
+        last_rows.allowance = std::max(share_of_largest(last_rows) * last_rows.largest, last_rows.rounding);
         // Planes that the step is held to need no rows.
         const std::vector<double> rows = measured && rows_of_step && !(planes_held && last_planes.applies)
                                              ? rows_of_step()
@@ -262,7 +278,8 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                             format_es_lettered(last_planes.plane_deviation / plane_scale, 10, 3) +
                             of_plane_scale + ", allowed " +
                             format_es_lettered(last_planes.plane_allowance / plane_scale, 10, 3) +
-                            " (1e-3 and the rounding of its faces)");
+                            (last_planes.carriers ? " (1e-4 and the rounding of its faces)"
+                                                  : " (1e-3 and the rounding of its faces)"));
     }
     const bool rows_part = measured && last_rows.tested && last_rows.current != 0.0;
     if (rows_part)
@@ -279,7 +296,9 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                         format_es_lettered(last_rows.moved / scale, 10, 3) + " of " +
                         largest_words(last_rows) + ", allowed " +
                         format_es_lettered(last_rows.allowance / scale, 10, 3) +
-                        (last_rows.rounding > 1e-3 * scale ? " (the rounding of the contact currents)" : ""));
+                        (last_rows.rounding > share_of_largest(last_rows) * scale
+                             ? " (the rounding of the contact currents)"
+                             : ""));
     else if (rows_part)
         parts.back() += ", allowed " + format_es_lettered(1e-3, 10, 3);
     if (!parts.empty()) {

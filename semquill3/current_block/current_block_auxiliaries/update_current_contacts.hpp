@@ -44,11 +44,11 @@
 // The allowance of a change is 1e-3 of the largest contact current, and at
 // least the rounding of the contact currents: each is a sum of as many
 // terms as the device has unknowns, of the size of the contacts' carrier
-// currents. Under a generation the scale is the largest current of either
-// carrier at the contacts where that is larger (and the planes' allowance
-// takes it too): a current that is zero by symmetry (a lit symmetric
-// resistor at 0 V, whose carriers' currents cancel at each contact) is
-// held to what the solve resolves of its carriers' currents.
+// currents. Under a generation it is at least 1e-4 of the largest current
+// of either carrier at the contacts (and the planes' allowance too): a
+// current that is zero by symmetry (a lit symmetric resistor at 0 V, whose
+// carriers' currents cancel at each contact) is held to what the solve
+// resolves of its carriers' currents.
 //
 // After the probe a line gives what the step's checks measured against
 // their allowances, each allowance after the figure it bounds.
@@ -120,9 +120,10 @@ std::pair<double, int> largest_change(const contact_table& from, const contact_t
 // contact's total current it found with the rest its moves leave, at
 // contact `moved_contact`; largest is the largest |total current| of the
 // contacts, or under a generation the largest current of either carrier at
-// them where that is larger (carriers then true), rounding the rounding of
-// the contact currents and allowance, which moved is held against, the
-// larger of 1e-3 of largest and rounding;
+// them where 1e-4 of that is larger than 1e-3 of the totals (carriers then
+// true), rounding the rounding of the contact currents and allowance, which
+// moved is held against, the larger of 1e-3 of largest (with carriers
+// 1e-4) and rounding;
 // words are those of the probe's steps, and poisson_only tells whether it
 // took the Poisson rows alone. split tells whether the second probe ran
 // (moved above the allowance); current_moved is then the largest change
@@ -137,7 +138,7 @@ struct row_check {
 };
 
 // The allowance of row_check in the words of the warnings: "1e-3 of the
-// largest contact current, <largest>" (with carriers "1e-3 of the largest
+// largest contact current, <largest>" (with carriers "1e-4 of the largest
 // carrier current at the contacts, <largest>") or, where the rounding is
 // the larger, "the rounding of the contact currents, <rounding>".
 std::string allowance_words(const row_check& rows);

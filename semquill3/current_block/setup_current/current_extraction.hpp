@@ -37,18 +37,19 @@ double current_through_contact(int contact, std::string_view chargec);
 // layer of the lower contact to the one before the first layer of the
 // upper one) carries the current that leaves the lower contact.
 // largest_deviation is the largest |plane current - contact_current| over
-// the planes. Each plane is allowed 1e-3 of `scale` and the rounding of its
-// face currents (each face's conductance times a few units in the last
-// place of the largest level of its carrier, and a few of its own value);
-// plane_deviation and plane_allowance are those of the plane whose
-// deviation comes nearest its allowance (the largest ratio), and a
+// the planes. Each plane is allowed 1e-3 of |contact_current| and the
+// rounding of its face currents (each face's conductance times a few units
+// in the last place of the largest level of its carrier, and a few of its
+// own value); plane_deviation and plane_allowance are those of the plane
+// whose deviation comes nearest its allowance (the largest ratio), and a
 // deviation above its allowance shows levels that do not solve the current
-// equations. scale is |contact_current|, or the largest carrier current at
-// the contacts where the caller hands over a larger one (carriers then
-// true): under a generation the carriers' currents can cancel to a total
-// near zero (a lit symmetric resistor at 0 V), and what the solve leaves of
-// them is all the planes can resolve. All in the units of the contact
-// current.
+// equations. Under a generation the carriers' currents can cancel to a
+// total near zero (a lit symmetric resistor at 0 V), and what the solve
+// leaves of them is all the planes can resolve: where 1e-4 of the largest
+// carrier current at the contacts that the caller hands over is the larger,
+// that is the allowance instead (carriers then true). scale is the current
+// the allowance is a share of, |contact_current| or that carrier current.
+// All in the units of the contact current.
 // `applies` is false (and the rest 0) where the geometry has no such
 // planes. Isotropic stencil only.
 struct plane_check {
