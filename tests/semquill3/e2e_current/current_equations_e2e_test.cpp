@@ -1419,13 +1419,14 @@ TEST_F(CurrentEquations, LightOfAPinDrivesEveryBoxPathAsTheBandSolve) {
 // at the iteration limit, and the run says so.)
 TEST_F(CurrentEquations, FieldDependentMobilityFollowsItsLawThroughTheCoupledNewton) {
     std::string s = diode_2um();
-    s = replaced(s, " current-poisson-method = block-iterative\n",
-                 " coupled-current-poisson-residual = 1d-12\n");
-    s = replaced(s, "mobility-model = mobility-model-constant", "mobility-model = mobility-model-simba-1");
-    s = replaced(s, "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 1000d0",
-                 "impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 1000d0");
-    s = replaced(s, "step-size = 0.025d0\n number-of-steps = 20", "step-size = 1.0d0\n number-of-steps = 3");
-    s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 497 497 1");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {" current-poisson-method = block-iterative\n", " coupled-current-poisson-residual = 1d-12\n"},
+             {"mobility-model = mobility-model-constant", "mobility-model = mobility-model-simba-1"},
+             {"impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 1000d0",
+              "impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 1000d0"},
+             {"step-size = 0.025d0\n number-of-steps = 20", "step-size = 1.0d0\n number-of-steps = 3"},
+             {" x-nodes        = 1 245 245 1", " x-nodes        = 1 497 497 1"}})
+        s = replaced(s, from, to);
     const auto r = run(s);
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     const auto c = test_support::step_currents_of(r.out);
