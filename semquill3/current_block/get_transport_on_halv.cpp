@@ -2,9 +2,11 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "current_block/current.hpp"
 #include "current_block/get_mobility_tensor.hpp"
+#include "current_block/present_densities.hpp"
 #include "densities/dopant_density.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -16,7 +18,10 @@
 #include "poisson_block/poisson_control.hpp"
 #include "store_data/potentials/potentials.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace sq3::get_transport_on_halv {
 
@@ -62,6 +67,24 @@ void get_transport_model(int i_material, std::string& modelC, int& cluster) {
     }
 }
 
+namespace {
+
+// The mobility of each cell and carrier while a reuse scope of the present
+// densities lives (present_densities::reuse_epoch): the current rows of one
+// evaluation and each block of its Jacobian ask for every cell's mobility
+// at the same potential. A cell keeps it under the scope's number with the
+// bits of the field it was found at; the doping, the temperature and the
+// model do not change within a scope.
+struct kept_mobility {
+    std::uint64_t epoch = 0, field = 0;
+    double mobility = 0.0;
+};
+std::vector<kept_mobility> mobilities;
+
+const run_state::registrar registered{[] { mobilities.clear(); }};
+
+} // namespace
+
 void get_mobility_input(int i_material, std::string_view chargeC, double& mobility, double* velocity) {
     if (i_material < 1 || i_material > define_geometry::n_material_points)
         stop("Error get_mobility_input: i_material out of range.");
@@ -72,6 +95,19 @@ void get_mobility_input(int i_material, std::string_view chargeC, double& mobili
     const int right = gi::addressm(i_material + 1, 1, 1);
     const auto& phi = potentials::phiv;
     const double field = std::abs((phi(right) - phi(left)) / gi::h_1v(i_material) * 0.01);
+    kept_mobility* kept = nullptr;
+    if (const std::uint64_t epoch = present_densities::reuse_epoch(); epoch != 0) {
+        const auto slots = 2 * static_cast<std::size_t>(define_geometry::n_material_points);
+        if (mobilities.size() < slots) mobilities.resize(slots);
+        kept = &mobilities[2 * static_cast<std::size_t>(i_material - 1) + (chargeC == "hl" ? 1U : 0U)];
+        const auto bits = std::bit_cast<std::uint64_t>(field);
+        if (kept->epoch == epoch && kept->field == bits) {
+            mobility = kept->mobility;
+            if (velocity) *velocity = field * mobility;
+            return;
+        }
+        *kept = {epoch, bits, 0.0};
+    }
     double n_left = 0, n_right = 0;
     mod_dopant_density::getdopingdensity(left, n_left);
     mod_dopant_density::getdopingdensity(right, n_right);
@@ -82,6 +118,7 @@ void get_mobility_input(int i_material, std::string_view chargeC, double& mobili
         stop();
     }
     mobility = tensor[0][0];
+    if (kept) kept->mobility = mobility;
     if (velocity) *velocity = field * mobility;
 }
 

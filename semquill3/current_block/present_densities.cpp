@@ -45,6 +45,7 @@ struct kept {
 // 4 * (adr - 1) + 2 * hole + derivative.
 std::vector<kept> slots;
 bool active = false;
+std::uint64_t epoch = 0;
 
 void reset() {
     slots.clear();
@@ -93,6 +94,7 @@ double deriv_density_at(int adr, std::string_view chargec) {
 }
 
 reuse_scope::reuse_scope() : outer_(!active) {
+    if (outer_) ++epoch;
     active = true;
 }
 
@@ -101,6 +103,10 @@ reuse_scope::~reuse_scope() {
     active = false;
     for (kept& k : slots)
         k.valid = false;
+}
+
+std::uint64_t reuse_epoch() {
+    return active ? epoch : 0;
 }
 
 } // namespace sq3::present_densities

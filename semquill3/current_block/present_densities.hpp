@@ -6,6 +6,7 @@
 // magnitudes.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace sq3::present_densities {
@@ -33,5 +34,12 @@ class reuse_scope {
   private:
     bool outer_;
 };
+
+// The number of the reuse scope that lives, a new one for every outermost
+// scope; 0 where none lives. Values of the present fields other than the
+// densities (the recombination rates, the mobilities) are kept under it on
+// the same terms: each as long as the inputs it was computed from are bit
+// for bit the same.
+std::uint64_t reuse_epoch();
 
 } // namespace sq3::present_densities

@@ -289,12 +289,9 @@ const std::string poisson_probe_words =
 void check_conservation(std::string_view driver, bool block_iterative, std::optional<int> step) {
     namespace c = current;
     if (!mod_update_current_contacts::measured_step()) return;
-    double sum = 0.0, largest = 0.0;
-    for (int i = 1; i <= c::num_current_clusters; ++i) {
-        const double total = c::current_through_contactsv(i, 1) + c::current_through_contactsv(i, 2);
-        sum += total;
-        largest = std::max(largest, std::abs(total));
-    }
+    double sum = 0.0;
+    for (int i = 1; i <= c::num_current_clusters; ++i)
+        sum += c::current_through_contactsv(i, 1) + c::current_through_contactsv(i, 2);
     const std::string controls = block_iterative ? block_controls() : coupled_controls;
     const auto unconverged = [&] {
         out::line(" The bias step is not converged.");
@@ -305,7 +302,9 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // along an axis carry the contact current where the levels solve the
     // current equations. The block iteration's linear solves leave the
     // rounding of the face currents there: a plane more than 1e-3 of the
-    // contact current beyond the rounding of its faces marks the step. Not
+    // contact current (under a generation, 1e-4 of the largest carrier
+    // current at the contacts where that is larger) beyond the rounding of
+    // its faces marks the step. Not
     // in 1D, where the planes of a converged diode lie beyond that allowance
     // at low bias (1.3e-2 against 7.6e-3 at 0.1 V on 2 nm cells), nor for
     // the coupled Newton, which ends at the rounding floor of its rows.
@@ -316,8 +315,10 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "
                         "current by up to ",
-                    planes.plane_deviation, ", more than 1e-3 of it, ", std::abs(planes.contact_current),
-                    ", beyond their rounding."});
+                    planes.plane_deviation,
+                    planes.carriers ? ", more than 1e-4 of the largest carrier current at the contacts, "
+                                    : ", more than 1e-3 of it, ",
+                    planes.scale, ", beyond their rounding."});
         unconverged();
         return;
     }
@@ -359,13 +360,13 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
         note_unconverged(step);
         return;
     }
-    // 3. The contact currents add up to zero; where a contact takes the
-    // balance of the discrete equations they do so by construction (in 1D
-    // always).
-    if (one_d || std::abs(sum) <= std::max(1e-3 * largest, rows.rounding)) return;
-    out::write("(A,ES12.4,A,ES12.4,A)", {" Warning " + std::string(driver) +
-                                             ": The contact currents do not add up to zero: their sum ",
-                                         sum, " exceeds 1e-3 of the largest, ", largest, "."});
+    // 3. The contact currents add up to zero, within the probe's allowance;
+    // where a contact takes the balance of the discrete equations they do so
+    // by construction (in 1D always).
+    if (one_d || std::abs(sum) <= rows.allowance) return;
+    out::write("(A,ES12.4,A)", {" Warning " + std::string(driver) +
+                                    ": The contact currents do not add up to zero: their sum ",
+                                sum, " exceeds " + mod_update_current_contacts::allowance_words(rows) + "."});
     unconverged();
 }
 
@@ -431,12 +432,7 @@ class kept_fields {
 // The largest change of the potential (V) from `before`; not a number
 // where a change is not.
 double potential_move(const std::vector<double>& before) {
-    double size = 0.0;
-    for (std::size_t a = 0; a < before.size(); ++a) {
-        const double change = std::abs(potentials::phiv.flat()[a] - before[a]);
-        if (!(change <= size)) size = change;
-    }
-    return size;
+    return generalmath::largest_change(potentials::phiv.flat(), before);
 }
 
 // Newton steps of the Poisson rows alone at the present levels, on their
@@ -504,16 +500,18 @@ current_block::settings converged_current_solve() {
 // 1e-2 of the allowance (where even a slowly shrinking sequence of such
 // moves stays within it) or at the rounding of the contact currents, after
 // a step that has taken a current beyond the allowance (the step is not
-// converged whatever follows), or after `limit` steps. What is left beyond the last table is the sum of the
-// moves still to come were they to shrink at the rate of the last two: 0
-// after one step or a move of 1e-3 of the allowance at most; where the
-// moves do not shrink, the last move once more if it is that small, else
-// an infinite rest, since nothing bounds the distance then.
+// converged whatever follows), after `shrinking` steps or more whose last
+// move is smaller than the one before, or after `limit` steps. What is
+// left beyond the last table is the sum of the moves still to come were
+// they to shrink at the rate of the last two: 0 after one step or a move
+// of 1e-3 of the allowance at most; where the moves do not shrink, the
+// last move once more if it is that small, else an infinite rest, since
+// nothing bounds the distance then.
 class probe_moves {
   public:
     probe_moves(const mod_update_current_contacts::contact_table& from,
-                const mod_update_current_contacts::probe_bounds& bounds, int limit)
-        : from_(from), last_(from), bounds_(bounds), limit_(limit) {}
+                const mod_update_current_contacts::probe_bounds& bounds, int limit, int shrinking)
+        : from_(from), last_(from), bounds_(bounds), limit_(limit), shrinking_(shrinking) {}
 
     // Takes the table after one more step; true when the probe may stop.
     bool add(mod_update_current_contacts::contact_table table) {
@@ -523,7 +521,7 @@ class probe_moves {
             !(mod_update_current_contacts::largest_change(from_, table).first <= bounds_.allowance);
         last_ = std::move(table);
         ++steps_;
-        return settled() || beyond || steps_ >= limit_;
+        return settled() || beyond || steps_ >= limit_ || (steps_ >= shrinking_ && moved_ < previous_);
     }
     bool settled() const {
         return steps_ > 0 && moved_ <= std::max(1e-2 * bounds_.allowance, bounds_.rounding);
@@ -548,7 +546,7 @@ class probe_moves {
     mod_update_current_contacts::contact_table from_, last_;
     mod_update_current_contacts::probe_bounds bounds_;
     double moved_ = 0.0, previous_ = 0.0;
-    int limit_, steps_ = 0;
+    int limit_, shrinking_, steps_ = 0;
 };
 
 // "<n> <what>" with the plural of `what` where n is not 1.
@@ -565,12 +563,15 @@ const std::string poisson_floor_words =
 // the Poisson rows to their rounding floor at the present levels (Newton
 // steps until one moves the potential by 1e-3 k_B T / q at most), then one
 // more current solve of the block iteration at that potential, and, where
-// the contact currents moved by more than 1e-2 of the allowance, both once
-// more: the block iteration converges linearly, one such pass moves a
-// slowly settling step by a part of its distance only, and the second
-// pass's move against the first gives the rate (the passes' own current
-// solves settle to some 1e-4 of a large current, which more passes would
-// take for moves that do not shrink). Every other step takes one
+// the contact currents moved by more than 1e-2 of the allowance, both
+// again until a pass moves them less than the one before, six passes at
+// most: the block iteration converges linearly, one such pass moves a
+// slowly settling step by a part of its distance only, and the last pass's
+// move against the one before gives the rate. The first passes of a step
+// at high injection can move the currents more than the one before (the
+// 2 um Si diode at 1 V: 1.7e-5, 2.4e-5, 2.3e-5, then shrinking at 0.8 per
+// pass), which two passes alone would take for moves that never shrink,
+// an unbounded distance. Every other step takes one
 // Newton step of the potential and both carriers' levels together on the
 // rows beyond their rounding floor; where it moves the potential by more
 // than 1e-2 k_B T / q the step lies beyond the range in which one Newton
@@ -616,7 +617,7 @@ probe_step(mod_update_current_contacts::probe_rows rows,
         return {mod_update_current_contacts::contact_currents(), 0.0, {}};
     }
     if (integrated_step()) {
-        probe_moves moves(from, bounds, classical_whole ? 2 : 1);
+        probe_moves moves(from, bounds, classical_whole ? 6 : 1, 2);
         for (;;) {
             if (classical_whole && !poisson_to_floor(1e-3 * v_t)) return moves.unbounded({});
             current_block::solve_current_problem(converged_current_solve());
@@ -632,7 +633,7 @@ probe_step(mod_update_current_contacts::probe_rows rows,
                             poisson_floor_words + ", and the rest that the shrinking of their moves leaves");
     }
     const bool current_residual = rows != probe_rows::poisson_rows;
-    probe_moves moves(from, bounds, 8);
+    probe_moves moves(from, bounds, 8, 8);
     const auto newton_step = [&] {
         const std::vector<double> before(potentials::phiv.begin(), potentials::phiv.end());
         fnc::step_beyond_floor(true, el, hl, whole, current_residual);

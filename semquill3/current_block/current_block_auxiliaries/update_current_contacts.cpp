@@ -102,15 +102,32 @@ std::pair<double, int> largest_change(const contact_table& from, const contact_t
             moved = change;
             contact = at1(c::current_clusterm, i).poisson_cluster_number;
         }
+        // A change that is not a number stays the largest: no later one
+        // compares above it.
+        if (std::isnan(moved)) break;
     }
     return {moved, contact};
 }
 
+std::string largest_words(const row_check& rows) {
+    return rows.carriers ? "the largest carrier current at the contacts" : "the largest contact current";
+}
+
+namespace {
+
+// The share of row_check's largest that its allowance takes.
+double share_of_largest(const row_check& rows) {
+    return rows.carriers ? 1e-4 : 1e-3;
+}
+
+} // namespace
+
 std::string allowance_words(const row_check& rows) {
     using fortran_format::format_es_lettered;
-    return rows.rounding > 1e-3 * rows.largest
+    return rows.rounding > share_of_largest(rows) * rows.largest
                ? "the rounding of the contact currents, " + format_es_lettered(rows.rounding, 12, 4)
-               : "1e-3 of the largest contact current, " + format_es_lettered(rows.largest, 12, 4);
+               : std::string(rows.carriers ? "1e-4 of " : "1e-3 of ") + largest_words(rows) + ", " +
+                     format_es_lettered(rows.largest, 12, 4);
 }
 
 namespace {
@@ -165,7 +182,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     }
     const bool cells = dim == 1;
     contact_table table;
-    double sum = 0.0, largest = 0.0;
+    double sum = 0.0, largest = 0.0, carrier_largest = 0.0;
     bool measured = false;
     // The contact currents, the planes, the rows and the probe's first step
     // ask for the same densities.
@@ -183,7 +200,21 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
             c::current_through_contactsv(i, 3) = at1(c::current_clusterm, i).voltage;
             sum += i_n + i_p;
             largest = std::max(largest, std::abs(i_n + i_p));
+            carrier_largest = std::max({carrier_largest, std::abs(i_n), std::abs(i_p)});
         }
+        // Under a generation the carriers flow against each other where the
+        // light is absorbed, and their currents at a contact can cancel to a
+        // total near zero (at a lit symmetric resistor at 0 V, by symmetry):
+        // what the solve leaves of each carrier's current then decides what
+        // the checks can resolve. Where 1e-4 of the largest carrier current
+        // at the contacts exceeds 1e-3 of the largest total, that is the
+        // allowance (the 2D block iteration leaves 6.4e-6 of the carriers'
+        // currents in its planes at any controls). 1e-3 of the carrier
+        // current would pass steps further off than 1e-3 of their total
+        // wherever the carriers run above it (8 % above it at the contacts
+        // of the shipped solar cell at short circuit, where steps 1.02e-3
+        // off their twin passed).
+        const double carrier_scale = mod_recombination::generation_on() ? carrier_largest : 0.0;
         // Integrated 1D currents do not follow the box faces (see above), nor
         // do those of the anisotropic stencil. Nor do the 2D equations with a
         // magnetic field: the rows take a face between two nodes with the
@@ -198,16 +229,18 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         const bool anisotropic =
             dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
         const bool field = dim == 2 && control_magnetic::magnetic_field_strength != 0.0;
-        last_planes = c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl) &&
-                              !anisotropic && !field
-                          ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
-                                                                  c::current_through_contactsv(1, 2))
-                          : current_functions::plane_check{};
+        last_planes =
+            c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl) && !anisotropic &&
+                    !field
+                ? current_functions::plane_conservation(
+                      c::current_through_contactsv(1, 1) + c::current_through_contactsv(1, 2), carrier_scale)
+                : current_functions::plane_check{};
         measured = measured_step();
         last_rows = {};
-        last_rows.largest = largest;
+        last_rows.carriers = 1e-1 * carrier_scale > largest;
+        last_rows.largest = last_rows.carriers ? carrier_scale : largest;
         last_rows.rounding = rounding_of(table);
-        last_rows.allowance = std::max(1e-3 * largest, last_rows.rounding);
+        last_rows.allowance = std::max(share_of_largest(last_rows) * last_rows.largest, last_rows.rounding);
         // Planes that the step is held to need no rows.
         const std::vector<double> rows = measured && rows_of_step && !(planes_held && last_planes.applies)
                                              ? rows_of_step()
@@ -215,7 +248,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         if (!rows.empty()) {
             last_rows.tested = true;
             last_rows.bound = current_functions::planes_shift(rows);
-            last_rows.current = last_planes.applies ? std::abs(last_planes.contact_current) : largest;
+            last_rows.current = last_planes.applies ? last_planes.scale : last_rows.largest;
         }
     }
     out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
@@ -227,38 +260,45 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     // on a line of its own, each allowance right after the figure it bounds.
     using fortran_format::format_es_lettered;
     std::vector<std::string> parts;
-    const double contact = std::abs(last_planes.contact_current);
-    if (measured && last_planes.applies && contact != 0.0) {
+    // The planes' figures are shares of their scale: the contact current,
+    // or the largest carrier current at the contacts where that acts.
+    const double plane_scale = last_planes.scale;
+    const std::string of_plane_scale =
+        last_planes.carriers ? " of the largest carrier current at the contacts" : " of the contact current";
+    if (measured && last_planes.applies && plane_scale != 0.0) {
         // Planes that the step is not held to (those of the coupled Newton,
         // which stand at the rounding floor of its rows, and those of 1D)
         // are given as they are, without an allowance.
         if (!planes_held)
             parts.push_back("planes between the contacts: they differ by up to " +
-                            format_es_lettered(last_planes.largest_deviation / contact, 10, 3) +
-                            " of the contact current, which no allowance bounds");
+                            format_es_lettered(last_planes.largest_deviation / plane_scale, 10, 3) +
+                            of_plane_scale + ", which no allowance bounds");
         else
             parts.push_back("planes between the contacts: the one nearest its allowance differs by " +
-                            format_es_lettered(last_planes.plane_deviation / contact, 10, 3) +
-                            " of the contact current, allowed " +
-                            format_es_lettered(last_planes.plane_allowance / contact, 10, 3) +
-                            " (1e-3 and the rounding of its faces)");
+                            format_es_lettered(last_planes.plane_deviation / plane_scale, 10, 3) +
+                            of_plane_scale + ", allowed " +
+                            format_es_lettered(last_planes.plane_allowance / plane_scale, 10, 3) +
+                            (last_planes.carriers ? " (1e-4 and the rounding of its faces)"
+                                                  : " (1e-3 and the rounding of its faces)"));
     }
     const bool rows_part = measured && last_rows.tested && last_rows.current != 0.0;
     if (rows_part)
-        parts.push_back(
-            std::string(last_planes.applies ? "rows beyond their rounding floor move the current of "
-                                              "a plane between the contacts by at most "
-                                            : "rows beyond their rounding floor move a contact "
-                                              "current by at most ") +
-            format_es_lettered(last_rows.bound / last_rows.current, 10, 3) +
-            (last_planes.applies ? " of the contact current" : " of the largest contact current"));
-    if (last_rows.probed && largest != 0.0)
-        parts.push_back(
-            last_rows.words + " moves a contact current by " +
-            format_es_lettered(last_rows.moved / largest, 10, 3) +
-            " of the largest contact current, allowed " +
-            format_es_lettered(last_rows.allowance / largest, 10, 3) +
-            (last_rows.rounding > 1e-3 * largest ? " (the rounding of the contact currents)" : ""));
+        parts.push_back(std::string(last_planes.applies
+                                        ? "rows beyond their rounding floor move the current of "
+                                          "a plane between the contacts by at most "
+                                        : "rows beyond their rounding floor move a contact "
+                                          "current by at most ") +
+                        format_es_lettered(last_rows.bound / last_rows.current, 10, 3) +
+                        (last_planes.applies ? of_plane_scale : " of " + largest_words(last_rows)));
+    const double scale = last_rows.largest;
+    if (last_rows.probed && scale != 0.0)
+        parts.push_back(last_rows.words + " moves a contact current by " +
+                        format_es_lettered(last_rows.moved / scale, 10, 3) + " of " +
+                        largest_words(last_rows) + ", allowed " +
+                        format_es_lettered(last_rows.allowance / scale, 10, 3) +
+                        (last_rows.rounding > share_of_largest(last_rows) * scale
+                             ? " (the rounding of the contact currents)"
+                             : ""));
     else if (rows_part)
         parts.back() += ", allowed " + format_es_lettered(1e-3, 10, 3);
     if (!parts.empty()) {

@@ -44,9 +44,11 @@
 // The allowance of a change is 1e-3 of the largest contact current, and at
 // least the rounding of the contact currents: each is a sum of as many
 // terms as the device has unknowns, of the size of the contacts' carrier
-// currents, so that a current that is zero by symmetry (a lit symmetric
-// resistor at 0 V, whose carriers' currents cancel at each contact) is
-// held to the digits its carriers' currents leave.
+// currents. Under a generation it is at least 1e-4 of the largest current
+// of either carrier at the contacts (and the planes' allowance too): a
+// current that is zero by symmetry (a lit symmetric resistor at 0 V, whose
+// carriers' currents cancel at each contact) is held to what the solve
+// resolves of its carriers' currents.
 //
 // After the probe a line gives what the step's checks measured against
 // their allowances, each allowance after the figure it bounds.
@@ -112,20 +114,23 @@ std::pair<double, int> largest_change(const contact_table& from, const contact_t
 // The measures of the last call, in the units of the contact currents:
 // tested is false where no rows were handed over; bound is the largest
 // change of a plane's current that the rows beyond their rounding can make
-// (current_functions::planes_shift) and current the contact current it is
-// held against (the largest contact current where no planes apply);
+// (current_functions::planes_shift) and current the current it is held
+// against (the scale of the planes, or largest where no planes apply);
 // probed tells whether the probe ran, moved is then the largest change of a
 // contact's total current it found with the rest its moves leave, at
 // contact `moved_contact`; largest is the largest |total current| of the
-// contacts, rounding the rounding of the contact currents and allowance,
-// which moved is held against, the larger of 1e-3 of largest and rounding;
+// contacts, or under a generation the largest current of either carrier at
+// them where 1e-4 of that is larger than 1e-3 of the totals (carriers then
+// true), rounding the rounding of the contact currents and allowance, which
+// moved is held against, the larger of 1e-3 of largest (with carriers
+// 1e-4) and rounding;
 // words are those of the probe's steps, and poisson_only tells whether it
 // took the Poisson rows alone. split tells whether the second probe ran
 // (moved above the allowance); current_moved is then the largest change
 // that the current rows alone make and poisson_moved the largest change
 // that the Poisson rows add to it, over the contacts.
 struct row_check {
-    bool tested = false, probed = false, split = false, poisson_only = false;
+    bool tested = false, probed = false, split = false, poisson_only = false, carriers = false;
     double bound = 0.0, current = 0.0, moved = 0.0, largest = 0.0, rounding = 0.0, allowance = 0.0;
     double current_moved = 0.0, poisson_moved = 0.0;
     int moved_contact = 0;
@@ -133,9 +138,13 @@ struct row_check {
 };
 
 // The allowance of row_check in the words of the warnings: "1e-3 of the
-// largest contact current, <largest>" or, where the rounding is the larger,
-// "the rounding of the contact currents, <rounding>".
+// largest contact current, <largest>" (with carriers "1e-4 of the largest
+// carrier current at the contacts, <largest>") or, where the rounding is
+// the larger, "the rounding of the contact currents, <rounding>".
 std::string allowance_words(const row_check& rows);
+// The scale of row_check in those words: "the largest contact current" or
+// "the largest carrier current at the contacts".
+std::string largest_words(const row_check& rows);
 extern row_check last_rows;
 
 // Whether the checks measure the step whose currents the table holds: its

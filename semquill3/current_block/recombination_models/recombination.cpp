@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/present_densities.hpp"
@@ -20,10 +21,13 @@
 #include "store_data/physical_data.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sq3::mod_recombination {
 
@@ -106,13 +110,6 @@ template <class Densities> double rate_with(int adr, kind_of_rate kind, const De
     return total;
 }
 
-double rate_of_kind(int adr, kind_of_rate kind) {
-    return rate_with(adr, kind, [adr] {
-        return std::pair{present_densities::unshifted_density_at(adr, "el"),
-                         present_densities::unshifted_density_at(adr, "hl")};
-    });
-}
-
 double doping_at(int adr) {
     double total = 0.0;
     mod_dopant_density::getdopingdensity(adr, total);
@@ -125,23 +122,17 @@ void check_point(int i_material, std::string_view message) {
     stop();
 }
 
-} // namespace
-
-double direct_recombination(int i_material, double n, double p, double dn, double dp, double ni,
-                            bool derivative) {
-    const simple_drift_type* r = drift_of(i_material);
-    if (!r || !r->direct_recombinationl) return 0.0;
-    const auto c = parameters<1>(*r, r->direct_parametersm, i_material, "Error direct_recombination.");
+// The three mechanisms from their parameters (densities in m^-3): the rate,
+// or with `derivative` its change for density changes dn, dp.
+double direct_of(const std::array<double, 1>& c, double n, double p, double dn, double dp, double ni,
+                 bool derivative) {
     const double coefficient = c[0] * 1e-6; // cm^3/s -> m^3/s
     if (derivative) return coefficient * (p * dn + n * dp);
     return coefficient * (n * p - ni * ni);
 }
 
-double srh_recombination(int i_material, double doping, double n, double p, double dn, double dp, double ni,
-                         bool derivative) {
-    const simple_drift_type* r = drift_of(i_material);
-    if (!r || !r->srh_recombinationl) return 0.0;
-    const auto c = parameters<4>(*r, r->srh_parametersm, i_material, "Error SRH_recombination.");
+double srh_of(const std::array<double, 4>& c, double doping, double n, double p, double dn, double dp,
+              double ni, bool derivative) {
     const double tau_n = c[1] / (1.0 + doping / (c[0] * 1e6));
     const double tau_p = c[3] / (1.0 + doping / (c[2] * 1e6));
     const double excess = n * p - ni * ni;
@@ -152,16 +143,164 @@ double srh_recombination(int i_material, double doping, double n, double p, doub
            (denominator * denominator);
 }
 
-double auger_recombination(int i_material, double n, double p, double dn, double dp, double ni,
-                           bool derivative) {
-    const simple_drift_type* r = drift_of(i_material);
-    if (!r || !r->auger_recombinationl) return 0.0;
-    const auto c = parameters<2>(*r, r->auger_parametersm, i_material, "Error Auger_recombination.");
+double auger_of(const std::array<double, 2>& c, double n, double p, double dn, double dp, double ni,
+                bool derivative) {
     const double cn = c[0] * 1e-12, cp = c[1] * 1e-12; // cm^6/s -> m^6/s
     if (derivative)
         return 2.0 * cn * n * p * dn + cn * n * n * dp + 2.0 * cp * n * p * dp + cp * p * p * dn -
                cn * ni * ni * dn - cp * ni * ni * dp;
     return (cn * n + cp * p) * (n * p - ni * ni);
+}
+
+// What the rates of an address read of its point, looked up once while a
+// reuse scope of the present densities lives (present_densities::
+// reuse_epoch): the point, whether a mechanism can act there and whether
+// its model is the simple-drift model (else the rates take the general
+// path, which reports the model), the switched-on mechanisms with their
+// parameters and the doping of the address.
+struct point_data {
+    std::uint64_t epoch = 0;
+    int i_material = 0;
+    bool contributes = false, simple = false, srh = false, auger = false, direct = false;
+    std::array<double, 4> srh_c{};
+    std::array<double, 2> auger_c{};
+    std::array<double, 1> direct_c{};
+    double doping = 0.0;
+};
+std::vector<point_data> points;
+
+const run_state::registrar points_registered{[] { points.clear(); }};
+
+// The point data of an address under the present scope; null where no
+// scope lives.
+const point_data* point_of(int adr) {
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv) return nullptr;
+    if (points.size() < static_cast<std::size_t>(gitter::lengvecv))
+        points.resize(static_cast<std::size_t>(gitter::lengvecv));
+    point_data& d = at1(points, adr);
+    if (d.epoch == epoch) return &d;
+    d = {};
+    d.epoch = epoch;
+    d.i_material = structure_functions::getmaterialgridpointfrom_adr(adr);
+    d.contributes = contributes(d.i_material);
+    const transport_point::point_model pm = transport_point::model_of(d.i_material);
+    const simple_drift_type* r = pm.simple_drift;
+    d.simple = d.contributes && r && rtrim(pm.model->transport_modelc) == "simple-drift-model";
+    if (!d.simple) return &d;
+    check_point(d.i_material, "Error get_recombination_input: i_material out of range.");
+    d.srh = r->srh_recombinationl;
+    d.auger = r->auger_recombinationl;
+    d.direct = r->direct_recombinationl;
+    if (d.srh) d.srh_c = parameters<4>(*r, r->srh_parametersm, d.i_material, "Error SRH_recombination.");
+    if (d.auger)
+        d.auger_c = parameters<2>(*r, r->auger_parametersm, d.i_material, "Error Auger_recombination.");
+    if (d.direct)
+        d.direct_c = parameters<1>(*r, r->direct_parametersm, d.i_material, "Error direct_recombination.");
+    d.doping = doping_at(adr);
+    return &d;
+}
+
+// get_recombination_input and get_deriv_recombination_input of a
+// simple-drift point from its data, the same arithmetic.
+double recombination_of(const point_data& d, double n, double p, double ni, recombination_parts& parts) {
+    const double q = e_charge();
+    n /= q, p /= q, ni /= q;
+    parts = {d.srh ? srh_of(d.srh_c, d.doping, n, p, 0.0, 0.0, ni, false) : 0.0,
+             d.auger ? auger_of(d.auger_c, n, p, 0.0, 0.0, ni, false) : 0.0,
+             d.direct ? direct_of(d.direct_c, n, p, 0.0, 0.0, ni, false) : 0.0};
+    return parts.srh + parts.auger + parts.direct;
+}
+
+double deriv_recombination_of(const point_data& d, double n, double p, double dn, double dp, double ni) {
+    const double q = e_charge();
+    n /= q, p /= q, dn /= q, dp /= q, ni /= q;
+    return (d.srh ? srh_of(d.srh_c, d.doping, n, p, dn, dp, ni, true) : 0.0) +
+           (d.auger ? auger_of(d.auger_c, n, p, dn, dp, ni, true) : 0.0) +
+           (d.direct ? direct_of(d.direct_c, n, p, dn, dp, ni, true) : 0.0);
+}
+
+// The rates of every address at the present densities while a reuse scope
+// of the present densities lives (present_densities::reuse_epoch): each
+// evaluation of the current equations asks for a node's rate once per
+// carrier, and its Jacobian and the checks of the step again at the same
+// fields. An address keeps its rates under the scope's number with the bits
+// of the densities and the intrinsic density they were computed from, and
+// whether its point has a mechanism at all.
+struct kept_rates {
+    std::uint64_t epoch = 0, n = 0, p = 0, ni = 0;
+    bool valid = false;
+    recombination_parts parts{};
+    double total = 0.0;
+};
+std::vector<kept_rates> rates;
+
+const run_state::registrar registered{[] { rates.clear(); }};
+
+double part_of(const kept_rates& k, kind_of_rate kind) {
+    switch (kind) {
+    case kind_of_rate::srh:
+        return k.parts.srh;
+    case kind_of_rate::auger:
+        return k.parts.auger;
+    case kind_of_rate::direct:
+        return k.parts.direct;
+    case kind_of_rate::total:
+        break;
+    }
+    return k.total;
+}
+
+double rate_of_kind(int adr, kind_of_rate kind) {
+    const auto densities = [adr] {
+        return std::pair{present_densities::unshifted_density_at(adr, "el"),
+                         present_densities::unshifted_density_at(adr, "hl")};
+    };
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv) return rate_with(adr, kind, densities);
+    if (rates.size() < static_cast<std::size_t>(gitter::lengvecv))
+        rates.resize(static_cast<std::size_t>(gitter::lengvecv));
+    kept_rates& k = at1(rates, adr);
+    const point_data& d = *point_of(adr);
+    if (k.epoch != epoch) k = {epoch, 0, 0, 0, false, {}, 0.0};
+    if (!d.contributes) return 0.0;
+    const auto [n_signed, p_signed] = densities();
+    const double ni = physical_data::intrinsicdensityv(adr);
+    const auto n_bits = std::bit_cast<std::uint64_t>(n_signed),
+               p_bits = std::bit_cast<std::uint64_t>(p_signed), ni_bits = std::bit_cast<std::uint64_t>(ni);
+    if (!k.valid || k.n != n_bits || k.p != p_bits || k.ni != ni_bits) {
+        k.total = d.simple ? recombination_of(d, std::abs(n_signed), std::abs(p_signed), ni, k.parts)
+                           : get_recombination_input(d.i_material, adr, std::abs(n_signed),
+                                                     std::abs(p_signed), ni, &k.parts);
+        k.n = n_bits, k.p = p_bits, k.ni = ni_bits, k.valid = true;
+    }
+    return part_of(k, kind);
+}
+
+} // namespace
+
+double direct_recombination(int i_material, double n, double p, double dn, double dp, double ni,
+                            bool derivative) {
+    const simple_drift_type* r = drift_of(i_material);
+    if (!r || !r->direct_recombinationl) return 0.0;
+    const auto c = parameters<1>(*r, r->direct_parametersm, i_material, "Error direct_recombination.");
+    return direct_of(c, n, p, dn, dp, ni, derivative);
+}
+
+double srh_recombination(int i_material, double doping, double n, double p, double dn, double dp, double ni,
+                         bool derivative) {
+    const simple_drift_type* r = drift_of(i_material);
+    if (!r || !r->srh_recombinationl) return 0.0;
+    const auto c = parameters<4>(*r, r->srh_parametersm, i_material, "Error SRH_recombination.");
+    return srh_of(c, doping, n, p, dn, dp, ni, derivative);
+}
+
+double auger_recombination(int i_material, double n, double p, double dn, double dp, double ni,
+                           bool derivative) {
+    const simple_drift_type* r = drift_of(i_material);
+    if (!r || !r->auger_recombinationl) return 0.0;
+    const auto c = parameters<2>(*r, r->auger_parametersm, i_material, "Error Auger_recombination.");
+    return auger_of(c, n, p, dn, dp, ni, derivative);
 }
 
 double get_recombination(int i_material, double doping, double n, double p, double ni,
@@ -278,14 +417,16 @@ double getintegratedrecombination_derivative(int i, int j, int k, int option) {
         stop();
     }
     const double sum = octant_integral(i, j, k, [option](int a) {
-        const int i_material = structure_functions::getmaterialgridpointfrom_adr(a);
-        if (!contributes(i_material)) return 0.0;
+        const point_data* d = point_of(a);
+        const int i_material = d ? d->i_material : structure_functions::getmaterialgridpointfrom_adr(a);
+        if (!(d ? d->contributes : contributes(i_material))) return 0.0;
         const double n = std::abs(present_densities::unshifted_density_at(a, "el"));
         const double p = std::abs(present_densities::unshifted_density_at(a, "hl"));
         const double dn = option == 3 ? 0.0 : -present_densities::deriv_density_at(a, "el");
         const double dp = option == 2 ? 0.0 : present_densities::deriv_density_at(a, "hl");
-        return get_deriv_recombination_input(i_material, a, n, p, dn, dp,
-                                             physical_data::intrinsicdensityv(a));
+        const double ni = physical_data::intrinsicdensityv(a);
+        if (d && d->simple) return deriv_recombination_of(*d, n, p, dn, dp, ni);
+        return get_deriv_recombination_input(i_material, a, n, p, dn, dp, ni);
     });
     return sum * e_charge();
 }

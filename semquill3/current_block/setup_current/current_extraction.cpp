@@ -339,7 +339,7 @@ contact_gap gap_between_contacts() {
 
 } // namespace
 
-plane_check plane_conservation(double first_contact_current) {
+plane_check plane_conservation(double first_contact_current, double carrier_scale) {
     plane_check check;
     const int dim = module_common_masks::domain_dimension;
     const contact_gap gap = gap_between_contacts();
@@ -366,6 +366,9 @@ plane_check plane_conservation(double first_contact_current) {
         if (box_geometry::upper(o, d)) octants.push_back(o);
     const std::array<int, 3> nodes{g::n_1, g::n_2, g::n_3};
     check.contact_current = want;
+    check.carriers = 1e-1 * carrier_scale > std::abs(want);
+    check.scale = check.carriers ? carrier_scale : std::abs(want);
+    const double share = check.carriers ? 1e-4 : 1e-3;
     check.axis = d;
     for (int layer = gap.from; layer <= gap.to - 1; ++layer) {
         // The plane's current and the rounding of its face currents: each
@@ -393,7 +396,7 @@ plane_check plane_conservation(double first_contact_current) {
                     }
                 }
             }
-        const double deviation = std::abs(plane - want), allowance = 1e-3 * std::abs(want) + rounding;
+        const double deviation = std::abs(plane - want), allowance = share * check.scale + rounding;
         if (check.planes == 0 || deviation * check.plane_allowance > check.plane_deviation * allowance) {
             check.plane_deviation = deviation;
             check.plane_allowance = allowance;

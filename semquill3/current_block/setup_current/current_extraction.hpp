@@ -37,24 +37,32 @@ double current_through_contact(int contact, std::string_view chargec);
 // layer of the lower contact to the one before the first layer of the
 // upper one) carries the current that leaves the lower contact.
 // largest_deviation is the largest |plane current - contact_current| over
-// the planes. Each plane is allowed 1e-3 of the contact current and the
+// the planes. Each plane is allowed 1e-3 of |contact_current| and the
 // rounding of its face currents (each face's conductance times a few units
 // in the last place of the largest level of its carrier, and a few of its
 // own value); plane_deviation and plane_allowance are those of the plane
 // whose deviation comes nearest its allowance (the largest ratio), and a
 // deviation above its allowance shows levels that do not solve the current
-// equations. All in the units of the contact current.
+// equations. Under a generation the carriers' currents can cancel to a
+// total near zero (a lit symmetric resistor at 0 V), and what the solve
+// leaves of them is all the planes can resolve: where 1e-4 of the largest
+// carrier current at the contacts that the caller hands over is the larger,
+// that is the allowance instead (carriers then true). scale is the current
+// the allowance is a share of, |contact_current| or that carrier current.
+// All in the units of the contact current.
 // `applies` is false (and the rest 0) where the geometry has no such
 // planes. Isotropic stencil only.
 struct plane_check {
-    bool applies = false;
+    bool applies = false, carriers = false;
     int axis = 0, planes = 0;
-    double contact_current = 0.0, largest_deviation = 0.0, plane_deviation = 0.0, plane_allowance = 0.0;
+    double contact_current = 0.0, scale = 0.0, largest_deviation = 0.0, plane_deviation = 0.0,
+           plane_allowance = 0.0;
 };
 // first_contact_current: the total current leaving contact 1 (its balance
 // current); the planes are compared with it, or with its negation when
-// contact 1 is the upper one.
-plane_check plane_conservation(double first_contact_current);
+// contact 1 is the upper one. carrier_scale: the largest current of either
+// carrier at the contacts where a generation drives them, else 0.
+plane_check plane_conservation(double first_contact_current, double carrier_scale = 0.0);
 
 // For a quantity of every address (1 .. lengvecv) that changes the current
 // of the planes of plane_conservation by its value, such as the residual of

@@ -46,7 +46,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <optional>
@@ -56,7 +58,7 @@ namespace sq3::functionals_newton_coupled {
 
 int total_length = 0;
 bool poissonl = false, fermi_nl = false, fermi_pl = false;
-std::vector<double> row_floorv;
+std::vector<double> row_floorv, row_floor_unscaledv;
 
 // While positive, the rounding floor of the current rows counts every
 // quasi-Fermi level (V) at least at this size. The row weights of a solve
@@ -71,6 +73,7 @@ void reset() {
     total_length = 0;
     poissonl = fermi_nl = fermi_pl = false;
     row_floorv.clear();
+    row_floor_unscaledv.clear();
 }
 
 namespace {
@@ -110,17 +113,19 @@ void printcurrent2screen(int dim, std::string_view carrier) {
 }
 
 // floorv := the rounding noise of every row of A Ef - b in the stored
-// coordinate form (symmetric, one element per pair), hv holding those rows.
-void rounding_floor(std::span<const double> x, std::span<const double> hv, std::span<double> floorv) {
+// coordinate form (symmetric, one element per pair), hv holding those rows,
+// every level counted at least at `scale` where that is positive.
+void rounding_floor(std::span<const double> x, std::span<const double> hv, std::span<double> floorv,
+                    double scale) {
     const auto n = static_cast<std::size_t>(g::lengvecv);
     const auto ne = static_cast<std::size_t>(c::nummaelemente);
     const int* rows = c::matrixindicesm.data();
     std::vector<double> levels;
-    if (level_scale > 0.0) {
+    if (scale > 0.0) {
         // Every level counted at least at level_scale (see level_scale).
         levels.resize(x.size());
         for (std::size_t i = 0; i < x.size(); ++i)
-            levels[i] = std::max(std::abs(x[i]), level_scale);
+            levels[i] = std::max(std::abs(x[i]), scale);
         x = levels;
     }
     newton_common::coordinate_noise(c::diagv.flat().first(n), std::span<const int>(rows, ne),
@@ -143,9 +148,11 @@ void row_indexed_floor(int record, std::span<const double> x, std::span<const do
 }
 
 // Block k of F for one carrier: A(x) Ef - b with the current equation
-// assembled at the installed fields, and floorv its rounding floor.
+// assembled at the installed fields, and floorv its rounding floor; a
+// non-empty `unscaled` gets the floor as level_scale 0 gives it.
 void carrier_residual(std::string_view carrier, int record, std::span<const double> valv,
-                      std::span<double> hv, std::span<double> floorv, bool print = true) {
+                      std::span<double> hv, std::span<double> floorv, bool print = true,
+                      std::span<double> unscaled = {}) {
     const int d = dimension();
     const bool m = d == 3 && anisotropic();
     if (d > 1) shortcut_current::define_shortcut(carrier == "el" ? "density_n" : "density_p");
@@ -159,13 +166,15 @@ void carrier_residual(std::string_view carrier, int record, std::span<const doub
         for (int i = 1; i <= g::lengvecv; ++i)
             at1(hv, i) -= b(i);
         row_indexed_floor(record, valv, hv, floorv);
+        if (!unscaled.empty()) std::copy(floorv.begin(), floorv.end(), unscaled.begin());
     } else {
         mod_set_dirichlet_current::set_dirichlet_current(false, 1);
         mod_scale_current::scale_current();
         current_routines::current_matvec(1.0, valv, 0.0, hv);
         for (int i = 1; i <= g::lengvecv; ++i)
             at1(hv, i) -= c::bv(i);
-        rounding_floor(valv, hv, floorv);
+        rounding_floor(valv, hv, floorv, level_scale);
+        if (!unscaled.empty()) rounding_floor(valv, hv, unscaled, 0.0);
     }
     if (print) printcurrent2screen(d, carrier);
     if (m)
@@ -318,23 +327,42 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
     std::fill(fv.begin(), fv.end(), 0.0);
     row_floorv.resize(fv.size());
     std::fill(row_floorv.begin(), row_floorv.end(), 0.0);
+    // The floors without the level scale, for a caller that asks for F at
+    // this point again with level_scale 0.
+    row_floor_unscaledv.assign(level_scale > 0.0 ? fv.size() : 0, 0.0);
+    const bool unscaled = level_scale > 0.0;
     std::size_t offset = 0;
     const auto block = [&](std::span<double> v) { return v.subspan(offset, L); };
+    const auto unscaled_block = [&]() {
+        return unscaled ? std::span<double>(row_floor_unscaledv).subspan(offset, L) : std::span<double>{};
+    };
     const auto cblock = [&]() { return xv.subspan(offset, L); };
     if (poissonl) {
-        if (poisson_control::classl)
+        // In 1D the Poisson rows take the carriers' charge from the densities
+        // the current rows ask for at the same fields (set_potentials installed
+        // the potential of xv), computed once for both.
+        const auto kept_charge = [](std::span<const double>, std::span<double> rhov) {
+            for (int a = 1; a <= static_cast<int>(rhov.size()); ++a)
+                at1(rhov, a) =
+                    present_densities::density_at(a, "hl") + present_densities::density_at(a, "el");
+        };
+        if (poisson_control::classl && reuse)
+            routines_poisson_class::calc_fct_newt_non_lin_pois_with_carriers(cblock(), block(fv),
+                                                                             kept_charge);
+        else if (poisson_control::classl)
             routines_poisson_class::calc_fct_newt_non_lin_pois(cblock(), block(fv));
         else
             routines_sg_pois_pece::calc_fct_newt_sg_pois(cblock(), block(fv));
         routines_poisson_class::residual_noise(cblock(), block(fv), block(row_floorv));
         routines_poisson_class::charge_noise(cblock(), block(row_floorv));
+        if (unscaled) std::copy_n(block(row_floorv).begin(), L, unscaled_block().begin());
         offset += L;
     }
     if (fermi_nl) {
-        carrier_residual("el", 1, cblock(), block(fv), block(row_floorv));
+        carrier_residual("el", 1, cblock(), block(fv), block(row_floorv), true, unscaled_block());
         offset += L;
     }
-    if (fermi_pl) carrier_residual("hl", 2, cblock(), block(fv), block(row_floorv));
+    if (fermi_pl) carrier_residual("hl", 2, cblock(), block(fv), block(row_floorv), true, unscaled_block());
 }
 
 int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance) {
@@ -664,16 +692,26 @@ void keep_solution(const std::vector<double>& voltages, const std::vector<double
     solved_biases.push_back({voltages, x});
 }
 
+// An evaluation of F: the point, F there and the floors of its rows as an
+// evaluation with level_scale 0 gives them.
+struct evaluation {
+    std::vector<double> x, f, floor;
+};
+
 // The row weights at x: each row divided by the larger of the tolerance and
-// its rounding floor (see current_poisson_coupled); returns 0.5 |W F(x)|^2.
-// The floors count every level at least at level_scale (see level_scale).
+// its rounding floor (see current_poisson_coupled); returns 0.5 |W F(x)|^2
+// and keeps the evaluation in `kept`. The floors count every level at least
+// at level_scale (see level_scale).
 double row_weights(std::span<const double> x, double tolerance, double level_scale,
-                   std::vector<double>& weights) {
+                   std::vector<double>& weights, evaluation& kept) {
     namespace fn = functionals_newton_coupled;
     std::vector<double> f(x.size());
     fn::level_scale = level_scale;
     fn::calculate_functional_coupled(x, f);
     fn::level_scale = 0.0;
+    kept.x.assign(x.begin(), x.end());
+    kept.f = f;
+    kept.floor = fn::row_floor_unscaledv.empty() ? fn::row_floorv : fn::row_floor_unscaledv;
     weights.resize(x.size());
     double sum = 0.0;
     for (int i = 1; i <= static_cast<int>(f.size()); ++i) {
@@ -758,12 +796,14 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     std::vector<double> weights;
     // 1D floors count every level at least at k_B T / q.
     const double level_scale = one_d ? physical_data::kbt : 0.0;
-    const double present = row_weights(x, tolerance, level_scale, weights);
+    evaluation at_start, at_extrapolation;
+    const double present = row_weights(x, tolerance, level_scale, weights, at_start);
     std::vector<double> start_weights;
-    if (start && row_weights(*start, tolerance, level_scale, start_weights) < present) {
+    if (start && row_weights(*start, tolerance, level_scale, start_weights, at_extrapolation) < present) {
         out::print({"Start: the extrapolation of the last two bias steps."});
         x = std::move(*start);
         weights = std::move(start_weights);
+        at_start = std::move(at_extrapolation);
     }
     out::line(" The residuals below are in units of the larger of this bound and each row's rounding floor.");
     const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
@@ -772,8 +812,26 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     const auto correction = [](std::span<double> p, std::span<const double> x, std::span<const double> f) {
         fn::newton_corr_coupled(p, x, f);
     };
-    const auto w = newton_common::weighted(fn::calculate_functional_coupled, correction,
-                                           fn::calc_grad_coupled, std::move(weights), noise);
+    // The Newton's first F is that of its start, which the weights were
+    // found with: F and its floors are taken from there, the fields of the
+    // start installed again.
+    const auto functional = [&at_start](std::span<const double> xv, std::span<double> fv) {
+        const bool same = !at_start.x.empty() && xv.size() == at_start.x.size() &&
+                          std::equal(xv.begin(), xv.end(), at_start.x.begin(), [](double a, double b) {
+                              return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+                          });
+        if (!same) {
+            at_start = {};
+            fn::calculate_functional_coupled(xv, fv);
+            return;
+        }
+        functionals_coupled::set_potentials(xv, fn::poissonl, fn::fermi_nl, fn::fermi_pl);
+        std::copy(at_start.f.begin(), at_start.f.end(), fv.begin());
+        fn::row_floorv = at_start.floor;
+        at_start = {};
+    };
+    const auto w =
+        newton_common::weighted(functional, correction, fn::calc_grad_coupled, std::move(weights), noise);
     bool check = false;
     int iterations = limit;
     const std::string& method = cn::newtonmethodc;

@@ -36,6 +36,10 @@ extern int total_length;
 extern bool poissonl, fermi_nl, fermi_pl;
 // The rounding floor of each element of the last F.
 extern std::vector<double> row_floorv;
+// The same floors as an evaluation with level_scale 0 gives them, filled by
+// an evaluation at a positive level_scale (empty after one at 0): the level
+// scale changes the floors of the current rows alone, never F.
+extern std::vector<double> row_floor_unscaledv;
 
 void calculate_functional_coupled(std::span<const double> xv, std::span<double> fv);
 

@@ -3,7 +3,10 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace sq3::generalmath {
 
@@ -145,15 +148,23 @@ double getresidual_or_zero(std::span<const double> vectorV, std::span<const doub
     return sum > 0.0 ? getresidual(vectorV, vector_oldV) : 0.0;
 }
 
+namespace {
+
+// Both iterates must describe the same unknowns; comparing vectors of
+// different length would read past the shorter one.
+void same_size(std::string_view routine, std::span<const double> vectorV,
+               std::span<const double> vector_oldV) {
+    if (vectorV.size() == vector_oldV.size()) return;
+    out::print({"Error " + std::string(routine) + ": SIZE(vectorV) /= SIZE(vector_oldV)"});
+    out::print({"SIZE(vectorV)     = ", size_of(vectorV.size())});
+    out::print({"SIZE(vector_oldV) = ", size_of(vector_oldV.size())});
+    stop();
+}
+
+} // namespace
+
 double getresidual(std::span<const double> vectorV, std::span<const double> vector_oldV) {
-    // Both iterates must describe the same unknowns; comparing vectors of
-    // different length would read past the shorter one.
-    if (vectorV.size() != vector_oldV.size()) {
-        out::print({"Error GetResidual: SIZE(vectorV) /= SIZE(vector_oldV)"});
-        out::print({"SIZE(vectorV)     = ", size_of(vectorV.size())});
-        out::print({"SIZE(vector_oldV) = ", size_of(vector_oldV.size())});
-        stop();
-    }
+    same_size("GetResidual", vectorV, vector_oldV);
     double d = 0.0;
     double change = 0.0;
     for (std::size_t i = 0; i < vectorV.size(); ++i) {
@@ -167,6 +178,17 @@ double getresidual(std::span<const double> vectorV, std::span<const double> vect
     out::print({"Error GetResidual: Division by zero (vectorV = 0)."});
     out::print({"DOT_PRODUCT(vector_oldV,vector_oldV) = ", old});
     stop();
+}
+
+double largest_change(std::span<const double> vectorV, std::span<const double> vector_oldV) {
+    same_size("largest_change", vectorV, vector_oldV);
+    double largest = 0.0;
+    for (std::size_t i = 0; i < vectorV.size(); ++i) {
+        const double change = std::abs(vectorV[i] - vector_oldV[i]);
+        if (std::isnan(change)) return change;
+        largest = std::max(largest, change);
+    }
+    return largest;
 }
 
 void quadraticequation(double a, double b, double c, std::array<double, 2>& roots) {

@@ -63,6 +63,10 @@ double getresidual(std::span<const double> vectorV, std::span<const double> vect
 // getresidual, but 0 when vectorV is all zero (the self-consistent loops'
 // measure of a change of levels that may all be 0).
 double getresidual_or_zero(std::span<const double> vectorV, std::span<const double> vector_oldV);
+// The largest |v(i) - v_old(i)| of two iterates of the same length; not a
+// number where any difference is not, so that a step that left a NaN
+// anywhere is not taken for a small one.
+double largest_change(std::span<const double> vectorV, std::span<const double> vector_oldV);
 
 // ---- equations, line shapes, special numbers ---------------------------------
 

@@ -415,6 +415,12 @@ void charge_noise(std::span<const double> phiv, std::span<double> floorv) {
 }
 
 void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> f) {
+    calc_fct_newt_non_lin_pois_with_carriers(phiv, f, densities::getelectronandholedensity_classic);
+}
+
+void calc_fct_newt_non_lin_pois_with_carriers(
+    std::span<const double> phiv, std::span<double> f,
+    const std::function<void(std::span<const double>, std::span<double>)>& carriers) {
     const int d = dimension();
     if (d < 1 || d > 3) {
         out::line("Error calc_fct_newt_non_lin_pois: domain_dimension ill-defined.");
@@ -429,7 +435,7 @@ void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> 
         auto& rhov = s.rhov;
         auto& dopantdensv = s.dopv;
         mod_interfacedensity::interfacedensity(phiv, 0, w.interfacedensm);
-        densities::getelectronandholedensity_classic(phiv, rhov);
+        carriers(phiv, rhov);
         mod_dopant_density::dopant_density(phiv, dopantdensv);
         for (int i = 0; i < n; ++i)
             rhov[i] += dopantdensv[i];

@@ -9,6 +9,7 @@
 
 #include "numerical_library/farray.hpp"
 
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,13 @@ void charge_noise(std::span<const double> phiv, std::span<double> floorv);
 
 // The Newton callbacks.
 void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> f);
+// The same with the classical charge of the free carriers at phiv (p - n,
+// C/m^3, address by address) written by `carriers`: a caller that holds the
+// densities of phiv already gives them, bit for bit those that
+// densities::getelectronandholedensity_classic computes.
+void calc_fct_newt_non_lin_pois_with_carriers(
+    std::span<const double> phiv, std::span<double> f,
+    const std::function<void(std::span<const double>, std::span<double>)>& carriers);
 void calc_grad_newt_non_lin_pois(std::span<const double> phiv, std::span<const double> f,
                                  std::span<double> g);
 void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv, std::span<const double> f);

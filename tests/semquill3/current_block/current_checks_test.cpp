@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -355,4 +356,37 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
     ASSERT_FALSE(run.stopped()) << run.out;
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(sq3::mod_update_current_contacts::last_rows.probed);
+}
+
+// The largest change of a contact's total current between two contact
+// tables names the contact where it is; a change that is not a number is
+// the largest wherever it lies among the contacts, so that a probe whose
+// step left a NaN at one contact is never read as a small move.
+TEST_F(CurrentChecks, LargestChangeOfTheContactsKeepsANumberThatIsNot) {
+    device({cells}, mid, mid);
+    current_fields();
+    contacts({{1}, {5}, {cells}}, {0.0, 0.0, 0.0});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    using table = sq3::mod_update_current_contacts::contact_table;
+    const table from{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
+    const struct {
+        const char* name;
+        table to;
+        bool not_a_number;
+        double moved;
+        int contact;
+    } cases[] = {
+        {"numbers", {{0.1, 0.0}, {0.0, -0.3}, {0.2, 0.0}}, false, 0.3, 2},
+        {"carriers that cancel", {{0.1, -0.1}, {0.0, 0.0}, {0.05, 0.0}}, false, 0.05, 3},
+        {"a NaN between numbers", {{0.1, 0.0}, {nan, 0.0}, {0.2, 0.0}}, true, 0.0, 2},
+        {"a NaN first", {{0.0, nan}, {0.1, 0.0}, {0.2, 0.0}}, true, 0.0, 1},
+        {"a NaN last", {{0.1, 0.0}, {0.2, 0.0}, {nan, 0.0}}, true, 0.0, 3},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto [moved, contact] = sq3::mod_update_current_contacts::largest_change(from, k.to);
+        EXPECT_EQ(std::isnan(moved), k.not_a_number);
+        if (!k.not_a_number) EXPECT_NEAR(moved, k.moved, 1e-15);
+        EXPECT_EQ(contact, k.contact);
+    }
 }

@@ -199,9 +199,12 @@ class ConservationChecks : public sq3_run_fixture {
         return parse(r.status, r.out);
     }
     // The twin, which must end converged, then the input, every step of
-    // which the run does not report carrying the twin's current within 1e-3.
-    run_result beside_twin(const std::string& input, const std::string& twin_input) {
+    // which the run does not report carrying the twin's current within 1e-3;
+    // the twin's result goes to `twin_result` where one is given.
+    run_result beside_twin(const std::string& input, const std::string& twin_input,
+                           run_result* twin_result = nullptr) {
         const run_result twin = run_input(twin_input);
+        if (twin_result) *twin_result = twin;
         EXPECT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
         EXPECT_TRUE(twin.unconverged.empty());
         const run_result r = run_input(input);
@@ -466,12 +469,21 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
 // reported the step (the integrated one: 2.1e-14 A/m^2 against 1e-3 of
 // 9.1e-14) and the run exited 1; now the allowance is at least the rounding
 // of the contact currents, and every path exits 0 with its biased step
-// within 1e-3 of its twin. The shipped 2D diode in a field of 1 mT, whose
-// planes of faces do not carry the contact current (each row takes a face
-// with the field's terms of its own node's octant), was reported at every
-// biased step (a plane beside the p contact 5e-4 A/m against a contact
-// current of 5e-11 A/m); judged on its contact currents it exits 0, each
-// step within 1e-3 of its twin and within 1e-2 of the diode without field.
+// within 1e-3 of its twin. In 2D and 3D that rounding was not enough: the
+// planes of the 2D block iteration stood 1.0e-12 A/m from a total current
+// of 1.2e-13 A/m (carriers 1.6e-7 A/m), the 3D block iteration's 1.2e-20 A
+// from 2.0e-21 A (carriers 7.6e-14 A), one more Newton step of the 2D
+// coupled Newton moved its total by 1.1e-14 A/m and that of 3D by 1.3e-22
+// A, all reported; under a generation the checks now take the largest
+// carrier current at the contacts as their scale. The coupled Newton of 2D
+// and 3D needs a bound at the size of the light's rows there (its default
+// takes the unlit state for their root). The shipped 2D diode in a field of
+// 1 mT, whose planes of faces do not carry the contact current (each row
+// takes a face with the field's terms of its own node's octant), was
+// reported at every biased step (a plane beside the p contact 5e-4 A/m
+// against a contact current of 5e-11 A/m); judged on its contact currents
+// it exits 0, each step within 1e-3 of its twin and within 1e-2 of the
+// diode without field.
 TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheirContactCurrents) {
     const std::string block = " current-poisson-method = block-iterative\n",
                       lapack = block + " current-problem = solve-for-fermi-LAPACK\n",
@@ -481,7 +493,10 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
     const std::string lit = "$import-data-on-material-grid\n source-directory = ./\n"
                             " import-generation = yes filename-generation = generation.dat\n"
                             "$end_import-data-on-material-grid\n";
-    test_support::write_file(dir / "generation.dat", "0 10\n2000 10\n");
+    // The generation file of each dimension: the corners of the device.
+    const std::string light_1d = "0 10\n2000 10\n", light_2d = "0 0 10\n2000 0 10\n0 100 10\n2000 100 10\n",
+                      light_3d = "0 0 0 10\n10000 0 0 10\n0 100 0 10\n10000 100 0 10\n"
+                                 "0 0 100 10\n10000 0 100 10\n0 100 100 10\n10000 100 100 10\n";
     // The diode with donors on both halves: a resistor at 0 V and at 0.1 V.
     const auto resistor = [&](const std::string& extra) {
         return replaced(diode_1d(1001, extra, "0.1", 1),
@@ -489,6 +504,26 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
                         "impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 1000d0") +
                lit;
     };
+    // The same in the 2D diode of the examples (block iteration, or the
+    // coupled Newton with `coupled`), and the 3D bar of the examples, n-Si
+    // throughout, at 0 V and 0.05 V.
+    const auto resistor_2d = [&](const std::string& extra, bool coupled) {
+        std::string s =
+            replaced(diode_2d(extra, false),
+                     "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 1000d0",
+                     "impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 1000d0");
+        s = replaced(s, "step-size = 0.1d0\n number-of-steps = 3", "step-size = 0.1d0\n number-of-steps = 1");
+        if (coupled) s = replaced(s, " current-poisson-method = block-iterative\n", "");
+        return s + lit;
+    };
+    const auto resistor_3d = [&](const std::string& extra) {
+        return replaced(bar_3d(extra, false), "step-size = 0.05d0\n number-of-steps = 2",
+                        "step-size = 0.05d0\n number-of-steps = 1") +
+               lit;
+    };
+    const std::string block_tight =
+                          tight + " current-poisson-residual = 1d-12\n current-poisson-iterations = 200\n",
+                      coupled_3d = " current-poisson-method = couple-all-true\n";
     const auto field = [&](const std::string& extra, const char* strength) {
         return replaced(
             diode_2d(extra, false), "$numeric-control",
@@ -498,15 +533,34 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
     const struct {
         const char* name;
         std::string input, twin;
-        bool symmetric; // the 0 V step carries no current by symmetry
+        const std::string& light;
+        bool symmetric = false; // the 0 V step carries no current by symmetry
+        double carrier = 0.0;   // contact 1's electron current at 0 V at least, in the log's unit
+        double cancel = 0.0;    // its total within this share of it
     } cases[] = {
-        {"lit resistor, coupled Newton", resistor(""), resistor(tight), true},
-        {"lit resistor, integrated block iteration", resistor(block), resistor(block + tight), true},
-        {"lit resistor, band solve", resistor(lapack), resistor(lapack + tight), true},
-        {"2D diode at 1 mT", field("", "1d-3"), field(tight, "1d-3"), false},
+        {"lit resistor, coupled Newton", resistor(""), resistor(tight), light_1d, true, 1e-5, 1e-9},
+        {"lit resistor, integrated block iteration", resistor(block), resistor(block + tight), light_1d, true,
+         1e-5, 1e-9},
+        {"lit resistor, band solve", resistor(lapack), resistor(lapack + tight), light_1d, true, 1e-5, 1e-9},
+        {"lit 2D resistor, block iteration", resistor_2d("", false), resistor_2d(block_tight, false),
+         light_2d, true, 1e-9, 1e-5},
+        {"lit 2D resistor, coupled Newton at 1d-13",
+         resistor_2d(" coupled-current-poisson-residual = 1d-13\n", true),
+         resistor_2d(" coupled-current-poisson-residual = 1d-16\n nonlinear-poisson-residual = 1d-14\n",
+                     true),
+         light_2d, true, 1e-9, 1e-5},
+        {"lit 3D resistor, block iteration", resistor_3d(""), resistor_3d(block_tight), light_3d, true, 5e-14,
+         1e-6},
+        {"lit 3D resistor, coupled Newton at 1d-22",
+         resistor_3d(coupled_3d + " coupled-current-poisson-residual = 1d-22\n"),
+         resistor_3d(coupled_3d +
+                     " coupled-current-poisson-residual = 1d-24\n nonlinear-poisson-residual = 1d-14\n"),
+         light_3d, true, 5e-14, 1e-6},
+        {"2D diode at 1 mT", field("", "1d-3"), field(tight, "1d-3"), light_1d},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        test_support::write_file(dir / "generation.dat", c.light);
         const run_result r = beside_twin(c.input, c.twin);
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.unconverged.empty());
@@ -521,8 +575,8 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
                 if (hl == 0.0 && l.rfind(" Contact no.  1 -    hl current ", 0) == 0)
                     hl = std::stod(l.substr(32, 22));
             }
-            EXPECT_GT(std::abs(el), 1e-5) << "A/cm^2: the generation drives each carrier";
-            EXPECT_LT(std::abs(r.current[0]), 1e-9 * std::abs(el));
+            EXPECT_GT(std::abs(el), c.carrier) << "the generation drives each carrier";
+            EXPECT_LT(std::abs(r.current[0]), c.cancel * std::abs(el));
         } else {
             const run_result no_field = run_input(field("", "0d0"));
             ASSERT_EQ(no_field.current.size(), r.current.size());
@@ -606,6 +660,70 @@ TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
             EXPECT_LT(moved, 2.0 * off) << records[s].checks;
         }
         EXPECT_GE(compared, 1u);
+    }
+}
+
+// The steps a run lists at its default controls lie beyond the allowance
+// of their twins: the probe of the integrated 1D iteration runs further
+// passes where the second does not move the currents less than the first,
+// and takes the rate of the moves from the last two. With two passes only,
+// the p-InGaAs / n-InP diode (In 0.53, without SRH) listed its 0.6 V step,
+// 3.0e-4 off its twin, for an unbounded rest: its passes moved the current
+// by 9.5e-5 and then 1.1e-4. Its 0.1 V and 0.7 V steps lie 1.5e-3 and
+// 1.05e-3 off and stay listed, as do the Si diode's steps to 0.5 V (1.3e-3
+// to 1.5e-3 off); the Si diode's steps from 0.6 to 0.9 V (6.6e-5 to 1.9e-4
+// off) are not. A listed step lies at least half the allowance off: the
+// rest that the shrinking of the last two moves leaves bounds the distance
+// from above where the moves shrink at a steady rate. Where a step is not
+// listed the probe's figure is its distance from the twin within a factor
+// of 2 (InGaAs/InP at 0.6 V: 3.2e-4 against 3.0e-4).
+TEST_F(ConservationChecks, DefaultRunsListOnlyStepsBeyondTheAllowance) {
+    const std::string block = " current-poisson-method = block-iterative\n",
+                      tight = " nonlinear-poisson-residual = 1d-14\n current-poisson-residual = 1d-12\n"
+                              " current-poisson-iterations = 500\n";
+    const auto heterojunction = [](const std::string& extra) {
+        std::string s = diode_1d(1001, extra, "0.1", 7);
+        s = replaced(s, " material-number = 1  material-name = Si  cluster-numbers = 1 2 3 4\n",
+                     " material-number = 1  material-name = In(x)Ga(1-x)As  alloy-function = constant"
+                     "  cluster-numbers = 1 3\n"
+                     " material-number = 2  material-name = InP  cluster-numbers = 2 4\n");
+        s = replaced(s, "$doping-function\n",
+                     "$alloy-function\n material-number = 1  function-name = constant  xalloy = 0.53d0\n"
+                     "$end_alloy-function\n\n$doping-function\n");
+        return replaced(s, "SRH-recombination = yes", "SRH-recombination = no");
+    };
+    const struct {
+        const char* name;
+        std::string input, twin;
+        std::vector<int> listed;
+    } cases[] = {
+        {"InGaAs/InP, integrated", heterojunction(block), heterojunction(block + tight), {1, 7}},
+        {"Si, integrated",
+         diode_1d(1001, block, "0.1", 9),
+         diode_1d(1001, block + tight, "0.1", 9),
+         {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_result twin;
+        const run_result r = beside_twin(c.input, c.twin, &twin);
+        EXPECT_EQ(r.unconverged, c.listed);
+        const auto records = test_support::conservation_records(r.out);
+        ASSERT_EQ(records.size(), twin.current.size());
+        ASSERT_EQ(r.current.size(), twin.current.size());
+        for (std::size_t s = 1; s < records.size(); ++s) {
+            const double off = std::abs(r.current[s] - twin.current[s]) / std::abs(twin.current[s]);
+            if (std::find(r.unconverged.begin(), r.unconverged.end(), static_cast<int>(s)) !=
+                r.unconverged.end()) {
+                EXPECT_GT(off, 0.5e-3) << s;
+                continue;
+            }
+            if (off < 1e-6) continue;
+            const double moved =
+                test_support::figure_after(records[s].checks, " moves a contact current by ");
+            EXPECT_GT(moved, 0.5 * off) << records[s].checks;
+            EXPECT_LT(moved, 2.0 * off) << records[s].checks;
+        }
     }
 }
 

@@ -1404,3 +1404,40 @@ TEST_F(CurrentEquations, LightOfAPinDrivesEveryBoxPathAsTheBandSolve) {
           "   import-generation = yes: input file run.in, line 147, $import-data-on-material-grid"})
         EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(item)), 1) << item;
 }
+
+// A field-dependent mobility through the coupled Newton: the 2 um diode with
+// donors on both halves on 2 nm cells, a resistor, with the SIMBA law of
+// kind 1 of the database's Si entry, mu = mu_0 / (1 + (E / E_0)^a)^b, at 1,
+// 2 and 3 V.
+// The current is q N_D mu(E) E of the uniform field E = V / L between the
+// contacts (L = 1.98 um): 5554, 7816 and 8999 A/cm^2, the mobility falling
+// from 1107 to 687, 483 and 371 cm^2/Vs. The Newton asks for each cell's
+// mobility at the field of every point it evaluates; one kept from another
+// point of the same solve carried 5727 A/cm^2 at 1 V and the run reported
+// every biased step. (The Newton's Jacobian leaves out the mobility's
+// change with the field: at the default bound of its rows its 2 V step ends
+// at the iteration limit, and the run says so.)
+TEST_F(CurrentEquations, FieldDependentMobilityFollowsItsLawThroughTheCoupledNewton) {
+    std::string s = diode_2um();
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {" current-poisson-method = block-iterative\n", " coupled-current-poisson-residual = 1d-12\n"},
+             {"mobility-model = mobility-model-constant", "mobility-model = mobility-model-simba-1"},
+             {"impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 1000d0",
+              "impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 1000d0"},
+             {"step-size = 0.025d0\n number-of-steps = 20", "step-size = 1.0d0\n number-of-steps = 3"},
+             {" x-nodes        = 1 245 245 1", " x-nodes        = 1 497 497 1"}})
+        s = replaced(s, from, to);
+    const auto r = run(s);
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
+    const auto c = test_support::step_currents_of(r.out);
+    EXPECT_TRUE(c.unconverged.empty());
+    ASSERT_EQ(c.total.size(), 4u);
+    // SIMBA's mu_0 at 1e16 cm^-3 and its field law (E_0 = 6980 V/cm, a = 1.109, b = 0.9019).
+    const double mu_0 = 65.0 + 1265.0 / (1.0 + std::pow(1e16 / 8.5e16, 0.72));
+    for (int step = 1; step <= 3; ++step) {
+        const double e = step / 1.98e-4; // V/cm
+        const double mu = mu_0 / std::pow(1.0 + std::pow(e / 6980.0, 1.109), 0.9019);
+        const double j = 1.602176634e-19 * 1e16 * mu * e; // A/cm^2
+        EXPECT_NEAR(std::abs(c.total[static_cast<std::size_t>(step)]), j, 2e-3 * j) << step << " V";
+    }
+}

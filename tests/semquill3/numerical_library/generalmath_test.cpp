@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace gm = sq3::generalmath;
@@ -91,6 +93,25 @@ TEST(GeneralMathResidual, VectorsOfDifferentLengthStop) {
     EXPECT_TRUE(contains(s, " Error GetResidual: SIZE(vectorV) /= SIZE(vector_oldV)\n"));
     EXPECT_TRUE(contains(s, " SIZE(vectorV)     =            3\n"));
     EXPECT_TRUE(contains(s, " SIZE(vector_oldV) =            1\n"));
+}
+
+// The largest change of an iterate keeps a change that is not a number
+// wherever it lies: a comparison "change > largest" is false for a NaN, and
+// one written "!(change <= largest)" takes the NaN but loses it to the next
+// number.
+TEST(GeneralMathResidual, LargestChangeKeepsANumberThatIsNot) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> zero(3, 0.0);
+    EXPECT_EQ(gm::largest_change(std::vector<double>{0.1, -0.3, 0.2}, zero), 0.3);
+    EXPECT_EQ(gm::largest_change(std::vector<double>{}, std::vector<double>{}), 0.0);
+    for (const std::vector<double>& v :
+         {std::vector<double>{0.1, nan, 0.2}, std::vector<double>{nan, 0.1, 0.2},
+          std::vector<double>{0.1, 0.2, nan}})
+        EXPECT_TRUE(std::isnan(gm::largest_change(v, zero)));
+    const std::string s = stopped_output([] {
+        gm::largest_change(std::vector<double>{1.0, 2.0}, std::vector<double>{1.0});
+    });
+    EXPECT_TRUE(contains(s, " Error largest_change: SIZE(vectorV) /= SIZE(vector_oldV)\n"));
 }
 
 TEST(GeneralMathQuadratic, RealRoots) {

@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "current_block/current_matrix.hpp"
@@ -158,21 +159,56 @@ void gather(matrix& a) {
     }
 }
 
-void gather_band(band& a) {
-    const int n = fc::dim_problem * g::lengvecv;
-    a.n = n;
-    a.kl = a.ku = 0;
-    each_jacobian_entry([&](int r, int c, double) {
-        a.kl = std::max(a.kl, r - c);
-        a.ku = std::max(a.ku, c - r);
-    });
+namespace {
+
+// The band widths of the last gathered Jacobian and its order: a Newton
+// solve gathers the same pattern at every step.
+struct band_widths {
+    int n = 0, kl = -1, ku = -1;
+};
+band_widths last_widths;
+
+const run_state::registrar registered{[] { last_widths = {}; }};
+
+// Allocates a's band for widths kl, ku, all zero.
+void allocate_band(band& a, int kl, int ku) {
+    a.kl = kl;
+    a.ku = ku;
     a.ldab = 2 * a.kl + a.ku + 1;
     try {
-        a.ab.assign(static_cast<std::size_t>(a.ldab) * static_cast<std::size_t>(n), 0.0);
+        a.ab.assign(static_cast<std::size_t>(a.ldab) * static_cast<std::size_t>(a.n), 0.0);
     } catch (const std::bad_alloc&) {
         out::print({"Error newton_corr_coupled: Allocation of the gathered Jacobian failed."});
         stop();
     }
+}
+
+} // namespace
+
+void gather_band(band& a) {
+    const int n = fc::dim_problem * g::lengvecv;
+    a.n = n;
+    // One pass with the widths of the last pattern, which checks them: where
+    // the entries reach other widths, a pass that finds them and one that
+    // fills the band.
+    if (last_widths.n == n && last_widths.kl >= 0) {
+        allocate_band(a, last_widths.kl, last_widths.ku);
+        const int offset = a.kl + a.ku + 1;
+        int kl = 0, ku = 0;
+        each_jacobian_entry([&](int r, int c, double v) {
+            kl = std::max(kl, r - c);
+            ku = std::max(ku, c - r);
+            if (r - c <= a.kl && c - r <= a.ku) at1(a.ab, (c - 1) * a.ldab + offset + r - c) += v;
+        });
+        if (kl == a.kl && ku == a.ku) return;
+    }
+    int kl = 0, ku = 0;
+    each_jacobian_entry([&](int r, int c, double) {
+        kl = std::max(kl, r - c);
+        ku = std::max(ku, c - r);
+    });
+    allocate_band(a, kl, ku);
+    last_widths = {n, kl, ku};
     const int offset = a.kl + a.ku + 1;
     each_jacobian_entry([&](int r, int c, double v) { at1(a.ab, (c - 1) * a.ldab + offset + r - c) += v; });
 }
