@@ -45,7 +45,7 @@ const run_state::registrar registered{[] { warned_paths().clear(); }};
 } // namespace
 
 void warn_field_not_entered(std::string_view routine, std::string_view states) {
-    if (!magnetic_field::magneticl) return;
+    if (!magnetic_field::magneticl || control_magnetic::magnetic_field_strength == 0.0) return;
     if (!warned_paths().emplace(states).second) return;
     const int line = control_magnetic::magnetic_field_strength_line;
     const std::string place = line > 0 ? out::sformat("(A,I0,A,A)", {"$magnetic-field, line ", line, " of ",
