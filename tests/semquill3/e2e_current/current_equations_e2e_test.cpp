@@ -1337,7 +1337,8 @@ std::string pin_3d(const std::string& extra) {
 // generation, the 1D run ended with levels that are not numbers or
 // currents of 1e33 A/m^2 (445 s), the 3D run with currents of 1e57 A, exit
 // 1. The anisotropic stencil of 3D, which has no recombination or
-// generation, says so once, naming both items and their lines.
+// generation, says so once, naming SRH and the light's item (the imported
+// generation or the solar spectrum) with their lines.
 TEST_F(CurrentEquations, LightOfAPinDrivesEveryBoxPathAsTheBandSolve) {
     // The generation file of a 1D, 2D or 3D device: its points on the grid
     // of x (nm) with 500 and 1500 nm doubled, and of y and z (0 and 100 nm).
@@ -1387,20 +1388,43 @@ TEST_F(CurrentEquations, LightOfAPinDrivesEveryBoxPathAsTheBandSolve) {
         for (std::size_t s = 0; s < 7; ++s)
             EXPECT_NEAR(coupled_2d[s], block_2d[s], 1e-5 * std::abs(block_2d[s])) << "2D coupled, step " << s;
     }
-    fs::remove_all(dir / "output");
+    // The anisotropic stencil, lit by the imported generation or by the
+    // solar spectrum: the warning names SRH and the light's item, and no
+    // other item.
+    const std::string sun =
+        "$optical-absorption\n destination-directory = optics/\n incident-light-along-direction = x\n"
+        " import-solar-spectrum = yes  file-solar-spectrum = solar_flat_spectrum.dat\n"
+        " import-absorption-spectrum = yes  file-absorption-spectrum = si_absorption_step.dat\n"
+        "$end_optical-absorption\n";
+    for (const char* name : {"solar_flat_spectrum.dat", "si_absorption_step.dat"})
+        test_support::write_file(dir / name, read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name));
     test_support::write_file(dir / "generation.dat", light(3));
-    const auto aniso =
-        run(replaced(pin_3d(" current-poisson-method = couple-all-true-aniso\n"),
-                     "step-size = 0.1d0\n number-of-steps = 6", "step-size = 0.1d0\n number-of-steps = 1") +
-            lit);
-    const std::string warning =
-        " Warning current_poisson: The anisotropic current equations of 3D "
-        "(current-poisson-method = couple-all-true-aniso, line 97) take no recombination "
-        "and no generation; the results leave out what these items give:";
-    const auto lines = lines_of(aniso.out);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1) << aniso.out;
-    for (const char* item :
-         {"   SRH-recombination = yes: input file run.in, line 123, $simple-drift-models",
-          "   import-generation = yes: input file run.in, line 147, $import-data-on-material-grid"})
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(item)), 1) << item;
+    const struct {
+        const std::string* light;
+        const char* item;
+    } lights[] = {
+        {&lit, "   import-generation = yes: input file run.in, line 147, $import-data-on-material-grid"},
+        {&sun, "   import-solar-spectrum = yes: input file run.in, line 148, $optical-absorption"},
+    };
+    for (const auto& l : lights) {
+        SCOPED_TRACE(l.item);
+        fs::remove_all(dir / "output");
+        const auto aniso = run(replaced(pin_3d(" current-poisson-method = couple-all-true-aniso\n"),
+                                        "step-size = 0.1d0\n number-of-steps = 6",
+                                        "step-size = 0.1d0\n number-of-steps = 1") +
+                               *l.light);
+        const std::string warning =
+            " Warning current_poisson: The anisotropic current equations of 3D "
+            "(current-poisson-method = couple-all-true-aniso, line 97) take no recombination "
+            "and no generation; the results leave out what these items give:";
+        const auto lines = lines_of(aniso.out);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1) << test_support::ending(aniso.out);
+        const auto items = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("   ", 0) == 0 && line.find(": input file run.in, line ") != std::string::npos;
+        });
+        EXPECT_EQ(items, 2) << aniso.out;
+        for (const char* item :
+             {"   SRH-recombination = yes: input file run.in, line 123, $simple-drift-models", l.item})
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(item)), 1) << item;
+    }
 }
