@@ -74,6 +74,7 @@ TEST(SweepChecks, VoltageSweepStopsAtTheFirstStepWhoseVoltageIsNotFinite) {
         // Two halves of the largest double make it at step 2, a third leaves it.
         {"the largest double reached", {0.0, 0.5}, {most / 2, 0.1}, 2, 0, 0},
         {"the largest double left at the last step", {0.0, 0.5}, {most / 2, 0.1}, 3, 3, 3},
+        {"the largest double left one step before the last", {0.0, 0.5}, {most / 2, 0.1}, 4, 3, 3},
         {"the largest double left half way", {0.0, 0.5}, {most / 2, 0.1}, 1000, 3, 3},
         {"a start at the largest double without a step", {most, 0.0}, {0.0, 0.1}, 1000, 0, 0},
         {"no steps", {0.0, 0.0}, {1e308, 1e308}, 0, 0, 0},
