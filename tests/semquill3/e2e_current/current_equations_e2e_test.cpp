@@ -11,6 +11,7 @@
 #include "sanitizer.hpp"
 #include "sq3_bar_diode.hpp"
 #include "sq3_conservation_lines.hpp"
+#include "sq3_si_diode_1d.hpp"
 #include "text_edit.hpp"
 
 #include <algorithm>
@@ -1276,24 +1277,16 @@ TEST_F(CurrentEquations, ImportedGenerationDrivesTheBoxEquationsInOneAndTwoDimen
 
 namespace {
 
-// The 2 um Si diode of the examples made a p-i-n (acceptors of 1e16 cm^-3
-// on 0-500 nm, donors on 1500-2000 nm, nothing between) at flow scheme 4
-// with constant mobility and SRH, `nodes` nodes along x, its p contact swept
-// from 0 to 0.6 V in 0.1 V steps, with `extra` numeric controls.
+// The 1D diode of the current tests made a p-i-n (acceptors of 1e16 cm^-3
+// on 0-500 nm, donors on 1500-2000 nm, nothing between), `nodes` nodes
+// along x, its p contact swept from 0 to 0.6 V in 0.1 V steps, with `extra`
+// numeric controls.
 std::string pin_1d(const std::string& extra, int nodes = 1001) {
-    std::string s = example("pn_junction_si_current_1d.in");
-    const std::string m = std::to_string((nodes - 7) / 2);
-    s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 " + m + " " + m + " 1");
-    s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
-    s = replaced(s, " zero-potential       = yes\n", extra);
-    s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
+    std::string s = test_support::diode_1d(nodes, extra, "0.1", 6);
     s = replaced(s, "doping-concentration = 0.01d0  only-region = 0d0 1000d0",
                  "doping-concentration = 0.01d0  only-region = 0d0 500d0");
-    s = replaced(s, "doping-concentration = 0.01d0  only-region = 1000d0 2000d0",
-                 "doping-concentration = 0.01d0  only-region = 1500d0 2000d0");
-    return s +
-           "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = "
-           "0.1d0\n number-of-steps = 6\n$end_voltage-sweep\n";
+    return replaced(s, "doping-concentration = 0.01d0  only-region = 1000d0 2000d0",
+                    "doping-concentration = 0.01d0  only-region = 1500d0 2000d0");
 }
 
 // The same p-i-n in the 2D diode of the examples (10 nm cells along x, 100
