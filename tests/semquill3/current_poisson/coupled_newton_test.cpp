@@ -28,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include "run_program.hpp"
-#include "sanitizer.hpp"
 #include "sq3_data_dir_fixture.hpp"
 #include "sq3_test_helpers.hpp"
 #include "text_edit.hpp"
@@ -282,8 +281,6 @@ class CoupledNewton : public sq3_data_dir_fixture {
 } // namespace
 
 TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     for (const char* srh : {"no", "yes"}) {
         SCOPED_TRACE(std::string("SRH ") + srh);
         int status = -1;

@@ -212,22 +212,25 @@ class ConservationChecks : public sq3_run_fixture {
 // current 1.9e-7 from its twin) and the GaAs diode at its defaults (0.23
 // at 0.15 V, current 1.1e-5 off).
 TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
     const std::string tight =
         " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
     const std::string loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                               " current-block-relaxation-Fermi = 0.5d0\n";
     const std::string lapack = " current-poisson-method = block-iterative\n"
                                " current-problem = solve-for-fermi-LAPACK\n";
+    // The symmetric diode at a row bound of 1d-4 diverges from its second
+    // step on: its three steps take 271 s of the test's 508 s in the checked
+    // build (12 s of 25 s in release), which takes its first step alone.
+    const int symmetric_steps = test_support::sanitized_build ? 1 : 3;
     const struct {
         const char* name;
         std::string input, twin;
         const std::string& controls;
         bool flagged; // the run has steps that must be reported
     } cases[] = {
-        {"1D, row bound 1d-4", diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 3),
-         diode_1d(1001, tight, "0.1", 3), coupled_controls, true},
+        {"1D, row bound 1d-4",
+         diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", symmetric_steps),
+         diode_1d(1001, tight, "0.1", symmetric_steps), coupled_controls, true},
         {"1D p+n, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 3, "1d0", "0.001d0"),
          diode_1d(1001, tight, "0.1", 3, "1d0", "0.001d0"), coupled_controls, true},
@@ -526,8 +529,6 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
 // rows taken to their floor first, its figure is the deviation again, and
 // the probe of the band solve, which starts again for that, says so.
 TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
     const std::string key = " moves a contact current by ";
     const std::string tight = " coupled-current-poisson-residual = 1d-14\n";
     const std::string block = " current-poisson-method = block-iterative\n";

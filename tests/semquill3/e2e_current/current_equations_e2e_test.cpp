@@ -8,7 +8,6 @@
 #include "sq3_run_fixture.hpp"
 
 #include "column_rows.hpp"
-#include "sanitizer.hpp"
 #include "sq3_bar_diode.hpp"
 #include "sq3_conservation_lines.hpp"
 #include "sq3_si_diode_1d.hpp"
@@ -697,8 +696,6 @@ TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
 }
 
 TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     // The 2 um diode in steps of 0.1 V up to 0.5 V: block-iterative with the
     // banded solve of the box equations, the default method (coupled, all
     // three equations in one Newton step) and the coupled method with one
@@ -755,8 +752,6 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
 }
 
 TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     // The 2 um diode in 20 steps of 0.025 V with the default method: the
     // rows of a majority carrier hold terms near 4e9 A/m^2, whose rounding
     // lies far above the bound of the current rows. Every step ends at the
@@ -807,8 +802,6 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
 // currents up to 1.0e-3 from the converged ones, and both runs are
 // reported.)
 TEST_F(CurrentEquations, LongBarNamesTheControlsItsStepsNeed) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the block iteration of the bar takes more than ten minutes in the checked build";
     const struct {
         const char* method;
         std::vector<std::string> lines;
@@ -966,8 +959,6 @@ TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
 }
 
 TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     // One carrier at a time: the conjugate gradient of the row-indexed block
     // (the sum of the carrier's two blocks) carries the block iteration's
     // current; with the Poisson equation in the same Newton step the
@@ -1027,8 +1018,6 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
 // density of second order (an exponentially weighted one) gave order 2.0
 // and 7e-6 at 2 nm.
 TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     const auto diode = [](int nodes, const std::string& method_line) {
         std::string s = diode_2um();
         const std::string m = std::to_string((nodes - 7) / 2);
@@ -1090,8 +1079,6 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
 // exit 1; every step it does not report carries the current of the tight
 // run within 1e-3.
 TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     std::string s = example("pn_junction_si_current_2d.in");
     s = replaced(s, " x-nodes        = 1 99 99 1", " x-nodes        = 1 245 245 1");
     s = replaced(s, " current-poisson-method = block-iterative\n", "");
@@ -1375,12 +1362,10 @@ TEST_F(CurrentEquations, LightOfAPinDrivesEveryBoxPathAsTheBandSolve) {
     const double area_cm2 = 1e-10; // 100 nm x 100 nm
     for (std::size_t s = 0; s < 7; ++s)
         EXPECT_NEAR(bar[s] / area_cm2, band_20nm[s], 1e-5 * std::abs(band_20nm[s])) << "3D block, step " << s;
-    if (!test_support::sanitized_build) {
-        const auto block_2d = currents(pin_2d(" current-poisson-method = block-iterative\n"), 2).first;
-        const auto coupled_2d = currents(pin_2d(" coupled-current-poisson-residual = 1d-13\n"), 2).first;
-        for (std::size_t s = 0; s < 7; ++s)
-            EXPECT_NEAR(coupled_2d[s], block_2d[s], 1e-5 * std::abs(block_2d[s])) << "2D coupled, step " << s;
-    }
+    const auto block_2d = currents(pin_2d(" current-poisson-method = block-iterative\n"), 2).first;
+    const auto coupled_2d = currents(pin_2d(" coupled-current-poisson-residual = 1d-13\n"), 2).first;
+    for (std::size_t s = 0; s < 7; ++s)
+        EXPECT_NEAR(coupled_2d[s], block_2d[s], 1e-5 * std::abs(block_2d[s])) << "2D coupled, step " << s;
     // The anisotropic stencil, lit by the imported generation or by the
     // solar spectrum: the warning names SRH and the light's item, and no
     // other item.
