@@ -27,44 +27,21 @@
 #include "driver/simulator.hpp"
 #include "driver/spawn.hpp"
 #include "numerics/blas_threads.hpp"
+#include "semquill_si_diode.hpp"
 
 using namespace semquill;
 
 namespace {
 
-const char* const fineDiode = R"(
-global {
-    simulate1D {}
-    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }
-    temperature = 300
-    substrate { name = "Si" }
+// The 2 um diode of the diode tests on the fine grid, its contacts on the first and the last cell of 0.4 nm.
+std::string fineDiode() {
+    test_support::SiDiode2um d;
+    d.xgrid =
+        "line { pos = 0 spacing = 0.4 } line { pos = 1000 spacing = 0.1 } line { pos = 2000 spacing = 0.4 }";
+    d.pContact = "[0, 0.4]";
+    d.nContact = "[1999.6, 2000]";
+    return d.text();
 }
-run { solve_current_poisson { iterations = 200 residual = 1e-10 alpha_classical = 0.5 } }
-output { directory = "output/diode" }
-grid {
-    xgrid { line { pos = 0 spacing = 0.4 } line { pos = 1000 spacing = 0.1 } line { pos = 2000 spacing = 0.4 } }
-}
-contacts {
-    ohmic { name = p bias = [0, 0.5] steps = 20 }
-    ohmic { name = n bias = 0 }
-}
-impurities {
-    acceptor { name = B degeneracy = 4 energy = 0.045 }
-    donor { name = P degeneracy = 2 energy = 0.045 }
-}
-structure {
-    region { line { x = [0, 1000] } binary { name = "Si" } doping { constant { name = B conc = 1e16 } } }
-    region { line { x = [1000, 2000] } binary { name = "Si" } doping { constant { name = P conc = 1e16 } } }
-    region { line { x = [0, 0.4] } contact { name = p } }
-    region { line { x = [1999.6, 2000] } contact { name = n } }
-}
-classical { Delta {} HH {} LH {} }
-poisson {}
-currents {
-    mobility_model = constant
-    recombination_model { SRH = yes }
-}
-)";
 
 std::string readFile(const std::filesystem::path& name) {
     std::ifstream f(name);
@@ -217,7 +194,7 @@ int main(int argc, char** argv) {
     const fs::path fine = fs::temp_directory_path() / "semquill_bench_diode_fine";
     fs::remove_all(fine);
     fs::create_directories(fine);
-    std::ofstream(fine / "diode.in") << fineDiode;
+    std::ofstream(fine / "diode.in") << fineDiode();
     measure("2 um diode, 9240 points", fine, 3);
     if (argc > 1) sideBySide(argv[1], fine);
     fs::remove_all(dir);

@@ -41,13 +41,17 @@ void reset() {
 
 const run_state::registrar registered{reset};
 
-void place_field_lines() {
+void place_field_lines(bool step_note) {
     if (magnetic_field_strength_line > 0)
         block_entries::place_lines(magnetic_field_strength_line, "$magnetic-field", "magnetic-field-strength",
                                    block_entries::labels::compact);
-    if (magneticfieldsweepl && magneticfieldsweepstepsize_line > 0)
-        block_entries::place_lines(magneticfieldsweepstepsize_line, "$magnetic-field",
-                                   "magnetic-field-sweep-step-size", block_entries::labels::compact);
+    if (!magneticfieldsweepl || magneticfieldsweepstepsize_line <= 0) return;
+    // In a sweep the strength of the step is the start plus the steps taken.
+    if (step_note)
+        out::print({"The magnetic-field sweep takes the strength there in steps of",
+                    magneticfieldsweepstepsize, "[T]:"});
+    block_entries::place_lines(magneticfieldsweepstepsize_line, "$magnetic-field",
+                               "magnetic-field-sweep-step-size", block_entries::labels::compact);
 }
 
 } // namespace sq3::control_magnetic

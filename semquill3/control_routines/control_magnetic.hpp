@@ -24,8 +24,9 @@ extern int magneticfieldsweepstepsize_line;
 void reset();
 
 // The input lines of the field's strength and, in a field sweep, of its step
-// size, for the report of a solve the field enters.
-void place_field_lines();
+// size, for the report of a solve the field enters; with `step_note` a line
+// before the step size's says that the sweep takes the strength in its steps.
+void place_field_lines(bool step_note = false);
 
 } // namespace sq3::control_magnetic
 

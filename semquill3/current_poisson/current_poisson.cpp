@@ -419,16 +419,6 @@ class kept_fields {
     bool integrated_;
 };
 
-// The ohmic contacts' rows of the Poisson equation take their values from
-// the built-in potential, the equilibrium solve with zero-field contacts,
-// which ends at the bound of "nonlinear-poisson-residual" like every other
-// Poisson solve: a loose bound leaves the contacts' potentials, and the
-// current of every later step, off while each step's own rows stand at
-// their floor (1d-4 puts the contacts of the 2 um Si diode 45 mV off and
-// its current 10 % off). Newton steps of that equilibrium solve on its rows
-// beyond their rounding floor give the change that takes it to its
-// solution (built_in_step), kept for the built-in potential it was found
-// for (built_in_for).
 // The largest change of the potential (V) from `before`; not a number
 // where a change is not.
 double potential_move(const std::vector<double>& before) {
@@ -452,6 +442,16 @@ bool poisson_to_floor(double settled) {
     return false;
 }
 
+// The ohmic contacts' rows of the Poisson equation take their values from
+// the built-in potential, the equilibrium solve with zero-field contacts,
+// which ends at the bound of "nonlinear-poisson-residual" like every other
+// Poisson solve: a loose bound leaves the contacts' potentials, and the
+// current of every later step, off while each step's own rows stand at
+// their floor (1d-4 puts the contacts of the 2 um Si diode 45 mV off and
+// its current 10 % off). Newton steps of that equilibrium solve on its rows
+// beyond their rounding floor give the change that takes it to its
+// solution (built_in_step), kept for the built-in potential it was found
+// for (built_in_for).
 void built_in_change() {
     namespace po = potentials;
     namespace fl = fermi_level;

@@ -247,4 +247,41 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// The last n lines of a text (all of them when it has fewer).
+inline std::vector<std::string> tail(const std::string& text, std::size_t n) {
+    auto all = lines_of(text);
+    if (all.size() > n) all.erase(all.begin(), all.end() - static_cast<long>(n));
+    return all;
+}
+
+// The reads of a run's output lines below say where the run printed fewer
+// lines than they read, in words that no line of a run matches, so that a
+// check of such a run fails saying why instead of reading past its lines.
+
+// The last n lines of a run's output, one per line, for a failure message.
+inline std::string ending(const std::string& text, std::size_t n = 20) {
+    const auto last = tail(text, n);
+    if (last.empty()) return "the run printed nothing";
+    std::string joined;
+    for (const auto& l : last)
+        joined += l + "\n";
+    return joined;
+}
+
+// Line k of a run's output lines: k = 1 is the first line, k = -1 the last
+// (k is not 0).
+inline std::string printed_line(const std::vector<std::string>& lines, int k) {
+    const std::size_t count = lines.size();
+    const std::size_t at = static_cast<std::size_t>(k < 0 ? -static_cast<long long>(k) : k);
+    if (count == 0) return "the run printed nothing";
+    if (at == 0 || at > count)
+        return "the run printed " + std::to_string(count) + " lines, none at line " + std::to_string(k);
+    return k > 0 ? lines[at - 1] : lines[count - at];
+}
+
+// Line k of a run's output text.
+inline std::string printed_line(const std::string& text, int k) {
+    return printed_line(lines_of(text), k);
+}
+
 } // namespace test_support

@@ -74,24 +74,6 @@ eigenvalue_listings(const std::string& out, std::string_view heading = " Eigenva
     return all;
 }
 
-// The last n lines of a text (all of them when it has fewer).
-inline std::vector<std::string> tail(const std::string& text, std::size_t n) {
-    auto all = lines_of(text);
-    if (all.size() > n) all.erase(all.begin(), all.end() - static_cast<long>(n));
-    return all;
-}
-
-// The last n lines of a run's output, one per line, for a failure message;
-// a run that printed nothing says so (tail() of an empty text has no line).
-inline std::string ending(const std::string& text, std::size_t n = 20) {
-    const auto last = tail(text, n);
-    if (last.empty()) return "the run printed nothing";
-    std::string joined;
-    for (const auto& l : last)
-        joined += l + "\n";
-    return joined;
-}
-
 // The last n lines of a run's log before the line with which a run that
 // stopped after writing files ends its log (" The run did not finish: ...");
 // the last n lines of a log without it.

@@ -45,7 +45,7 @@ const run_state::registrar registered{[] { warned_paths().clear(); }};
 } // namespace
 
 void warn_field_not_entered(std::string_view routine, std::string_view states) {
-    if (!magnetic_field::magneticl) return;
+    if (!magnetic_field::magneticl || control_magnetic::magnetic_field_strength == 0.0) return;
     if (!warned_paths().emplace(states).second) return;
     const int line = control_magnetic::magnetic_field_strength_line;
     const std::string place = line > 0 ? out::sformat("(A,I0,A,A)", {"$magnetic-field, line ", line, " of ",
@@ -209,18 +209,7 @@ int calcdegeneracylandaulevel() {
             out::print({"The count is the flux of magnetic-field-strength =",
                         control_magnetic::magnetic_field_strength,
                         "[T] through the cluster in flux quanta h/|e|."});
-            if (control_magnetic::magnetic_field_strength_line > 0)
-                block_entries::place_lines(control_magnetic::magnetic_field_strength_line, "$magnetic-field",
-                                           "magnetic-field-strength", block_entries::labels::compact);
-            // In a sweep the strength of the step is the start plus the steps taken.
-            if (control_magnetic::magneticfieldsweepl &&
-                control_magnetic::magneticfieldsweepstepsize_line > 0) {
-                out::print({"The magnetic-field sweep takes the strength there in steps of",
-                            control_magnetic::magneticfieldsweepstepsize, "[T]:"});
-                block_entries::place_lines(control_magnetic::magneticfieldsweepstepsize_line,
-                                           "$magnetic-field", "magnetic-field-sweep-step-size",
-                                           block_entries::labels::compact);
-            }
+            control_magnetic::place_field_lines(true);
             stop();
         }
         degeneracy = static_cast<int>(count);

@@ -31,9 +31,11 @@ peierls_phases get_vectorpot_for_kp(int i, int j, int k);
 
 // The warning of a path that computes states without the magnetic field
 // (only the single-band finite-difference assemblies take its phases):
-// when the field is switched on, once per run and path, the routine, the
-// field's strength with its line in the input, and `states`, the states
-// that it does not enter. The results stay those without the field.
+// when the field is switched on at a strength other than 0 T (a field of
+// 0 T is one that no path leaves out; in a field sweep the first step past
+// 0 T warns), once per run and path, the routine, the field's strength with
+// its line in the input, and `states`, the states that it does not enter.
+// The results stay those without the field.
 void warn_field_not_entered(std::string_view routine, std::string_view states);
 
 // Degeneracy (without spin) of one Landau level of the quantum clusters,

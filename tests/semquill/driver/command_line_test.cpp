@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -64,9 +66,15 @@ class InstallVariable {
 constexpr int unreachable = 10, locked_readable = 11, noUser = 125;
 
 struct ChildRun {
-    int status = noUser; // the body's result, or noUser where the child could not become "nobody"
+    int status = noUser; // the body's result, or noUser where the child could not run as "nobody"
     std::string out;     // what the child printed
+    std::string failed;  // where the status is noUser: what failed
 };
+
+// The text of a failed system call, with the reason errno gives.
+std::string failedCall(const char* call) {
+    return std::string(call) + "() failed: " + std::strerror(errno);
+}
 
 // Runs body as the user "nobody" in a child process, its standard output going to the parent: the status
 // is what body returns (a stop inside it gives 100).
@@ -74,21 +82,38 @@ template <class Body> ChildRun asNobody(Body&& body) {
     ChildRun r;
     const passwd* user = getpwnam("nobody");
     if (!user) {
-        r.out = "getpwnam(\"nobody\") found no user";
+        r.failed = "getpwnam(\"nobody\") found no user";
         return r;
     }
     const uid_t uid = user->pw_uid;
     const gid_t gid = user->pw_gid;
     int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return r;
+    if (pipe(pipe_ends) != 0) {
+        r.failed = failedCall("pipe");
+        return r;
+    }
     std::cout.flush();
     std::fflush(nullptr);
     const pid_t pid = fork();
-    if (pid < 0) return r;
+    if (pid < 0) {
+        r.failed = failedCall("fork");
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        return r;
+    }
     if (pid == 0) {
         close(pipe_ends[0]);
         dup2(pipe_ends[1], 1);
-        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(noUser);
+        // The call that failed goes to the parent as all the child printed.
+        const char* call = setgroups(0, nullptr) != 0 ? "setgroups"
+                           : setgid(gid) != 0         ? "setgid"
+                           : setuid(uid) != 0         ? "setuid"
+                                                      : nullptr;
+        if (call) {
+            const std::string failed = failedCall(call);
+            [[maybe_unused]] const ssize_t written = write(1, failed.data(), failed.size());
+            _exit(noUser);
+        }
         int status = 100;
         try {
             status = body();
@@ -105,8 +130,16 @@ template <class Body> ChildRun asNobody(Body&& body) {
         r.out.append(buffer, static_cast<std::size_t>(n));
     close(pipe_ends[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : noUser;
+    if (waitpid(pid, &status, 0) != pid) {
+        r.failed = failedCall("waitpid");
+        return r;
+    }
+    if (!WIFEXITED(status)) {
+        r.failed = "the child ended on signal " + std::to_string(WTERMSIG(status));
+        return r;
+    }
+    r.status = WEXITSTATUS(status);
+    if (r.status == noUser) r.failed = r.out;
     return r;
 }
 
@@ -266,8 +299,8 @@ TEST(CommandLine, EveryNamedFileTakenOrNot) {
         return (taken ? 1 : 0) + (files == std::vector<std::string>{a} ? 2 : 0);
     });
     if (child.status == noUser)
-        GTEST_SKIP() << "running as the superuser, and no user \"nobody\" to take the files as: "
-                     << child.out;
+        GTEST_SKIP() << "running as the superuser, and the files could not be taken as the user \"nobody\": "
+                     << child.failed;
     if (child.status == unreachable)
         GTEST_SKIP() << "running as the superuser, and the test folder " << dir
                      << " is not readable for the user \"nobody\"";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "semquill_si_diode.hpp"
 #include "text_edit.hpp"
 
 using test_support::fresh_dir;
@@ -318,39 +319,13 @@ TEST(Diode, ContinuitySolvesAtTheirLimitAreNamedAtTheEnd) {
 // rates' coefficients, not in their n p - ni^2. Both contacts carry the same current at every bias, and it
 // rises with the bias.
 TEST(Diode, ShortDiodeCarriesNoCurrentWithoutBiasAndBalances) {
-    const std::string device = R"(
-global {
-    simulate1D {}
-    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }
-    temperature = 300
-    substrate { name = "Si" }
-}
-run { solve_current_poisson { iterations = 200 residual = 1e-10 alpha_classical = 0.5 } }
-output { directory = "output/short" }
-grid { xgrid { line { pos = 0 spacing = 10 } line { pos = 2000 spacing = 10 } } }
-contacts {
-    ohmic { name = p bias = [0, 0.5] steps = 20 }
-    ohmic { name = n bias = 0 }
-}
-impurities {
-    acceptor { name = B degeneracy = 4 energy = 0.045 }
-    donor { name = P degeneracy = 2 energy = 0.045 }
-}
-structure {
-    region { line { x = [0, 1000] } binary { name = "Si" } doping { constant { name = B conc = 1e16 } } }
-    region { line { x = [1000, 2000] } binary { name = "Si" } doping { constant { name = P conc = 1e16 } } }
-    region { line { x = [0, 10] } contact { name = p } }
-    region { line { x = [1990, 2000] } contact { name = n } }
-}
-classical { Delta {} HH {} LH {} output_carrier_densities {} }
-poisson {}
-currents {
-    mobility_model = constant
-    recombination_model { SRH = yes }
-)";
+    test_support::SiDiode2um device;
+    device.output = "output/short";
+    device.classicalExtra = " output_carrier_densities {}";
     for (const char* floor : {"", "    minimum_density = 1e-6\n", "    minimum_density = 1e12\n"}) {
         const auto dir = fresh_dir("diode_short");
-        test_support::write_file(dir / "short.in", device + floor + "}\n");
+        device.currentsExtra = floor;
+        test_support::write_file(dir / "short.in", device.text());
         const auto r = runDiode(dir, {}, "short.in");
         ASSERT_EQ(r.status, 0) << floor << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
         const auto root = dir / "output" / "short";

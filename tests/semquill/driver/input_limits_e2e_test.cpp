@@ -1342,9 +1342,9 @@ TEST(InputLimits, EigenSolveStopsAtAStrongFieldNameTheField) {
 
 // The search for further copies of degenerate levels ends: the CBR barrier under 1e6 T finds a "further
 // copy" in every round (10,092 rounds in 300 s before); the rounds end at the 301 states asked for, the run
-// says which level it would have searched further, and the run ends. About 9 s in the release build.
+// says which level it would have searched further, and the run ends. About 9 s in the release build, 40 s
+// in the checked build.
 TEST(InputLimits, SearchForCopiesOfDegenerateLevelsEnds) {
-    if (test_support::sanitized_build) GTEST_SKIP() << "several minutes in the sanitized build";
     const auto dir = fresh_dir("copies_search");
     write_file(
         dir / "device.in",

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "semquill_si_diode.hpp"
 #include "semquill_text_run.hpp"
 #include "text_edit.hpp"
 
@@ -37,44 +38,13 @@ std::string litLongDiode(const std::string& rate, const std::string& bias, const
     return s;
 }
 
-// A 2 um silicon diode (1e16 cm^-3 on either side, contacts on the first and the last 10 nm cell, SRH)
-// with both contacts at 0 V and `rate` generated everywhere.
+// The 2 um silicon diode of the diode tests with both contacts at 0 V and `rate` generated everywhere.
 std::string litShortDiode(const std::string& rate) {
-    return R"(
-global {
-    simulate1D {}
-    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }
-    temperature = 300
-    substrate { name = "Si" }
-}
-run { solve_current_poisson { iterations = 200 residual = 1e-10 alpha_classical = 0.5 } }
-output { directory = "output/lit" }
-grid { xgrid { line { pos = 0 spacing = 10 } line { pos = 2000 spacing = 10 } } }
-contacts {
-    ohmic { name = p bias = 0 }
-    ohmic { name = n bias = 0 }
-}
-impurities {
-    acceptor { name = B degeneracy = 4 energy = 0.045 }
-    donor { name = P degeneracy = 2 energy = 0.045 }
-}
-structure {
-    region { line { x = [0, 1000] } binary { name = "Si" } doping { constant { name = B conc = 1e16 } }
-             generation { constant { rate = )" +
-           rate + R"( } } }
-    region { line { x = [1000, 2000] } binary { name = "Si" } doping { constant { name = P conc = 1e16 } }
-             generation { constant { rate = )" +
-           rate + R"( } } }
-    region { line { x = [0, 10] } contact { name = p } }
-    region { line { x = [1990, 2000] } contact { name = n } }
-}
-classical { Delta {} HH {} LH {} }
-poisson {}
-currents {
-    mobility_model = constant
-    recombination_model { SRH = yes }
-}
-)";
+    test_support::SiDiode2um d;
+    d.output = "output/lit";
+    d.pBias = "0";
+    d.generation = rate;
+    return d.text();
 }
 
 // The lines from the closing report of unconverged current-Poisson steps on.

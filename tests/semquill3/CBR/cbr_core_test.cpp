@@ -253,7 +253,7 @@ TEST_F(Chain, NoStatesGiveNoTransmissionAndAnEigenvalueStops) {
     const auto r = run_captured([&] { cbr_transmission(eps); });
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "Error Get_G0_reducedM:")) << r.out;
-    EXPECT_EQ(test_support::tail(r.out, 1).front(), " Division by zero. Change energy grid.") << r.out;
+    EXPECT_EQ(test_support::printed_line(r.out, -1), " Division by zero. Change energy grid.") << r.out;
 }
 
 TEST_F(Chain, ReflectionFormOfUncoupledLeads) {

@@ -185,7 +185,7 @@ TEST_F(LeadModes, EveryOptionPrintsTheNotesOrStopsWhereItHasNoSolver) {
         const auto r = run_captured([&] { lm::calc_lead_modes(c.dim, 1, 1, 3, e, modes); });
         EXPECT_EQ(r.stopped(), c.stops) << r.out << r.message;
         if (c.stops) {
-            EXPECT_EQ(test_support::tail(r.out, 1).front(), c.last) << r.out;
+            EXPECT_EQ(test_support::printed_line(r.out, -1), c.last) << r.out;
             continue;
         }
         EXPECT_TRUE(has_line(r.out, "Note: Lead eigenvalues and lead modes have been calculated")) << r.out;

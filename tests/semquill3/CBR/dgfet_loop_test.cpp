@@ -70,7 +70,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 // says so, never as a success.
 TEST_F(DgfetLoop, UnconvergedBiasStepEndsTheRunWithStatusOne) {
     if (test_support::sanitized_build)
-        GTEST_SKIP() << "the ten outer iterations take more than twenty minutes in the checked build";
+        GTEST_SKIP() << "the ten outer iterations take 1018 s in the checked build, beyond the 600 s a test "
+                        "may take there";
     light_device();
     const auto r = run_captured([] { sq3::mod_cbr_dgfet::run_on_device(std::clock()); });
     EXPECT_EQ(r.status, 1) << r.message;

@@ -156,7 +156,7 @@ TEST_F(FlowControl, EveryEntryIsReadAndTheLastOneWins) {
     const std::string out = run_stops(flow(" flow-scheme = 1 strain-calculation = zero-strain-amorphous\n"
                                            " flow-scheme = 3 strain-calculation = hydrostatic\n"),
                                       gfc::get_flow_control_input);
-    EXPECT_EQ(lines(out).front(), " strain-calculation >hydrostatic< unknown to database.");
+    EXPECT_EQ(test_support::printed_line(out, 1), " strain-calculation >hydrostatic< unknown to database.");
 }
 
 // A database without the list of strain models knows no model: the report

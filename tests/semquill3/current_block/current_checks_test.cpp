@@ -213,7 +213,8 @@ TEST_F(CurrentChecks, RowsBeyondTheirFloorAreWhatTheLevelsDoNotSolve) {
 // largest contact current the probe runs again without the Poisson rows,
 // which splits the change into the current rows' part and the part the
 // Poisson rows add. Where planes that the step is held to apply, the probe
-// takes the Poisson rows alone, once. A change that overflows the two
+// takes the Poisson rows alone, once; a probe without Poisson rows (that of
+// quantum densities) takes its whole step, once, whatever it finds. A change that overflows the two
 // exponent digits of the line keeps its letter; a probe that says what it
 // did has its words in the line.
 TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMovesTheCurrent) {
@@ -228,8 +229,9 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
         double rest;                // the rest the whole step's probe leaves, a share
         bool held;                  // the step held to its planes
         std::vector<probe_rows> calls;
-        const char* figure; // of the checks line
-        const char* words;  // of the probe's result, empty for the probe's own
+        const char* figure;       // of the checks line
+        const char* words;        // of the probe's result, empty for the probe's own
+        bool poisson_rows = true; // the probe takes the Poisson rows (not with quantum densities)
     } cases[] = {
         {"within the allowance, contact 2",
          2,
@@ -285,6 +287,16 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
          {probe_rows::poisson_rows},
          " 2.000E-03",
          ""},
+        {"held to its planes, a probe without Poisson rows, beyond the allowance",
+         2,
+         2e-3,
+         0.0,
+         0.0,
+         true,
+         {probe_rows::whole_step},
+         " 2.000E-03",
+         "",
+         false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -306,7 +318,7 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
                 sq3::at1(t, k.contact)[1] += (split ? k.current_rows : k.whole) * current;
                 return probe_result{t, split ? 0.0 : k.rest * current, split ? "" : k.words};
             },
-            "one more step", "one more Poisson step", true};
+            "one more step", "one more Poisson step", k.poisson_rows};
         const auto run = run_captured(
             [&] { sq3::mod_update_current_contacts::update_current_contacts({}, probe, k.held); });
         ASSERT_FALSE(run.stopped()) << run.out;
@@ -319,7 +331,8 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
         for (double a : allowances)
             EXPECT_NEAR(a, 1e-3 * current, 1e-12 * current);
         EXPECT_EQ(rows.split, k.calls.size() == 2);
-        EXPECT_EQ(rows.poisson_only, k.held);
+        const bool poisson_only = k.held && k.poisson_rows;
+        EXPECT_EQ(rows.poisson_only, poisson_only);
         if (rows.split) {
             EXPECT_NEAR(rows.current_moved, k.current_rows * current, 1e-6 * k.whole * current);
             EXPECT_NEAR(rows.poisson_moved, (k.whole - k.current_rows) * current, 1e-6 * k.whole * current);
@@ -328,9 +341,9 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
         // follows them with the probe's figure.
         const auto conservation = run.out.find("        conservation of current ");
         const auto probe_line = run.out.find("PROBE LINE");
-        const std::string checks = std::string(*k.words ? k.words
-                                               : k.held ? "one more Poisson step"
-                                                        : "one more step") +
+        const std::string checks = std::string(*k.words       ? k.words
+                                               : poisson_only ? "one more Poisson step"
+                                                              : "one more step") +
                                    " moves a contact current by " + k.figure +
                                    " of the largest contact current, allowed  1.000E-03";
         const auto checks_line = run.out.find(checks);

@@ -28,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include "run_program.hpp"
-#include "sanitizer.hpp"
 #include "sq3_data_dir_fixture.hpp"
 #include "sq3_test_helpers.hpp"
 #include "text_edit.hpp"
@@ -282,13 +281,11 @@ class CoupledNewton : public sq3_data_dir_fixture {
 } // namespace
 
 TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     for (const char* srh : {"no", "yes"}) {
         SCOPED_TRACE(std::string("SRH ") + srh);
         int status = -1;
         const std::string out = run(diode("", srh), status, true);
-        ASSERT_EQ(status, 0) << test_support::tail(out, 20)[0];
+        ASSERT_EQ(status, 0) << test_support::ending(out, 20);
         ASSERT_TRUE(found.ran);
         ASSERT_EQ(found.block_error.size(), 3u);
         for (std::size_t b = 0; b < 3; ++b)
@@ -324,7 +321,7 @@ TEST_F(CoupledNewton, JacobianProductsOfTheThreeDimensionalBlocks) {
         SCOPED_TRACE(method);
         int status = -1;
         const std::string out = run(bar(method), status, true);
-        ASSERT_EQ(status, 0) << test_support::tail(out, 20)[0];
+        ASSERT_EQ(status, 0) << test_support::ending(out, 20);
         ASSERT_TRUE(found.ran);
         ASSERT_EQ(found.block_error.size(), 3u);
         ASSERT_EQ(found.scaled_error.size(), 3u);
@@ -352,7 +349,7 @@ TEST_F(CoupledNewton, SolverChoiceAndTheStepWithoutEquations) {
                   "yes"),
             "applied-voltage = 0.3d0", "applied-voltage = 0.1d0"),
         status, false);
-    ASSERT_EQ(status, 0) << test_support::tail(out, 20)[0];
+    ASSERT_EQ(status, 0) << test_support::ending(out, 20);
     const auto holes = out.find(" Fermi holes:\n");
     const auto electrons = out.find(" Fermi electrons:\n");
     ASSERT_NE(holes, std::string::npos);

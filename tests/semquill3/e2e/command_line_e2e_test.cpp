@@ -274,7 +274,9 @@ TEST(CommandLineRun, WrongArgumentsAndNamesSayWhatIsWrong) {
             for (const char* option : {"-inputfile", "-database", "-outputdirectory", "-threads",
                                        "-debuglevel", "-system", "-version", "-h, --help"})
                 EXPECT_NE(r.out.find(std::string("   ") + option), std::string::npos) << label << option;
-            EXPECT_EQ(lines.back(), "   -h, --help             prints this usage and stops") << label;
+            EXPECT_EQ(test_support::printed_line(lines, -1),
+                      "   -h, --help             prints this usage and stops")
+                << label;
         }
         // A request for help ends the run before the input is read.
         if (row.usage) {

@@ -377,7 +377,7 @@ TEST_F(ExampleHeaders, TwoDimensionalDiodeStatesItsGapToTheOneDimensionalRun) {
     // The total current of the p contact at 0.1, 0.2 and 0.3 V (A/cm^2 in 1D, A/m in 2D).
     const auto currents = [&](const std::string& input, const char* file) {
         const auto r = run(input);
-        EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+        EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 12);
         std::vector<double> j;
         for (const auto& line : test_support::lines(read_file(dir / "output" / "current" / file))) {
             const auto v = numbers_of(line);

@@ -582,7 +582,7 @@ TEST_F(InputSizes, DopingAboveWhatDissolvesIsWarnedAtItsLine) {
         opt.timeout_seconds = test_support::sanitized_build ? 300 : 60;
         opt.output_limit = 4 << 20;
         const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
-        EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+        EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 12);
         const auto lines = lines_of(r.out);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), high ? 1 : 0) << high;
         EXPECT_EQ(std::count(lines.begin(), lines.end(),
@@ -726,13 +726,13 @@ TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOn
             run_changed(c.example, "lattice-temperature = 300.0d0", "lattice-temperature = " + stated + "d0",
                         c.database_from, c.database_to);
         EXPECT_EQ(accepted.out.find(closes), std::string::npos) << stated << "\n" << accepted.out;
-        EXPECT_EQ(accepted.status, 0) << stated << "\n" << tail(accepted.out, 12).back();
+        EXPECT_EQ(accepted.status, 0) << stated << "\n" << test_support::ending(accepted.out, 12);
     }
     // Where the check lets the well run, the gap the run prints is open and
     // is the one computed here.
     const auto r =
         run_changed("qw_gaas_algaas_1d.in", "lattice-temperature = 300.0d0", "lattice-temperature = 3000d0");
-    EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+    EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 12);
     const std::string parameters =
         read_file(dir / "output" / "material_parameters" / "MaterialParameters_Material002_GaAs.dat");
     const auto at = parameters.find("!band-gaps");
@@ -764,7 +764,7 @@ TEST_F(InputSizes, TemperatureThatClosesAPrintedGapIsRefusedAtTheLowestClosingOn
                                 "step-size = 100d0", step > 0 ? "step-size = 100d0" : "step-size = -100d0"),
                             "lattice-temperature = 300.0d0",
                             step > 0 ? "lattice-temperature = 300.0d0" : "lattice-temperature = 800.0d0"));
-        EXPECT_EQ(swept.status, 0) << step << "\n" << tail(swept.out, 12).back();
+        EXPECT_EQ(swept.status, 0) << step << "\n" << test_support::ending(swept.out, 12);
         std::istringstream steps(read_file(dir / "output" / "Schroedinger_1band" /
                                            "temperature_ev1D_cb001_qc001_sg001_deg001_dir.dat"));
         std::vector<double> temperatures;
@@ -901,7 +901,7 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
             std::string("$magnetic-field\n magnetic-field-on = yes\n magnetic-field-strength = ") + strength +
                 "\n magnetic-field-direction = 0 0 1\n$end_magnetic-field\n\n"
                 "$numeric-control");
-        EXPECT_EQ(r.status, 0) << strength << "\n" << tail(r.out, 12).back();
+        EXPECT_EQ(r.status, 0) << strength << "\n" << test_support::ending(r.out, 12);
         const std::string count = " Degeneracy of each Landau level = ";
         const auto at = r.out.find(count);
         ASSERT_NE(at, std::string::npos) << strength << "\n" << r.out;
@@ -920,7 +920,7 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
         std::map<std::string, std::string> shipped;
         for (const char* value : {"1d10", "2d21"}) {
             const auto r = run_changed(example, doping + "1d10", doping + value + rough_off);
-            EXPECT_EQ(r.status, 0) << example << " " << value << "\n" << tail(r.out, 12).back();
+            EXPECT_EQ(r.status, 0) << example << " " << value << "\n" << test_support::ending(r.out, 12);
             std::size_t files = 0;
             for (const auto& entry : fs::recursive_directory_iterator(dir / "output")) {
                 if (!entry.is_regular_file()) continue;
@@ -943,7 +943,7 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
                     "$binary-zb-default\n binary-type      = GaAs\n"
                     " 6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -0.05d0\n$end_binary-zb-default\n\n"
                     "$global-parameters");
-    EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+    EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 12);
     std::istringstream levels(read_file(dir / "output" / "kp" / "kp_6x6eigenvalues_qc001_hl_1D_dir.dat"));
     std::string header;
     std::getline(levels, header);
@@ -962,7 +962,7 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
         "$binary-zb-default\n binary-type      = GaAs\n conduction-band-energies = 20d0 20d0 20d0\n"
         " 6x6kp-parameters = -16.22d0 -3.86d0 -17.58d0 -10.5d0\n$end_binary-zb-default\n\n"
         "$global-parameters");
-    EXPECT_EQ(wide.status, 0) << tail(wide.out, 12).back();
+    EXPECT_EQ(wide.status, 0) << test_support::ending(wide.out, 12);
     EXPECT_EQ(wide.out.find(" Error "), std::string::npos) << wide.out;
     std::istringstream wide_levels(
         read_file(dir / "output" / "kp" / "kp_6x6eigenvalues_qc001_hl_1D_dir.dat"));
@@ -1044,7 +1044,7 @@ TEST_F(InputSizes, SpinPathTakesEveryFiniteFieldAsItsZeemanEnergy) {
                                        strength +
                                        "\n magnetic-field-direction = 0 0 1\n$end_magnetic-field\n\n"
                                        "$numeric-control");
-        EXPECT_EQ(r.status, 0) << strength << "\n" << tail(r.out, 12).back();
+        EXPECT_EQ(r.status, 0) << strength << "\n" << test_support::ending(r.out, 12);
         EXPECT_NE(r.out.find(std::string(printed) + "\n"), std::string::npos) << strength;
         std::size_t values = 0;
         for (const auto& entry : fs::directory_iterator(dir / "output" / "NEGF_spin" / "transmissions")) {
@@ -1307,7 +1307,7 @@ TEST_F(InputSizes, NegfSwitchWordsThatAreNeitherYesNorNoAreNamed) {
     opt.timeout_seconds = test_support::sanitized_build ? 300 : 60;
     opt.output_limit = 4 << 20;
     const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
-    EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+    EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 12);
     const auto lines = lines_of(r.out);
     for (const auto& row : rows)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), row.warning), 1) << row.warning;
@@ -1376,7 +1376,7 @@ TEST_F(InputSizes, PlacesOutsideTheDomainAreWarnedOfAtTheirLine) {
             fs::remove_all(dir / "output");
             test_support::write_file(dir / "run.in", shipped);
             const auto base = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
-            ASSERT_EQ(base.status, 0) << tail(base.out, 12).back();
+            ASSERT_EQ(base.status, 0) << test_support::ending(base.out, 12);
             shipped_out[c.example] = base.out;
         }
         const std::string& base = shipped_out[c.example];
@@ -1384,7 +1384,7 @@ TEST_F(InputSizes, PlacesOutsideTheDomainAreWarnedOfAtTheirLine) {
         fs::remove_all(dir / "output");
         test_support::write_file(dir / "run.in", test_support::replaced(shipped, c.from, c.to));
         const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
-        EXPECT_EQ(r.status, 0) << tail(r.out, 12).back();
+        EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 12);
         EXPECT_EQ(warnings(r.out), warnings(base) + 1);
         const auto lines = lines_of(r.out);
         auto at = std::find(lines.begin(), lines.end(), c.warning);
@@ -1410,7 +1410,7 @@ TEST_F(InputSizes, DensityOfStatesAtItsBoundRuns) {
     opt.timeout_seconds = 60;
     opt.output_limit = 4 << 20;
     const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
-    ASSERT_EQ(r.status, 0) << tail(r.out, 12).back();
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 12);
     std::uintmax_t bytes = 0;
     for (const auto& f : fs::recursive_directory_iterator(dir / "output"))
         if (f.is_regular_file()) bytes += f.file_size();
@@ -2184,7 +2184,7 @@ TEST_F(InputSizes, MonteCarloTableStopNamesTheMechanismThatDrivesIt) {
     };
     const std::string stop_line = " i,j,total_probabilityM(i,j) > 100!! in tables_silicon.";
     const auto r = short_run("1d19");
-    EXPECT_EQ(r.status, 1) << tail(r.out, 12).back();
+    EXPECT_EQ(r.status, 1) << test_support::ending(r.out, 12);
     const std::string up_to = " With this sheet density the tables hold an "
                               "impurity-background-doping-concentration up to ";
     const auto at = r.out.find(up_to);
@@ -2195,16 +2195,16 @@ TEST_F(InputSizes, MonteCarloTableStopNamesTheMechanismThatDrivesIt) {
     EXPECT_NEAR(highest, 8.659e18, 1e-3 * 8.659e18);
     fs::remove_all(dir / "output");
     const auto below = short_run(input_number(0.999 * highest));
-    EXPECT_EQ(below.status, 0) << tail(below.out, 12).back();
+    EXPECT_EQ(below.status, 0) << test_support::ending(below.out, 12);
     EXPECT_EQ(below.out.find(stop_line), std::string::npos);
     fs::remove_all(dir / "output");
     const auto above = short_run(input_number(1.001 * highest));
-    EXPECT_EQ(above.status, 1) << tail(above.out, 12).back();
+    EXPECT_EQ(above.status, 1) << test_support::ending(above.out, 12);
     EXPECT_NE(above.out.find(stop_line), std::string::npos);
     fs::remove_all(dir / "output");
 
     const auto light = short_run("1d10", "\n mass-density = 1d-2");
-    EXPECT_EQ(light.status, 1) << tail(light.out, 12).back();
+    EXPECT_EQ(light.status, 1) << test_support::ending(light.out, 12);
     const auto last = tail(light.out, 12);
     const std::vector<std::string> lines = {
         " Without LO phonon scattering among the subbands or acoustic phonon scattering among the subbands "

@@ -76,7 +76,7 @@ TEST_F(RunEnd, AStopAfterWritingMarksTheFilesIncomplete) {
         fs::remove_all(dir / "output");
         const auto r = run_example(c.example, {{c.from, c.to}});
         EXPECT_EQ(r.status, 1) << c.example;
-        const std::string last = tail(r.out, 1).front();
+        const std::string last = test_support::printed_line(r.out, -1);
         const bool marked = starts_with(last, unfinished_head) && ends_with(last, unfinished_tail);
         EXPECT_EQ(marked, c.wrote) << c.example << ": " << last;
         EXPECT_EQ(contains(r.out, unfinished_head), c.wrote) << c.example;

@@ -14,6 +14,7 @@
 #include "sanitizer.hpp"
 #include "sq3_bar_diode.hpp"
 #include "sq3_conservation_lines.hpp"
+#include "sq3_si_diode_1d.hpp"
 #include "text_edit.hpp"
 
 #include <algorithm>
@@ -22,34 +23,13 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using test_support::diode_1d;
 using test_support::replaced;
 
 namespace {
 
 std::string example(const char* name) {
     return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name);
-}
-
-// The 2 um Si diode of the examples at flow scheme 4 (constant mobility,
-// SRH), `nodes` nodes along x, acceptors and donors of `na` and `nd`
-// (1e18 cm^-3), the default current-Poisson method of 1D (the coupled
-// Newton) with `extra` numeric controls, its p contact swept in `steps`
-// steps of `step` V.
-std::string diode_1d(int nodes, const std::string& extra, const char* step, int steps,
-                     const char* na = "0.01d0", const char* nd = "0.01d0") {
-    std::string s = example("pn_junction_si_current_1d.in");
-    const std::string m = std::to_string((nodes - 7) / 2);
-    s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 " + m + " " + m + " 1");
-    s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
-    s = replaced(s, " zero-potential       = yes\n", extra);
-    s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
-    s = replaced(s, "impurity-number = 2  doping-concentration = 0.01d0",
-                 std::string("impurity-number = 2  doping-concentration = ") + na);
-    s = replaced(s, "impurity-number = 1  doping-concentration = 0.01d0",
-                 std::string("impurity-number = 1  doping-concentration = ") + nd);
-    return s +
-           "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = " +
-           step + "d0\n number-of-steps = " + std::to_string(steps) + "\n$end_voltage-sweep\n";
 }
 
 // The 2D diode of the examples (block iteration) with `extra` numeric
@@ -235,22 +215,25 @@ class ConservationChecks : public sq3_run_fixture {
 // current 1.9e-7 from its twin) and the GaAs diode at its defaults (0.23
 // at 0.15 V, current 1.1e-5 off).
 TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
     const std::string tight =
         " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
     const std::string loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
                               " current-block-relaxation-Fermi = 0.5d0\n";
     const std::string lapack = " current-poisson-method = block-iterative\n"
                                " current-problem = solve-for-fermi-LAPACK\n";
+    // The symmetric diode at a row bound of 1d-4 diverges from its second
+    // step on: its three steps take 271 s of the test's 508 s in the checked
+    // build (12 s of 25 s in release), which takes its first step alone.
+    const int symmetric_steps = test_support::sanitized_build ? 1 : 3;
     const struct {
         const char* name;
         std::string input, twin;
         const std::string& controls;
         bool flagged; // the run has steps that must be reported
     } cases[] = {
-        {"1D, row bound 1d-4", diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 3),
-         diode_1d(1001, tight, "0.1", 3), coupled_controls, true},
+        {"1D, row bound 1d-4",
+         diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", symmetric_steps),
+         diode_1d(1001, tight, "0.1", symmetric_steps), coupled_controls, true},
         {"1D p+n, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 3, "1d0", "0.001d0"),
          diode_1d(1001, tight, "0.1", 3, "1d0", "0.001d0"), coupled_controls, true},
@@ -600,8 +583,6 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
 // rows taken to their floor first, its figure is the deviation again, and
 // the probe of the band solve, which starts again for that, says so.
 TEST_F(ConservationChecks, OneMoreStepMovesTheCurrentAsFarAsTheSolutionLies) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the 2D coupled Newton runs take more than ten minutes in the checked build";
     const std::string key = " moves a contact current by ";
     const std::string tight = " coupled-current-poisson-residual = 1d-14\n";
     const std::string block = " current-poisson-method = block-iterative\n";

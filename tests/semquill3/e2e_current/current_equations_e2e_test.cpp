@@ -8,9 +8,9 @@
 #include "sq3_run_fixture.hpp"
 
 #include "column_rows.hpp"
-#include "sanitizer.hpp"
 #include "sq3_bar_diode.hpp"
 #include "sq3_conservation_lines.hpp"
+#include "sq3_si_diode_1d.hpp"
 #include "text_edit.hpp"
 
 #include <algorithm>
@@ -696,8 +696,6 @@ TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
 }
 
 TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     // The 2 um diode in steps of 0.1 V up to 0.5 V: block-iterative with the
     // banded solve of the box equations, the default method (coupled, all
     // three equations in one Newton step) and the coupled method with one
@@ -754,8 +752,6 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
 }
 
 TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     // The 2 um diode in 20 steps of 0.025 V with the default method: the
     // rows of a majority carrier hold terms near 4e9 A/m^2, whose rounding
     // lies far above the bound of the current rows. Every step ends at the
@@ -806,8 +802,6 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
 // currents up to 1.0e-3 from the converged ones, and both runs are
 // reported.)
 TEST_F(CurrentEquations, LongBarNamesTheControlsItsStepsNeed) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the block iteration of the bar takes more than ten minutes in the checked build";
     const struct {
         const char* method;
         std::vector<std::string> lines;
@@ -965,8 +959,6 @@ TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
 }
 
 TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     // One carrier at a time: the conjugate gradient of the row-indexed block
     // (the sum of the carrier's two blocks) carries the block iteration's
     // current; with the Poisson equation in the same Newton step the
@@ -1026,8 +1018,6 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
 // density of second order (an exponentially weighted one) gave order 2.0
 // and 7e-6 at 2 nm.
 TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     const auto diode = [](int nodes, const std::string& method_line) {
         std::string s = diode_2um();
         const std::string m = std::to_string((nodes - 7) / 2);
@@ -1089,8 +1079,6 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
 // exit 1; every step it does not report carries the current of the tight
 // run within 1e-3.
 TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     std::string s = example("pn_junction_si_current_2d.in");
     s = replaced(s, " x-nodes        = 1 99 99 1", " x-nodes        = 1 245 245 1");
     s = replaced(s, " current-poisson-method = block-iterative\n", "");
@@ -1276,24 +1264,16 @@ TEST_F(CurrentEquations, ImportedGenerationDrivesTheBoxEquationsInOneAndTwoDimen
 
 namespace {
 
-// The 2 um Si diode of the examples made a p-i-n (acceptors of 1e16 cm^-3
-// on 0-500 nm, donors on 1500-2000 nm, nothing between) at flow scheme 4
-// with constant mobility and SRH, `nodes` nodes along x, its p contact swept
-// from 0 to 0.6 V in 0.1 V steps, with `extra` numeric controls.
+// The 1D diode of the current tests made a p-i-n (acceptors of 1e16 cm^-3
+// on 0-500 nm, donors on 1500-2000 nm, nothing between), `nodes` nodes
+// along x, its p contact swept from 0 to 0.6 V in 0.1 V steps, with `extra`
+// numeric controls.
 std::string pin_1d(const std::string& extra, int nodes = 1001) {
-    std::string s = example("pn_junction_si_current_1d.in");
-    const std::string m = std::to_string((nodes - 7) / 2);
-    s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 " + m + " " + m + " 1");
-    s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
-    s = replaced(s, " zero-potential       = yes\n", extra);
-    s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
+    std::string s = test_support::diode_1d(nodes, extra, "0.1", 6);
     s = replaced(s, "doping-concentration = 0.01d0  only-region = 0d0 1000d0",
                  "doping-concentration = 0.01d0  only-region = 0d0 500d0");
-    s = replaced(s, "doping-concentration = 0.01d0  only-region = 1000d0 2000d0",
-                 "doping-concentration = 0.01d0  only-region = 1500d0 2000d0");
-    return s +
-           "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = "
-           "0.1d0\n number-of-steps = 6\n$end_voltage-sweep\n";
+    return replaced(s, "doping-concentration = 0.01d0  only-region = 1000d0 2000d0",
+                    "doping-concentration = 0.01d0  only-region = 1500d0 2000d0");
 }
 
 // The same p-i-n in the 2D diode of the examples (10 nm cells along x, 100
@@ -1337,7 +1317,8 @@ std::string pin_3d(const std::string& extra) {
 // generation, the 1D run ended with levels that are not numbers or
 // currents of 1e33 A/m^2 (445 s), the 3D run with currents of 1e57 A, exit
 // 1. The anisotropic stencil of 3D, which has no recombination or
-// generation, says so once, naming both items and their lines.
+// generation, says so once, naming SRH and the light's item (the imported
+// generation or the solar spectrum) with their lines.
 TEST_F(CurrentEquations, LightOfAPinDrivesEveryBoxPathAsTheBandSolve) {
     // The generation file of a 1D, 2D or 3D device: its points on the grid
     // of x (nm) with 500 and 1500 nm doubled, and of y and z (0 and 100 nm).
@@ -1381,28 +1362,49 @@ TEST_F(CurrentEquations, LightOfAPinDrivesEveryBoxPathAsTheBandSolve) {
     const double area_cm2 = 1e-10; // 100 nm x 100 nm
     for (std::size_t s = 0; s < 7; ++s)
         EXPECT_NEAR(bar[s] / area_cm2, band_20nm[s], 1e-5 * std::abs(band_20nm[s])) << "3D block, step " << s;
-    if (!test_support::sanitized_build) {
-        const auto block_2d = currents(pin_2d(" current-poisson-method = block-iterative\n"), 2).first;
-        const auto coupled_2d = currents(pin_2d(" coupled-current-poisson-residual = 1d-13\n"), 2).first;
-        for (std::size_t s = 0; s < 7; ++s)
-            EXPECT_NEAR(coupled_2d[s], block_2d[s], 1e-5 * std::abs(block_2d[s])) << "2D coupled, step " << s;
-    }
-    fs::remove_all(dir / "output");
+    const auto block_2d = currents(pin_2d(" current-poisson-method = block-iterative\n"), 2).first;
+    const auto coupled_2d = currents(pin_2d(" coupled-current-poisson-residual = 1d-13\n"), 2).first;
+    for (std::size_t s = 0; s < 7; ++s)
+        EXPECT_NEAR(coupled_2d[s], block_2d[s], 1e-5 * std::abs(block_2d[s])) << "2D coupled, step " << s;
+    // The anisotropic stencil, lit by the imported generation or by the
+    // solar spectrum: the warning names SRH and the light's item, and no
+    // other item.
+    const std::string sun =
+        "$optical-absorption\n destination-directory = optics/\n incident-light-along-direction = x\n"
+        " import-solar-spectrum = yes  file-solar-spectrum = solar_flat_spectrum.dat\n"
+        " import-absorption-spectrum = yes  file-absorption-spectrum = si_absorption_step.dat\n"
+        "$end_optical-absorption\n";
+    for (const char* name : {"solar_flat_spectrum.dat", "si_absorption_step.dat"})
+        test_support::write_file(dir / name, read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name));
     test_support::write_file(dir / "generation.dat", light(3));
-    const auto aniso =
-        run(replaced(pin_3d(" current-poisson-method = couple-all-true-aniso\n"),
-                     "step-size = 0.1d0\n number-of-steps = 6", "step-size = 0.1d0\n number-of-steps = 1") +
-            lit);
-    const std::string warning =
-        " Warning current_poisson: The anisotropic current equations of 3D "
-        "(current-poisson-method = couple-all-true-aniso, line 97) take no recombination "
-        "and no generation; the results leave out what these items give:";
-    const auto lines = lines_of(aniso.out);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1) << aniso.out;
-    for (const char* item :
-         {"   SRH-recombination = yes: input file run.in, line 123, $simple-drift-models",
-          "   import-generation = yes: input file run.in, line 147, $import-data-on-material-grid"})
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(item)), 1) << item;
+    const struct {
+        const std::string* light;
+        const char* item;
+    } lights[] = {
+        {&lit, "   import-generation = yes: input file run.in, line 147, $import-data-on-material-grid"},
+        {&sun, "   import-solar-spectrum = yes: input file run.in, line 148, $optical-absorption"},
+    };
+    for (const auto& l : lights) {
+        SCOPED_TRACE(l.item);
+        fs::remove_all(dir / "output");
+        const auto aniso = run(replaced(pin_3d(" current-poisson-method = couple-all-true-aniso\n"),
+                                        "step-size = 0.1d0\n number-of-steps = 6",
+                                        "step-size = 0.1d0\n number-of-steps = 1") +
+                               *l.light);
+        const std::string warning =
+            " Warning current_poisson: The anisotropic current equations of 3D "
+            "(current-poisson-method = couple-all-true-aniso, line 97) take no recombination "
+            "and no generation; the results leave out what these items give:";
+        const auto lines = lines_of(aniso.out);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1) << test_support::ending(aniso.out);
+        const auto items = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("   ", 0) == 0 && line.find(": input file run.in, line ") != std::string::npos;
+        });
+        EXPECT_EQ(items, 2) << aniso.out;
+        for (const char* item :
+             {"   SRH-recombination = yes: input file run.in, line 123, $simple-drift-models", l.item})
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(item)), 1) << item;
+    }
 }
 
 // A field-dependent mobility through the coupled Newton: the 2 um diode with

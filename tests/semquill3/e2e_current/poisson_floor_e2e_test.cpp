@@ -59,7 +59,7 @@ double last_total(const fs::path& file) {
 
 TEST_F(PoissonFloor, StalledSearchAtTheFloorEndsConverged) {
     const auto r = run(race_diode());
-    ASSERT_EQ(r.status, 0) << tail(r.out, 30)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 30);
     EXPECT_FALSE(contains(r.out, "did NOT converge"));
     EXPECT_FALSE(contains(r.out, "Spurious convergence"));
     EXPECT_TRUE(

@@ -111,7 +111,7 @@ TEST_F(GeometryRun, InconsistentOrientation) {
             "$material material-number = 1 material-name = GaAs cluster-numbers = 1 2 $end_material\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, " Detected inconsistent input! \n")) << r.out;
-    EXPECT_EQ(lines_of(r.out).back(), " specifier:  dimension =            2");
+    EXPECT_EQ(test_support::printed_line(r.out, -1), " specifier:  dimension =            2");
 }
 
 // Both shipped examples run through the input and the mesh generation; the

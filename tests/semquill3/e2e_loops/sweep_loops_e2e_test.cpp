@@ -128,7 +128,7 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
             const auto phi = columns(band() / "potential1D.dat");
             EXPECT_NEAR(value_at(phi, 1500.0) - value_at(phi, 500.0), 1.2815, 1e-3);
         } else {
-            EXPECT_EQ(test_support::log_tail(r.out, 1)[0], c.last_line);
+            EXPECT_EQ(test_support::printed_line(test_support::log_tail(r.out, 1), -1), c.last_line);
             EXPECT_FALSE(has_line(r.out, " main: flow-scheme part finished."));
         }
     }
@@ -317,7 +317,7 @@ TEST_F(LoopsRun, InnerSweepsBesideAVoltageSweepTakeTheValueOfTheirOwnIndex) {
 TEST_F(LoopsRun, TwoInnerSweepsStopTheRun) {
     const auto r = run(with_doping_sweep() + field_sweep);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(test_support::log_tail(r.out, 1)[0],
+    EXPECT_EQ(test_support::printed_line(test_support::log_tail(r.out, 1), -1),
               " Error main: Either 'doping-sweep-active = yes' or 'magnetic-field-sweep-active = "
               "yes' or 'electric-field-sweep-active = yes' can be active but not several of them.");
     EXPECT_FALSE(has_line(r.out, " main: flow-scheme =            4"));

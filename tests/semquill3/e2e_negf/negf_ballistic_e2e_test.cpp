@@ -93,6 +93,7 @@ TEST_F(NegfBallistic, UpperEnergyBeyondTheSpatialResolutionStops) {
                                               " max_energy_factor      = 1d4\n"));
     EXPECT_EQ(r.status, 1);
     const auto last = test_support::log_tail(r.out, 5);
+    ASSERT_EQ(last.size(), 5u) << test_support::ending(r.out, 5);
     EXPECT_EQ(last[0], std::string(72, '+'));
     EXPECT_EQ(last[1], "Error initialisation: The spatial accuracy is too poor!");
     EXPECT_EQ(last[2], "Reduce the maximum considered energy or increase the spatial resolution.");

@@ -82,7 +82,7 @@ class NegfContactModels : public sq3_run_fixture, public ::testing::WithParamInt
 TEST_P(NegfContactModels, KeepsTheBallisticTransmissionAndCurrent) {
     const model_case& c = GetParam();
     const auto ref = run_shared(example());
-    ASSERT_EQ(ref.status, 0) << tail(ref.out, 5)[0];
+    ASSERT_EQ(ref.status, 0) << test_support::ending(ref.out, 5);
     const auto transmission = numbers(negf() / "transmission_ind000.dat");
     const auto iv = numbers(negf() / "IV_characteristics1D_NEGF.dat");
     ASSERT_EQ(transmission.size(), 120u);
@@ -90,7 +90,7 @@ TEST_P(NegfContactModels, KeepsTheBallisticTransmissionAndCurrent) {
     EXPECT_NEAR(iv[1], 1.41814e5, 1.0);
 
     const auto r = run(with_contacts(c.type, c.scattering));
-    ASSERT_EQ(r.status, 0) << tail(r.out, 5)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 5);
     for (const std::string& l : c.lines)
         EXPECT_TRUE(has_line(r.out, l)) << l;
     // After each Poisson step, and in the first inner pass of each.

@@ -83,7 +83,7 @@ TEST_F(NegfImpurityPlasmonRun, FirstOrderBornEndsAfterOneCorrection) {
     ASSERT_GT(at - lines.begin(), 0);
     EXPECT_TRUE(std::equal(want.begin(), want.end(), at - 1)) << r.out;
     EXPECT_TRUE(has_line(r.out, " Getting new current.")) << r.out;
-    EXPECT_EQ(lines.back(), " Finished.") << r.out;
+    EXPECT_EQ(test_support::printed_line(lines, -1), " Finished.") << r.out;
     EXPECT_TRUE(has_line(r.out, " implementing elastic scattering with acoustic phonons:")) << r.out;
     EXPECT_EQ(read_file(negf() / "IV_characteristics1D_NEGF.dat"), "");
 }
@@ -162,5 +162,5 @@ TEST_F(NegfImpurityPlasmonRun, ElectronElectronScatteringInABornRun) {
     ASSERT_NE(ee, lines.end()) << r.out;
     EXPECT_EQ(*(ee + 1), " updating the electron-electron scattering self-energy");
     EXPECT_NE(at("         100 %"), lines.end()) << r.out;
-    EXPECT_EQ(lines.back(), " Finished.");
+    EXPECT_EQ(test_support::printed_line(lines, -1), " Finished.");
 }

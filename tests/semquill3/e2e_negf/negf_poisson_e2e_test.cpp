@@ -76,7 +76,7 @@ class NegfPoisson : public sq3_run_fixture {
 
 TEST_F(NegfPoisson, DopedDeviceConvergesToTheNeutralPotential) {
     const auto r = run(example("negf_poisson_flat_1d.in"));
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_TRUE(has_line(r.out, " Using Poisson-damping-1       =     0.000000.")) << r.out;
     EXPECT_TRUE(has_line(r.out, " Poisson-slope-damping not used."));
     EXPECT_TRUE(test_support::has_words(r.out, "get_density: outer_convL = T")) << r.out;

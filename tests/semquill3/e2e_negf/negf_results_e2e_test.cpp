@@ -6,7 +6,6 @@
 // from the Green's functions against the current of the transmission; the
 // peak of the resonant-tunnelling diode; and the checkpoint files that a
 // normal end leaves.
-#include "sanitizer.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -222,8 +221,6 @@ TEST_F(NegfResultsRun, BarrierCurrentAtFiftyMillivolts) {
 // The resonant-tunnelling diode from 0 to 0.25 V: the current peaks at
 // 0.175 V with 2.97e5 A/cm^2 and falls to 1 / 2.23 of it at 0.25 V.
 TEST_F(NegfResultsRun, ResonantTunnellingPeak) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the sweep takes about nine of the ten minutes a test may take in the checked build";
     const auto r = run(example("negf_rtd_1d.in"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const auto iv = table(negf() / "IV_characteristics1D_NEGF.dat");

@@ -74,7 +74,7 @@ TEST_F(OutputControlsRun, EveryBlockIsAcceptedByTheInputReader) {
     EXPECT_TRUE(contains(r.out, " Processing of input file finished.")) << r.out;
     for (const char* d : {"bs", "c", "d", "s", "sg", "kp", "raw", "optics"})
         EXPECT_TRUE(exists(std::string("output/") + d)) << d;
-    EXPECT_EQ(r.status, 0) << tail(r.out, 5)[0];
+    EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 5);
     EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
 }
 

@@ -59,7 +59,7 @@ TEST_F(ParserRun, ValidInputGoesOnToTheDatabaseReader) {
                  "     t = \"two words\"\n"
                  "$end_abc\n");
     EXPECT_TRUE(contains(r.out, " Reading in input file: 'run.in'\n")) << r.out;
-    EXPECT_EQ(tail(r.out, 4)[0], " ERROR in OPEN file = db_keys.in");
+    EXPECT_EQ(test_support::printed_line(r.out, -4), " ERROR in OPEN file = db_keys.in");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -69,7 +69,7 @@ TEST_F(ParserRun, WindowsLineEndsReadTheSame) {
         keywords_crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     test_support::write_file(dir / "keywords.in", keywords_crlf);
     auto r = run("$abc sep = 1\r\n d = 2d0\r\n$end_abc\r\n");
-    EXPECT_EQ(tail(r.out, 4)[0], " ERROR in OPEN file = db_keys.in") << r.out;
+    EXPECT_EQ(test_support::printed_line(r.out, -4), " ERROR in OPEN file = db_keys.in") << r.out;
 }
 
 TEST_F(ParserRun, DefaultInputFileComesFromKeywordsIn) {
@@ -78,7 +78,7 @@ TEST_F(ParserRun, DefaultInputFileComesFromKeywordsIn) {
     opt.cwd = dir;
     auto r = run_program(SEMQUILL3_EXE, {}, opt);
     EXPECT_TRUE(contains(r.out, " Reading in input file: 'input.in'\n")) << r.out;
-    EXPECT_EQ(tail(r.out, 4)[0], " ERROR in OPEN file = db_keys.in");
+    EXPECT_EQ(test_support::printed_line(r.out, -4), " ERROR in OPEN file = db_keys.in");
 }
 
 TEST_F(ParserRun, LocatedErrorsEndTheRun) {
@@ -127,7 +127,7 @@ TEST_F(ParserRun, InvalidKeywordAndInvalidSpecifierAreBothListed) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, " got invalid keyword >$xyz< in line number = 2\n")) << r.out;
     EXPECT_TRUE(contains(r.out, " got invalid specifier = >colour<  in line number = 1\n")) << r.out;
-    EXPECT_EQ(tail(r.out, 1)[0], " invalid keywords in input file.");
+    EXPECT_EQ(test_support::printed_line(r.out, -1), " invalid keywords in input file.");
 }
 
 TEST_F(ParserRun, MissingKeywordsInStops) {
@@ -152,7 +152,7 @@ TEST_F(ParserRun, MacrosWithTheFunctionParser) {
               "!***macro*** %a = 2 (1 replacement)\n"
               "!***macro*** %b = 2*2.00000000e0+1 (1 replacement)\n"
               "$abc sep = 1 d = 5.00000000e0 $end_abc\n");
-    EXPECT_EQ(tail(r.out, 4)[0], " ERROR in OPEN file = db_keys.in");
+    EXPECT_EQ(test_support::printed_line(r.out, -4), " ERROR in OPEN file = db_keys.in");
 
     r = run("%FunctionParser = yes\n%c = (x\n$abc sep = 1 $end_abc\n");
     EXPECT_EQ(r.status, 1);

@@ -19,9 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string field_block = "$magnetic-field\n magnetic-field-on        = yes\n"
-                                " magnetic-field-strength  = 1000d0\n magnetic-field-direction = 0 0 1\n"
-                                "$end_magnetic-field\n";
+// The field of `strength` (T, as the input writes it), switched on or off,
+// with the lines of its sweep.
+std::string field_block(const std::string& strength, bool on = true, const std::string& sweep = "") {
+    return std::string("$magnetic-field\n magnetic-field-on        = ") + (on ? "yes" : "no") +
+           "\n magnetic-field-strength  = " + strength + "\n magnetic-field-direction = 0 0 1\n" + sweep +
+           "$end_magnetic-field\n";
+}
 
 // The line of the field's strength in the input with the field added.
 int strength_line(const std::string& text) {
@@ -42,6 +46,10 @@ class FieldPaths : public sq3_run_fixture {
 // with the field gives, the heading of its listings and whether the field
 // moves them. Before, no run said anything, and the box, k.p and contact
 // block reduction runs printed the levels without the field all the same.
+// The run without the field (its block switched off, its strength given)
+// gives no warning, nor does a field switched on at 0 T, which no path
+// leaves out; a field swept from 0 T warns once, at its first step past
+// 0 T.
 TEST_F(FieldPaths, PathsWithoutPhasesSayOnceThatTheFieldDoesNotEnter) {
     struct row {
         std::string example;
@@ -49,6 +57,8 @@ TEST_F(FieldPaths, PathsWithoutPhasesSayOnceThatTheFieldDoesNotEnter) {
         std::vector<std::string> routines; // warnings of the run with the field
         std::string heading;               // listings compared with the run without it; empty: none
         bool moves = false;                // the field enters and moves the ground state
+        std::string strength = "1000d0";   // of the field
+        std::string sweep;                 // the lines of its sweep
     };
     const std::string no_exciton = " coulomb-matrix-element = yes\n calculate-exciton      = yes\n";
     const std::vector<row> rows = {
@@ -71,13 +81,23 @@ TEST_F(FieldPaths, PathsWithoutPhasesSayOnceThatTheFieldDoesNotEnter) {
         {"cbr_example_2d.in", {}, {"Calc_lead_modes"}, ""},
         {"cbr_example_3d.in", {}, {"calc_lead_modes3d", "CBR_routine"}, ""},
         {"cbr_kp_zero_potential_2d.in", {}, {"diagonalize_H0_2D"}, ""},
+        {"wire_gaas_algaas_kp6_2d.in", {}, {}, " Eigenvalues (dir dir):", false, "0d0"},
+        {"wire_gaas_algaas_kp6_2d.in",
+         {},
+         {"calculate_sg_eigenvalues", "calculate_kp_eigenvalues"},
+         "",
+         false,
+         "0d0",
+         " magnetic-field-sweep-active = yes  magnetic-field-sweep-step-size = 500d0\n"
+         " magnetic-field-sweep-number-of-steps = 2\n"},
     };
     for (const row& c : rows) {
         std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / c.example);
         for (const auto& [from, to] : c.edits)
             text = test_support::replaced(text, from, to);
-        const std::string what = c.example + (c.edits.empty() ? "" : " (edited)");
-        const std::string with_field = text + field_block;
+        const std::string what = c.example + (c.edits.empty() ? "" : " (edited)") + " at " + c.strength +
+                                 (c.sweep.empty() ? "" : ", swept");
+        const std::string with_field = text + field_block(c.strength, true, c.sweep);
         const auto r = run(with_field);
         ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
         const std::string place = "('magnetic-field-strength', $magnetic-field, line " +
@@ -89,8 +109,10 @@ TEST_F(FieldPaths, PathsWithoutPhasesSayOnceThatTheFieldDoesNotEnter) {
                       1u)
                 << what << ", " << routine;
         if (c.heading.empty()) continue;
-        const auto without = run(text);
+        const auto without = run(text + field_block(c.strength, false));
         ASSERT_EQ(without.status, 0) << what << "\n" << without.out;
+        EXPECT_EQ(test_support::count_of(without.out, ") does not enter "), 0u) << what << "\n"
+                                                                                << without.out;
         const auto got = test_support::eigenvalue_listings(r.out, c.heading);
         const auto want = test_support::eigenvalue_listings(without.out, c.heading);
         ASSERT_EQ(got.size(), want.size()) << what;

@@ -262,9 +262,11 @@ TEST_F(MonteCarloRun, SimpleModeAppendsTheClosedFormMobilities) {
 // A mechanism without scattering has an infinite mobility, which the table
 // carries as the number format writes it, and the run ends at exit 0: with
 // every switch off the total (S = 0), with ionized-impurity scattering on and
-// no remote impurities the remote-impurity column, the total then taking the
-// other three by Matthiessen's rule. Before, both runs ended at exit 1, their
-// results taken for numbers that are not finite.
+// no remote impurities the remote-impurity column, with alloy scattering on
+// and no alloy (x = 0) the alloy column, the total then taking the finite
+// mobilities of the mechanisms switched on (those off are written 0) by
+// Matthiessen's rule. Before, the runs ended at exit 1, their results taken
+// for numbers that are not finite.
 TEST_F(MonteCarloRun, SimpleModeWritesTheInfiniteMobilityOfAMechanismWithoutScattering) {
     const std::string shipped = example("mc_simple_gaas_qw_1d.in");
     const std::string all_off = replaced(replaced(shipped, " acoustic-phonon-scattering               = yes",
@@ -273,10 +275,13 @@ TEST_F(MonteCarloRun, SimpleModeWritesTheInfiniteMobilityOfAMechanismWithoutScat
                                          " polar-optical-phonon-scattering          = no");
     const std::string impurities = replaced(shipped, " ionized-impurity-scattering              = no",
                                             " ionized-impurity-scattering              = yes");
+    const std::string no_alloy = replaced(
+        replaced(shipped, " alloy-scattering                         = no", " alloy-scattering = yes"),
+        "xalloy = 0.3d0", "xalloy = 0d0");
     const struct {
         const std::string* input;
         int infinite; // the column (from 1) that holds "Infinity"
-    } cases[] = {{&all_off, 2}, {&impurities, 3}};
+    } cases[] = {{&all_off, 2}, {&impurities, 3}, {&no_alloy, 7}};
     for (const auto& c : cases) {
         const auto r = run(*c.input);
         EXPECT_EQ(r.status, 0) << r.out;
@@ -295,8 +300,8 @@ TEST_F(MonteCarloRun, SimpleModeWritesTheInfiniteMobilityOfAMechanismWithoutScat
             EXPECT_TRUE(contains(r.out, " total mobility:              mu_total  =   Infinity  [m^2/Vs]"));
         } else {
             double s = 0;
-            for (std::size_t i = 3; i < 6; ++i)
-                s += 1.0 / std::stod(words[i]);
+            for (std::size_t i = 2; i < 7; ++i)
+                if (const double mu = std::stod(words[i]); mu != 0.0) s += 1.0 / mu;
             EXPECT_NEAR(std::stod(words[1]), 1.0 / s, 1e-8 / s) << rows[0];
             // The log's closed form says Infinity too (it said NaN: 0 / 0 without a spacer).
             EXPECT_TRUE(contains(r.out,

@@ -137,7 +137,7 @@ TEST_F(QuantumModesRun, QuantumOutputRequestsStopUnderTheirRoutine) {
             EXPECT_LT(system, static_cast<long>(lines.size()));
         } else {
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(tail(r.out, 1)[0], c.last);
+            EXPECT_EQ(test_support::printed_line(r.out, -1), c.last);
             EXPECT_LT(before, line_index(lines, c.last));
         }
     }

@@ -7,7 +7,6 @@
 // flux above the gap; the short-circuit current is that integral less what
 // recombines, and the open-circuit voltage is where the dark characteristic
 // carries the short-circuit current.
-#include "sanitizer.hpp"
 #include "sq3_conservation_lines.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
@@ -191,8 +190,6 @@ TEST_F(solar_cell, CurrentVoltageSweepGivesTheCellFigures) {
 // sign flipped); the step is reported now, and every step that is not
 // carries the converged current within 1e-3.
 TEST_F(solar_cell, EveryPathTakesTheLightAndItsChecksMeasureEveryStep) {
-    if (test_support::sanitized_build)
-        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     const std::string swept = " step-size = -0.01d0  number-of-steps = 60";
     const std::string shortened =
         test_support::replaced(example(), swept, " step-size = -0.25d0  number-of-steps = 2");

@@ -144,7 +144,7 @@ TEST_F(special_models, ReflectivityOfGradedStacks) {
         const auto r = run_scheme(1002);
         ASSERT_EQ(r.status, 0) << r.out;
         // The run ends with the model: no step output follows.
-        EXPECT_EQ(tail(r.out, 1).front(), " Reflectivity finished.");
+        EXPECT_EQ(test_support::printed_line(r.out, -1), " Reflectivity finished.");
         const auto v = numbers_in("Reflectivity_output_wavelength.dat");
         ASSERT_EQ(v.size(), 6u) << s.layers;
         for (std::size_t i = 0; i < 3; ++i) {
@@ -269,7 +269,7 @@ TEST_F(special_models, FrenkelExcitonTransfer) {
     EXPECT_TRUE(has_line(r.out, "  2.198985   2.216786   2.375912   2.409813   2.531144   2.565101"))
         << r.out;
     EXPECT_TRUE(has_line(r.out, "best choice lwork       680.00")) << r.out;
-    EXPECT_EQ(tail(r.out, 1).front(), " Frenkel: exciton_transfer finished.");
+    EXPECT_EQ(test_support::printed_line(r.out, -1), " Frenkel: exciton_transfer finished.");
     const auto lines = lines_of(r.out);
     const auto at = std::find(lines.begin(), lines.end(), "squared transition dipoles, Debye**2");
     ASSERT_NE(at, lines.end());

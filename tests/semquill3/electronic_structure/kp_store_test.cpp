@@ -74,7 +74,8 @@ TEST_F(KpStoreTest, FullBandDensityRaisesTheRequestByTheOtherBands) {
     }
     sq3::out::capture cap;
     kp::full_band_request(8, 10, "el", 5);
-    EXPECT_EQ(lines(cap.str())[0], " highest hole    eigenvalue number =         60 (counted from bottom)");
+    EXPECT_EQ(test_support::printed_line(cap.str(), 1),
+              " highest hole    eigenvalue number =         60 (counted from bottom)");
     EXPECT_EQ(lines(cap.str())[1], " lowest electron eigenvalue number =         20 (counted from top)");
     EXPECT_EQ(lines(cap.str())[2],
               " broken-gap = full-band-density:  Number of k.p eigenstates to be calculated:         65");
@@ -136,7 +137,8 @@ TEST_F(KpStoreTest, ClusterOfSixBandHolesGetsItsArrays) {
         sq3::control_numeric::sl_savewavefunctionsl = c.save_wave_functions;
         sq3::out::capture cap;
         kp::allocate_quantum_states_kp();
-        EXPECT_EQ(lines(cap.str()).back(), " main: Allocate quantum states done (k.p).") << cap.str();
+        EXPECT_EQ(test_support::printed_line(cap.str(), -1), " main: Allocate quantum states done (k.p).")
+            << cap.str();
 
         const auto& el = sq3::quantum_solutions::kpchargev[0].qcv;
         ASSERT_EQ(el.size(), 1u);
@@ -182,7 +184,7 @@ TEST_F(KpStoreTest, EightBandElectronsNeedAnEightBandCluster) {
     sq3::mod_qm_models::qm_models = {q};
     sq3::out::capture cap;
     EXPECT_THROW(kp::allocate_quantum_states_kp(), sq3::stop_exception);
-    EXPECT_EQ(lines(cap.str()).back(),
+    EXPECT_EQ(test_support::printed_line(cap.str(), -1),
               " Error allocate_quantum_states_kp: Internal inconsistency (kind_kpC/=8x8).")
         << cap.str();
 }

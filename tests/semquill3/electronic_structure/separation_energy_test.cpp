@@ -166,6 +166,6 @@ TEST_F(SeparationEnergy, BadArgumentsStop) {
         const auto r = separate(table(2, 0.0), {0.1}, c.carrier, c.model, 0.0, c.num_ev);
         EXPECT_EQ(r.run.status, 1) << c.what;
         ASSERT_FALSE(lines_of(r.run.out).empty()) << c.what;
-        EXPECT_EQ(lines_of(r.run.out).front(), c.first_line) << c.what;
+        EXPECT_EQ(test_support::printed_line(r.run.out, 1), c.first_line) << c.what;
     }
 }

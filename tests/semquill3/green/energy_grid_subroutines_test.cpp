@@ -188,7 +188,7 @@ TEST(EnsureMonotonousGrid, SortsWithOneMessagePerExchange) {
         EXPECT_EQ(g, c.out);
         EXPECT_EQ(static_cast<int>(test_support::lines(r.out).size()), c.messages) << r.out;
         if (c.messages > 0) {
-            EXPECT_EQ(test_support::lines(r.out).front(), message);
+            EXPECT_EQ(test_support::printed_line(r.out, 1), message);
         }
     }
 }

@@ -126,9 +126,8 @@ TEST_F(Checkpoint, RecordLayout) {
     EXPECT_EQ(size_of("self.sav"), 0u); // not allocated in a ballistic run
     EXPECT_EQ(size_of("theta_integral6T4.sav"), 0u);
     EXPECT_EQ(size_of("selfB.sav"), 8u + 16u * 2u * 2u * 3u * 2u * 2u);
-    const auto lines = test_support::lines(r.out);
-    EXPECT_EQ(lines.front(), " writing the Green's functions on hard drive");
-    EXPECT_EQ(lines.back(), " The saving of the program process is done!");
+    EXPECT_EQ(test_support::printed_line(r.out, 1), " writing the Green's functions on hard drive");
+    EXPECT_EQ(test_support::printed_line(r.out, -1), " The saving of the program process is done!");
 }
 
 // Without "run.txt" nothing is read; with it every saved value comes back
@@ -171,7 +170,7 @@ TEST_F(Checkpoint, SaveAndRestoreGiveBackEveryArray) {
     EXPECT_EQ(bytes_of(gv::currv), current);
     EXPECT_EQ(bytes_of(gv::kineticm), hopping);
     EXPECT_EQ(gv::greendirectorystopc, "stop/");
-    EXPECT_EQ(test_support::lines(r.out).back(), " The reading of former program process is done!");
+    EXPECT_EQ(test_support::printed_line(r.out, -1), " The reading of former program process is done!");
 }
 
 // A normal end leaves every file empty but the directory names; a restore

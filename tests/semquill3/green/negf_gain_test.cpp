@@ -245,7 +245,8 @@ TEST_F(Gain, VanishingDenominatorStops) {
     gv::min_photon = gv::max_photon = 0.05;
     const auto r = run();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(test_support::tail(r.out, 1)[0], " Error CalculateAndOutputGain: Division by zero") << r.out;
+    EXPECT_EQ(test_support::printed_line(r.out, -1), " Error CalculateAndOutputGain: Division by zero")
+        << r.out;
     EXPECT_TRUE(test_support::has_line(r.out, " i_Nz =            2 (2,Nz-1)")) << r.out;
     EXPECT_FALSE(fs::exists(dir_ / "gain_Re_ind000.dat"));
 }

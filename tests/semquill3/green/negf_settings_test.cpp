@@ -159,8 +159,9 @@ TEST_F(NegfInput, UnusableValuesStop) {
     }
     // The below-minimum report in full.
     reset_state();
-    const auto report = tail(settings_stop(global(" grid_points_in_z = 39\n grid_points_in_Ez = 1\n")), 5);
-    ASSERT_EQ(report.size(), 5u);
+    const std::string out = settings_stop(global(" grid_points_in_z = 39\n grid_points_in_Ez = 1\n"));
+    const auto report = tail(out, 5);
+    ASSERT_EQ(report.size(), 5u) << test_support::ending(out, 5);
     EXPECT_EQ(std::vector<std::string>(report.begin(), report.begin() + 4),
               (std::vector<std::string>{" Error input_start: Expected integer value for",
                                         " keyword:  $global-parameters-NEGF", " specifier: grid_points_in_Ez",
@@ -169,7 +170,9 @@ TEST_F(NegfInput, UnusableValuesStop) {
 }
 
 TEST_F(NegfInput, WrongStrictEntryIsShownAtItsFullWidth) {
-    const auto report = tail(settings_stop(global(" grid_points_in_z = 39\n MKL-set-dynamic = maybe\n")), 6);
+    const std::string out = settings_stop(global(" grid_points_in_z = 39\n MKL-set-dynamic = maybe\n"));
+    const auto report = tail(out, 6);
+    ASSERT_EQ(report.size(), 6u) << test_support::ending(out, 6);
     EXPECT_EQ(report[0], " Unexpected entry found in input file.");
     EXPECT_TRUE(has_words(report[2], "line: 3")) << report[2];
     EXPECT_EQ(report[3], "  keyword:  $global-parameters-NEGF");

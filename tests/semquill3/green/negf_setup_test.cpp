@@ -90,8 +90,11 @@ TEST_F(NegfInput, ChemicalPotentialsOfTheTwoContacts) {
     const auto r = test_support::run_captured([&] { msg::determinechempots_and_bias(1, 2, mu1, mu2, bias); });
     EXPECT_EQ(r.status, 1);
     ASSERT_EQ(tail(r.out, 3).size(), 3u);
-    EXPECT_EQ(tail(r.out, 3)[0], " Error DetermineChemPots_and_bias: For a 1D NEGF simulation,");
-    EXPECT_TRUE(has_words(tail(r.out, 1)[0], "SIZE(poisson_regions) = 3 (should be equal to '2')")) << r.out;
+    EXPECT_EQ(test_support::printed_line(r.out, -3),
+              " Error DetermineChemPots_and_bias: For a 1D NEGF simulation,");
+    EXPECT_TRUE(has_words(test_support::printed_line(r.out, -1),
+                          "SIZE(poisson_regions) = 3 (should be equal to '2')"))
+        << r.out;
 }
 
 TEST_F(NegfInput, LeadMassesMustBeConstantAndEqual) {
@@ -156,7 +159,8 @@ TEST_F(NegfInput, AllocationFollowsTheSwitches) {
     // A second allocation of the same run is a fault of the run's order.
     r = test_support::run_captured(msg::allocate_arrays);
     EXPECT_TRUE(r.stopped());
-    EXPECT_EQ(tail(r.out, 1)[0], " Error scattered_green: Array is already allocated: min_potV");
+    EXPECT_EQ(test_support::printed_line(r.out, -1),
+              " Error scattered_green: Array is already allocated: min_potV");
 
     // The tables of the switched-on mechanisms, with the distance from 0.
     msg::release_run();
@@ -177,7 +181,7 @@ TEST_F(NegfInput, RefusedAllocationNamesItsGroup) {
     nc::nez = nc::ne = INT_MAX;
     const auto r = test_support::run_captured(msg::allocate_arrays);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(tail(r.out, 1)[0], " Error: Allocation failed. - smaller1");
+    EXPECT_EQ(test_support::printed_line(r.out, -1), " Error: Allocation failed. - smaller1");
 }
 
 TEST_F(NegfInput, ProfileFilesOfTheStructureDirectory) {

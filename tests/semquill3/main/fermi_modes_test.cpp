@@ -135,7 +135,7 @@ TEST_F(FermiModes, FixedClustersGetTheirLevels) {
     sq3::voltage_sweep::voltagesweepv.clear();
     const auto r = fermi(702);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(test_support::tail(r.out, 1)[0],
+    EXPECT_EQ(test_support::printed_line(r.out, -1),
               "             but no voltage sweep is defined (keyword $voltage-sweep, sweep-number = 1).");
 }
 

@@ -80,6 +80,7 @@ TEST_F(MainProgram, LicenceSectionsOnlyAboveDebugLevel100) {
     EXPECT_NE(text.find(" - Neither the name of Rice University nor the names of its contributors\n"),
               std::string::npos);
     const auto lines = lines_of(text);
+    ASSERT_GE(lines.size(), 4u) << test_support::ending(text);
     const std::string rule = " " + std::string(79, '=');
     EXPECT_EQ(lines.front(), rule);
     EXPECT_EQ(lines[2], rule);
@@ -106,7 +107,8 @@ TEST_F(MainProgram, ClosingBannerRepeatsProgramLineAndStartTime) {
     print_run_times();
     const auto end = lines_of(closing.str());
     const std::string dash = " " + std::string(79, '-');
-    ASSERT_GT(end.size(), 20u);
+    ASSERT_GT(end.size(), 20u) << test_support::ending(closing.str());
+    ASSERT_FALSE(start.empty()) << test_support::ending(cap.str());
     EXPECT_EQ(end[0], " ");
     EXPECT_EQ(end[1], dash);
     EXPECT_EQ(end[2], " semquill3 - Simulation of semiconductor nanostructures and devices");
@@ -146,7 +148,8 @@ TEST_F(MainProgram, RunStopsAtTheFirstStepNotBuilt) {
     const auto lines = lines_of(cap.str());
     EXPECT_NE(std::find(lines.begin(), lines.end(), " Reading in input file: 'run.in'"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), " Reading in database:   'database.in'"), lines.end());
-    EXPECT_EQ(lines.back(), " domain dimension must be >            0"); // the input gives no dimension
+    EXPECT_EQ(test_support::printed_line(lines, -1),
+              " domain dimension must be >            0"); // the input gives no dimension
 }
 
 TEST_F(MainProgram, UnconvergedSolvesEndTheRunWithStatusOne) {

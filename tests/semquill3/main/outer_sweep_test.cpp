@@ -222,7 +222,8 @@ TEST_F(OuterSweepTest, StartingPotentialTakesTheFirstSourceAsked) {
     {
         sq3::out::capture cap;
         EXPECT_THROW(ms::starting_potential(), sq3::stop_exception);
-        EXPECT_EQ(lines(cap.str()).front(), " Reading in potential from file 'potentials_store1D.raw' ...");
+        EXPECT_EQ(test_support::printed_line(cap.str(), 1),
+                  " Reading in potential from file 'potentials_store1D.raw' ...");
         EXPECT_FALSE(has_line(cap.str(), " main: raw-sweep-index = "));
     }
 

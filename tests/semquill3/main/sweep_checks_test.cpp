@@ -1,14 +1,22 @@
 // The step at which a sweep's value first leaves the finite doubles, for the
 // running sums of the temperature sweep and for the start + k x step of the
-// inner and voltage sweeps, and the highest step number the output of the
+// inner and voltage sweeps; the voltage sweeps stopped at the first such step
+// with a line that names it; and the highest step number the output of the
 // sweep loops names.
 #include "main/sweep_checks.hpp"
 
+#include "common/run_state.hpp"
+#include "input_parser/contacts/voltage_sweep.hpp"
+
 #include <gtest/gtest.h>
+
+#include "sq3_test_helpers.hpp"
 
 #include <chrono>
 #include <climits>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace sc = sq3::sweep_checks;
 
@@ -129,4 +137,62 @@ TEST(SweepChecks, HighestStepTheOutputNames) {
     };
     for (const row& r : rows)
         EXPECT_EQ(sc::highest_named_step(r.c), r.highest) << r.what;
+}
+
+// A voltage sweep of two contacts (Poisson clusters 3 and 7), one start
+// voltage and one step each: the run stops at the first step g whose
+// start + g x step is not finite, at whichever contact, naming the step, the
+// contact and the line of the step size, and only there; the last step is
+// the one that decides, whatever the steps before it. An inactive sweep or
+// one without a step size is not looked at.
+TEST(SweepChecks, VoltageSweepStopsAtTheFirstStepWhoseVoltageIsNotFinite) {
+    constexpr double most = std::numeric_limits<double>::max();
+    struct row {
+        const char* name;
+        std::vector<double> start, step;
+        int steps;
+        int refused_step; // 0: the sweep runs
+        int contact;      // the Poisson cluster named
+        bool active = true, step_given = true;
+    };
+    const row rows[] = {
+        {"finite to the last step", {0.0, 0.0}, {0.1, 1e308}, 1, 0, 0},
+        {"the second step overflows", {0.0, 0.0}, {0.1, 1e308}, 2, 2, 7},
+        {"the second of twenty steps overflows", {0.0, 0.0}, {0.1, 1e308}, 20, 2, 7},
+        {"downwards, the first contact", {-1e3, 0.0}, {-1e308, 0.1}, 5, 2, 3},
+        // Two halves of the largest double make it at step 2, a third leaves it.
+        {"the largest double reached", {0.0, 0.5}, {most / 2, 0.1}, 2, 0, 0},
+        {"the largest double left at the last step", {0.0, 0.5}, {most / 2, 0.1}, 3, 3, 3},
+        {"the largest double left one step before the last", {0.0, 0.5}, {most / 2, 0.1}, 4, 3, 3},
+        {"the largest double left half way", {0.0, 0.5}, {most / 2, 0.1}, 1000, 3, 3},
+        {"a start at the largest double without a step", {most, 0.0}, {0.0, 0.1}, 1000, 0, 0},
+        {"no steps", {0.0, 0.0}, {1e308, 1e308}, 0, 0, 0},
+        {"inactive", {0.0, 0.0}, {0.1, 1e308}, 20, 0, 0, false},
+        {"without a step size", {0.0, 0.0}, {0.1, 1e308}, 20, 0, 0, true, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        sq3::run_state::reset_all();
+        sq3::type_of_voltagesweep s;
+        s.sweepactivel = r.active;
+        s.stepsizepresentl = r.step_given;
+        s.stepsizev = r.step;
+        s.stepsizeline = 85;
+        s.numberofsteps = r.steps;
+        s.poissonclusternumberv = {3.0, 7.0};
+        sq3::voltage_sweep::voltagesweepv = {s};
+        sq3::voltage_sweep::numberofvoltagesweeps = 1;
+        const auto run = test_support::run_captured([&] { sc::check_voltage_sweep(1, r.start); });
+        EXPECT_EQ(run.stopped(), r.refused_step != 0) << run.out;
+        if (r.refused_step == 0) continue;
+        const std::string first = " Error main: Step " + std::to_string(r.refused_step) + " of the " +
+                                  std::to_string(r.steps) +
+                                  " steps of the voltage sweep 1 would take the voltage of "
+                                  "poisson-cluster-number " +
+                                  std::to_string(r.contact) + " to ";
+        EXPECT_EQ(test_support::printed_line(run.out, 1).rfind(first, 0), 0u) << run.out;
+        EXPECT_TRUE(test_support::has_line(run.out, " Line:           85")) << run.out;
+        EXPECT_TRUE(test_support::has_line(run.out, " Specifier: step-size")) << run.out;
+    }
+    sq3::run_state::reset_all();
 }

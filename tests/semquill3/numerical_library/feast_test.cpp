@@ -407,7 +407,7 @@ TEST_F(Feast, ResultReportListsThirtyAndSumsAll) {
         run_captured([&] { fs::feast_printresults_c(0, true, 1, M0, 0, 0.0, 0.5, 1.0, E, Xc, res); });
     EXPECT_TRUE(has_line(none.out, sq3::out::sformat("(A,EN18.9)", {" TRACE = ", 0.0})));
     EXPECT_TRUE(has_line(none.out, " Eigenvectors"));
-    EXPECT_EQ(test_support::lines(none.out).back(), " Eigenvectors");
+    EXPECT_EQ(test_support::printed_line(none.out, -1), " Eigenvectors");
 }
 
 } // namespace

@@ -186,6 +186,7 @@ TEST_F(SparseDumps, ComplexHarwellBoeingReadsBack) {
     };
     const auto cl = lines(text), rl = lines(real_text);
     ASSERT_GE(rl.size(), 6u);
+    ASSERT_GE(cl.size(), 6u);
     EXPECT_EQ(cl[0], rl[0]);
     EXPECT_EQ(cl[2], rl[2]);
     EXPECT_EQ(cl[3].substr(0, 32), rl[3].substr(0, 32));

@@ -314,7 +314,7 @@ TEST_F(OpticalMatrixElements, NothingAskedOrSkippedAndTheStops) {
         const auto r = write(1, 2, 1, 2, c.type);
         EXPECT_EQ(r.stopped(), !c.stop.empty()) << r.out;
         if (!c.stop.empty()) {
-            EXPECT_EQ(test_support::lines(r.out).back(), c.stop) << r.out;
+            EXPECT_EQ(test_support::printed_line(r.out, -1), c.stop) << r.out;
         }
         EXPECT_EQ(contains(r.out, "Matrix elements of the dipole optical transition"), c.prints) << r.out;
         EXPECT_TRUE(calls.empty());

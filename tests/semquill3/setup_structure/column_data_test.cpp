@@ -315,7 +315,9 @@ TEST_F(GridTargets, MaterialPointsAndUnknownsTakeTheirCoordinates) {
     EXPECT_TRUE(has_words(r.out, "dim_InterpolatedVector = 5")) << r.out;
     r = test_support::run_captured([&] { idf::readindatafromfile(wrong, 2, 1, 4, "data.dat"); });
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines(r.out).front(), " Error ReadInDataFromFile: domain_dimension /= DomainDim") << r.out;
+    EXPECT_EQ(test_support::printed_line(r.out, 1),
+              " Error ReadInDataFromFile: domain_dimension /= DomainDim")
+        << r.out;
     EXPECT_TRUE(has_words(r.out, "PRESENT(Data_xyz_GridV) = F")) << r.out;
     EXPECT_FALSE(contains(r.out, "Reading in data")) << r.out;
 }

@@ -50,7 +50,7 @@ TEST_F(ImportData, EveryQuantityGoesOntoItsGrid) {
                        " import-Fermi-level-electrons = yes filename-Fermi-level-electrons = fel.dat\n"
                        " import-Fermi-level-holes = yes filename-Fermi-level-holes = fhl.dat\n"
                        " import-generation = yes filename-generation = gen.dat\n"));
-    EXPECT_EQ(lines(out)[0], " keyword:   $import-data-on-material-grid");
+    EXPECT_EQ(test_support::printed_line(out, 1), " keyword:   $import-data-on-material-grid");
     EXPECT_EQ(lines(out)[1], " specifier:  source-directory = data");
     for (const char* f : {"eps", "strain", "phi", "fel", "fhl", "gen"})
         EXPECT_TRUE(has_line(out, std::string(" Reading in data from file: data/") + f + ".dat")) << out;

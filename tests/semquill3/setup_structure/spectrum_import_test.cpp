@@ -242,7 +242,7 @@ TEST_F(SpectrumImport, AbsorptionFollowsTheSolarWavelengthsThenTheSolarCellIsAsk
     ms::importabsorptionspectruml = ms::calculatesolarcelll = true;
     ms::filenameabsorptionspectrumc = "abs.dat";
     const std::string out = import_stops();
-    EXPECT_EQ(tail(out, 1)[0],
+    EXPECT_EQ(test_support::printed_line(out, -1),
               " Error read_import_data: Any IncidentLightDirectionLV must be .TRUE. (internal error).")
         << out;
     ASSERT_EQ(ms::absorptioncoefficientm.extent(1), 901);

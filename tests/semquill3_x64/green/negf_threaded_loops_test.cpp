@@ -501,7 +501,8 @@ TEST_F(NegfThreads, GainDivisionByZeroAtStepThreeOnFourThreads) {
     const auto lines = test_support::lines(r.out);
     EXPECT_EQ(gain_steps(r.out), (std::vector<int>{1, 2})) << r.out;
     EXPECT_TRUE(test_support::has_line(r.out, " photon_number PhotonEnergyStep =            3")) << r.out;
-    EXPECT_EQ(lines.back(), " Error CalculateAndOutputGain: Division by zero") << r.out;
+    EXPECT_EQ(test_support::printed_line(lines, -1), " Error CalculateAndOutputGain: Division by zero")
+        << r.out;
     EXPECT_FALSE(fs::exists(dir_ / "gain_Re_ind000.dat"));
 }
 

@@ -45,7 +45,7 @@ TEST_F(GeometryTest, StartUpLineOfEveryOrientation) {
             " pseudomorphic-on = GaAs $end_domain-coordinates\n";
         const outcome r = run(dev.text(), stage::domain);
         ASSERT_FALSE(r.stopped) << r.out;
-        EXPECT_EQ(lines_of(r.out).front(), c.line);
+        EXPECT_EQ(test_support::printed_line(r.out, 1), c.line);
     }
 }
 

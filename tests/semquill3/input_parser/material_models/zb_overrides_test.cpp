@@ -422,7 +422,7 @@ TEST_F(ZbOverrides, TernaryEntryAndItsEndBinaries) {
         ASSERT_NE(entry, whole);
         r = apply("$ternary-zb-default\n" + entry + "$end_ternary-zb-default\n", {{2, "MyAlloy"}});
         ASSERT_TRUE(r.stopped()) << r.out;
-        EXPECT_EQ(lines(r.out).back(), c.last) << r.out;
+        EXPECT_EQ(test_support::printed_line(r.out, -1), c.last) << r.out;
     }
     EXPECT_TRUE(has_line(r.out, L(" specifier : bow-elastic-constants")));
     EXPECT_EQ(mm::ternary_zb_dflt.at(0).bow_piezo_constants.size(), 3u);
