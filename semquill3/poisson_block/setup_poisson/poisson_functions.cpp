@@ -104,10 +104,17 @@ void irregular_boundary(std::string_view poisson_or_currentc, int i, int j, int 
     if (!inside(i, j, k)) fail(me, "(i,j,k) out of range.");
     const int dim = module_common_masks::domain_dimension;
     const int noct = 1 << dim;
-    for (int o = 1; o <= noct; ++o) {
-        at1(free_octantv, o) = 1;
-        for (int d = 1; d <= dim; ++d)
-            bndval_octm(o, d) = 0.0;
+    if (dim == 1) {
+        // The two octants of a 1D node, without the loops over octants and
+        // axes: the assemblies ask at every node.
+        at1(free_octantv, 1) = at1(free_octantv, 2) = 1;
+        bndval_octm(1, 1) = bndval_octm(2, 1) = 0.0;
+    } else {
+        for (int o = 1; o <= noct; ++o) {
+            at1(free_octantv, o) = 1;
+            for (int d = 1; d <= dim; ++d)
+                bndval_octm(o, d) = 0.0;
+        }
     }
     contact_view contacts{};
     int n = 0;
