@@ -18,7 +18,10 @@
 #include "input_parser/text_util.hpp"
 #include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
+#include "store_data/potentials/potentials.hpp"
 
 #include <array>
 #include <bit>
@@ -225,11 +228,12 @@ double deriv_recombination_of(const point_data& d, double n, double p, double dn
 // evaluation of the current equations asks for a node's rate once per
 // carrier, and its Jacobian and the checks of the step again at the same
 // fields. An address keeps its rates under the scope's number with the bits
-// of the densities and the intrinsic density they were computed from, and
-// whether its point has a mechanism at all.
+// of what its densities were computed from, as present_densities keys them
+// (the potential, both quasi-Fermi levels and the classical switch), and of
+// the intrinsic density; the lookup then asks for no density.
 struct kept_rates {
-    std::uint64_t epoch = 0, n = 0, p = 0, ni = 0;
-    bool valid = false;
+    std::uint64_t epoch = 0, phi = 0, fermi_n = 0, fermi_p = 0, ni = 0;
+    bool classical = false, valid = false;
     recombination_parts parts{};
     double total = 0.0;
 };
@@ -257,22 +261,31 @@ double rate_of_kind(int adr, kind_of_rate kind) {
                          present_densities::unshifted_density_at(adr, "hl")};
     };
     const std::uint64_t epoch = present_densities::reuse_epoch();
-    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv) return rate_with(adr, kind, densities);
+    const auto& fn = fermi_level::fermi_nv;
+    const auto& fp = fermi_level::fermi_pv;
+    const auto has = [adr](const array1<double>& level) {
+        return level.allocated() && static_cast<int>(level.size()) >= adr;
+    };
+    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv || !has(fn) || !has(fp))
+        return rate_with(adr, kind, densities);
     if (rates.size() < static_cast<std::size_t>(gitter::lengvecv))
         rates.resize(static_cast<std::size_t>(gitter::lengvecv));
     kept_rates& k = at1(rates, adr);
     const point_data& d = *point_of(adr);
-    if (k.epoch != epoch) k = {epoch, 0, 0, 0, false, {}, 0.0};
+    if (k.epoch != epoch) k = {epoch, 0, 0, 0, 0, false, false, {}, 0.0};
     if (!d.contributes) return 0.0;
-    const auto [n_signed, p_signed] = densities();
     const double ni = physical_data::intrinsicdensityv(adr);
-    const auto n_bits = std::bit_cast<std::uint64_t>(n_signed),
-               p_bits = std::bit_cast<std::uint64_t>(p_signed), ni_bits = std::bit_cast<std::uint64_t>(ni);
-    if (!k.valid || k.n != n_bits || k.p != p_bits || k.ni != ni_bits) {
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    const std::uint64_t phi_bits = bits(potentials::phiv(adr)), fn_bits = bits(fn(adr)),
+                        fp_bits = bits(fp(adr)), ni_bits = bits(ni);
+    const bool classical = poisson_control::classl;
+    if (!k.valid || k.phi != phi_bits || k.fermi_n != fn_bits || k.fermi_p != fp_bits || k.ni != ni_bits ||
+        k.classical != classical) {
+        const auto [n_signed, p_signed] = densities();
         k.total = d.simple ? recombination_of(d, std::abs(n_signed), std::abs(p_signed), ni, k.parts)
                            : get_recombination_input(d.i_material, adr, std::abs(n_signed),
                                                      std::abs(p_signed), ni, &k.parts);
-        k.n = n_bits, k.p = p_bits, k.ni = ni_bits, k.valid = true;
+        k = {epoch, phi_bits, fn_bits, fp_bits, ni_bits, classical, true, k.parts, k.total};
     }
     return part_of(k, kind);
 }
@@ -359,15 +372,52 @@ double getrecombinationrate_from(int adr, double n, double p) {
 
 namespace {
 
+// The addresses the octants of a node see and the octants' volumes.
+struct octant_set {
+    std::array<int, 8> adr{};
+    std::array<double, 8> volume{};
+};
+
+// The octants of each node of a 1D grid while a reuse scope of the present
+// densities lives (present_densities::reuse_epoch): every evaluation of the
+// current equations and every Jacobian integrate each node's rates. A node
+// keeps them under the scope's number; the grid does not change within a
+// scope.
+struct kept_octants {
+    std::uint64_t epoch = 0;
+    octant_set set;
+};
+std::vector<kept_octants> node_octants;
+
+const run_state::registrar octants_registered{[] { node_octants.clear(); }};
+
+// The octants of node (i, j, k), kept (see kept_octants) or in `own`.
+const octant_set& octants_of(int i, int j, int k, octant_set& own) {
+    const auto octants = static_cast<std::size_t>(1 << module_common_masks::domain_dimension);
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    octant_set* set = &own;
+    if (epoch != 0 && module_common_masks::domain_dimension == 1 && i >= 1 && i <= gitter::n_1) {
+        if (node_octants.size() < static_cast<std::size_t>(gitter::n_1))
+            node_octants.resize(static_cast<std::size_t>(gitter::n_1));
+        kept_octants& kept = at1(node_octants, i);
+        if (kept.epoch == epoch) return kept.set;
+        kept.epoch = epoch;
+        set = &kept.set;
+    }
+    structure_functions::get_addresses_from_phys(i, j, k, std::span<int>(set->adr.data(), octants));
+    gridpostprocessing::getphysicalgridvolumes(std::span<double>(set->volume.data(), octants), i, j, k);
+    return *set;
+}
+
 // The sum over the octants of node (i, j, k) of the octant's volume times
 // value(address the octant sees); an address that several octants share is
 // evaluated once. Octants outside the domain have no volume.
 template <class F> double octant_integral(int i, int j, int k, const F& value) {
     const auto octants = static_cast<std::size_t>(1 << module_common_masks::domain_dimension);
-    std::array<int, 8> adr{};
-    std::array<double, 8> volume{};
-    structure_functions::get_addresses_from_phys(i, j, k, std::span<int>(adr.data(), octants));
-    gridpostprocessing::getphysicalgridvolumes(std::span<double>(volume.data(), octants), i, j, k);
+    octant_set own;
+    const octant_set& set = octants_of(i, j, k, own);
+    const std::array<int, 8>& adr = set.adr;
+    const std::array<double, 8>& volume = set.volume;
     std::array<double, 8> at{};
     double sum = 0.0;
     for (std::size_t o = 0; o < octants; ++o) {
