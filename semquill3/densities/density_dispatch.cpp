@@ -725,6 +725,22 @@ void node_densities(const request& r, const fermi_settings& settings, node_memo*
     densities_at_node(r, settings, memo, num_evs, results, nullptr);
 }
 
+double classical_point_density(int adr, double phi, bool electron, int deriv, fermi_settings& settings) {
+    check_address(adr);
+    const int dim = module_common_masks::domain_dimension;
+    settings.precision = sg_densities::getfermifunctionprecision(dim);
+    settings.mode = sg_densities::getfermifunctionmode(dim);
+    request r;
+    r.adr = adr;
+    r.phi = phi;
+    r.electron = electron;
+    r.chargec = electron ? "el" : "hl";
+    r.opt = option::classical;
+    r.deriv = deriv;
+    return calculatepureclassicaldensity(
+        point{r, settings, electron ? fermi_level::fermi_nv(adr) : fermi_level::fermi_pv(adr)});
+}
+
 double point_density(const request& r, fermi_settings& settings, node_memo* memo) {
     const int num_ev = r.num_ev;
     double result = 0.0;
