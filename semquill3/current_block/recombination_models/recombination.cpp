@@ -23,6 +23,7 @@
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -134,16 +135,25 @@ double direct_of(const std::array<double, 1>& c, double n, double p, double dn, 
     return coefficient * (n * p - ni * ni);
 }
 
-double srh_of(const std::array<double, 4>& c, double doping, double n, double p, double dn, double dp,
-              double ni, bool derivative) {
-    const double tau_n = c[1] / (1.0 + doping / (c[0] * 1e6));
-    const double tau_p = c[3] / (1.0 + doping / (c[2] * 1e6));
+// The SRH lifetimes of electrons and holes at the doping.
+std::array<double, 2> srh_lifetimes(const std::array<double, 4>& c, double doping) {
+    return {c[1] / (1.0 + doping / (c[0] * 1e6)), c[3] / (1.0 + doping / (c[2] * 1e6))};
+}
+
+double srh_with(const std::array<double, 2>& tau, double n, double p, double dn, double dp, double ni,
+                bool derivative) {
+    const double tau_n = tau[0], tau_p = tau[1];
     const double excess = n * p - ni * ni;
     const double denominator = tau_p * (n + ni) + tau_n * (p + ni);
     if (!derivative) return excess / denominator;
     // dR/dn = (p D - A tau_p) / D^2, dR/dp = (n D - A tau_n) / D^2 for R = A / D.
     return (dn * (p * denominator - excess * tau_p) + dp * (n * denominator - excess * tau_n)) /
            (denominator * denominator);
+}
+
+double srh_of(const std::array<double, 4>& c, double doping, double n, double p, double dn, double dp,
+              double ni, bool derivative) {
+    return srh_with(srh_lifetimes(c, doping), n, p, dn, dp, ni, derivative);
 }
 
 double auger_of(const std::array<double, 2>& c, double n, double p, double dn, double dp, double ni,
@@ -169,6 +179,7 @@ struct point_data {
     std::array<double, 2> auger_c{};
     std::array<double, 1> direct_c{};
     double doping = 0.0;
+    std::array<double, 2> srh_tau{}; // the SRH lifetimes at the doping
 };
 std::vector<point_data> points;
 
@@ -201,6 +212,7 @@ const point_data* point_of(int adr) {
     if (d.direct)
         d.direct_c = parameters<1>(*r, r->direct_parametersm, d.i_material, "Error direct_recombination.");
     d.doping = doping_at(adr);
+    if (d.srh) d.srh_tau = srh_lifetimes(d.srh_c, d.doping);
     return &d;
 }
 
@@ -209,16 +221,15 @@ const point_data* point_of(int adr) {
 double recombination_of(const point_data& d, double n, double p, double ni, recombination_parts& parts) {
     const double q = e_charge();
     n /= q, p /= q, ni /= q;
-    parts = {d.srh ? srh_of(d.srh_c, d.doping, n, p, 0.0, 0.0, ni, false) : 0.0,
+    parts = {d.srh ? srh_with(d.srh_tau, n, p, 0.0, 0.0, ni, false) : 0.0,
              d.auger ? auger_of(d.auger_c, n, p, 0.0, 0.0, ni, false) : 0.0,
              d.direct ? direct_of(d.direct_c, n, p, 0.0, 0.0, ni, false) : 0.0};
     return parts.srh + parts.auger + parts.direct;
 }
 
-double deriv_recombination_of(const point_data& d, double n, double p, double dn, double dp, double ni) {
-    const double q = e_charge();
-    n /= q, p /= q, dn /= q, dp /= q, ni /= q;
-    return (d.srh ? srh_of(d.srh_c, d.doping, n, p, dn, dp, ni, true) : 0.0) +
+// The same of densities, changes and intrinsic density already divided by |q|.
+double deriv_recombination_scaled(const point_data& d, double n, double p, double dn, double dp, double ni) {
+    return (d.srh ? srh_with(d.srh_tau, n, p, dn, dp, ni, true) : 0.0) +
            (d.auger ? auger_of(d.auger_c, n, p, dn, dp, ni, true) : 0.0) +
            (d.direct ? direct_of(d.direct_c, n, p, dn, dp, ni, true) : 0.0);
 }
@@ -462,23 +473,63 @@ double getintegratednetrate(int i, int j, int k, std::string_view chargec) {
 }
 
 double getintegratedrecombination_derivative(int i, int j, int k, int option) {
-    if (option < 1 || option > 3) {
-        out::print({"ERROR IN ROUTINE 'd_recombination_d_pot' only optionC can only be 1,2,or 3"});
-        stop();
-    }
-    const double sum = octant_integral(i, j, k, [option](int a) {
+    double value = 0.0;
+    getintegratedrecombination_derivatives(i, j, k, std::span<const int>(&option, 1),
+                                           std::span<double>(&value, 1));
+    return value;
+}
+
+void getintegratedrecombination_derivatives(int i, int j, int k, std::span<const int> options,
+                                            std::span<double> values) {
+    constexpr std::size_t most = 3;
+    for (const int option : options)
+        if (option < 1 || option > 3 || options.size() > most) {
+            out::print({"ERROR IN ROUTINE 'd_recombination_d_pot' only optionC can only be 1,2,or 3"});
+            stop();
+        }
+    const bool any_n = std::any_of(options.begin(), options.end(), [](int o) { return o != 3; });
+    const bool any_p = std::any_of(options.begin(), options.end(), [](int o) { return o != 2; });
+    // The derivatives of the options at address a, the address's densities
+    // and their changes looked up once for all of them.
+    const auto at_address = [&](int a) {
+        std::array<double, most> v{};
         const point_data* d = point_of(a);
         const int i_material = d ? d->i_material : structure_functions::getmaterialgridpointfrom_adr(a);
-        if (!(d ? d->contributes : contributes(i_material))) return 0.0;
+        if (!(d ? d->contributes : contributes(i_material))) return v;
         const double n = std::abs(present_densities::unshifted_density_at(a, "el"));
         const double p = std::abs(present_densities::unshifted_density_at(a, "hl"));
-        const double dn = option == 3 ? 0.0 : -present_densities::deriv_density_at(a, "el");
-        const double dp = option == 2 ? 0.0 : present_densities::deriv_density_at(a, "hl");
+        const double dn_all = any_n ? -present_densities::deriv_density_at(a, "el") : 0.0;
+        const double dp_all = any_p ? present_densities::deriv_density_at(a, "hl") : 0.0;
         const double ni = physical_data::intrinsicdensityv(a);
-        if (d && d->simple) return deriv_recombination_of(*d, n, p, dn, dp, ni);
-        return get_deriv_recombination_input(i_material, a, n, p, dn, dp, ni);
-    });
-    return sum * e_charge();
+        const double q = e_charge();
+        const double nq = n / q, pq = p / q, dnq = dn_all / q, dpq = dp_all / q, niq = ni / q;
+        for (std::size_t m = 0; m < options.size(); ++m) {
+            const int option = options[m];
+            const double dn = option == 3 ? 0.0 : dn_all;
+            const double dp = option == 2 ? 0.0 : dp_all;
+            v[m] = d && d->simple ? deriv_recombination_scaled(*d, nq, pq, option == 3 ? 0.0 : dnq,
+                                                               option == 2 ? 0.0 : dpq, niq)
+                                  : get_deriv_recombination_input(i_material, a, n, p, dn, dp, ni);
+        }
+        return v;
+    };
+    // The octant integral of octant_integral, for every option at once.
+    const auto octants = static_cast<std::size_t>(1 << module_common_masks::domain_dimension);
+    octant_set own;
+    const octant_set& set = octants_of(i, j, k, own);
+    std::array<std::array<double, most>, 8> at{};
+    std::array<double, most> sum{};
+    for (std::size_t o = 0; o < octants; ++o) {
+        if (set.volume[o] == 0.0) continue;
+        std::size_t seen = 0;
+        while (seen < o && (set.adr[seen] != set.adr[o] || set.volume[seen] == 0.0))
+            ++seen;
+        at[o] = seen < o ? at[seen] : at_address(set.adr[o]);
+        for (std::size_t m = 0; m < options.size(); ++m)
+            sum[m] += set.volume[o] * at[o][m];
+    }
+    for (std::size_t m = 0; m < options.size(); ++m)
+        values[m] = sum[m] * e_charge();
 }
 
 double getgenerationrate(int i_material) {

@@ -300,6 +300,10 @@ double d_recombination_d_pot(int i, int optionc) {
     return mod_recombination::getintegratedrecombination_derivative(i, 1, 1, optionc);
 }
 
+void d_recombination_d_pot(int i, std::span<const int> options, std::span<double> values) {
+    mod_recombination::getintegratedrecombination_derivatives(i, 1, 1, options, values);
+}
+
 } // namespace sq3::setup_currentmatrix1d
 
 namespace sq3::setup_currentmatrix3d {
