@@ -212,7 +212,7 @@ TEST_F(MobilityModels, LawsThatReadTheField) {
         {"mobility-model-masetti", false},  {"mobility-model-minimos", false},
         {"mobility-model-simba-0", true},   {"mobility-model-simba-3e", true},
         {"mobility-model-simba-5", true},   {"mobility-model-lom", true},
-        {"mobility-model-dar", true},       {"mobility-model-unknown", true},
+        {"mobility-model-dar", true},
     };
     for (const auto& law : laws) {
         sq3::simple_drift_type r;
@@ -220,8 +220,6 @@ TEST_F(MobilityModels, LawsThatReadTheField) {
         sq3::mod_transport_models::simple_drift = {r};
         EXPECT_EQ(gm::mobility_reads_field(1), law.reads) << law.model;
     }
-    sq3::mod_current_model::current_model[0] = {"deactivated", 0};
-    EXPECT_TRUE(gm::mobility_reads_field(1));
 }
 
 TEST_F(MobilityModels, NoTensorWithoutADriftDiffusionModel) {

@@ -129,6 +129,26 @@ TEST_F(ReuseScope, KeptValuesFollowEveryInputTheyAreComputedFrom) {
     restore();
 }
 
+// At one quasi-Fermi level for both carriers each carrier keeps its own
+// density and derivative within a scope.
+TEST_F(ReuseScope, ElectronsAndHolesAtOneLevelKeepTheirOwnValues) {
+    device({4}, 0.7, 0.7);
+    using kept_value = double (*)(int, std::string_view);
+    const kept_value values[] = {pds::density_at, pds::deriv_density_at, pds::unshifted_density_at};
+    std::vector<double> outside;
+    for (const kept_value v : values)
+        for (const char* carrier : {"el", "hl"})
+            outside.push_back(v(2, carrier));
+    ASSERT_NE(std::abs(outside[0]), std::abs(outside[1]));
+    const pds::reuse_scope scope;
+    for (int pass = 1; pass <= 2; ++pass) {
+        std::size_t k = 0;
+        for (const kept_value v : values)
+            for (const char* carrier : {"el", "hl"})
+                EXPECT_EQ(v(2, carrier), outside[k++]) << carrier << " pass " << pass;
+    }
+}
+
 // Within a scope the rates over the nodes' boxes (their octants kept) and
 // the derivatives of several options at once are those of the calls
 // outside a scope, one option at a time, at every node of a device with a
