@@ -80,12 +80,8 @@ double density(int adr, double phi, double delta, std::string_view chargec, int 
 }
 
 double classical_density(int adr, double phi, std::string_view chargec) {
-    const bool electron = density_dispatch::electron_carrier(chargec);
-    density_dispatch::fermi_settings fs;
-    const double n = density_dispatch::classical_point_density(adr, phi, electron, 0, fs);
-    fermifunctionprecision = fs.precision;
-    fermifunctionmode = fs.mode;
-    return electron ? -n : n;
+    return density_dispatch::classical_point_density(adr, phi, chargec, 0, fermifunctionprecision,
+                                                     fermifunctionmode);
 }
 
 double density(density_dispatch::node_memo& memo, int adr, double phi, double delta, std::string_view chargec,

@@ -43,12 +43,8 @@ double deriv_density(int adr, double phi, double delta, std::string_view chargec
 }
 
 double classical_deriv_density(int adr, double phi, std::string_view chargec) {
-    const bool electron = density_dispatch::electron_carrier(chargec);
-    density_dispatch::fermi_settings fs;
-    const double d = density_dispatch::classical_point_density(adr, phi, electron, 1, fs);
-    fermifunctionprecision = fs.precision;
-    fermifunctionmode = fs.mode;
-    return electron ? -d : d;
+    return density_dispatch::classical_point_density(adr, phi, chargec, 1, fermifunctionprecision,
+                                                     fermifunctionmode);
 }
 
 void getderivelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,
