@@ -96,14 +96,21 @@ void get_mobility_input(int i_material, std::string_view chargeC, double& mobili
     const int left = gi::addressm(i_material, 1, 1) + (gi::pointinfom(i_material, 1, 1) != 0 ? 1 : 0);
     const int right = gi::addressm(i_material + 1, 1, 1);
     const auto& phi = potentials::phiv;
-    const double field = std::abs((phi(right) - phi(left)) / gi::h_1v(i_material) * 0.01);
+    const auto field_of = [&] { return std::abs((phi(right) - phi(left)) / gi::h_1v(i_material) * 0.01); };
     kept_mobility* kept = nullptr;
     if (const std::uint64_t epoch = present_densities::reuse_epoch(); epoch != 0) {
         const auto slots = 2 * static_cast<std::size_t>(define_geometry::n_material_points);
         if (mobilities.size() < slots) mobilities.resize(slots);
         kept = &mobilities[2 * static_cast<std::size_t>(i_material - 1) + (chargeC == "hl" ? 1U : 0U)];
+        // A law without the field needs it for the velocity alone.
+        if (kept->epoch == epoch && !kept->reads_field) {
+            mobility = kept->mobility;
+            if (velocity) *velocity = field_of() * mobility;
+            return;
+        }
+        const double field = field_of();
         const auto bits = std::bit_cast<std::uint64_t>(field);
-        if (kept->epoch == epoch && (!kept->reads_field || kept->field == bits)) {
+        if (kept->epoch == epoch && kept->field == bits) {
             mobility = kept->mobility;
             if (velocity) *velocity = field * mobility;
             return;
@@ -112,6 +119,7 @@ void get_mobility_input(int i_material, std::string_view chargeC, double& mobili
             kept->epoch == epoch ? kept->reads_field : get_mobility::mobility_reads_field(i_material);
         *kept = {epoch, bits, 0.0, reads_field};
     }
+    const double field = field_of();
     double n_left = 0, n_right = 0;
     mod_dopant_density::getdopingdensity(left, n_left);
     mod_dopant_density::getdopingdensity(right, n_right);

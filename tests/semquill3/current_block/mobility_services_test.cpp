@@ -107,14 +107,17 @@ TEST_F(TransportDevice, CellMobilityKeptWithinAScopeFollowsTheFieldOfAFieldLaw) 
         const sq3::present_densities::reuse_scope scope;
         tr::get_mobility_input(2, "el", mu);
         EXPECT_NEAR(mu, c.at_zero, 1e-9 * c.at_zero) << c.model;
+        double v = -1;
         for (int a = 1; a <= 5; ++a)
             sq3::potentials::phiv(a) = 0.05 * (a - 1);
-        tr::get_mobility_input(2, "el", mu);
+        tr::get_mobility_input(2, "el", mu, &v);
         EXPECT_NEAR(mu, c.at_field, 1e-9 * c.at_field) << c.model;
+        EXPECT_NEAR(v, c.at_field * 1e5, 1e-9 * c.at_field * 1e5) << c.model; // the velocity at the field
         for (int a = 1; a <= 5; ++a)
             sq3::potentials::phiv(a) = 0.0;
-        tr::get_mobility_input(2, "el", mu);
+        tr::get_mobility_input(2, "el", mu, &v);
         EXPECT_NEAR(mu, c.at_zero, 1e-9 * c.at_zero) << c.model;
+        EXPECT_EQ(v, 0.0) << c.model;
     }
 }
 
