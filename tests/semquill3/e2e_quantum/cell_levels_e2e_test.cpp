@@ -9,6 +9,7 @@
 // at least 1e-8 of the operator's scale. FEASTd, whose window starts at
 // the band edge, takes the ground state of a flat cell, which lies on it.
 #include "sq3_gaas_cube_input.hpp"
+#include "sq3_kp6_well.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -135,14 +136,8 @@ std::string dot_array() {
 // The 6-band well example at one k-parallel point with its valence edges
 // raised so that its highest Kramers pair lies at -2.4e-5 eV.
 std::string kp_well_near_zero() {
-    std::string text = example("qw_gaas_algaas_kp6_1d.in");
-    text = test_support::replaced(text, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
-                                  " schroedinger-kp-ev-solv   = SOLVER\n");
-    text = test_support::replaced(text, "number-of-eigenvalues-per-band       = 6 6 6",
-                                  "number-of-eigenvalues-per-band       = COUNT COUNT COUNT");
-    text = test_support::replaced(text, "num-kp-parallel                      = 25",
-                                  "num-kp-parallel                      = 1");
-    text = text.substr(0, text.find("$output-kp-data"));
+    const std::string text =
+        test_support::kp6_well_at_zone_centre(" schroedinger-kp-ev-solv   = SOLVER\n", "COUNT COUNT COUNT");
     // The pair lies 0.807808 eV below -2.4e-5 eV with the database's average
     // valence energies: GaAs -0.9136666667 eV, AlAs -1.423333333 eV.
     return test_support::replaced(

@@ -4,6 +4,7 @@
 // "LAPACK-ZHEEVX" (quoted below from its run of the same inputs, or run
 // beside) within 1e-5 eV, and within 1e-8 eV for the contour integral.
 #include "sq3_gaas_cube_input.hpp"
+#include "sq3_kp6_well.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -264,18 +265,12 @@ TEST_F(KpIterative, EightBandStatesByContourIntegration) {
 // of the box matrix (1.2817 eV, 0.959 eV for 4x4): the 6-band run gave a
 // pair at -2.087096 eV and the 4x4 run one at -1.759900 eV, at exit 0.
 TEST_F(KpIterative, BoxHolesByContourIntegrationAreTheDenseSolvesOfTheirWindow) {
-    std::string well = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
-    well = well.substr(0, well.find("$output-kp-data"));
-    well = test_support::replaced(well, "num-kp-parallel                      = 25",
-                                  "num-kp-parallel                      = 1");
-    well = test_support::replaced(well, "number-of-eigenvalues-per-band       = 6 6 6",
-                                  "number-of-eigenvalues-per-band       = 2 2 2");
-    well = test_support::replaced(well, "base-geometry = line  x-coordinates = 0d0 50d0",
-                                  "base-geometry = line  x-coordinates = 1d0 49d0");
-    well = test_support::replaced(well, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
-                                  " schroedinger-kp-ev-solv   = lapack\n"
-                                  " schroedinger-kp-discretization = box-integration\n"
-                                  " schroedinger-chearn-hl-cutoff = 0.02d0\n");
+    const std::string well = test_support::replaced(
+        test_support::kp6_well_at_zone_centre(" schroedinger-kp-ev-solv   = lapack\n"
+                                              " schroedinger-kp-discretization = box-integration\n"
+                                              " schroedinger-chearn-hl-cutoff = 0.02d0\n",
+                                              "2 2 2"),
+        "base-geometry = line  x-coordinates = 0d0 50d0", "base-geometry = line  x-coordinates = 1d0 49d0");
     std::string four = test_support::replaced(well, "model-name = 6x6kp", "model-name = 4x4kp");
     four = test_support::replaced(four, "valence-band-numbers                 = 1 2 3",
                                   "valence-band-numbers                 = 1 2");
