@@ -965,7 +965,7 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     }
     wanted_states want;
     want.beside = beside;
-    if (beside) want.threshold = beside->energy + (q.box_shift ? discretize_kp_box::e_pot_shift : 0.0);
+    if (beside) want.threshold = beside->energy + q.shift;
     want.il = q.values == N ? 1 : q.IL;
     want.iu = q.values == N ? N : q.IL + std::min({q.num_ev_eff, q.values, N - q.IL + 1}) - 1;
     if (!window_solve(q, HamiltonianMatrixM, normV, hamband_real, companion, want, r))

@@ -1,6 +1,6 @@
 // Callbacks of the it_jam eigensolver on the sparse store: the product with
 // the negated scaled operator -D A D (D = diag(d)), whose lowest states are
-// the highest of D A D, the two smoothing preconditioners and the inner
+// the highest of D A D, the smoothing preconditioners and the inner
 // product. The product takes the sparse id of the caller's matrix (bound
 // by the caller), so every stored matrix can be solved.
 #pragma once
