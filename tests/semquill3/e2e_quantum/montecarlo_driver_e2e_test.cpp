@@ -303,12 +303,15 @@ TEST_F(MonteCarloRun, SimpleModeWritesTheInfiniteMobilityOfAMechanismWithoutScat
             for (std::size_t i = 2; i < 7; ++i)
                 if (const double mu = std::stod(words[i]); mu != 0.0) s += 1.0 / mu;
             EXPECT_NEAR(std::stod(words[1]), 1.0 / s, 1e-8 / s) << rows[0];
-            // The log's closed form says Infinity too (it said NaN: 0 / 0 without a spacer).
-            EXPECT_TRUE(contains(r.out,
-                                 " Simplified closed form for remote impurities (low-dimensional "
-                                 "semiconductors, eq. 9.69):\n                               mu        "
-                                 "=   Infinity  [m^2/Vs]\n"))
-                << r.out;
+            // Without remote impurities the log's closed form says Infinity too
+            // (it said NaN: 0 / 0 without a spacer).
+            if (c.infinite == 3) {
+                EXPECT_TRUE(contains(r.out,
+                                     " Simplified closed form for remote impurities (low-dimensional "
+                                     "semiconductors, eq. 9.69):\n                               mu        "
+                                     "=   Infinity  [m^2/Vs]\n"))
+                    << r.out;
+            }
         }
         fs::remove_all(dir / "output");
     }
