@@ -369,8 +369,8 @@ struct Currents::RatePlan {
     // Per item the point it belongs to (storage order).
     std::vector<int> itemPoint;
     // Work space of calcRecombination, sized with the plan: per point its floored densities n, p and N
-    // and its own n and p, per item its three rates.
-    std::vector<double> floorN, floorP, floorDopants, ownN, ownP;
+    // and the excess of its own n p over their equilibrium product, per item its three rates.
+    std::vector<double> floorN, floorP, floorDopants, excess;
     std::vector<std::array<double, 3>> itemRates;
 };
 
@@ -445,7 +445,7 @@ void Currents::planRecombination(const Database& database, const Structure& stru
     plan.firstCell.push_back(int(plan.cellItem.size()));
     plan.firstItem.push_back(int(plan.itemIntrinsic.size()));
     const std::size_t points = plan.firstCell.size() - 1;
-    for (std::vector<double>* v : {&plan.floorN, &plan.floorP, &plan.floorDopants, &plan.ownN, &plan.ownP})
+    for (std::vector<double>* v : {&plan.floorN, &plan.floorP, &plan.floorDopants, &plan.excess})
         v->resize(points);
     plan.itemRates.assign(plan.itemIntrinsic.size(), {0, 0, 0});
 }
@@ -471,15 +471,32 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
         if (a->size() != points)
             fatalMessage("Currents::calcRecombination(): a point array has the wrong size");
     const int models = recombinationModels;
+    // The driving excess of a point is its own n p less n_i^2 of each of its cells. With Fermi-Dirac
+    // statistics the densities of a doped region lie below n_i^2 at equilibrium (silicon at 1e16 cm^-3 by
+    // 1.3e-4 of it), so that excess is cut to 0 until n p has risen by that much: a weak light's excess
+    // would not recombine at all. Under a generation the excess is therefore n p less the product the
+    // point's densities have at equal levels, n p exp(-(F_n - F_p) / kT), which is n_i^2 with Boltzmann
+    // statistics and 0 at equilibrium with any. Without one the specified n p - n_i^2 stays: there the two
+    // differ only where n p lies within that deficit of n_i^2, by a share of the current far below its
+    // digits beyond the lowest biases. The exponent is held where its exponential stays finite, since n p
+    // may be 0.
+    const bool lit = solvedPointGenerates();
+    if (lit && (fermiElectrons.size() != points || fermiHoles.size() != points))
+        fatalMessage("Currents::calcRecombination(): the quasi-Fermi levels have the wrong size");
+    const double kT = Units::kB * g.temperature;
     // Three passes, so that the divisions of the rates do not wait for one another: the point densities,
     // the rates of every item, and per point the sum of its cells' rates times their volumes.
     for (int j = 0; j < points; ++j) {
-        // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the driving
-        // n p - ni^2 comes from the point's own densities, so equilibrium does not recombine.
+        // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the excess comes
+        // from the point's own densities, so equilibrium does not recombine.
         const double inv = g.invBoxVol[j];
         const double nOwn = cd.electronDensity[j] * inv, pOwn = cd.holeDensity[j] * inv;
-        plan.ownN[std::size_t(j)] = nOwn;
-        plan.ownP[std::size_t(j)] = pOwn;
+        if (lit) {
+            const double split = std::max(-700.0, (fermiElectrons[j] - fermiHoles[j]) / kT);
+            plan.excess[std::size_t(j)] = -(nOwn * pOwn) * std::expm1(-split);
+        } else {
+            plan.excess[std::size_t(j)] = nOwn * pOwn;
+        }
         plan.floorN[std::size_t(j)] = std::max(minimumDensity, nOwn);
         plan.floorP[std::size_t(j)] = std::max(minimumDensity, pOwn);
         plan.floorDopants[std::size_t(j)] =
@@ -489,8 +506,8 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
     for (std::size_t i = 0; i < items; ++i) {
         const std::size_t j = std::size_t(plan.itemPoint[i]);
         const double ni = plan.itemIntrinsic[i];
-        const double nOwn = plan.ownN[j], pOwn = plan.ownP[j];
-        const RecombinationDensities d{plan.floorN[j], plan.floorP[j], ni, nOwn * pOwn - ni * ni};
+        const RecombinationDensities d{plan.floorN[j], plan.floorP[j], ni,
+                                       lit ? plan.excess[j] : plan.excess[j] - ni * ni};
         std::array<double, 3>& rate = plan.itemRates[i];
         if (models & 1)
             rate[0] = MaterialDb::recombinationSrh(plan.floorDopants[j], d, plan.itemLifetimes[i]);
@@ -527,6 +544,15 @@ bool Currents::clipsGeneration() const {
     if (fermiHoles.size() != points || fermiDirichletGrid.size() != points) return false;
     for (int j = 0; j < points; ++j)
         if (fermiDirichletGrid[j] == 1 && fermiElectrons[j] - fermiHoles[j] < bound) return true;
+    return false;
+}
+
+bool Currents::solvedPointGenerates() const {
+    if (!generation.hasData() || !fermiDirichletGrid.hasData() ||
+        generation.size() != fermiDirichletGrid.size())
+        return false;
+    for (int j = 0; j < generation.size(); ++j)
+        if (fermiDirichletGrid[j] == 1 && generation[j] != 0) return true;
     return false;
 }
 
@@ -747,8 +773,8 @@ ContinuityStatus Currents::solveLevelsSeenByContacts(const Database& database, c
                                                      const Grid& grid) {
     totalTimer.start();
     calcMobility(database, structure, grid);
-    calcRecombination(database, structure);
     calcGeneration(database, structure);
+    calcRecombination(database, structure);
     prepareSeenLevels();
     ContinuityStatus status;
     discretize(0, grid);
@@ -769,6 +795,7 @@ ContinuityStatus Currents::solve(const Database& database, const Structure& stru
         out::line("   Calculating mobilities and recombination rates...");
     }
     calcMobility(database, structure, grid);
+    calcGeneration(database, structure);
     if (withRecombination) {
         calcRecombination(database, structure);
     } else if (!recombination.hasData()) {
@@ -777,7 +804,6 @@ ContinuityStatus Currents::solve(const Database& database, const Structure& stru
         zero(recombination);
         recombinationTotal.pointsTo(recombination, 0);
     }
-    calcGeneration(database, structure);
     if (verbose) out::line("   Discretizing and solving electron current equation...");
     prepareSeenLevels();
     ContinuityStatus status;

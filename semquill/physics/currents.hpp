@@ -67,6 +67,8 @@ class Currents {
     ContinuityStatus solve(const Database& database, const Structure& structure, const Grid& grid,
                            bool withRecombination, bool verbose);
     void calcMobility(const Database& database, const Structure& structure, const Grid& grid);
+    // Under a generation of the last calcGeneration the rates take the excess of n p over the product of
+    // the point's densities at equal levels, so calcGeneration comes first; without one, n p - n_i^2.
     void calcRecombination(const Database& database, const Structure& structure);
     void calcGeneration(const Database& database, const Structure& structure);
     // Assembles the continuity operator of carrier 0 (electrons) or 1 (holes).
@@ -197,6 +199,8 @@ class Currents {
     LineConductance lineConductance(int carrier, const Grid& grid) const;
     // True for a cell of a point that takes part in recombination and generation.
     bool counts(int x, int y, int z) const;
+    // Whether the last calcGeneration generates at a point whose levels the continuity equations solve.
+    bool solvedPointGenerates() const;
     // Mean of a per-point box-integrated array over the corners of cell (x, y, z), as a density; the corner
     // table is worked out once per walk.
     double cornerMean(const Array<double>& boxIntegrals, int x, int y, int z,
