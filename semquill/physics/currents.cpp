@@ -128,8 +128,9 @@ Currents::~Currents() noexcept(false) {
     generation.undefine();
     fermiDirichletGrid.undefine();
     fermiDirichletValues.undefine();
-    for (auto& levels : seen_.levels)
-        for (auto& a : levels)
+    for (auto* all : {&seen_.levels[0], &seen_.levels[1], &corrections_[0], &corrections_[1], &residuals_[0],
+                      &residuals_[1]})
+        for (auto& a : *all)
             if (a->hasData()) a->undefine();
     for (Array<double>* a : {&shiftedValues_, &shiftedCoupling_, &solvedRhs_[0], &solvedRhs_[1],
                              &floorValues_, &floorTerms_, &floorChange_})
@@ -694,23 +695,93 @@ const Array<double>& Currents::levelRoundingFloor(int carrier, const Grid& grid)
     return floorChange_;
 }
 
-int Currents::solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
-                             const Array<double>& coupling) {
+void Currents::fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling) {
     const double s = carrier == 0 ? -Units::e : Units::e;
     if (!rhs.hasData()) rhs.allocate(global->pointRange);
-    for (int j = 0; j < rhs.size(); ++j) {
-        if (fermiDirichletGrid[j] == 1) {
-            rhs[j] = (recombinationTotal[j] - generation[j]) * s - coupling[j];
-        } else {
-            F[j] = -Units::e * values[j];
-            rhs[j] = F[j];
-        }
-    }
+    for (int j = 0; j < rhs.size(); ++j)
+        rhs[j] = fermiDirichletGrid[j] == 1 ? (recombinationTotal[j] - generation[j]) * s - coupling[j]
+                                            : -Units::e * values[j];
+}
+
+int Currents::solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
+                             const Array<double>& coupling) {
+    fillRightHandSide(carrier, values, coupling);
+    for (int j = 0; j < rhs.size(); ++j)
+        if (fermiDirichletGrid[j] != 1) F[j] = rhs[j];
     solverTimer.start();
     const int status = fermiDiscretization->solveOperator(F, rhs, useCscg ? 1 : 0, 0.0, absAccuracy,
                                                           solverIterations, debuglevel, true, false, -1);
     solverTimer.stop();
     return status;
+}
+
+void Currents::shiftFixedLevels(double bias) {
+    for (int j = 0; j < fermiDirichletValues.size(); ++j)
+        shiftedValues_[j] = fermiDirichletValues[j] - bias;
+    fermiDiscretization->setDirichletRhs(shiftedCoupling_, shiftedValues_);
+}
+
+bool Currents::solveLevelCorrections(const Grid& grid, double within, LevelResiduals& residuals) {
+    residuals = LevelResiduals();
+    if (!seen_.valid || !fermiDiscretization || fermiDiscretization->solvesDirectly()) return false;
+    const ArrayDefinition& points = global->pointRange;
+    const auto fit = [&](Array<double>& a) {
+        if (a.hasData() && a.size() == points.size()) return;
+        if (a.hasData()) a.undefine();
+        a.allocate(points);
+    };
+    // The residuals are formed at the densities, mobilities, rates and fixed levels of the last solve, so
+    // the corrections are those of the equations the levels were solved for.
+    for (int carrier = 0; carrier < 2; ++carrier) {
+        discretize(carrier, grid);
+        SparseMatrix<double>& A = fermiDiscretization->matrix;
+        A.activate();
+        auto& corrections = corrections_[carrier];
+        while (corrections.size() < seen_.biases.size())
+            corrections.push_back(std::make_unique<Array<double>>());
+        while (residuals_[carrier].size() < seen_.biases.size())
+            residuals_[carrier].push_back(std::make_unique<Array<double>>());
+        double& sum = residuals.sum[carrier];
+        for (std::size_t k = 0; k < seen_.biases.size(); ++k) {
+            Array<double>& r = *residuals_[carrier][k];
+            fit(r);
+            fit(*corrections[k]);
+            shiftFixedLevels(seen_.biases[k]);
+            fillRightHandSide(carrier, shiftedValues_, shiftedCoupling_);
+            A.matmul(*seen_.levels[carrier][k], r, false, false);
+            double s = 0;
+            for (int j = 0; j < r.size(); ++j) {
+                r[j] = fermiDirichletGrid[j] == 1 ? rhs[j] - r[j] : 0.0;
+                s += std::abs(r[j]);
+                (*corrections[k])[j] = 0;
+            }
+            // Written so that a sum that is not a number stays it.
+            if (!std::isnan(sum) && !(s <= sum)) sum = s;
+        }
+        // A contact current is the flux from the contact into the free points, so its correction is a sum
+        // of the residuals with weights between 0 and 1 (the share of each point's flux that reaches the
+        // contact): it cannot exceed the sum of their magnitudes, and a carrier whose sum lies within needs
+        // no solve.
+        if (sum <= within) continue;
+        residuals.solved[carrier] = true;
+        for (std::size_t k = 0; k < seen_.biases.size(); ++k) {
+            // To a hundredth of the residual: the corrections need not be exact, only far more so than what
+            // they correct.
+            solverTimer.start();
+            fermiDiscretization->solveOperator(*corrections[k], *residuals_[carrier][k], useCscg ? 1 : 0,
+                                               1e-2, 0.0, solverIterations, debuglevel, false, false, -1);
+            solverTimer.stop();
+        }
+    }
+    return true;
+}
+
+const Array<double>& Currents::levelCorrectionSeenBy(int carrier, int contact) const {
+    if (!seen_.valid || carrier < 0 || carrier > 1 || contact < 0 || contact >= int(seen_.ofContact.size()) ||
+        std::size_t(seen_.ofContact[std::size_t(contact)]) >= corrections_[carrier].size())
+        fatalMessage(
+            "Currents::levelCorrectionSeenBy(): the corrections of this contact have not been solved.");
+    return *corrections_[carrier][std::size_t(seen_.ofContact[std::size_t(contact)])];
 }
 
 void Currents::prepareSeenLevels() {
@@ -753,11 +824,9 @@ bool Currents::solveSeenLevels(int carrier, bool solved) {
         }
         // The fixed levels of the contacts at this bias become 0 (up to the rounding of the volume
         // weighting that made their values), the others e times their difference to it.
-        for (int j = 0; j < F.size(); ++j) {
-            shiftedValues_[j] = fermiDirichletValues[j] - bias;
+        for (int j = 0; j < F.size(); ++j)
             levels[j] = F[j] + Units::e * bias;
-        }
-        fermiDiscretization->setDirichletRhs(shiftedCoupling_, shiftedValues_);
+        shiftFixedLevels(bias);
         converged = solveAssembled(carrier, levels, shiftedValues_, shiftedCoupling_) == 0 && converged;
     }
     return converged;

@@ -189,9 +189,9 @@ TEST(CurrentPoissonLoop, FailedSolvesAndUnsettledCurrentsKeepItIterating) {
          0,
          {}},
         {"a change of 1e-6 of the current", {}, {}, {currents(1, 2), currents(1, 2.000003)}, 2, {}},
-        // Settled, but a change of a seventh of the current is still far from the solution; the next
-        // iteration changes nothing.
-        {"a change within the resolution", {}, {}, {currents(1, 2), currents(1, 2.5, 1)}, 3, {}},
+        // Settled, but a change of a seventh of the current is still far from the solution; the next two
+        // iterations change nothing.
+        {"a change within the resolution", {}, {}, {currents(1, 2), currents(1, 2.5, 1)}, 4, {}},
         {"changes past the resolution",
          {},
          {},
@@ -471,8 +471,8 @@ TEST(CurrentPoissonLoop, SmallRelaxationEndsOnlyNearTheSolution) {
         {"alpha 0.5: the change itself bounds the levels", 0.5, 1e-3, 0, 10, 1e-3},
         {"alpha 0.1: the levels' change is a ninth of what is left", 0.1, 1e-3, 0, 66, 1e-3},
         {"alpha 0.05", 0.05, 1e-3, 0, 135, 1e-3},
-        {"currents slower than the relaxation", 0.1, 1.0, 0.95, 180, 1.0},
-        {"currents faster than the relaxation", 0.1, 1.0, 0.5, 17, 1.0},
+        {"currents slower than the relaxation", 0.1, 1.0, 0.95, 186, 1.0},
+        {"currents faster than the relaxation", 0.1, 1.0, 0.5, 23, 1.0},
     };
     for (const auto& c : cases) {
         Fake f;
@@ -522,9 +522,10 @@ TEST(CurrentPoissonLoop, SmallRelaxationEndsOnlyNearTheSolution) {
     }
 }
 
-// How far the contact currents may still be from their solution: the last change times r / (1 - r), r the
-// rate of the changes or at least 1 - alpha; changes that do not shrink count at 1 - alpha; at least the
-// change itself. Noise of contacts at one bias without light is near by definition.
+// How far the contact currents may still be from their solution: over the iterations in which the relaxation
+// halves a change (at least two), the largest change times r / (1 - r), r the mean rate at which the changes
+// shrink there or at least 1 - alpha; changes that do not shrink count at 1 - alpha; at least the change
+// itself. Noise of contacts at one bias without light is near by definition.
 TEST(CurrentPoissonLoop, ContactCurrentsNearTheirSolution) {
     const auto two = [](double I, bool equal = false, bool lit = false) {
         ContactCurrents c{{{I, -I}, 0}, {{0, 0}, 0}, {}, equal};
@@ -532,26 +533,55 @@ TEST(CurrentPoissonLoop, ContactCurrentsNearTheirSolution) {
         return c;
     };
     const double nan = std::nan("");
+    // Changes shrinking by rate from first, count of them.
+    const auto shrinking = [](double first, double rate, int count) {
+        std::vector<double> v;
+        for (int k = 0; k < count; ++k, first *= rate)
+            v.push_back(first);
+        return v;
+    };
     const struct {
         const char* what;
         ContactCurrents now;
-        double change, previousChange, alpha;
+        std::vector<double> changes;
+        double alpha;
         bool near;
     } cases[] = {
-        {"alpha 1, a change of 0.9e-4 of the current", two(1), 0.9e-4, 1e-2, 1, true},
-        {"alpha 1, a change of 1.1e-4", two(1), 1.1e-4, 1e-2, 1, false},
-        {"alpha 0.1: 1.1e-5 times 9", two(1), 1.1e-5, 1e-2, 0.1, true},
-        {"alpha 0.1: 1.2e-5 times 9", two(1), 1.2e-5, 1e-2, 0.1, false},
-        {"alpha 1, shrinking by 0.99: 0.9e-6 times 99", two(1), 0.9e-6, 0.9e-6 / 0.99, 1, true},
-        {"alpha 1, shrinking by 0.99: 1.1e-6 times 99", two(1), 1.1e-6, 1.1e-6 / 0.99, 1, false},
-        {"alpha 0.1, changes that grow count at 0.9", two(1), 1.1e-5, 0.5e-5, 0.1, true},
-        {"contacts at one bias: noise", two(1, true), 1.0, 1.0, 1, true},
-        {"contacts at one bias under light", two(1, true, true), 1e-3, 1.0, 1, false},
-        {"a change that is not a number", two(1), nan, 1.0, 1, false},
+        {"alpha 1, changes of 0.9e-4 of the current", two(1), {1e-2, 0.9e-4, 0.85e-5}, 1, true},
+        {"alpha 1, a change of 0.9e-4 after one of 1e-2", two(1), {1e-2, 0.9e-4}, 1, false},
+        {"alpha 1, a change of 1.1e-4", two(1), {1e-2, 0.9e-4, 1.1e-4}, 1, false},
+        {"alpha 0.1: the largest of the last changes, 1.1e-5, times 9", two(1), shrinking(1.1e-5, 0.9, 3),
+         0.1, true},
+        {"alpha 0.1: 1.2e-5 times 9", two(1), shrinking(1.2e-5, 0.9, 3), 0.1, false},
+        {"alpha 0.1: over the seven iterations that halve the changes",
+         two(1),
+         {1e-3, 1.2e-5, 1.1e-5, 0.9e-5, 0.8e-5, 0.7e-5, 0.6e-5, 0.6e-5},
+         0.1,
+         false},
+        {"alpha 1, shrinking by 0.99: the larger of the last two changes, 0.9e-6, times 99", two(1),
+         shrinking(0.9e-6, 0.99, 2), 1, true},
+        {"alpha 1, shrinking by 0.99: 1.1e-6 times 99", two(1), shrinking(1.1e-6, 0.99, 2), 1, false},
+        {"alpha 0.15, changes that shrink by turns by 0.5 and 0.99 count at their mean",
+         two(1),
+         {8e-6, 4e-6, 3.96e-6, 1.98e-6, 1.96e-6},
+         0.15,
+         true},
+        {"alpha 0.1, changes that grow count at 0.9", two(1), {0.5e-5, 1.1e-5}, 0.1, true},
+        // The 2 um diode at alpha 0.15: its currents (1.79e-7 in the program's units) had passed a turning
+        // point, 5.7e-10 from their solution; the last change alone put them within 1e-4.
+        {"alpha 0.15, a turning point", two(1.79e-7), {3.95e-10, 2.24e-10, 9.17e-11, 7.1e-14}, 0.15, false},
+        {"alpha 0.15, past the turning point's five iterations",
+         two(1.79e-7),
+         {3.95e-10, 2.24e-10, 9.17e-11, 7.1e-14, 2e-12, 1.7e-12, 1.4e-12, 1.2e-12, 1e-12},
+         0.15,
+         true},
+        {"contacts at one bias: noise", two(1, true), {1.0, 1.0}, 1, true},
+        {"contacts at one bias under light", two(1, true, true), {1.0, 1e-3}, 1, false},
+        {"a change that is not a number", two(1), {1.0, nan}, 1, false},
+        {"no change yet", two(1), {}, 1, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(contactCurrentsNearSolution(c.now, c.change, c.previousChange, c.alpha, 1e-4), c.near)
-            << c.what;
+        EXPECT_EQ(contactCurrentsNearSolution(c.now, c.changes, c.alpha, 1e-4), c.near) << c.what;
     EXPECT_EQ(contactCurrentChange(two(1), two(1.5)), 0.5);
     EXPECT_TRUE(std::isnan(contactCurrentChange(two(1), two(nan))));
     EXPECT_TRUE(std::isnan(contactCurrentChange(ContactCurrents{}, two(1))));
