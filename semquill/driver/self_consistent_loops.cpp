@@ -252,7 +252,12 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
                     result.converged = true;
                     return result;
                 }
-                const bool electrons = !(linear.electrons <= linear.holes);
+                // The carrier beyond the allowance, the farther one where both are (not a number the
+                // farthest).
+                const bool electronsBeyond = !(linear.electrons <= allowed),
+                           holesBeyond = !(linear.holes <= allowed);
+                const bool electrons = electronsBeyond && (!holesBeyond || std::isnan(linear.electrons) ||
+                                                           linear.electrons >= linear.holes);
                 os << "WARNING: The linear solves of the continuity equations stopped short of their "
                       "solution: "
                       "the "

@@ -38,6 +38,9 @@ struct Fake : LoopSteps {
     // The contact currents of successive iterations (the last entry for the iterations after it).
     std::vector<ContactCurrents> currents;
     std::size_t poissonSolve = 0, currentSolve = 0, currentsAsked = 0;
+    // How far the linear solves leave the contact currents, and the allowance the loop asked with.
+    LinearSolveDistance linear;
+    double linearAllowance = -1;
 
     Fake() {
         for (Array<double>* a : {&ef, &hf, &n, &p, &pef, &phf, &pn, &pp}) {
@@ -77,6 +80,10 @@ struct Fake : LoopSteps {
         return nth(continuity, currentSolve, ContinuityStatus{});
     }
     ContactCurrents contactCurrents() override { return nth(currents, currentsAsked, ContactCurrents{}); }
+    LinearSolveDistance linearSolveDistance(double within) override {
+        linearAllowance = within;
+        return linear;
+    }
     void writeResumeFiles() override { calls.push_back("resume"); }
     void computeExchangeCorrelation() override { calls.push_back("xc"); }
     void solveQuantum(bool subspace) override {
@@ -272,11 +279,24 @@ TEST(CurrentPoissonLoop, ContactCurrentsThatDoNotAddUpLeaveTheStepUnconverged) {
         std::vector<double> targets; // none: every level change meets the limit
         bool converged;
         int iterations;
+        const char* allowance = ""; // as the warning names it
     } cases[] = {
         {"currents that add up", two(1), {}, true, 2},
         {"a sum of 1e-4 of the largest", two(1.0003), {}, true, 2},
-        {"a sum of a sixth of the largest", two(0.5), {}, false, 2},
+        {"a sum of a sixth of the largest",
+         two(0.5),
+         {},
+         false,
+         2,
+         "their sum 0.5 exceeds 0.001 of the largest, 3, beyond their rounding, 0. CURRENT-POISSON"},
         {"a sum within the contacts' rounding", two(0.5, {0.3, 0.3}), {}, true, 2},
+        {"a sum beyond the contacts' rounding, the larger share",
+         two(0.5, {0.1, 0.1}),
+         {},
+         false,
+         2,
+         "their sum 0.5 exceeds their rounding, 0.2, which is more than 0.001 of the largest, 3. "
+         "CURRENT-POISSON"},
         {"contacts at one bias", two(0.5, {}, true), {}, true, 2},
         {"a stall at the floor with currents that add up", two(1), stalling, true, 3},
         {"a stall at the floor with currents that do not", two(0.5), stalling, false, 3},
@@ -302,6 +322,62 @@ TEST(CurrentPoissonLoop, ContactCurrentsThatDoNotAddUpLeaveTheStepUnconverged) {
                   !c.converged)
             << c.what;
         EXPECT_EQ(has(r.out, "converged at the rounding floor"), c.converged && !c.targets.empty()) << c.what;
+        EXPECT_TRUE(has(r.out, c.allowance)) << c.what << r.out;
+    }
+}
+
+// Contact currents that add up can still lie far from those of the solution of their continuity equations
+// where iterative linear solves stopped short of it: beyond 5e-4 of the largest current plus the contacts'
+// rounding the step ends unconverged, naming the carrier, the allowance that acted and the control. A
+// distance that is not a number is beyond; contacts at one bias without light carry noise and are not asked.
+TEST(CurrentPoissonLoop, LinearSolvesShortOfTheirSolutionLeaveTheStepUnconverged) {
+    const auto two = [](std::vector<double> rounding = {}, bool equal = false) {
+        return ContactCurrents{{{1, -1}, 0}, {{2, -2}, 0}, std::move(rounding), equal};
+    };
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        ContactCurrents currents;
+        LinearSolveDistance linear;
+        bool converged;
+        const char* warning;
+    } cases[] = {
+        {"within", two(), {1.4e-3, 1e-3}, true, ""},
+        {"electrons beyond",
+         two(),
+         {1.6e-3, 1e-3},
+         false,
+         "WARNING: The linear solves of the continuity equations stopped short of their solution: the "
+         "electron "
+         "current of a contact lies 0.0016 from that of the solution, more than 0.0005 of the largest "
+         "current, 3, "
+         "beyond their rounding, 0. CURRENT-POISSON failed to converge!!\nLower 'abs_accuracy' or raise "
+         "'iterations' of 'linear_solver' in 'currents'.\n"},
+        {"holes beyond the rounding, the larger share",
+         two({0.5, 0.5}),
+         {0.2, 1.2},
+         false,
+         "the hole current of a contact lies 1.2 from that of the solution, more than their rounding, 1, "
+         "which is "
+         "more than 0.0005 of the largest current, 3."},
+        {"holes not a number", two(), {0, nan}, false, "the hole current of a contact lies nan"},
+        {"contacts at one bias", two({}, true), {1, 1}, true, ""},
+    };
+    for (const auto& c : cases) {
+        Fake f;
+        f.currents = {c.currents};
+        f.linear = c.linear;
+        const SolverSwitches s = currentPoisson(5, 1.0);
+        auto a = f.arrays(s);
+        LoopResult result;
+        const auto r =
+            test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
+        EXPECT_EQ(result.converged, c.converged) << c.what << r.out;
+        EXPECT_EQ(int(f.currentSolve), 2) << c.what;
+        EXPECT_TRUE(has(r.out, c.warning)) << c.what << r.out;
+        EXPECT_EQ(has(r.out, "WARNING: The linear solves"), !c.converged) << c.what;
+        if (!c.currents.equalBiases)
+            EXPECT_DOUBLE_EQ(f.linearAllowance, 5e-4 * 3 + (c.currents.rounding.empty() ? 0 : 1)) << c.what;
     }
 }
 

@@ -455,6 +455,67 @@ TEST(Currents, OhmsLawInTwoDimensions) {
     EXPECT_NEAR((k[0]->electronCurrent + k[1]->electronCurrent) / (J * width), 0.0, 1e-4);
 }
 
+// A 10 um bar 100 nm wide of 10 nm cells at 0.1 V, whose conjugate gradients stop once their iterate moves
+// by less than the default accuracy: the corrections of the levels that each contact sees carry the
+// contacts' currents to those of the equations solved to 1e-14, within 2 % of the correction, and no sum of
+// a carrier's residual magnitudes lies below what its corrections carry. Along x in one dimension the solves
+// are direct and nothing is corrected.
+TEST(Currents, LevelCorrectionsCarryTheCurrentsToTheSolvedEquations) {
+    const double h = 10, L = 10000, width = 100;
+    std::string text =
+        bar(L, h, layer(0, L, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0.1, 0,
+            "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
+            "currents { minimum_density = 1e-6 linear_solver { iterations = 100000 } }");
+    const std::string oneD = text;
+    text = std::regex_replace(text, std::regex(R"(line \{ x = (\[[^\]]*\]) \})"),
+                              "rectangle { x = $1 y = [0, " + std::to_string(width) + "] }");
+    text = std::regex_replace(text, std::regex("simulate1D"), "simulate2D");
+    text = std::regex_replace(text, std::regex(R"(grid \{ xgrid)"),
+                              "grid { ygrid { line { pos = 0 spacing = 10 } line { pos = " +
+                                  std::to_string(width) + " spacing = 10 } } xgrid");
+    Drift bar2(text);
+    ASSERT_FALSE(bar2.result.stopped) << bar2.result.out;
+    bar2.neutralDensities();
+    ASSERT_FALSE(bar2.solve().stopped);
+    Currents& c = *bar2.currents;
+    Contacts& k = *bar2.contacts;
+    const auto contactCurrents = [&](auto&& levels) {
+        std::vector<const Array<double>*> e, p;
+        for (int contact = 0; contact < 2; ++contact) {
+            e.push_back(&levels(0, contact));
+            p.push_back(&levels(1, contact));
+        }
+        k.calcContactCurrents(bar2.density->electronDensity, bar2.density->holeDensity, c.mobilityElectrons,
+                              c.mobilityHoles, e, p, c.minimumDensity, bar2.d->grid);
+        return std::vector<double>{k.contacts[0]->electronCurrent, k.contacts[1]->electronCurrent};
+    };
+    const auto seen = [&](int carrier, int contact) -> const Array<double>& {
+        return c.levelsSeenBy(carrier, contact);
+    };
+    const auto correction = [&](int carrier, int contact) -> const Array<double>& {
+        return c.levelCorrectionSeenBy(carrier, contact);
+    };
+    const std::vector<double> loose = contactCurrents(seen);
+    Currents::LevelResiduals residuals;
+    ASSERT_TRUE(c.solveLevelCorrections(bar2.d->grid, 0.0, residuals));
+    EXPECT_TRUE(residuals.solved[0] && residuals.solved[1]);
+    const std::vector<double> corrected = contactCurrents(correction);
+    c.absAccuracy = 1e-14;
+    ASSERT_FALSE(bar2.solve().stopped);
+    const std::vector<double> tight = contactCurrents(seen);
+    for (int contact = 0; contact < 2; ++contact) {
+        const double off = tight[std::size_t(contact)] - loose[std::size_t(contact)];
+        EXPECT_GT(std::abs(off), 1e-4 * std::abs(tight[std::size_t(contact)])) << contact;
+        EXPECT_NEAR(corrected[std::size_t(contact)], off, 0.02 * std::abs(off)) << contact;
+        EXPECT_LE(std::abs(corrected[std::size_t(contact)]), residuals.sum[0]) << contact;
+    }
+
+    Drift bar1(oneD);
+    bar1.neutralDensities();
+    ASSERT_FALSE(bar1.solve().stopped);
+    EXPECT_FALSE(bar1.currents->solveLevelCorrections(bar1.d->grid, 0.0, residuals));
+}
+
 TEST(Currents, UnknownCarriersStop) {
     Drift d(bar(20, 1, layer(0, 20, SILICON), 0, 1));
     Array<double> result;
