@@ -22,61 +22,53 @@ namespace {
 
 constexpr double Q = 1.60217653e-19; // C
 
-// A silicon pn diode, acceptors on [0, length/2] and donors on the rest at 1e16 cm^-3, contacts on the first
-// and the last cell, SRH with constant mobilities. controls go into "solve_current_poisson", extra into
-// "currents" and "global"; with rate a generation in both regions.
-struct SiliconDiode {
+// A silicon bar of 1e16 cm^-3 with contacts p and n on its first and last cell, SRH with constant mobilities:
+// acceptors on its first half and donors on the rest, or donors throughout for a resistor. controls go into
+// "solve_current_poisson", currents into "currents" and global into "global"; with rate a generation on both
+// halves; with width a bar in two dimensions of that width and of cells as long as along x.
+struct SiliconBar {
     std::string controls;
     std::string bias = "bias = [0, 1] steps = 10";
     int length = 2000, cell = 5; // nm
     std::string rate;
     std::string global;
+    bool resistor = false;
+    std::string currents;
+    int width = 0; // nm
 };
-std::string diode(const SiliconDiode& d) {
+std::string bar(const SiliconBar& d) {
     const std::string half = std::to_string(d.length / 2), end = std::to_string(d.length),
-                      cell = std::to_string(d.cell), last = std::to_string(d.length - d.cell);
+                      cell = std::to_string(d.cell), last = std::to_string(d.length - d.cell),
+                      width = std::to_string(d.width);
     const std::string light = d.rate.empty() ? "" : " generation { constant { rate = " + d.rate + " } }";
-    return R"(
-global {
-    simulate1D {}
-    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }
-    temperature = 300
-    substrate { name = "Si" }
-    )" + d.global +
-           R"(
-}
-run { solve_current_poisson { )" +
-           d.controls + R"( } }
-output { directory = "output/d" }
-grid { xgrid { line { pos = 0 spacing = )" +
-           cell + " } line { pos = " + end + " spacing = " + cell + R"( } } }
-contacts {
-    ohmic { name = p )" +
-           d.bias + R"( }
-    ohmic { name = n bias = 0 }
-}
-impurities {
-    acceptor { name = B degeneracy = 4 energy = 0.045 }
-    donor { name = P degeneracy = 2 energy = 0.045 }
-}
-structure {
-    region { line { x = [0, )" +
-           half + R"(] } binary { name = "Si" } doping { constant { name = B conc = 1e16 } })" + light + R"( }
-    region { line { x = [)" +
-           half + ", " + end + R"(] } binary { name = "Si" } doping { constant { name = P conc = 1e16 } })" +
-           light + R"( }
-    region { line { x = [0, )" +
-           cell + R"(] } contact { name = p } }
-    region { line { x = [)" +
-           last + ", " + end + R"(] } contact { name = n } }
-}
-classical { Delta {} HH {} LH {} }
-poisson {}
-currents {
-    mobility_model = constant
-    recombination_model { SRH = yes }
-}
-)";
+    // A line along x, or a rectangle across the width in two dimensions.
+    const auto shape = [&](const std::string& from, const std::string& to) {
+        return d.width > 0 ? "rectangle { x = [" + from + ", " + to + "] y = [0, " + width + "] }"
+                           : "line { x = [" + from + ", " + to + "] }";
+    };
+    const auto doped = [&](const std::string& from, const std::string& to, const char* dopant) {
+        return "    region { " + shape(from, to) +
+               " binary { name = \"Si\" } doping { constant { name = " + dopant + " conc = 1e16 } }" + light +
+               " }\n";
+    };
+    return std::string("global {\n    ") + (d.width > 0 ? "simulate2D {}" : "simulate1D {}") +
+           "\n    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }\n    temperature = 300\n"
+           "    substrate { name = \"Si\" }\n    " +
+           d.global + "\n}\nrun { solve_current_poisson { " + d.controls +
+           " } }\noutput { directory = \"output/d\" }\ngrid {\n    xgrid { line { pos = 0 spacing = " + cell +
+           " } line { pos = " + end + " spacing = " + cell + " } }\n" +
+           (d.width > 0 ? "    ygrid { line { pos = 0 spacing = " + cell + " } line { pos = " + width +
+                              " spacing = " + cell + " } }\n"
+                        : "") +
+           "}\ncontacts {\n    ohmic { name = p " + d.bias +
+           " }\n    ohmic { name = n bias = 0 }\n}\nimpurities {\n"
+           "    acceptor { name = B degeneracy = 4 energy = 0.045 }\n"
+           "    donor { name = P degeneracy = 2 energy = 0.045 }\n}\nstructure {\n" +
+           doped("0", half, d.resistor ? "P" : "B") + doped(half, end, "P") + "    region { " +
+           shape("0", cell) + " contact { name = p } }\n    region { " + shape(last, end) +
+           " contact { name = n } }\n}\nclassical { Delta {} HH {} LH {} }\npoisson {}\n"
+           "currents {\n    mobility_model = constant\n    recombination_model { SRH = yes }\n    " +
+           d.currents + "\n}\n";
 }
 
 // The bias steps that the closing report lists.
@@ -122,7 +114,7 @@ void expectListedOrWithin(const test_support::SemquillRun& run, const std::vecto
 // change alone these steps ended at exit 0, 1.0e-3 to 3.2e-3 from the twin iterated to 1e-14 eV.
 TEST(CurrentAcceptance, SmallRelaxationsEndWithinTheTwinOrSaySo) {
     const auto twin = test_support::runSemquillText(
-        "acceptance_small_alpha_twin", diode({"iterations = 100000 residual = 1e-14 alpha_classical = 0.3"}),
+        "acceptance_small_alpha_twin", bar({"iterations = 100000 residual = 1e-14 alpha_classical = 0.3"}),
         "output/d");
     ASSERT_EQ(twin.r.status, 0) << twin.r.out;
     const auto currents = stepCurrents(twin);
@@ -131,7 +123,7 @@ TEST(CurrentAcceptance, SmallRelaxationsEndWithinTheTwinOrSaySo) {
         const std::string what = std::string("alpha ") + alpha;
         const auto run = test_support::runSemquillText(
             std::string("acceptance_small_alpha_") + alpha,
-            diode({"iterations = 5000 residual = 1e-3 alpha_classical = " + std::string(alpha)}), "output/d");
+            bar({"iterations = 5000 residual = 1e-3 alpha_classical = " + std::string(alpha)}), "output/d");
         expectListedOrWithin(run, currents, what);
     }
 }
@@ -144,44 +136,10 @@ TEST(CurrentAcceptance, SmallRelaxationsEndWithinTheTwinOrSaySo) {
 // how far the linear solves left the currents and says so, naming the control; with "abs_accuracy = 1e-8"
 // every step ends within 1e-3 of the twin.
 TEST(CurrentAcceptance, ResistorInTwoDimensionsIsJudgedOnTheSolutionOfItsEquations) {
-    const std::string resistor = R"(
-global {
-    simulate2D {}
-    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }
-    temperature = 300
-    substrate { name = "Si" }
-}
-run { solve_current_poisson {} }
-output { directory = "output/d" }
-grid {
-    xgrid { line { pos = 0 spacing = 10 } line { pos = 10000 spacing = 10 } }
-    ygrid { line { pos = 0 spacing = 10 } line { pos = 100 spacing = 10 } }
-}
-contacts {
-    ohmic { name = a bias = [0, 0.2] steps = 2 }
-    ohmic { name = b bias = 0 }
-}
-impurities { donor { name = P degeneracy = 2 energy = 0.045 } }
-structure {
-    region { rectangle { x = [0, 10000] y = [0, 100] } binary { name = "Si" } doping { constant { name = P conc = 1e16 } } }
-    region { rectangle { x = [0, 10] y = [0, 100] } contact { name = a } }
-    region { rectangle { x = [9990, 10000] y = [0, 100] } contact { name = b } }
-}
-classical { Delta {} HH {} LH {} }
-poisson {}
-currents {
-    mobility_model = constant
-    recombination_model { SRH = yes }
-}
-)";
+    SiliconBar resistor{"", "bias = [0, 0.2] steps = 2", 10000, 10};
+    resistor.resistor = true;
     // The same resistor in one dimension, whose continuity equations are solved directly.
-    std::string line = replaced(resistor, "simulate2D {}", "simulate1D {}");
-    line =
-        replaced(line, "    ygrid { line { pos = 0 spacing = 10 } line { pos = 100 spacing = 10 } }\n", "");
-    for (const char* x : {"x = [0, 10000]", "x = [0, 10]", "x = [9990, 10000]"})
-        line = replaced(line, std::string("rectangle { ") + x + " y = [0, 100] }",
-                        std::string("line { ") + x + " }");
-    const auto oneD = test_support::runSemquillText("acceptance_resistor_1d", line, "output/d");
+    const auto oneD = test_support::runSemquillText("acceptance_resistor_1d", bar(resistor), "output/d");
     ASSERT_EQ(oneD.r.status, 0) << oneD.r.out;
     std::vector<std::vector<double>> twin = stepCurrents(oneD);
     ASSERT_EQ(twin.size(), 3u);
@@ -189,7 +147,8 @@ currents {
         for (double& I : step)
             I *= 100e-7; // A/cm^2 times the width in cm: A/cm
 
-    const auto loose = test_support::runSemquillText("acceptance_resistor_2d", resistor, "output/d");
+    resistor.width = 100;
+    const auto loose = test_support::runSemquillText("acceptance_resistor_2d", bar(resistor), "output/d");
     expectListedOrWithin(loose, twin, "default accuracy");
     EXPECT_EQ(loose.r.status, 255);
     EXPECT_NE(
@@ -201,11 +160,9 @@ currents {
         loose.r.out.find("Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents'.\n"),
         std::string::npos);
 
-    const auto tight = test_support::runSemquillText(
-        "acceptance_resistor_2d_tight",
-        replaced(resistor, "    mobility_model = constant\n",
-                 "    mobility_model = constant\n    linear_solver { abs_accuracy = 1e-8 }\n"),
-        "output/d");
+    resistor.currents = "linear_solver { abs_accuracy = 1e-8 }";
+    const auto tight =
+        test_support::runSemquillText("acceptance_resistor_2d_tight", bar(resistor), "output/d");
     EXPECT_EQ(tight.r.status, 0) << tight.r.out.substr(tight.r.out.size() > 3000 ? tight.r.out.size() - 3000
                                                                                  : 0);
     expectListedOrWithin(tight, twin, "abs_accuracy 1e-8");
@@ -238,13 +195,9 @@ TEST(CurrentAcceptance, WeakLightRecombinesAtEveryRate) {
     for (const char* rate : {"1e2", "1e5", "1e8", "1e11"}) {
         const auto dir = test_support::fresh_dir(std::string("acceptance_weak_light_") + rate);
         test_support::write_file(dir / "db.in", database);
-        SiliconDiode d{"iterations = 200 residual = 1e-10 alpha_classical = 0.5",
-                       "bias = 0",
-                       20000,
-                       10,
-                       rate,
-                       "database = \"db.in\""};
-        test_support::write_file(dir / "run.in", diode(d));
+        SiliconBar d{"iterations = 200 residual = 1e-10 alpha_classical = 0.5", "bias = 0", 20000, 10, rate};
+        d.global = "database = \"db.in\"";
+        test_support::write_file(dir / "run.in", bar(d));
         test_support::run_options o;
         o.cwd = dir;
         o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";

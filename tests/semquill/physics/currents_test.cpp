@@ -56,6 +56,18 @@ std::string layer(double from, double to, const std::string& material) {
 
 const std::string SILICON = "binary { name = \"Si\" }";
 
+// The bar of text in two dimensions, width nm across in lines every spacing nm: its lines along x become
+// rectangles across the width.
+std::string widened(std::string text, double width, double spacing) {
+    const std::string w = std::to_string(width), h = std::to_string(spacing);
+    text = std::regex_replace(text, std::regex(R"(line \{ x = (\[[^\]]*\]) \})"),
+                              "rectangle { x = $1 y = [0, " + w + "] }");
+    text = std::regex_replace(text, std::regex("simulate1D"), "simulate2D");
+    return std::regex_replace(text, std::regex(R"(grid \{ xgrid)"),
+                              "grid { ygrid { line { pos = 0 spacing = " + h + " } line { pos = " + w +
+                                  " spacing = " + h + " } } xgrid");
+}
+
 // A device with its contacts, band edges, densities and the current solver, set up as a run does it up to
 // the start levels of the first bias step.
 struct Drift {
@@ -423,17 +435,11 @@ TEST(Currents, EquilibriumBelowTheDensityFloorDoesNotRecombine) {
 // same current density in every cell, and the contacts carry it times the width.
 TEST(Currents, OhmsLawInTwoDimensions) {
     const double h = 100, L = 10000, width = 400;
-    std::string text = bar(
+    const std::string text = bar(
         L + 2 * h, h, layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0, 0.1,
         "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
         "currents { minimum_density = 1e-6 linear_solver { abs_accuracy = 1e-14 } }");
-    text = std::regex_replace(text, std::regex(R"(line \{ x = (\[[^\]]*\]) \})"),
-                              "rectangle { x = $1 y = [0, " + std::to_string(width) + "] }");
-    text = std::regex_replace(text, std::regex("simulate1D"), "simulate2D");
-    text = std::regex_replace(text, std::regex(R"(grid \{ xgrid)"),
-                              "grid { ygrid { line { pos = 0 spacing = 100 } line { pos = " +
-                                  std::to_string(width) + " spacing = 100 } } xgrid");
-    Drift ohm(text);
+    Drift ohm(widened(text, width, 100));
     ASSERT_FALSE(ohm.result.stopped) << ohm.result.out;
     ASSERT_EQ(ohm.d->global.nDim, 2);
     ohm.neutralDensities();
@@ -462,18 +468,11 @@ TEST(Currents, OhmsLawInTwoDimensions) {
 // are direct and nothing is corrected.
 TEST(Currents, LevelCorrectionsCarryTheCurrentsToTheSolvedEquations) {
     const double h = 10, L = 10000, width = 100;
-    std::string text =
+    const std::string text =
         bar(L, h, layer(0, L, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0.1, 0,
             "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
             "currents { minimum_density = 1e-6 linear_solver { iterations = 100000 } }");
-    const std::string oneD = text;
-    text = std::regex_replace(text, std::regex(R"(line \{ x = (\[[^\]]*\]) \})"),
-                              "rectangle { x = $1 y = [0, " + std::to_string(width) + "] }");
-    text = std::regex_replace(text, std::regex("simulate1D"), "simulate2D");
-    text = std::regex_replace(text, std::regex(R"(grid \{ xgrid)"),
-                              "grid { ygrid { line { pos = 0 spacing = 10 } line { pos = " +
-                                  std::to_string(width) + " spacing = 10 } } xgrid");
-    Drift bar2(text);
+    Drift bar2(widened(text, width, h));
     ASSERT_FALSE(bar2.result.stopped) << bar2.result.out;
     bar2.neutralDensities();
     ASSERT_FALSE(bar2.solve().stopped);
@@ -510,7 +509,7 @@ TEST(Currents, LevelCorrectionsCarryTheCurrentsToTheSolvedEquations) {
         EXPECT_LE(std::abs(corrected[std::size_t(contact)]), residuals.sum[0]) << contact;
     }
 
-    Drift bar1(oneD);
+    Drift bar1(text);
     bar1.neutralDensities();
     ASSERT_FALSE(bar1.solve().stopped);
     EXPECT_FALSE(bar1.currents->solveLevelCorrections(bar1.d->grid, 0.0, residuals));
