@@ -259,8 +259,7 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
                 const bool electrons = electronsBeyond && (!holesBeyond || std::isnan(linear.electrons) ||
                                                            linear.electrons >= linear.holes);
                 os << "WARNING: The linear solves of the continuity equations stopped short of their "
-                      "solution: "
-                      "the "
+                      "solution: the "
                    << (electrons ? "electron" : "hole") << " current of a contact lies "
                    << (electrons ? linear.electrons : linear.holes)
                    << " from that of the solution, more than ";

@@ -145,9 +145,12 @@ inline constexpr double contactCurrentTolerance = 1e-5;
 // of levels that ran off says. Either way the loop ends unconverged, with a warning that names the controls,
 // when the contact currents do not add up (contactCurrentsAgree): levels that settled short of the solution,
 // for example after linear solves that stopped at a loose accuracy, carry different currents out of different
-// contacts. The first iteration has no previous currents and so never converges. At the iteration limit the
-// warning is printed and the last relaxed iterate stays in place. A limit below 1 solves nothing and leaves
-// the step unconverged.
+// contacts; and where iterative linear solves gave the levels, when the contact currents lie farther than
+// linearSolveTolerance from those of the solution of their continuity equations
+// (LoopSteps::linearSolveDistance), with a warning that names the linear solver's controls. The first
+// iteration has no previous currents and so never converges. At the iteration limit the warning is printed
+// and the last relaxed iterate stays in place. A limit below 1 solves nothing and leaves the step
+// unconverged.
 LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
                                double alpha);
 

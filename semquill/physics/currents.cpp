@@ -33,6 +33,13 @@ void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
 }
 
+// a as per-point storage of points, allocated again only for another size.
+void fitToPoints(Array<double>& a, const ArrayDefinition& points) {
+    if (a.hasData() && a.size() == points.size()) return;
+    if (a.hasData()) a.undefine();
+    a.allocate(points);
+}
+
 bool sameBits(double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
@@ -477,10 +484,10 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
     // 1.3e-4 of it), so that excess is cut to 0 until n p has risen by that much: a weak light's excess
     // would not recombine at all. Under a generation the excess is therefore n p less the product the
     // point's densities have at equal levels, n p exp(-(F_n - F_p) / kT), which is n_i^2 with Boltzmann
-    // statistics and 0 at equilibrium with any. Without one the specified n p - n_i^2 stays: there the two
-    // differ only where n p lies within that deficit of n_i^2, by a share of the current far below its
-    // digits beyond the lowest biases. The exponent is held where its exponential stays finite, since n p
-    // may be 0.
+    // statistics and 0 at equilibrium with any. Without one the specified n p - n_i^2 stays: the two differ
+    // only where n p lies within that deficit of n_i^2, at the lowest forward biases (in the silicon diode
+    // of the examples by 1.2e-5 of the current at 25 mV, less above). The exponent is held where its
+    // exponential stays finite, since n p may be 0.
     const bool lit = solvedPointGenerates();
     if (lit && (fermiElectrons.size() != points || fermiHoles.size() != points))
         fatalMessage("Currents::calcRecombination(): the quasi-Fermi levels have the wrong size");
@@ -725,11 +732,6 @@ bool Currents::solveLevelCorrections(const Grid& grid, double within, LevelResid
     residuals = LevelResiduals();
     if (!seen_.valid || !fermiDiscretization || fermiDiscretization->solvesDirectly()) return false;
     const ArrayDefinition& points = global->pointRange;
-    const auto fit = [&](Array<double>& a) {
-        if (a.hasData() && a.size() == points.size()) return;
-        if (a.hasData()) a.undefine();
-        a.allocate(points);
-    };
     // The residuals are formed at the densities, mobilities, rates and fixed levels of the last solve, so
     // the corrections are those of the equations the levels were solved for.
     for (int carrier = 0; carrier < 2; ++carrier) {
@@ -744,8 +746,8 @@ bool Currents::solveLevelCorrections(const Grid& grid, double within, LevelResid
         double& sum = residuals.sum[carrier];
         for (std::size_t k = 0; k < seen_.biases.size(); ++k) {
             Array<double>& r = *residuals_[carrier][k];
-            fit(r);
-            fit(*corrections[k]);
+            fitToPoints(r, points);
+            fitToPoints(*corrections[k], points);
             shiftFixedLevels(seen_.biases[k]);
             fillRightHandSide(carrier, shiftedValues_, shiftedCoupling_);
             A.matmul(*seen_.levels[carrier][k], r, false, false);
@@ -797,19 +799,14 @@ void Currents::prepareSeenLevels() {
     }
     // Per-point storage, made again only for a grid of another size.
     const ArrayDefinition& points = global->pointRange;
-    const auto fit = [&](Array<double>& a) {
-        if (a.hasData() && a.size() == points.size()) return;
-        if (a.hasData()) a.undefine();
-        a.allocate(points);
-    };
     for (auto& levels : seen_.levels) {
         while (levels.size() < seen_.biases.size())
             levels.push_back(std::make_unique<Array<double>>());
         for (auto& a : levels)
-            fit(*a);
+            fitToPoints(*a, points);
     }
-    fit(shiftedValues_);
-    fit(shiftedCoupling_);
+    fitToPoints(shiftedValues_, points);
+    fitToPoints(shiftedCoupling_, points);
 }
 
 bool Currents::solveSeenLevels(int carrier, bool solved) {
