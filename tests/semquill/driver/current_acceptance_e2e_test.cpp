@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "semquill_si_diode.hpp"
 #include "semquill_text_run.hpp"
 #include "text_edit.hpp"
 
@@ -22,53 +23,41 @@ namespace {
 
 constexpr double Q = 1.60217653e-19; // C
 
-// A silicon bar of 1e16 cm^-3 with contacts p and n on its first and last cell, SRH with constant mobilities:
-// acceptors on its first half and donors on the rest, or donors throughout for a resistor. controls go into
-// "solve_current_poisson", currents into "currents" and global into "global"; with rate a generation on both
-// halves; with width a bar in two dimensions of that width and of cells as long as along x.
+// The silicon diode of the diode tests at other lengths, cells and controls: a bar of 1e16 cm^-3 with
+// contacts p and n on its first and last cell, acceptors on its first half and donors on the rest, or donors
+// throughout for a resistor. controls go into "solve_current_poisson", currents into "currents" and global
+// into "global"; with rate a generation on both halves; with width a bar in two dimensions of that width and
+// of cells as long as along x.
 struct SiliconBar {
     std::string controls;
-    std::string bias = "bias = [0, 1] steps = 10";
-    int length = 2000, cell = 5; // nm
-    std::string rate;
-    std::string global;
+    std::string bias = "[0, 1] steps = 10"; // of contact p
+    int length = 2000, cell = 5;            // nm
+    std::string rate = {};
+    std::string global = {};
     bool resistor = false;
-    std::string currents;
+    std::string currents = {};
     int width = 0; // nm
 };
 std::string bar(const SiliconBar& d) {
-    const std::string half = std::to_string(d.length / 2), end = std::to_string(d.length),
-                      cell = std::to_string(d.cell), last = std::to_string(d.length - d.cell),
-                      width = std::to_string(d.width);
-    const std::string light = d.rate.empty() ? "" : " generation { constant { rate = " + d.rate + " } }";
-    // A line along x, or a rectangle across the width in two dimensions.
-    const auto shape = [&](const std::string& from, const std::string& to) {
-        return d.width > 0 ? "rectangle { x = [" + from + ", " + to + "] y = [0, " + width + "] }"
-                           : "line { x = [" + from + ", " + to + "] }";
+    const std::string end = std::to_string(d.length), cell = std::to_string(d.cell);
+    const auto axis = [&](const std::string& to) {
+        return "line { pos = 0 spacing = " + cell + " } line { pos = " + to + " spacing = " + cell + " }";
     };
-    const auto doped = [&](const std::string& from, const std::string& to, const char* dopant) {
-        return "    region { " + shape(from, to) +
-               " binary { name = \"Si\" } doping { constant { name = " + dopant + " conc = 1e16 } }" + light +
-               " }\n";
-    };
-    return std::string("global {\n    ") + (d.width > 0 ? "simulate2D {}" : "simulate1D {}") +
-           "\n    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }\n    temperature = 300\n"
-           "    substrate { name = \"Si\" }\n    " +
-           d.global + "\n}\nrun { solve_current_poisson { " + d.controls +
-           " } }\noutput { directory = \"output/d\" }\ngrid {\n    xgrid { line { pos = 0 spacing = " + cell +
-           " } line { pos = " + end + " spacing = " + cell + " } }\n" +
-           (d.width > 0 ? "    ygrid { line { pos = 0 spacing = " + cell + " } line { pos = " + width +
-                              " spacing = " + cell + " } }\n"
-                        : "") +
-           "}\ncontacts {\n    ohmic { name = p " + d.bias +
-           " }\n    ohmic { name = n bias = 0 }\n}\nimpurities {\n"
-           "    acceptor { name = B degeneracy = 4 energy = 0.045 }\n"
-           "    donor { name = P degeneracy = 2 energy = 0.045 }\n}\nstructure {\n" +
-           doped("0", half, d.resistor ? "P" : "B") + doped(half, end, "P") + "    region { " +
-           shape("0", cell) + " contact { name = p } }\n    region { " + shape(last, end) +
-           " contact { name = n } }\n}\nclassical { Delta {} HH {} LH {} }\npoisson {}\n"
-           "currents {\n    mobility_model = constant\n    recombination_model { SRH = yes }\n    " +
-           d.currents + "\n}\n";
+    test_support::SiDiode2um diode;
+    diode.output = "output/d";
+    diode.length = d.length;
+    diode.xgrid = axis(end);
+    diode.pContact = "[0, " + cell + "]";
+    diode.nContact = "[" + std::to_string(d.length - d.cell) + ", " + end + "]";
+    diode.pBias = d.bias;
+    diode.generation = d.rate;
+    diode.controls = d.controls;
+    diode.globalExtra = d.global.empty() ? "" : "    " + d.global + "\n";
+    diode.currentsExtra = d.currents.empty() ? "" : "    " + d.currents + "\n";
+    diode.resistor = d.resistor;
+    diode.width = d.width;
+    diode.ygrid = axis(std::to_string(d.width));
+    return diode.text();
 }
 
 // The bias steps that the closing report lists.
@@ -136,7 +125,7 @@ TEST(CurrentAcceptance, SmallRelaxationsEndWithinTheTwinOrSaySo) {
 // how far the linear solves left the currents and says so, naming the control; with "abs_accuracy = 1e-8"
 // every step ends within 1e-3 of the twin.
 TEST(CurrentAcceptance, ResistorInTwoDimensionsIsJudgedOnTheSolutionOfItsEquations) {
-    SiliconBar resistor{"", "bias = [0, 0.2] steps = 2", 10000, 10};
+    SiliconBar resistor{"", "[0, 0.2] steps = 2", 10000, 10};
     resistor.resistor = true;
     // The same resistor in one dimension, whose continuity equations are solved directly.
     const auto oneD = test_support::runSemquillText("acceptance_resistor_1d", bar(resistor), "output/d");
@@ -195,7 +184,7 @@ TEST(CurrentAcceptance, WeakLightRecombinesAtEveryRate) {
     for (const char* rate : {"1e2", "1e5", "1e8", "1e11"}) {
         const auto dir = test_support::fresh_dir(std::string("acceptance_weak_light_") + rate);
         test_support::write_file(dir / "db.in", database);
-        SiliconBar d{"iterations = 200 residual = 1e-10 alpha_classical = 0.5", "bias = 0", 20000, 10, rate};
+        SiliconBar d{"iterations = 200 residual = 1e-10 alpha_classical = 0.5", "0", 20000, 10, rate};
         d.global = "database = \"db.in\"";
         test_support::write_file(dir / "run.in", bar(d));
         test_support::run_options o;
