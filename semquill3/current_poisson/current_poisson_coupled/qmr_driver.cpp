@@ -1,0 +1,148 @@
+#include "current_poisson/current_poisson_coupled/qmr_driver.hpp"
+
+#include "common/directoryfileexist.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "current_poisson/current_poisson_coupled/setup/functionals_coupled.hpp"
+#include "numerical_library/matrix_view.hpp"
+#include "numerical_library/templates/qmr_ducpl.hpp"
+
+#include <fstream>
+#include <new>
+#include <string>
+
+namespace sq3::mod_qmr_driver {
+
+namespace {
+
+constexpr double fixed_tolerance = 1e-4;
+constexpr int block_limit = 10;
+constexpr int slot_count = 22;
+constexpr int vector_slots = 20;
+
+// The solver's work array of rows x cols values; a failed allocation names
+// the array and stops the run.
+template <class T> matrix<T> work_array(const char* name, int rows, int cols) {
+    try {
+        return matrix<T>(rows, cols, T{});
+    } catch (const std::bad_alloc&) {
+        out::print({std::string("Error qmr_driver: Allocation of ") + name + " failed."});
+        stop();
+    }
+}
+
+// A file of the working directory for writing; one that cannot be opened
+// stops the run with its name.
+std::ofstream output_file(const std::string& name) {
+    directoryfileexist::fileexistwrite(name);
+    std::ofstream f(directoryfileexist::native_path(name));
+    if (!f) {
+        out::print({"Error qmr_driver: Unable to open file " + name});
+        stop();
+    }
+    return f;
+}
+
+void print_result(int code) {
+    switch (code) {
+    case 0:
+        out::print({"The residual norm has converged."});
+        return;
+    case 1:
+        out::print({"Invalid reverse communication call."});
+        return;
+    case 2:
+        out::print({"Invalid inputs encountered."});
+        return;
+    case 4:
+        out::print({"The algorithm did not converge."});
+        return;
+    case 8:
+        out::print({"The last block could not be closed."});
+        return;
+    case 16:
+        out::print({"An A-invariant subspace has been found."});
+        return;
+    case 32:
+        out::print({"An A^T-invariant subspace has been found."});
+        return;
+    case 48:
+        out::print({"Both invariant subspaces have been found."});
+        return;
+    case 64:
+        out::print({"Insufficient memory allocated."});
+        return;
+    case 128:
+        out::print({"Cannot convert regular to inner."});
+        return;
+    default:
+        out::print({code < 0 ? "Error encountered in the DSVDC routine: " : "Unknown INFO code: ", code});
+    }
+}
+
+} // namespace
+
+void qmr_driver(int n, std::span<double> x, int& iterations, double& tolerance, std::array<int, 4>& info,
+                std::span<const double> rhs, std::string_view preconditioner) {
+    const product jacobian = [](bool transposed, std::span<const double> v, std::span<double> y) {
+        if (transposed)
+            functionals_coupled::tmatvec_df(1.0, v, 0.0, y);
+        else
+            functionals_coupled::matvec_df(1.0, v, 0.0, y);
+    };
+    qmr_driver(jacobian, n, x, iterations, tolerance, info, rhs, preconditioner);
+}
+
+void qmr_driver(const product& a, int n, std::span<double> x, int& iterations, double& tolerance,
+                std::array<int, 4>& info, std::span<const double> rhs, std::string_view preconditioner) {
+    if (preconditioner != "none") {
+        out::print({"Error qmr_driver: The specified preconditioner is not valid for QMRducpl: " +
+                    std::string(preconditioner)});
+        stop();
+    }
+    matrix<double> dwk = work_array<double>("DWK", slot_count, 8 * slot_count + 18);
+    matrix<int> idx = work_array<int>("IDX", 6, iterations + 2);
+    matrix<int> iwk = work_array<int>("IWK", slot_count, 13);
+    matrix<double> vecs = work_array<double>("VECS", n, 5 * vector_slots + 3);
+    tolerance = fixed_tolerance;
+    std::array<double, 2> norm_est{1.0, 1.0};
+    int pq_limit = block_limit, vw_limit = block_limit;
+    info[1] = 0;
+    const auto column = [&](int c) { return std::span<double>(&vecs(1, c), static_cast<std::size_t>(n)); };
+    std::copy_n(rhs.begin(), n, column(2).begin());
+
+    {
+        std::ofstream history = output_file("qmr_res.txt");
+        std::ofstream trace = output_file("qmr_messages.txt");
+        // The solver's channels name the two files until the solve is left,
+        // however it is left (a stop included), before the files close.
+        struct channels_attached {
+            channels_attached(std::ostream& h, std::ostream& t) {
+                qmr_ducpl::open_channel(11, h);
+                qmr_ducpl::open_channel(12, t);
+            }
+            ~channels_attached() {
+                qmr_ducpl::close_channel(11);
+                qmr_ducpl::close_channel(12);
+            }
+        } attached(history, trace);
+        for (;;) {
+            qmr_ducpl::ducpl(n, n, iterations, pq_limit, vw_limit, slot_count, vector_slots, norm_est,
+                             dwk.view(), idx.view(), iwk.view(), vecs.view(), tolerance, info);
+            if (info[1] != 1 && info[1] != 2) break;
+            a(info[1] == 2, column(info[2]), column(info[3]));
+        }
+    }
+    print_result(info[0]);
+    std::copy_n(column(1).begin(), n, x.begin());
+    std::ofstream solution = output_file("qmr_x.dat");
+    for (int i = 0; i < n; ++i)
+        solution << out::sformat("(E25.17)", {x[static_cast<std::size_t>(i)]}) << '\n';
+    solution.close();
+    if (!solution) {
+        out::print({"Error qmr_driver: Unable to write file qmr_x.dat"});
+        stop();
+    }
+}
+
+} // namespace sq3::mod_qmr_driver
