@@ -43,41 +43,31 @@ std::ofstream output_file(const std::string& name) {
     return f;
 }
 
+// The words of each result code of the solver.
+struct result_words {
+    int code;
+    const char* words;
+};
+constexpr result_words results[] = {
+    {0, "The residual norm has converged."},
+    {1, "Invalid reverse communication call."},
+    {2, "Invalid inputs encountered."},
+    {4, "The algorithm did not converge."},
+    {8, "The last block could not be closed."},
+    {16, "An A-invariant subspace has been found."},
+    {32, "An A^T-invariant subspace has been found."},
+    {48, "Both invariant subspaces have been found."},
+    {64, "Insufficient memory allocated."},
+    {128, "Cannot convert regular to inner."},
+};
+
 void print_result(int code) {
-    switch (code) {
-    case 0:
-        out::print({"The residual norm has converged."});
-        return;
-    case 1:
-        out::print({"Invalid reverse communication call."});
-        return;
-    case 2:
-        out::print({"Invalid inputs encountered."});
-        return;
-    case 4:
-        out::print({"The algorithm did not converge."});
-        return;
-    case 8:
-        out::print({"The last block could not be closed."});
-        return;
-    case 16:
-        out::print({"An A-invariant subspace has been found."});
-        return;
-    case 32:
-        out::print({"An A^T-invariant subspace has been found."});
-        return;
-    case 48:
-        out::print({"Both invariant subspaces have been found."});
-        return;
-    case 64:
-        out::print({"Insufficient memory allocated."});
-        return;
-    case 128:
-        out::print({"Cannot convert regular to inner."});
-        return;
-    default:
-        out::print({code < 0 ? "Error encountered in the DSVDC routine: " : "Unknown INFO code: ", code});
-    }
+    for (const result_words& r : results)
+        if (r.code == code) {
+            out::print({r.words});
+            return;
+        }
+    out::print({code < 0 ? "Error encountered in the DSVDC routine: " : "Unknown INFO code: ", code});
 }
 
 } // namespace
