@@ -7,6 +7,7 @@
 #include "numerical_library/matrix_view.hpp"
 #include "numerical_library/templates/qmr_ducpl.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <new>
 #include <string>
@@ -91,15 +92,19 @@ void qmr_driver(const product& a, int n, std::span<double> x, int& iterations, d
         stop();
     }
     matrix<double> dwk = work_array<double>("DWK", slot_count, 8 * slot_count + 18);
-    matrix<int> idx = work_array<int>("IDX", 6, iterations + 2);
+    // A step limit or a system size below 1 is the solver's to refuse (code 2);
+    // the arrays keep a size of at least one step and one row for the call.
+    matrix<int> idx = work_array<int>("IDX", 6, std::max(iterations, 0) + 2);
     matrix<int> iwk = work_array<int>("IWK", slot_count, 13);
-    matrix<double> vecs = work_array<double>("VECS", n, 5 * vector_slots + 3);
+    matrix<double> vecs = work_array<double>("VECS", std::max(n, 1), 5 * vector_slots + 3);
     tolerance = fixed_tolerance;
     std::array<double, 2> norm_est{1.0, 1.0};
     int pq_limit = block_limit, vw_limit = block_limit;
     info[1] = 0;
-    const auto column = [&](int c) { return std::span<double>(&vecs(1, c), static_cast<std::size_t>(n)); };
-    std::copy_n(rhs.begin(), n, column(2).begin());
+    const auto column = [&](int c) {
+        return std::span<double>(&vecs(1, c), static_cast<std::size_t>(std::max(n, 0)));
+    };
+    std::copy(rhs.begin(), rhs.begin() + std::max(n, 0), column(2).begin());
 
     {
         std::ofstream history = output_file("qmr_res.txt");
@@ -124,7 +129,7 @@ void qmr_driver(const product& a, int n, std::span<double> x, int& iterations, d
         }
     }
     print_result(info[0]);
-    std::copy_n(column(1).begin(), n, x.begin());
+    std::copy(column(1).begin(), column(1).end(), x.begin());
     std::ofstream solution = output_file("qmr_x.dat");
     for (int i = 0; i < n; ++i)
         solution << out::sformat("(E25.17)", {x[static_cast<std::size_t>(i)]}) << '\n';

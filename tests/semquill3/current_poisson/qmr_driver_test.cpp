@@ -2,7 +2,7 @@
 // its solution against an LU solve, the relative residual it promises, the
 // three files it writes in the working directory, the fixed tolerance, and
 // the printed end of the solve for a foreign preconditioner, a step limit
-// that is too small and one that is invalid.
+// that is too small, and step limits and a system size the solver refuses.
 #include "current_poisson/current_poisson_coupled/qmr_driver.hpp"
 
 #include "common/run_state.hpp"
@@ -138,6 +138,7 @@ TEST_F(QmrDriver, SolvesTheSystemToItsToleranceAndWritesTheSolution) {
 TEST_F(QmrDriver, SaysHowTheSolveEnded) {
     struct row {
         const char* what;
+        int unknowns;
         int iterations;
         const char* preconditioner;
         bool stops;
@@ -145,10 +146,12 @@ TEST_F(QmrDriver, SaysHowTheSolveEnded) {
         const char* line;
     };
     const row rows[] = {
-        {"a preconditioner other than none", 200, "ilu", true, 0,
+        {"a preconditioner other than none", n, 200, "ilu", true, 0,
          " Error qmr_driver: The specified preconditioner is not valid for QMRducpl: ilu"},
-        {"a step limit below the steps needed", 2, "none", false, 4, " The algorithm did not converge."},
-        {"a step limit below 1", 0, "none", false, 2, " Invalid inputs encountered."},
+        {"a step limit below the steps needed", n, 2, "none", false, 4, " The algorithm did not converge."},
+        {"a step limit below 1", n, 0, "none", false, 2, " Invalid inputs encountered."},
+        {"a negative step limit", n, -5, "none", false, 2, " Invalid inputs encountered."},
+        {"a system without unknowns", 0, 200, "none", false, 2, " Invalid inputs encountered."},
     };
     for (const row& c : rows) {
         const std::vector<double> b = right_hand_side();
@@ -156,8 +159,9 @@ TEST_F(QmrDriver, SaysHowTheSolveEnded) {
         int iterations = c.iterations;
         double tolerance = 1e-4;
         std::array<int, 4> info{11112, 0, 0, 0};
-        const auto r = test_support::run_captured(
-            [&] { qd::qmr_driver(product, n, x, iterations, tolerance, info, b, c.preconditioner); });
+        const auto r = test_support::run_captured([&] {
+            qd::qmr_driver(product, c.unknowns, x, iterations, tolerance, info, b, c.preconditioner);
+        });
         EXPECT_EQ(r.stopped(), c.stops) << c.what << "\n" << r.out;
         EXPECT_TRUE(test_support::has_line(r.out, c.line)) << c.what << "\n" << r.out;
         if (c.stops) {
