@@ -17,6 +17,38 @@
 
 namespace semquill {
 
+namespace {
+
+// What the contact currents are judged against: the largest contact current (under a generation the
+// largest of either carrier and the net generation) and the sum of the contacts' roundings.
+struct CurrentScale {
+    double largest = 0, rounding = 0;
+};
+CurrentScale currentScale(const ContactCurrents& now) {
+    CurrentScale scale;
+    const std::vector<double>&e = now.electrons.currents, &h = now.holes.currents;
+    for (std::size_t c = 0; c < e.size() && c < h.size(); ++c) {
+        scale.largest = std::max(scale.largest, std::abs(e[c] + h[c]));
+        if (now.generates) scale.largest = std::max({scale.largest, std::abs(e[c]), std::abs(h[c])});
+        if (c < now.rounding.size()) scale.rounding += now.rounding[c];
+    }
+    if (now.generates) scale.largest = std::max(scale.largest, std::abs(now.netGeneration));
+    return scale;
+}
+
+// The allowance tolerance times largest plus rounding as a message names it, by the share that acts: "0.001
+// of the largest, L, beyond their rounding, R", or "their rounding, R, which is more than 0.001 of the
+// largest, L" where the rounding is the larger share. what names the largest current.
+void streamAllowance(std::ostream& os, double tolerance, const char* what, double largest, double rounding) {
+    if (rounding > tolerance * largest)
+        os << "their rounding, " << rounding << ", which is more than " << tolerance << " of " << what << ", "
+           << largest;
+    else
+        os << tolerance << " of " << what << ", " << largest << ", beyond their rounding, " << rounding;
+}
+
+} // namespace
+
 void relax(Array<double>& a, const Array<double>& previous, double alpha) {
     for (int i = 0; i < a.size(); ++i)
         a[i] = (1 - alpha) * previous[i] + alpha * a[i];
@@ -100,23 +132,41 @@ double remainingChangeFactor(double rate) {
     return rate < 1 ? std::max(1.0, rate / (1 - rate)) : std::numeric_limits<double>::infinity();
 }
 
-bool contactCurrentsNearSolution(const ContactCurrents& now, double change, double previousChange,
-                                 double alpha, double tolerance) {
-    if (now.equalBiases && !now.generates) return true;
-    // Changes that shrink at the rate of the relaxation or more slowly take their own rate; changes that do
-    // not shrink are noise at their floor, or a divergence that the level residuals catch.
-    double rate = 1 - alpha;
-    if (change < previousChange && change / previousChange > rate) rate = change / previousChange;
-    const std::vector<double>&e = now.electrons.currents, &h = now.holes.currents;
-    double scale = 0, rounding = 0;
-    for (std::size_t c = 0; c < e.size() && c < h.size(); ++c) {
-        scale = std::max(scale, std::abs(e[c] + h[c]));
-        if (now.generates) scale = std::max({scale, std::abs(e[c]), std::abs(h[c])});
-        if (c < now.rounding.size()) rounding += now.rounding[c];
+double contactCurrentChangeLeft(const std::vector<double>& changes, double alpha) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (changes.empty()) return std::numeric_limits<double>::infinity();
+    const std::size_t n = changes.size();
+    // The changes shrink at the rate of the relaxation or more slowly. Where several slow shares of the
+    // solution's error add up, the currents can pass a turning point on their way, and one change or the
+    // ratio of two understates what is left: a 2 um diode at alpha 0.15 ended with a change of 4e-8 of
+    // its currents, 3e-3 from its solution. So the estimate looks at the iterations in which the
+    // relaxation alone halves a change, and at least the last two: it takes their largest change and their
+    // rate as a whole, so that changes that shrink by turns faster and slower count at their mean. Changes
+    // that do not shrink count at 1 - alpha, being noise at their floor or a divergence that the level
+    // residuals catch.
+    const double relaxed = 1 - alpha;
+    const double halving = relaxed <= 0   ? 1.0
+                           : relaxed >= 1 ? double(n)
+                                          : std::ceil(std::log(0.5) / std::log(relaxed));
+    const std::size_t window = std::size_t(std::min(double(n), std::max(2.0, halving)));
+    const double oldest = changes[n - window], last = changes[n - 1];
+    const double rate = window >= 2 && last < oldest
+                            ? std::max(relaxed, std::pow(last / oldest, 1.0 / double(window - 1)))
+                            : relaxed;
+    double largest = 0;
+    for (std::size_t k = n - window; k < n; ++k) {
+        if (std::isnan(changes[k])) return nan;
+        largest = std::max(largest, changes[k]);
     }
-    if (now.generates) scale = std::max(scale, std::abs(now.netGeneration));
+    return largest * remainingChangeFactor(rate);
+}
+
+bool contactCurrentsNearSolution(const ContactCurrents& now, const std::vector<double>& changes, double alpha,
+                                 double tolerance) {
+    if (now.equalBiases && !now.generates) return true;
+    const CurrentScale scale = currentScale(now);
     // Written so that a change that is not a number is not near.
-    return change * remainingChangeFactor(rate) <= tolerance * scale + rounding;
+    return contactCurrentChangeLeft(changes, alpha) <= tolerance * scale.largest + scale.rounding;
 }
 
 namespace {
@@ -149,10 +199,11 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
     LoopResult result;
     bool first = true;
     ContactCurrents previousCurrents;
-    // The level changes and the largest change of a contact current of the previous iteration (none before
-    // the first).
+    // The largest change of a contact current in every iteration after the first, and the level changes of
+    // the previous iteration (none before the first).
+    std::vector<double> changes;
     const double none = std::numeric_limits<double>::infinity();
-    double previousResElect = none, previousResHole = none, previousChange = none;
+    double previousResElect = none, previousResHole = none;
     double firstResElect = none, firstResHole = none;
     // A relaxed iteration moves the levels by alpha of the way to the next solve: where that solve alone
     // would land on the solution, what is left after a change of res is res (1 - alpha) / alpha. The
@@ -174,33 +225,67 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
            << std::flush;
         ContactCurrents currents = steps.contactCurrents();
         const ContactAgreement agreement = contactCurrentsAgree(currents, contactAgreementTolerance);
-        const double change = first ? none : contactCurrentChange(previousCurrents, currents);
-        const bool settled =
-            !first && currentsSettled(previousCurrents, currents, contactCurrentTolerance) &&
-            contactCurrentsNearSolution(currents, change, previousChange, alpha, contactCurrentDistance);
+        if (!first) changes.push_back(contactCurrentChange(previousCurrents, currents));
+        const bool settled = !first && currentsSettled(previousCurrents, currents, contactCurrentTolerance) &&
+                             contactCurrentsNearSolution(currents, changes, alpha, contactCurrentDistance);
         previousCurrents = std::move(currents);
-        previousChange = change;
         first = false;
         result.failedSolves = failures(poisson, continuity);
         // Levels that settled with contact currents that do not add up have not converged, and further
         // iterations at the same controls leave them where they are.
         const auto ended = [&] {
-            result.converged = agreement.agree;
-            if (result.converged) return result;
-            if (agreement.carrier < 0)
+            result.converged = false;
+            if (agreement.agree) {
+                // Iterative linear solves that stopped at their accuracy leave the contacts' currents off
+                // by as much as their own disagreement or more, and further iterations at the same controls
+                // start from where they stopped: how far off is measured on the step's own equations.
+                const ContactCurrents& now = previousCurrents;
+                if (now.equalBiases && !now.generates) {
+                    result.converged = true;
+                    return result;
+                }
+                const CurrentScale scale = currentScale(now);
+                const double allowed = linearSolveTolerance * scale.largest + scale.rounding;
+                const LinearSolveDistance linear = steps.linearSolveDistance(allowed);
+                // Written so that a distance that is not a number is not within.
+                if (linear.electrons <= allowed && linear.holes <= allowed) {
+                    result.converged = true;
+                    return result;
+                }
+                // The carrier beyond the allowance, the farther one where both are (not a number the
+                // farthest).
+                const bool electronsBeyond = !(linear.electrons <= allowed),
+                           holesBeyond = !(linear.holes <= allowed);
+                const bool electrons = electronsBeyond && (!holesBeyond || std::isnan(linear.electrons) ||
+                                                           linear.electrons >= linear.holes);
+                os << "WARNING: The linear solves of the continuity equations stopped short of their "
+                      "solution: the "
+                   << (electrons ? "electron" : "hole") << " current of a contact lies "
+                   << (electrons ? linear.electrons : linear.holes)
+                   << " from that of the solution, more than ";
+                streamAllowance(os, linearSolveTolerance, "the largest current", scale.largest,
+                                scale.rounding);
+                os << ". CURRENT-POISSON failed to converge!!\n"
+                   << "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents'.\n"
+                   << std::flush;
+                return result;
+            }
+            if (agreement.carrier < 0) {
                 os << "WARNING: The contact currents do not add up to zero: their sum " << agreement.sum
-                   << " exceeds " << contactAgreementTolerance << " of the largest, " << agreement.largest
-                   << ", beyond their rounding, " << agreement.rounding << ".";
-            else
+                   << " exceeds ";
+                streamAllowance(os, contactAgreementTolerance, "the largest", agreement.largest,
+                                agreement.rounding);
+            } else {
                 os << "WARNING: The " << (agreement.carrier == 0 ? "electron" : "hole")
                    << " currents of the contacts do not add up to the "
                    << (agreement.carrier == 0 ? "generation less the recombination"
                                               : "recombination less the generation")
                    << " of the device, " << agreement.expected << ": their sum " << agreement.sum
-                   << " differs from it by more than " << contactAgreementTolerance
-                   << " of the largest current, " << agreement.largest << ", beyond their rounding, "
-                   << agreement.rounding << ".";
-            os << " CURRENT-POISSON failed to converge!!\n"
+                   << " differs from it by more than ";
+                streamAllowance(os, contactAgreementTolerance, "the largest current", agreement.largest,
+                                agreement.rounding);
+            }
+            os << ". CURRENT-POISSON failed to converge!!\n"
                << "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or lower "
                   "'residual' of 'solve_current_poisson' in 'run'.\n"
                << std::flush;

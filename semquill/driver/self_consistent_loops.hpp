@@ -54,6 +54,13 @@ struct ContactCurrents {
     double netGenerationRounding = 0;
 };
 
+// How far each carrier's contact currents lie from those of the solution of their continuity equations at
+// the present densities, where iterative linear solves stopped short of it.
+struct LinearSolveDistance {
+    double electrons = 0;
+    double holes = 0;
+};
+
 class LoopSteps {
   public:
     virtual ~LoopSteps() noexcept(false) = default;
@@ -80,6 +87,13 @@ class LoopSteps {
                                              const Array<double>& now, double tolerance) {
         (void)carrier, (void)previous, (void)now, (void)tolerance;
         return false;
+    }
+    // For the contact currents of the last contactCurrents, per carrier: the largest current of a contact
+    // that the corrections of its levels carry (Currents::solveLevelCorrections), or where that cannot
+    // exceed within, the bound that shows it; 0 where the linear solves are direct.
+    virtual LinearSolveDistance linearSolveDistance(double within) {
+        (void)within;
+        return {};
     }
     virtual void writeResumeFiles() = 0;
     virtual void computeExchangeCorrelation() = 0;
@@ -131,9 +145,12 @@ inline constexpr double contactCurrentTolerance = 1e-5;
 // of levels that ran off says. Either way the loop ends unconverged, with a warning that names the controls,
 // when the contact currents do not add up (contactCurrentsAgree): levels that settled short of the solution,
 // for example after linear solves that stopped at a loose accuracy, carry different currents out of different
-// contacts. The first iteration has no previous currents and so never converges. At the iteration limit the
-// warning is printed and the last relaxed iterate stays in place. A limit below 1 solves nothing and leaves
-// the step unconverged.
+// contacts; and where iterative linear solves gave the levels, when the contact currents lie farther than
+// linearSolveTolerance from those of the solution of their continuity equations
+// (LoopSteps::linearSolveDistance), with a warning that names the linear solver's controls. The first
+// iteration has no previous currents and so never converges. At the iteration limit the warning is printed
+// and the last relaxed iterate stays in place. A limit below 1 solves nothing and leaves the step
+// unconverged.
 LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
                                double alpha);
 
@@ -173,15 +190,21 @@ double contactCurrentChange(const ContactCurrents& previous, const ContactCurren
 // changes shrink by rate per iteration: rate / (1 - rate), but at least 1; infinite for a rate of 1 or more.
 double remainingChangeFactor(double rate);
 
+// How far the contact currents may still be from where the iteration takes them, from changes, the largest
+// change of a contact current in each iteration of the step after the first, oldest first: over the
+// iterations in which the relaxation alone halves a change, 1 - alpha per iteration, and at least the last
+// two (all where there are fewer), the largest change times remainingChangeFactor of the rate at which the
+// changes shrink. That rate is their mean ratio of successive changes over those iterations, where they
+// shrink, and at least 1 - alpha. Infinite without a change; not a number when a change taken is not a
+// number.
+double contactCurrentChangeLeft(const std::vector<double>& changes, double alpha);
+
 // Whether the contact currents of now lie within tolerance of the largest current (under a generation the
 // largest of either carrier and the net generation) plus the contacts' roundings from where the iteration
-// takes them: change, the largest change of a contact current in the last iteration, times
-// remainingChangeFactor of the rate at which the changes shrink. That rate is change / previousChange, and
-// at least 1 - alpha, which the relaxation alone leaves of each change; changes that do not shrink count at
-// 1 - alpha, being noise at their floor or a divergence that the level residuals catch. True where the
-// currents are noise: every contact at one bias and no generation.
-bool contactCurrentsNearSolution(const ContactCurrents& now, double change, double previousChange,
-                                 double alpha, double tolerance);
+// takes them (contactCurrentChangeLeft). True where the currents are noise: every contact at one bias and no
+// generation.
+bool contactCurrentsNearSolution(const ContactCurrents& now, const std::vector<double>& changes, double alpha,
+                                 double tolerance);
 
 // A converged step has contact currents within this fraction of the largest from where the iteration takes
 // them: a tenth of contactAgreementTolerance, so that a rate of shrinking a little faster than the true one
@@ -191,6 +214,12 @@ inline constexpr double contactCurrentDistance = 1e-4;
 // A step whose contact currents disagree by more than this fraction of the largest beyond their rounding has
 // not converged, whatever its level changes say.
 inline constexpr double contactAgreementTolerance = 1e-3;
+
+// Nor has one whose contact currents lie farther than this fraction of the largest beyond their rounding
+// from those of the solution of their continuity equations (LoopSteps::linearSolveDistance): half of
+// contactAgreementTolerance, the other half being left to the iteration's own distance
+// (contactCurrentDistance).
+inline constexpr double linearSolveTolerance = 5e-4;
 
 // Per entry: a := (1 - alpha) previous + alpha a.
 void relax(Array<double>& a, const Array<double>& previous, double alpha);

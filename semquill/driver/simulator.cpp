@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/fatal.hpp"
@@ -321,6 +322,36 @@ class SimulatorSteps : public LoopSteps {
         for (int k = 0; k < now.size(); ++k)
             if (!(std::abs(now[k] - previous[k]) <= std::max(tolerance, floor[k]))) return false;
         return true;
+    }
+    // The contact currents are linear in the levels, so the currents of the corrections are the currents'
+    // distances; the contacts then take the currents of the levels themselves again.
+    LinearSolveDistance linearSolveDistance(double within) override {
+        LinearSolveDistance distance;
+        Currents::LevelResiduals residuals;
+        if (!s_.currents.solveLevelCorrections(s_.grid, within, residuals)) return distance;
+        distance.electrons = residuals.sum[0];
+        distance.holes = residuals.sum[1];
+        if (!residuals.solved[0] && !residuals.solved[1]) return distance;
+        std::vector<const Array<double>*> electrons, holes;
+        for (std::size_t c = 0; c < s_.contacts.contacts.size(); ++c) {
+            electrons.push_back(&s_.currents.levelCorrectionSeenBy(0, int(c)));
+            holes.push_back(&s_.currents.levelCorrectionSeenBy(1, int(c)));
+        }
+        s_.contacts.calcContactCurrents(s_.density.electronDensity, s_.density.holeDensity,
+                                        s_.currents.mobilityElectrons, s_.currents.mobilityHoles, electrons,
+                                        holes, s_.currents.minimumDensity, s_.grid);
+        for (int carrier = 0; carrier < 2; ++carrier) {
+            if (!residuals.solved[carrier]) continue;
+            double& d = carrier == 0 ? distance.electrons : distance.holes;
+            d = 0;
+            // Written so that a current that is not a number is the distance, and stays it.
+            for (const auto& c : s_.contacts.contacts) {
+                const double I = std::abs(carrier == 0 ? c->electronCurrent : c->holeCurrent);
+                if (!std::isnan(d) && !(I <= d)) d = I;
+            }
+        }
+        s_.calcContactCurrents();
+        return distance;
     }
     void writeResumeFiles() override { s_.writeResumeFiles(); }
     void computeExchangeCorrelation() override {

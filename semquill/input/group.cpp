@@ -80,9 +80,14 @@ void Group::link(const InputTree& parsed) {
 
 std::string Group::itemLocation(const std::string& name, const std::string& value) const {
     int line = line_;
-    for (const std::unique_ptr<InputItem>& item : items_)
-        if (item->name() == name && item->line() > 0) line = item->line();
-    return "item '" + name + "' = " + value + " of " + groupLocation(line);
+    bool given = false;
+    for (const std::unique_ptr<InputItem>& item : items_) {
+        if (item->name() != name || !item->isAssigned()) continue;
+        given = true;
+        if (item->line() > 0) line = item->line();
+    }
+    // An item the input does not give has no line of its own: the line is the group's.
+    return (given ? "item '" : "the default '") + name + "' = " + value + " of " + groupLocation(line);
 }
 
 std::string Group::groupLocation() const {

@@ -103,8 +103,8 @@ class Group {
     void checkGroupLinked(const std::string& name) const;
 
     // Where the input gave an item of this group, for messages about its value: "item 'name' = value of
-    // group 'path' in file, line n". The line is the item's, or the group's when the item took its default;
-    // known between link and release.
+    // group 'path' in file, line n", n the item's line; for an item that took its default "the default
+    // 'name' = value of group 'path' in file, line n", n the group's line. Known between link and release.
     std::string itemLocation(const std::string& name, const std::string& value) const;
     // "group 'path' in file, line n": where the group itself stands.
     std::string groupLocation() const;

@@ -33,6 +33,13 @@ void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
 }
 
+// a as per-point storage of points, allocated again only for another size.
+void fitToPoints(Array<double>& a, const ArrayDefinition& points) {
+    if (a.hasData() && a.size() == points.size()) return;
+    if (a.hasData()) a.undefine();
+    a.allocate(points);
+}
+
 bool sameBits(double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
@@ -128,8 +135,9 @@ Currents::~Currents() noexcept(false) {
     generation.undefine();
     fermiDirichletGrid.undefine();
     fermiDirichletValues.undefine();
-    for (auto& levels : seen_.levels)
-        for (auto& a : levels)
+    for (auto* all : {&seen_.levels[0], &seen_.levels[1], &corrections_[0], &corrections_[1], &residuals_[0],
+                      &residuals_[1]})
+        for (auto& a : *all)
             if (a->hasData()) a->undefine();
     for (Array<double>* a : {&shiftedValues_, &shiftedCoupling_, &solvedRhs_[0], &solvedRhs_[1],
                              &floorValues_, &floorTerms_, &floorChange_})
@@ -369,8 +377,8 @@ struct Currents::RatePlan {
     // Per item the point it belongs to (storage order).
     std::vector<int> itemPoint;
     // Work space of calcRecombination, sized with the plan: per point its floored densities n, p and N
-    // and its own n and p, per item its three rates.
-    std::vector<double> floorN, floorP, floorDopants, ownN, ownP;
+    // and the excess of its own n p over their equilibrium product, per item its three rates.
+    std::vector<double> floorN, floorP, floorDopants, excess;
     std::vector<std::array<double, 3>> itemRates;
 };
 
@@ -445,7 +453,7 @@ void Currents::planRecombination(const Database& database, const Structure& stru
     plan.firstCell.push_back(int(plan.cellItem.size()));
     plan.firstItem.push_back(int(plan.itemIntrinsic.size()));
     const std::size_t points = plan.firstCell.size() - 1;
-    for (std::vector<double>* v : {&plan.floorN, &plan.floorP, &plan.floorDopants, &plan.ownN, &plan.ownP})
+    for (std::vector<double>* v : {&plan.floorN, &plan.floorP, &plan.floorDopants, &plan.excess})
         v->resize(points);
     plan.itemRates.assign(plan.itemIntrinsic.size(), {0, 0, 0});
 }
@@ -471,15 +479,32 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
         if (a->size() != points)
             fatalMessage("Currents::calcRecombination(): a point array has the wrong size");
     const int models = recombinationModels;
+    // The driving excess of a point is its own n p less n_i^2 of each of its cells. With Fermi-Dirac
+    // statistics the densities of a doped region lie below n_i^2 at equilibrium (silicon at 1e16 cm^-3 by
+    // 1.3e-4 of it), so that excess is cut to 0 until n p has risen by that much: a weak light's excess
+    // would not recombine at all. Under a generation the excess is therefore n p less the product the
+    // point's densities have at equal levels, n p exp(-(F_n - F_p) / kT), which is n_i^2 with Boltzmann
+    // statistics and 0 at equilibrium with any. Without one the specified n p - n_i^2 stays: the two differ
+    // only where n p lies within that deficit of n_i^2, at the lowest forward biases (in the silicon diode
+    // of the examples by 1.2e-5 of the current at 25 mV, less above). The exponent is held where its
+    // exponential stays finite, since n p may be 0.
+    const bool lit = solvedPointGenerates();
+    if (lit && (fermiElectrons.size() != points || fermiHoles.size() != points))
+        fatalMessage("Currents::calcRecombination(): the quasi-Fermi levels have the wrong size");
+    const double kT = Units::kB * g.temperature;
     // Three passes, so that the divisions of the rates do not wait for one another: the point densities,
     // the rates of every item, and per point the sum of its cells' rates times their volumes.
     for (int j = 0; j < points; ++j) {
-        // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the driving
-        // n p - ni^2 comes from the point's own densities, so equilibrium does not recombine.
+        // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the excess comes
+        // from the point's own densities, so equilibrium does not recombine.
         const double inv = g.invBoxVol[j];
         const double nOwn = cd.electronDensity[j] * inv, pOwn = cd.holeDensity[j] * inv;
-        plan.ownN[std::size_t(j)] = nOwn;
-        plan.ownP[std::size_t(j)] = pOwn;
+        if (lit) {
+            const double split = std::max(-700.0, (fermiElectrons[j] - fermiHoles[j]) / kT);
+            plan.excess[std::size_t(j)] = -(nOwn * pOwn) * std::expm1(-split);
+        } else {
+            plan.excess[std::size_t(j)] = nOwn * pOwn;
+        }
         plan.floorN[std::size_t(j)] = std::max(minimumDensity, nOwn);
         plan.floorP[std::size_t(j)] = std::max(minimumDensity, pOwn);
         plan.floorDopants[std::size_t(j)] =
@@ -489,8 +514,8 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
     for (std::size_t i = 0; i < items; ++i) {
         const std::size_t j = std::size_t(plan.itemPoint[i]);
         const double ni = plan.itemIntrinsic[i];
-        const double nOwn = plan.ownN[j], pOwn = plan.ownP[j];
-        const RecombinationDensities d{plan.floorN[j], plan.floorP[j], ni, nOwn * pOwn - ni * ni};
+        const RecombinationDensities d{plan.floorN[j], plan.floorP[j], ni,
+                                       lit ? plan.excess[j] : plan.excess[j] - ni * ni};
         std::array<double, 3>& rate = plan.itemRates[i];
         if (models & 1)
             rate[0] = MaterialDb::recombinationSrh(plan.floorDopants[j], d, plan.itemLifetimes[i]);
@@ -527,6 +552,15 @@ bool Currents::clipsGeneration() const {
     if (fermiHoles.size() != points || fermiDirichletGrid.size() != points) return false;
     for (int j = 0; j < points; ++j)
         if (fermiDirichletGrid[j] == 1 && fermiElectrons[j] - fermiHoles[j] < bound) return true;
+    return false;
+}
+
+bool Currents::solvedPointGenerates() const {
+    if (!generation.hasData() || !fermiDirichletGrid.hasData() ||
+        generation.size() != fermiDirichletGrid.size())
+        return false;
+    for (int j = 0; j < generation.size(); ++j)
+        if (fermiDirichletGrid[j] == 1 && generation[j] != 0) return true;
     return false;
 }
 
@@ -668,23 +702,88 @@ const Array<double>& Currents::levelRoundingFloor(int carrier, const Grid& grid)
     return floorChange_;
 }
 
-int Currents::solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
-                             const Array<double>& coupling) {
+void Currents::fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling) {
     const double s = carrier == 0 ? -Units::e : Units::e;
     if (!rhs.hasData()) rhs.allocate(global->pointRange);
-    for (int j = 0; j < rhs.size(); ++j) {
-        if (fermiDirichletGrid[j] == 1) {
-            rhs[j] = (recombinationTotal[j] - generation[j]) * s - coupling[j];
-        } else {
-            F[j] = -Units::e * values[j];
-            rhs[j] = F[j];
-        }
-    }
+    for (int j = 0; j < rhs.size(); ++j)
+        rhs[j] = fermiDirichletGrid[j] == 1 ? (recombinationTotal[j] - generation[j]) * s - coupling[j]
+                                            : -Units::e * values[j];
+}
+
+int Currents::solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
+                             const Array<double>& coupling) {
+    fillRightHandSide(carrier, values, coupling);
+    for (int j = 0; j < rhs.size(); ++j)
+        if (fermiDirichletGrid[j] != 1) F[j] = rhs[j];
     solverTimer.start();
     const int status = fermiDiscretization->solveOperator(F, rhs, useCscg ? 1 : 0, 0.0, absAccuracy,
                                                           solverIterations, debuglevel, true, false, -1);
     solverTimer.stop();
     return status;
+}
+
+void Currents::shiftFixedLevels(double bias) {
+    for (int j = 0; j < fermiDirichletValues.size(); ++j)
+        shiftedValues_[j] = fermiDirichletValues[j] - bias;
+    fermiDiscretization->setDirichletRhs(shiftedCoupling_, shiftedValues_);
+}
+
+bool Currents::solveLevelCorrections(const Grid& grid, double within, LevelResiduals& residuals) {
+    residuals = LevelResiduals();
+    if (!seen_.valid || !fermiDiscretization || fermiDiscretization->solvesDirectly()) return false;
+    const ArrayDefinition& points = global->pointRange;
+    // The residuals are formed at the densities, mobilities, rates and fixed levels of the last solve, so
+    // the corrections are those of the equations the levels were solved for.
+    for (int carrier = 0; carrier < 2; ++carrier) {
+        discretize(carrier, grid);
+        SparseMatrix<double>& A = fermiDiscretization->matrix;
+        A.activate();
+        auto& corrections = corrections_[carrier];
+        while (corrections.size() < seen_.biases.size())
+            corrections.push_back(std::make_unique<Array<double>>());
+        while (residuals_[carrier].size() < seen_.biases.size())
+            residuals_[carrier].push_back(std::make_unique<Array<double>>());
+        double& sum = residuals.sum[carrier];
+        for (std::size_t k = 0; k < seen_.biases.size(); ++k) {
+            Array<double>& r = *residuals_[carrier][k];
+            fitToPoints(r, points);
+            fitToPoints(*corrections[k], points);
+            shiftFixedLevels(seen_.biases[k]);
+            fillRightHandSide(carrier, shiftedValues_, shiftedCoupling_);
+            A.matmul(*seen_.levels[carrier][k], r, false, false);
+            double s = 0;
+            for (int j = 0; j < r.size(); ++j) {
+                r[j] = fermiDirichletGrid[j] == 1 ? rhs[j] - r[j] : 0.0;
+                s += std::abs(r[j]);
+                (*corrections[k])[j] = 0;
+            }
+            // Written so that a sum that is not a number stays it.
+            if (!std::isnan(sum) && !(s <= sum)) sum = s;
+        }
+        // A contact current is the flux from the contact into the free points, so its correction is a sum
+        // of the residuals with weights between 0 and 1 (the share of each point's flux that reaches the
+        // contact): it cannot exceed the sum of their magnitudes, and a carrier whose sum lies within needs
+        // no solve.
+        if (sum <= within) continue;
+        residuals.solved[carrier] = true;
+        for (std::size_t k = 0; k < seen_.biases.size(); ++k) {
+            // To a hundredth of the residual: the corrections need not be exact, only far more so than what
+            // they correct.
+            solverTimer.start();
+            fermiDiscretization->solveOperator(*corrections[k], *residuals_[carrier][k], useCscg ? 1 : 0,
+                                               1e-2, 0.0, solverIterations, debuglevel, false, false, -1);
+            solverTimer.stop();
+        }
+    }
+    return true;
+}
+
+const Array<double>& Currents::levelCorrectionSeenBy(int carrier, int contact) const {
+    if (!seen_.valid || carrier < 0 || carrier > 1 || contact < 0 || contact >= int(seen_.ofContact.size()) ||
+        std::size_t(seen_.ofContact[std::size_t(contact)]) >= corrections_[carrier].size())
+        fatalMessage(
+            "Currents::levelCorrectionSeenBy(): the corrections of this contact have not been solved.");
+    return *corrections_[carrier][std::size_t(seen_.ofContact[std::size_t(contact)])];
 }
 
 void Currents::prepareSeenLevels() {
@@ -700,19 +799,14 @@ void Currents::prepareSeenLevels() {
     }
     // Per-point storage, made again only for a grid of another size.
     const ArrayDefinition& points = global->pointRange;
-    const auto fit = [&](Array<double>& a) {
-        if (a.hasData() && a.size() == points.size()) return;
-        if (a.hasData()) a.undefine();
-        a.allocate(points);
-    };
     for (auto& levels : seen_.levels) {
         while (levels.size() < seen_.biases.size())
             levels.push_back(std::make_unique<Array<double>>());
         for (auto& a : levels)
-            fit(*a);
+            fitToPoints(*a, points);
     }
-    fit(shiftedValues_);
-    fit(shiftedCoupling_);
+    fitToPoints(shiftedValues_, points);
+    fitToPoints(shiftedCoupling_, points);
 }
 
 bool Currents::solveSeenLevels(int carrier, bool solved) {
@@ -727,11 +821,9 @@ bool Currents::solveSeenLevels(int carrier, bool solved) {
         }
         // The fixed levels of the contacts at this bias become 0 (up to the rounding of the volume
         // weighting that made their values), the others e times their difference to it.
-        for (int j = 0; j < F.size(); ++j) {
-            shiftedValues_[j] = fermiDirichletValues[j] - bias;
+        for (int j = 0; j < F.size(); ++j)
             levels[j] = F[j] + Units::e * bias;
-        }
-        fermiDiscretization->setDirichletRhs(shiftedCoupling_, shiftedValues_);
+        shiftFixedLevels(bias);
         converged = solveAssembled(carrier, levels, shiftedValues_, shiftedCoupling_) == 0 && converged;
     }
     return converged;
@@ -747,8 +839,8 @@ ContinuityStatus Currents::solveLevelsSeenByContacts(const Database& database, c
                                                      const Grid& grid) {
     totalTimer.start();
     calcMobility(database, structure, grid);
-    calcRecombination(database, structure);
     calcGeneration(database, structure);
+    calcRecombination(database, structure);
     prepareSeenLevels();
     ContinuityStatus status;
     discretize(0, grid);
@@ -769,6 +861,7 @@ ContinuityStatus Currents::solve(const Database& database, const Structure& stru
         out::line("   Calculating mobilities and recombination rates...");
     }
     calcMobility(database, structure, grid);
+    calcGeneration(database, structure);
     if (withRecombination) {
         calcRecombination(database, structure);
     } else if (!recombination.hasData()) {
@@ -777,7 +870,6 @@ ContinuityStatus Currents::solve(const Database& database, const Structure& stru
         zero(recombination);
         recombinationTotal.pointsTo(recombination, 0);
     }
-    calcGeneration(database, structure);
     if (verbose) out::line("   Discretizing and solving electron current equation...");
     prepareSeenLevels();
     ContinuityStatus status;

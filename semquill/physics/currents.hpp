@@ -67,6 +67,8 @@ class Currents {
     ContinuityStatus solve(const Database& database, const Structure& structure, const Grid& grid,
                            bool withRecombination, bool verbose);
     void calcMobility(const Database& database, const Structure& structure, const Grid& grid);
+    // Under a generation of the last calcGeneration the rates take the excess of n p over the product of
+    // the point's densities at equal levels, so calcGeneration comes first; without one, n p - n_i^2.
     void calcRecombination(const Database& database, const Structure& structure);
     void calcGeneration(const Database& database, const Structure& structure);
     // Assembles the continuity operator of carrier 0 (electrons) or 1 (holes).
@@ -86,6 +88,22 @@ class Currents {
     // levels themselves stay as they are.
     ContinuityStatus solveLevelsSeenByContacts(const Database& database, const Structure& structure,
                                                const Grid& grid);
+    // Where iterative linear solves gave the levels as the contacts see them (not along x in one dimension,
+    // whose solves are direct): per carrier and distinct bias the residual r of those levels at the
+    // densities, mobilities, rates and fixed levels of the last solve (0 at the fixed points), and the
+    // correction d of A d = r that takes them to the solution of their continuity equations, solved to 1e-2
+    // of r. The contact currents are linear in the levels, so the currents that the corrections carry are
+    // how far the contact currents lie from those of the solved equations; none of them exceeds the sum of
+    // the residuals' magnitudes, so a carrier whose largest such sum (of its biases) is at most within
+    // keeps corrections of 0. Assembles each carrier's operator again; false, with nothing solved, for
+    // direct solves or before any solve.
+    struct LevelResiduals {
+        double sum[2] = {0, 0};
+        bool solved[2] = {false, false};
+    };
+    bool solveLevelCorrections(const Grid& grid, double within, LevelResiduals& residuals);
+    // The correction of the levels that contact c sees, after solveLevelCorrections.
+    const Array<double>& levelCorrectionSeenBy(int carrier, int contact) const;
     // Per point, the change of the carrier's level that the rounding of its continuity equations alone can
     // make: the solution d of A d = 16 eps (|A| |F| + |b|) over the free points (d = 0 at the fixed ones), A
     // the operator at the present densities and mobilities, F the present levels and b the right-hand side
@@ -169,9 +187,13 @@ class Currents {
     // Deletes the discretization and releases its material grid and right-hand side.
     void dropDiscretization();
     // Right-hand side of the assembled operator of the carrier with the fixed levels -e values and their
-    // coupling into the free points, and the solve for F (its values the start of an iterative solve).
+    // coupling into the free points.
+    void fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling);
+    // That right-hand side and the solve for F (its values the start of an iterative solve).
     int solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
                        const Array<double>& coupling);
+    // The fixed levels as a contact at bias sees them, and their coupling into the free points.
+    void shiftFixedLevels(double bias);
     // The contacts' distinct biases and, per contact, which of them it has; storage for the levels.
     void prepareSeenLevels();
     // The levels of the carrier as each distinct bias sees them, from its assembled operator; with
@@ -184,6 +206,8 @@ class Currents {
         bool valid = false;
     };
     SeenLevels seen_;
+    // The corrections of solveLevelCorrections per carrier and distinct bias, and the residuals they solve.
+    std::vector<std::unique_ptr<Array<double>>> corrections_[2], residuals_[2];
     // The shifted fixed levels and their coupling, kept for their capacity.
     Array<double> shiftedValues_, shiftedCoupling_;
     // The right-hand sides of the last solve of each carrier, and the work arrays of levelRoundingFloor.
@@ -197,6 +221,8 @@ class Currents {
     LineConductance lineConductance(int carrier, const Grid& grid) const;
     // True for a cell of a point that takes part in recombination and generation.
     bool counts(int x, int y, int z) const;
+    // Whether the last calcGeneration generates at a point whose levels the continuity equations solve.
+    bool solvedPointGenerates() const;
     // Mean of a per-point box-integrated array over the corners of cell (x, y, z), as a density; the corner
     // table is worked out once per walk.
     double cornerMean(const Array<double>& boxIntegrals, int x, int y, int z,

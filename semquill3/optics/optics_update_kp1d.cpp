@@ -43,25 +43,13 @@ namespace {
 void place_boundary_conditions(int cluster) {
     out::line(" The optics take Dirichlet boundary conditions; those of quantum cluster " +
               std::to_string(cluster) + " stand at:");
-    for (const char* keyword : {"$quantum-model-electrons", "$quantum-model-holes"}) {
-        block_entries::entries e(keyword);
-        while (e.next()) {
-            const std::vector<int>* clusters = nullptr;
-            std::string value;
-            if (!e.get("cluster-numbers", clusters) || !clusters ||
-                std::find(clusters->begin(), clusters->end(), cluster) == clusters->end() ||
-                !e.get("boundary-condition-100", value))
-                continue;
+    getboundarycondschroed::for_each_model_boundary(
+        cluster, "boundary-condition-100", [](const char* keyword, int line, const std::string& value) {
             out::line(" boundary-condition-100 = " + value);
-            block_entries::place_lines(e.line(), keyword, "boundary-condition-100",
+            block_entries::place_lines(line, keyword, "boundary-condition-100",
                                        block_entries::labels::compact);
-        }
-    }
+        });
 }
-
-} // namespace
-
-namespace {
 
 using cplx = std::complex<double>;
 namespace o1 = optics1d;

@@ -8,10 +8,12 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "control_routines/numeric_control.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
+#include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -506,7 +508,14 @@ void kp_branch_davidson(const kp_solve& s, std::span<double> eigenvaluesV, farra
 
 void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
     if (s.chargeC != "hl" || (s.kind_kpC != "4x4" && s.kind_kpC != "6x6"))
-        stop("Error calculate_kp_eigenvalues: it_jam only for 4x4/6x6 k.p holes.");
+        stop_at("Error calculate_kp_eigenvalues: it_jam only for 4x4/6x6 k.p holes.", [&s] {
+            out::write("(1X,A)", {get_control_numeric::eigenvalue_solver_origin(
+                                     "schroedinger-kp-ev-solv", "it_jam",
+                                     "arpack, Jacobi-Davidson or the LAPACK and FEASTd solvers of the "
+                                     "dimension (the " +
+                                         s.kind_kpC + " k.p model; it_jam takes 4x4 and 6x6 k.p holes)")});
+            mod_allocate_quantum_states_kp::place_model_name(s.chargeC, s.num_qc);
+        });
     pass_arrays w(s.N, s.num_ev);
     // The stored spinors start the solve when the start flag asks for them;
     // a state without any stored component cannot start it, and then the
@@ -545,10 +554,23 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     // solver's tolerance of it) vanishes for a level near 0 eV.
     double ev_low = 0, ev_high = 0;
     gerschgorin::matvec_sparse_eiglimits_herm(s.id, s.diagV, ev_low, ev_high);
+    // The solves smooth with the entries six apart, whatever the model;
+    // with four bands per grid point that mixes band b with band b +- 2 of
+    // the next points, which damps the share of the copies of a level whose
+    // bands 1 and 3 (2 and 4) carry opposite signs by (1/3)^8 against those
+    // where they carry the same: in a flat 4x4 cube the solve and the run on
+    // the rest both passed such copies by. The run on the rest smooths each
+    // band with itself (for six bands the same smoothing), so a copy passed
+    // by is found, takes the place of the highest state and the solve runs
+    // again.
+    const mod_eigensolver_hermitian::precond_callback<cplx> rest =
+        [bands = s.kp_dim](int n, std::span<const cplx> g, std::span<cplx> z) {
+            it::band_precond_eigencg(bands, n, g, z);
+        };
     const mod_eigensolver_hermitian::lowest_result r = mod_eigensolver_hermitian::lowest_states(
         s.N, s.num_ev, w.values, w.vectors, init_flag, itere_max, itsub_max, eps_itere, eps_itsub,
         numeric_control::iwtite_it_jam, s.diagV, matvec, it::precond_eigencg, it::inner_product_eigencg,
-        -ev_low, ev_low, ev_high);
+        -ev_low, ev_low, ev_high, &rest);
     const bool next = r.next_converged && !r.below;
     std::vector<double> values = w.values;
     if (next) values.push_back(r.next);

@@ -177,7 +177,13 @@ double separation_energy(int num_qc, std::string_view chargeC, std::string_view 
         discretize_kp_box::e_pot_shift = E_v_min == 0 ? 0.0 : -E_v_min;
         out::write("(A,I2)", {" Number of valence bands to be considered for E_separation: ", nv});
         out::write("(A,EN22.12,A)", {" E_pot_shift = ", discretize_kp_box::e_pot_shift, " [eV]"});
-        E_separate = E_v_max;
+        // A level on the highest valence edge (the top level of a flat
+        // region) comes out of the solve with its copies on either side of
+        // the edge by rounding: the states are kept up to 1e-10 of the
+        // scale of the edges beyond it (at least 1e-10 eV, so that an edge
+        // near 0 eV keeps a margin), as the contour solver takes the ends
+        // of its window.
+        E_separate = E_v_max + 1e-10 * std::max({1.0, std::abs(E_v_max), std::abs(E_v_min)});
     }
     out::write("(A,EN22.12,A)", {" E_separate  = ", E_separate, " [eV] (without any shift)"});
     return E_separate;

@@ -409,6 +409,10 @@ struct request {
     int x_columns = 1; // the vector columns of an X driver
     int values = 0;    // the value slots of the caller
     bool box_shift = false;
+    // e_pot_shift with box_shift (else 0): Emin and Emax are the window of
+    // the matrix, which carries it, the window of the input lying this much
+    // lower.
+    double shift = 0;
     feast_controls controls; // named by a stop of the contour solver
 };
 
@@ -783,15 +787,19 @@ void feast_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>
                 if (t.reduce(N) == 0) states = count(t);
             }
         }
-        feast_solver::feast_errormessage(info, N, q.Emin, q.Emax, loop, M0, M, fpm,
+        feast_solver::feast_errormessage(info, N, q.Emin - q.shift, q.Emax - q.shift, loop, M0, M, fpm,
                                          feast_advice(info, states, M0, q.controls));
     }
+    // The window and the values as the input has them.
+    if (q.shift != 0)
+        for (int i = 1; i <= std::clamp(M, 0, M0); ++i)
+            at1(e, i) -= q.shift;
     if (q.complexL)
-        feast_solver::feast_printresults_c(info, q.feast_detailsL, loop, M0, M, q.Emin, q.Emax, epsout, e,
-                                           r.z_complex, residualv);
+        feast_solver::feast_printresults_c(info, q.feast_detailsL, loop, M0, M, q.Emin - q.shift,
+                                           q.Emax - q.shift, epsout, e, r.z_complex, residualv);
     else
-        feast_solver::feast_printresults_r(info, q.feast_detailsL, loop, M0, M, q.Emin, q.Emax, epsout, e,
-                                           r.z_real, residualv);
+        feast_solver::feast_printresults_r(info, q.feast_detailsL, loop, M0, M, q.Emin - q.shift,
+                                           q.Emax - q.shift, epsout, e, r.z_real, residualv);
     r.m = M;
     r.info = info;
 }
@@ -947,9 +955,17 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     // value slots, else the window of step 8 or the states beside an energy.
     q.values = static_cast<int>(eigenvaluesV.size());
     q.box_shift = trim(SchroedingerkpDiscrC.substr(0, 15)) == "box-integration";
+    // The values of the box-integration matrix lie e_pot_shift above the
+    // states' energies (which step 9 gives back): an energy window is
+    // searched where the matrix has it.
+    if (q.box_shift) {
+        q.shift = discretize_kp_box::e_pot_shift;
+        q.Emin += q.shift;
+        q.Emax += q.shift;
+    }
     wanted_states want;
     want.beside = beside;
-    if (beside) want.threshold = beside->energy + (q.box_shift ? discretize_kp_box::e_pot_shift : 0.0);
+    if (beside) want.threshold = beside->energy + q.shift;
     want.il = q.values == N ? 1 : q.IL;
     want.iu = q.values == N ? N : q.IL + std::min({q.num_ev_eff, q.values, N - q.IL + 1}) - 1;
     if (!window_solve(q, HamiltonianMatrixM, normV, hamband_real, companion, want, r))

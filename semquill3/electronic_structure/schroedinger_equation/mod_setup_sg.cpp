@@ -7,6 +7,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/auxiliaries_to_extract_info/extract_sg_parameters.hpp"
 #include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
+#include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -42,24 +43,17 @@ void place_periodic_boundary(int qc, int d) {
                                                  "boundary-condition-001"};
     out::print({"The boundary of quantum cluster " + std::to_string(qc) +
                 " is periodic along the axis, which the cluster's grid points do not span; it stands at:"});
-    for (const char* keyword : {"$quantum-model-electrons", "$quantum-model-holes"}) {
-        block_entries::entries e(keyword);
-        while (e.next()) {
-            const std::vector<int>* clusters = nullptr;
-            std::string value;
-            if (!e.get("cluster-numbers", clusters) || !clusters ||
-                std::find(clusters->begin(), clusters->end(), qc) == clusters->end() ||
-                !e.get(specifiers[d], value))
-                continue;
+    getboundarycondschroed::for_each_model_boundary(
+        qc, specifiers[d], [d](const char* keyword, int line, const std::string& value) {
             // The periodic entries, in any letter case.
             std::string word = value.substr(0, 3);
             std::transform(word.begin(), word.end(), word.begin(),
                            [](unsigned char c) { return std::tolower(c); });
-            if (word != "per") continue;
-            block_entries::place_lines(e.line(), keyword, specifiers[d], block_entries::labels::compact);
-        }
-    }
+            if (word != "per") return;
+            block_entries::place_lines(line, keyword, specifiers[d], block_entries::labels::compact);
+        });
 }
+
 using cplx = std::complex<double>;
 
 // The neighbourhood of one point: per axis d (0 = x) the lower and upper

@@ -239,17 +239,31 @@ void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
 
 } // namespace
 
-int eigenvalue_count_line(std::string_view keyword, int qc) {
+namespace {
+
+// The line of the specifier (a value of type T) in the last entry under
+// keyword that names cluster qc and gives it; -1 when none does.
+template <class T> int cluster_entry_line(std::string_view keyword, int qc, std::string_view specifier) {
     block_entries::entries e(keyword);
     int line = -1;
     while (e.next()) {
         const std::vector<int>* clusters = nullptr;
-        const std::vector<int>* counts = nullptr;
+        T value{};
         if (!e.get("cluster-numbers", clusters) || !clusters) continue;
         if (std::find(clusters->begin(), clusters->end(), qc) == clusters->end()) continue;
-        if (e.get("number-of-eigenvalues-per-band", counts)) line = e.line();
+        if (e.get(specifier, value)) line = e.line();
     }
     return line;
+}
+
+std::string_view model_keyword(std::string_view carrier) {
+    return carrier == "hl" ? "$quantum-model-holes" : "$quantum-model-electrons";
+}
+
+} // namespace
+
+int eigenvalue_count_line(std::string_view keyword, int qc) {
+    return cluster_entry_line<const std::vector<int>*>(keyword, qc, "number-of-eigenvalues-per-band");
 }
 
 void place_count_entry(std::string_view keyword, int qc) {
@@ -260,10 +274,18 @@ void place_count_entry(std::string_view keyword, int qc) {
 }
 
 void place_eigenvalue_count(std::string_view carrier, int qc, int count) {
-    const std::string_view keyword = carrier == "hl" ? "$quantum-model-holes" : "$quantum-model-electrons";
     out::write("(A,I0,A,I0,A)",
                {" number-of-eigenvalues-per-band = ", count, " of quantum cluster ", qc, " asks for them:"});
-    place_count_entry(keyword, qc);
+    place_count_entry(model_keyword(carrier), qc);
+}
+
+void place_model_name(std::string_view carrier, int qc) {
+    const std::string_view keyword = model_keyword(carrier);
+    const int line = cluster_entry_line<std::string>(keyword, qc, "model-name");
+    if (line < 1) return;
+    out::write("(A,I0,A,A,A)", {" The model of quantum cluster ", qc, " for the ",
+                                carrier == "hl" ? "holes" : "electrons", " is named at:"});
+    block_entries::place_lines(line, keyword, "model-name", block_entries::labels::compact);
 }
 
 int full_band_request(int n_comp, int n_grid, std::string_view carrier, int requested) {

@@ -29,5 +29,8 @@ void place_count_entry(std::string_view keyword, int qc);
 // After a solve that found fewer states than the quantum model of cluster
 // qc and the carrier ("el" or "hl") asks for: the count and where it stands.
 void place_eigenvalue_count(std::string_view carrier, int qc, int count);
+// Where the quantum model of cluster qc and the carrier ("el" or "hl") is
+// named ("model-name"); nothing when no entry of the cluster names one.
+void place_model_name(std::string_view carrier, int qc);
 
 } // namespace sq3::mod_allocate_quantum_states_kp

@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <algorithm>
@@ -119,6 +120,23 @@ std::vector<std::string> getboundaryconditionoptics(int num_qc, std::string_view
     out::line(fortran_format::free_format(e));
     out::line(fortran_format::free_format(h));
     stop();
+}
+
+void for_each_model_boundary(
+    int num_qc, const char* specifier,
+    const std::function<void(const char* keyword, int line, const std::string& value)>& found) {
+    for (const char* keyword : {"$quantum-model-electrons", "$quantum-model-holes"}) {
+        block_entries::entries e(keyword);
+        while (e.next()) {
+            const std::vector<int>* clusters = nullptr;
+            std::string value;
+            if (!e.get("cluster-numbers", clusters) || !clusters ||
+                std::find(clusters->begin(), clusters->end(), num_qc) == clusters->end() ||
+                !e.get(specifier, value))
+                continue;
+            found(keyword, e.line(), value);
+        }
+    }
 }
 
 } // namespace getboundarycondschroed

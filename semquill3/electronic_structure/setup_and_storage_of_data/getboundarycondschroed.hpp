@@ -9,6 +9,7 @@
 // domain_dimension are written.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,5 +37,13 @@ void getboundarycondition_kp(std::string_view chargeC, int num_qc, std::span<std
 // (electrons and holes, which must agree) uses; trailing blanks of the kind
 // do not count. Disagreeing codes and any other kind end the run.
 std::vector<std::string> getboundaryconditionoptics(int num_qc, std::string_view KindAbsorptionC);
+
+// For the located lines after a stop on a boundary condition: calls `found`
+// with the keyword, the entry's line and the value for every entry of the
+// quantum models of the electrons and of the holes that names quantum
+// cluster num_qc and gives `specifier`.
+void for_each_model_boundary(
+    int num_qc, const char* specifier,
+    const std::function<void(const char* keyword, int line, const std::string& value)>& found);
 
 } // namespace sq3::getboundarycondschroed

@@ -464,7 +464,7 @@ lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2
                             int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
                             std::span<const double> scalev, const matvec_callback<cplx>& matvec,
                             const precond_callback<cplx>& precond, const inner_callback<cplx>& inner,
-                            double top, double low, double high) {
+                            double top, double low, double high, const precond_callback<cplx>* rest) {
     lowest_result r;
     std::vector<cplx> x;
     for (int round = 0;; ++round) {
@@ -477,7 +477,7 @@ lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2
         if (!r.converged || nev >= n) return r;
         r.next_run = true;
         r.next_converged = lowest_beyond(n, nev, ev, psi, itere_max, itsub_max, eps_itere, eps_itsub, scalev,
-                                         matvec, precond, inner, top, r.next, &r.r_next, &x);
+                                         matvec, rest ? *rest : precond, inner, top, r.next, &r.r_next, &x);
         const std::span<const cplx> last(psi.data() + u(n) * u(nev - 1), u(n));
         r.r_last = residual_norm(n, scalev, matvec, last, at1(ev, nev));
         r.below = rest_below(ev, nev, r.next, r.next_converged, r.r_last, r.r_next, low, high, r.gap);

@@ -126,11 +126,16 @@ bool rest_below(std::span<const double> ev, int nev, double next, bool converged
 // the states (start flag 1), at most locked_levels::completion_rounds(nev)
 // times. [low, high] bounds the operator (its Gershgorin bounds), which
 // scales the gap. ev and psi hold the states found on return, ascending.
+// With `rest` given, the run on the rest of the spectrum takes that
+// preconditioner in place of `precond`: the check then does not share a
+// blind spot of the solver's own preconditioner, whose steps can all but
+// miss a whole subspace of a level (the solves themselves keep `precond`).
 lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
                             int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
                             std::span<const double> scalev, const matvec_callback<cplx>& matvec,
                             const precond_callback<cplx>& precond, const inner_callback<cplx>& inner,
-                            double top, double low, double high);
+                            double top, double low, double high,
+                            const precond_callback<cplx>* rest = nullptr);
 
 // The lines of a solve of `count` states on what `lowest_states` found
 // (`last`, the highest state's value), for the caller `routine`: a state

@@ -69,6 +69,10 @@ void precond_eigencg(int n, std::span<const cplx> g, std::span<cplx> z) {
     smooth(n, 6, g, z, "precond_eigencg");
 }
 
+void band_precond_eigencg(int bands, int n, std::span<const cplx> g, std::span<cplx> z) {
+    smooth(n, bands, g, z, "band_precond_eigencg");
+}
+
 void magsg_precond_eigencg(int n, std::span<const cplx> g, std::span<cplx> z) {
     smooth(n, 1, g, z, "magsg_precond_eigencg");
 }

@@ -203,7 +203,7 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
          {"ERROR: The optical spectra of 1.000E+09 energies take 6.400E+10 bytes (59.6 GiB), more than the ",
           "item 'energy_min' = 1.4 of group 'optics' in device.in, line 81, item 'energy_max' = 1e+06 of "
           "group "
-          "'optics' in device.in, line 82 and item 'energy_resolution' = 0.001 of group 'optics' in "
+          "'optics' in device.in, line 82 and the default 'energy_resolution' = 0.001 of group 'optics' in "
           "device.in, line 79 (Optics::checkSpectrumSize)!\n"},
          false},
         {"an optics k grid of 1e6 points a direction",

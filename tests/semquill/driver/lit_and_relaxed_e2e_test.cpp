@@ -216,9 +216,11 @@ currents {
                 if (loose.r.out.find("  bias step " + std::to_string(k) + " (") != std::string::npos)
                     listed.insert(k);
             EXPECT_EQ(loose.r.status == 0, listed.empty()) << what;
-            for (std::size_t k = 0; k < steps.size(); ++k)
-                if (!listed.count(k))
+            for (std::size_t k = 0; k < steps.size(); ++k) {
+                if (!listed.count(k)) {
                     EXPECT_NEAR(steps[k], twin[k], 1e-3 * std::abs(twin[k])) << what << ", step " << k;
+                }
+            }
         }
     }
 }

@@ -98,7 +98,7 @@ TEST(QuantumRun, BandGroupErrors) {
          "give.\n"},
         {"quantum_run_states", junction("region { name = well x = [10, 50] Gamma { } }"),
          "ERROR: Quantum solver 'well_gamma' has no states to solve: num_ev (or num_electrons and num_holes) "
-         "must be positive (QuantumSolverTemplate::setup)!\nThe count is item 'num_ev' = 0 of group "
+         "must be positive (QuantumSolverTemplate::setup)!\nThe count is the default 'num_ev' = 0 of group "
          "'quantum/region/Gamma' in q.in, line 13.\n"},
     };
     for (const auto& c : cases) {

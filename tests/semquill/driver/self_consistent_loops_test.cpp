@@ -38,6 +38,9 @@ struct Fake : LoopSteps {
     // The contact currents of successive iterations (the last entry for the iterations after it).
     std::vector<ContactCurrents> currents;
     std::size_t poissonSolve = 0, currentSolve = 0, currentsAsked = 0;
+    // How far the linear solves leave the contact currents, and the allowance the loop asked with.
+    LinearSolveDistance linear;
+    double linearAllowance = -1;
 
     Fake() {
         for (Array<double>* a : {&ef, &hf, &n, &p, &pef, &phf, &pn, &pp}) {
@@ -77,6 +80,10 @@ struct Fake : LoopSteps {
         return nth(continuity, currentSolve, ContinuityStatus{});
     }
     ContactCurrents contactCurrents() override { return nth(currents, currentsAsked, ContactCurrents{}); }
+    LinearSolveDistance linearSolveDistance(double within) override {
+        linearAllowance = within;
+        return linear;
+    }
     void writeResumeFiles() override { calls.push_back("resume"); }
     void computeExchangeCorrelation() override { calls.push_back("xc"); }
     void solveQuantum(bool subspace) override {
@@ -189,9 +196,9 @@ TEST(CurrentPoissonLoop, FailedSolvesAndUnsettledCurrentsKeepItIterating) {
          0,
          {}},
         {"a change of 1e-6 of the current", {}, {}, {currents(1, 2), currents(1, 2.000003)}, 2, {}},
-        // Settled, but a change of a seventh of the current is still far from the solution; the next
-        // iteration changes nothing.
-        {"a change within the resolution", {}, {}, {currents(1, 2), currents(1, 2.5, 1)}, 3, {}},
+        // Settled, but a change of a seventh of the current is still far from the solution; the next two
+        // iterations change nothing.
+        {"a change within the resolution", {}, {}, {currents(1, 2), currents(1, 2.5, 1)}, 4, {}},
         {"changes past the resolution",
          {},
          {},
@@ -272,11 +279,24 @@ TEST(CurrentPoissonLoop, ContactCurrentsThatDoNotAddUpLeaveTheStepUnconverged) {
         std::vector<double> targets; // none: every level change meets the limit
         bool converged;
         int iterations;
+        const char* allowance = ""; // as the warning names it
     } cases[] = {
         {"currents that add up", two(1), {}, true, 2},
         {"a sum of 1e-4 of the largest", two(1.0003), {}, true, 2},
-        {"a sum of a sixth of the largest", two(0.5), {}, false, 2},
+        {"a sum of a sixth of the largest",
+         two(0.5),
+         {},
+         false,
+         2,
+         "their sum 0.5 exceeds 0.001 of the largest, 3, beyond their rounding, 0. CURRENT-POISSON"},
         {"a sum within the contacts' rounding", two(0.5, {0.3, 0.3}), {}, true, 2},
+        {"a sum beyond the contacts' rounding, the larger share",
+         two(0.5, {0.1, 0.1}),
+         {},
+         false,
+         2,
+         "their sum 0.5 exceeds their rounding, 0.2, which is more than 0.001 of the largest, 3. "
+         "CURRENT-POISSON"},
         {"contacts at one bias", two(0.5, {}, true), {}, true, 2},
         {"a stall at the floor with currents that add up", two(1), stalling, true, 3},
         {"a stall at the floor with currents that do not", two(0.5), stalling, false, 3},
@@ -302,6 +322,62 @@ TEST(CurrentPoissonLoop, ContactCurrentsThatDoNotAddUpLeaveTheStepUnconverged) {
                   !c.converged)
             << c.what;
         EXPECT_EQ(has(r.out, "converged at the rounding floor"), c.converged && !c.targets.empty()) << c.what;
+        EXPECT_TRUE(has(r.out, c.allowance)) << c.what << r.out;
+    }
+}
+
+// Contact currents that add up can still lie far from those of the solution of their continuity equations
+// where iterative linear solves stopped short of it: beyond 5e-4 of the largest current plus the contacts'
+// rounding the step ends unconverged, naming the carrier, the allowance that acted and the control. A
+// distance that is not a number is beyond; contacts at one bias without light carry noise and are not asked.
+TEST(CurrentPoissonLoop, LinearSolvesShortOfTheirSolutionLeaveTheStepUnconverged) {
+    const auto two = [](std::vector<double> rounding = {}, bool equal = false) {
+        return ContactCurrents{{{1, -1}, 0}, {{2, -2}, 0}, std::move(rounding), equal};
+    };
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        ContactCurrents currents;
+        LinearSolveDistance linear;
+        bool converged;
+        const char* warning;
+    } cases[] = {
+        {"within", two(), {1.4e-3, 1e-3}, true, ""},
+        {"electrons beyond",
+         two(),
+         {1.6e-3, 1e-3},
+         false,
+         "WARNING: The linear solves of the continuity equations stopped short of their solution: the "
+         "electron "
+         "current of a contact lies 0.0016 from that of the solution, more than 0.0005 of the largest "
+         "current, 3, "
+         "beyond their rounding, 0. CURRENT-POISSON failed to converge!!\nLower 'abs_accuracy' or raise "
+         "'iterations' of 'linear_solver' in 'currents'.\n"},
+        {"holes beyond the rounding, the larger share",
+         two({0.5, 0.5}),
+         {0.2, 1.2},
+         false,
+         "the hole current of a contact lies 1.2 from that of the solution, more than their rounding, 1, "
+         "which is "
+         "more than 0.0005 of the largest current, 3."},
+        {"holes not a number", two(), {0, nan}, false, "the hole current of a contact lies nan"},
+        {"contacts at one bias", two({}, true), {1, 1}, true, ""},
+    };
+    for (const auto& c : cases) {
+        Fake f;
+        f.currents = {c.currents};
+        f.linear = c.linear;
+        const SolverSwitches s = currentPoisson(5, 1.0);
+        auto a = f.arrays(s);
+        LoopResult result;
+        const auto r =
+            test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
+        EXPECT_EQ(result.converged, c.converged) << c.what << r.out;
+        EXPECT_EQ(int(f.currentSolve), 2) << c.what;
+        EXPECT_TRUE(has(r.out, c.warning)) << c.what << r.out;
+        EXPECT_EQ(has(r.out, "WARNING: The linear solves"), !c.converged) << c.what;
+        if (!c.currents.equalBiases)
+            EXPECT_DOUBLE_EQ(f.linearAllowance, 5e-4 * 3 + (c.currents.rounding.empty() ? 0 : 1)) << c.what;
     }
 }
 
@@ -471,8 +547,8 @@ TEST(CurrentPoissonLoop, SmallRelaxationEndsOnlyNearTheSolution) {
         {"alpha 0.5: the change itself bounds the levels", 0.5, 1e-3, 0, 10, 1e-3},
         {"alpha 0.1: the levels' change is a ninth of what is left", 0.1, 1e-3, 0, 66, 1e-3},
         {"alpha 0.05", 0.05, 1e-3, 0, 135, 1e-3},
-        {"currents slower than the relaxation", 0.1, 1.0, 0.95, 180, 1.0},
-        {"currents faster than the relaxation", 0.1, 1.0, 0.5, 17, 1.0},
+        {"currents slower than the relaxation", 0.1, 1.0, 0.95, 186, 1.0},
+        {"currents faster than the relaxation", 0.1, 1.0, 0.5, 23, 1.0},
     };
     for (const auto& c : cases) {
         Fake f;
@@ -522,9 +598,10 @@ TEST(CurrentPoissonLoop, SmallRelaxationEndsOnlyNearTheSolution) {
     }
 }
 
-// How far the contact currents may still be from their solution: the last change times r / (1 - r), r the
-// rate of the changes or at least 1 - alpha; changes that do not shrink count at 1 - alpha; at least the
-// change itself. Noise of contacts at one bias without light is near by definition.
+// How far the contact currents may still be from their solution: over the iterations in which the relaxation
+// halves a change (at least two), the largest change times r / (1 - r), r the mean rate at which the changes
+// shrink there or at least 1 - alpha; changes that do not shrink count at 1 - alpha; at least the change
+// itself. Noise of contacts at one bias without light is near by definition.
 TEST(CurrentPoissonLoop, ContactCurrentsNearTheirSolution) {
     const auto two = [](double I, bool equal = false, bool lit = false) {
         ContactCurrents c{{{I, -I}, 0}, {{0, 0}, 0}, {}, equal};
@@ -532,26 +609,55 @@ TEST(CurrentPoissonLoop, ContactCurrentsNearTheirSolution) {
         return c;
     };
     const double nan = std::nan("");
+    // Changes shrinking by rate from first, count of them.
+    const auto shrinking = [](double first, double rate, int count) {
+        std::vector<double> v;
+        for (int k = 0; k < count; ++k, first *= rate)
+            v.push_back(first);
+        return v;
+    };
     const struct {
         const char* what;
         ContactCurrents now;
-        double change, previousChange, alpha;
+        std::vector<double> changes;
+        double alpha;
         bool near;
     } cases[] = {
-        {"alpha 1, a change of 0.9e-4 of the current", two(1), 0.9e-4, 1e-2, 1, true},
-        {"alpha 1, a change of 1.1e-4", two(1), 1.1e-4, 1e-2, 1, false},
-        {"alpha 0.1: 1.1e-5 times 9", two(1), 1.1e-5, 1e-2, 0.1, true},
-        {"alpha 0.1: 1.2e-5 times 9", two(1), 1.2e-5, 1e-2, 0.1, false},
-        {"alpha 1, shrinking by 0.99: 0.9e-6 times 99", two(1), 0.9e-6, 0.9e-6 / 0.99, 1, true},
-        {"alpha 1, shrinking by 0.99: 1.1e-6 times 99", two(1), 1.1e-6, 1.1e-6 / 0.99, 1, false},
-        {"alpha 0.1, changes that grow count at 0.9", two(1), 1.1e-5, 0.5e-5, 0.1, true},
-        {"contacts at one bias: noise", two(1, true), 1.0, 1.0, 1, true},
-        {"contacts at one bias under light", two(1, true, true), 1e-3, 1.0, 1, false},
-        {"a change that is not a number", two(1), nan, 1.0, 1, false},
+        {"alpha 1, changes of 0.9e-4 of the current", two(1), {1e-2, 0.9e-4, 0.85e-5}, 1, true},
+        {"alpha 1, a change of 0.9e-4 after one of 1e-2", two(1), {1e-2, 0.9e-4}, 1, false},
+        {"alpha 1, a change of 1.1e-4", two(1), {1e-2, 0.9e-4, 1.1e-4}, 1, false},
+        {"alpha 0.1: the largest of the last changes, 1.1e-5, times 9", two(1), shrinking(1.1e-5, 0.9, 3),
+         0.1, true},
+        {"alpha 0.1: 1.2e-5 times 9", two(1), shrinking(1.2e-5, 0.9, 3), 0.1, false},
+        {"alpha 0.1: over the seven iterations that halve the changes",
+         two(1),
+         {1e-3, 1.2e-5, 1.1e-5, 0.9e-5, 0.8e-5, 0.7e-5, 0.6e-5, 0.6e-5},
+         0.1,
+         false},
+        {"alpha 1, shrinking by 0.99: the larger of the last two changes, 0.9e-6, times 99", two(1),
+         shrinking(0.9e-6, 0.99, 2), 1, true},
+        {"alpha 1, shrinking by 0.99: 1.1e-6 times 99", two(1), shrinking(1.1e-6, 0.99, 2), 1, false},
+        {"alpha 0.15, changes that shrink by turns by 0.5 and 0.99 count at their mean",
+         two(1),
+         {8e-6, 4e-6, 3.96e-6, 1.98e-6, 1.96e-6},
+         0.15,
+         true},
+        {"alpha 0.1, changes that grow count at 0.9", two(1), {0.5e-5, 1.1e-5}, 0.1, true},
+        // The 2 um diode at alpha 0.15: its currents (1.79e-7 in the program's units) had passed a turning
+        // point, 5.7e-10 from their solution; the last change alone put them within 1e-4.
+        {"alpha 0.15, a turning point", two(1.79e-7), {3.95e-10, 2.24e-10, 9.17e-11, 7.1e-14}, 0.15, false},
+        {"alpha 0.15, past the turning point's five iterations",
+         two(1.79e-7),
+         {3.95e-10, 2.24e-10, 9.17e-11, 7.1e-14, 2e-12, 1.7e-12, 1.4e-12, 1.2e-12, 1e-12},
+         0.15,
+         true},
+        {"contacts at one bias: noise", two(1, true), {1.0, 1.0}, 1, true},
+        {"contacts at one bias under light", two(1, true, true), {1.0, 1e-3}, 1, false},
+        {"a change that is not a number", two(1), {1.0, nan}, 1, false},
+        {"no change yet", two(1), {}, 1, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(contactCurrentsNearSolution(c.now, c.change, c.previousChange, c.alpha, 1e-4), c.near)
-            << c.what;
+        EXPECT_EQ(contactCurrentsNearSolution(c.now, c.changes, c.alpha, 1e-4), c.near) << c.what;
     EXPECT_EQ(contactCurrentChange(two(1), two(1.5)), 0.5);
     EXPECT_TRUE(std::isnan(contactCurrentChange(two(1), two(nan))));
     EXPECT_TRUE(std::isnan(contactCurrentChange(ContactCurrents{}, two(1))));

@@ -56,6 +56,18 @@ std::string layer(double from, double to, const std::string& material) {
 
 const std::string SILICON = "binary { name = \"Si\" }";
 
+// The bar of text in two dimensions, width nm across in lines every spacing nm: its lines along x become
+// rectangles across the width.
+std::string widened(std::string text, double width, double spacing) {
+    const std::string w = std::to_string(width), h = std::to_string(spacing);
+    text = std::regex_replace(text, std::regex(R"(line \{ x = (\[[^\]]*\]) \})"),
+                              "rectangle { x = $1 y = [0, " + w + "] }");
+    text = std::regex_replace(text, std::regex("simulate1D"), "simulate2D");
+    return std::regex_replace(text, std::regex(R"(grid \{ xgrid)"),
+                              "grid { ygrid { line { pos = 0 spacing = " + h + " } line { pos = " + w +
+                                  " spacing = " + h + " } } xgrid");
+}
+
 // A device with its contacts, band edges, densities and the current solver, set up as a run does it up to
 // the start levels of the first bias step.
 struct Drift {
@@ -423,17 +435,11 @@ TEST(Currents, EquilibriumBelowTheDensityFloorDoesNotRecombine) {
 // same current density in every cell, and the contacts carry it times the width.
 TEST(Currents, OhmsLawInTwoDimensions) {
     const double h = 100, L = 10000, width = 400;
-    std::string text = bar(
+    const std::string text = bar(
         L + 2 * h, h, layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0, 0.1,
         "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
         "currents { minimum_density = 1e-6 linear_solver { abs_accuracy = 1e-14 } }");
-    text = std::regex_replace(text, std::regex(R"(line \{ x = (\[[^\]]*\]) \})"),
-                              "rectangle { x = $1 y = [0, " + std::to_string(width) + "] }");
-    text = std::regex_replace(text, std::regex("simulate1D"), "simulate2D");
-    text = std::regex_replace(text, std::regex(R"(grid \{ xgrid)"),
-                              "grid { ygrid { line { pos = 0 spacing = 100 } line { pos = " +
-                                  std::to_string(width) + " spacing = 100 } } xgrid");
-    Drift ohm(text);
+    Drift ohm(widened(text, width, 100));
     ASSERT_FALSE(ohm.result.stopped) << ohm.result.out;
     ASSERT_EQ(ohm.d->global.nDim, 2);
     ohm.neutralDensities();
@@ -453,6 +459,60 @@ TEST(Currents, OhmsLawInTwoDimensions) {
     const auto& k = ohm.contacts->contacts;
     EXPECT_NEAR(std::abs(k[0]->electronCurrent + k[0]->holeCurrent) / (J * width), 1.0, 0.01);
     EXPECT_NEAR((k[0]->electronCurrent + k[1]->electronCurrent) / (J * width), 0.0, 1e-4);
+}
+
+// A 10 um bar 100 nm wide of 10 nm cells at 0.1 V, whose conjugate gradients stop once their iterate moves
+// by less than the default accuracy: the corrections of the levels that each contact sees carry the
+// contacts' currents to those of the equations solved to 1e-14, within 2 % of the correction, and no sum of
+// a carrier's residual magnitudes lies below what its corrections carry. Along x in one dimension the solves
+// are direct and nothing is corrected.
+TEST(Currents, LevelCorrectionsCarryTheCurrentsToTheSolvedEquations) {
+    const double h = 10, L = 10000, width = 100;
+    const std::string text =
+        bar(L, h, layer(0, L, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0.1, 0,
+            "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
+            "currents { minimum_density = 1e-6 linear_solver { iterations = 100000 } }");
+    Drift bar2(widened(text, width, h));
+    ASSERT_FALSE(bar2.result.stopped) << bar2.result.out;
+    bar2.neutralDensities();
+    ASSERT_FALSE(bar2.solve().stopped);
+    Currents& c = *bar2.currents;
+    Contacts& k = *bar2.contacts;
+    const auto contactCurrents = [&](auto&& levels) {
+        std::vector<const Array<double>*> e, p;
+        for (int contact = 0; contact < 2; ++contact) {
+            e.push_back(&levels(0, contact));
+            p.push_back(&levels(1, contact));
+        }
+        k.calcContactCurrents(bar2.density->electronDensity, bar2.density->holeDensity, c.mobilityElectrons,
+                              c.mobilityHoles, e, p, c.minimumDensity, bar2.d->grid);
+        return std::vector<double>{k.contacts[0]->electronCurrent, k.contacts[1]->electronCurrent};
+    };
+    const auto seen = [&](int carrier, int contact) -> const Array<double>& {
+        return c.levelsSeenBy(carrier, contact);
+    };
+    const auto correction = [&](int carrier, int contact) -> const Array<double>& {
+        return c.levelCorrectionSeenBy(carrier, contact);
+    };
+    const std::vector<double> loose = contactCurrents(seen);
+    Currents::LevelResiduals residuals;
+    ASSERT_TRUE(c.solveLevelCorrections(bar2.d->grid, 0.0, residuals));
+    EXPECT_TRUE(residuals.solved[0] && residuals.solved[1]);
+    const std::vector<double> corrected = contactCurrents(correction);
+    c.absAccuracy = 1e-14;
+    ASSERT_FALSE(bar2.solve().stopped);
+    const std::vector<double> tight = contactCurrents(seen);
+    for (int contact = 0; contact < 2; ++contact) {
+        const double off = tight[std::size_t(contact)] - loose[std::size_t(contact)];
+        EXPECT_GT(std::abs(off), 1e-4 * std::abs(tight[std::size_t(contact)])) << contact;
+        EXPECT_NEAR(corrected[std::size_t(contact)], off, 0.02 * std::abs(off)) << contact;
+        EXPECT_LE(std::abs(corrected[std::size_t(contact)]), residuals.sum[0]) << contact;
+    }
+
+    Drift bar1(text);
+    bar1.neutralDensities();
+    ASSERT_FALSE(bar1.solve().stopped);
+    EXPECT_FALSE(bar1.currents->solveLevelCorrections(bar1.d->grid, 0.0, residuals));
 }
 
 TEST(Currents, UnknownCarriersStop) {

@@ -8,6 +8,8 @@
 // in their complement) and takes copies within the gap of the residuals,
 // at least 1e-8 of the operator's scale. FEASTd, whose window starts at
 // the band edge, takes the ground state of a flat cell, which lies on it.
+#include "sq3_gaas_cube_input.hpp"
+#include "sq3_kp6_well.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -33,25 +35,53 @@ std::string example(const std::string& name) {
 // nm with box integration (the Arnoldi and it_jam solvers need it there),
 // in 2D and 3D `points` points of 0.25 nm per axis, finite differences.
 // Two superlattice vectors along x (K = 0 and the zone edge), one along
-// the other axes.
-std::string flat_cell(int dim, int points) {
+// the other axes. With a k.p `holes` model ("4x4kp" or "6x6kp") the cell
+// solves k.p holes by box integration instead, at one vector along every
+// axis and k_parallel = 0; with `neumann` the hole cell's axes are Neumann
+// borders and its quantum region lies one cell inside the domain.
+std::string flat_cell(int dim, int points, const std::string& holes = "", bool neumann = false) {
     const double h = dim == 1 ? 0.1 : 0.25;
     const std::string end = std::to_string((points - 1) * h) + "d0", nodes = std::to_string(points - 2);
+    const std::string inner =
+        neumann ? std::to_string(h) + "d0 " + std::to_string((points - 2) * h) + "d0" : "0d0 " + end;
     const char* axes[] = {"x", "y", "z"};
     const char* bc[] = {"100", "010", "001"};
-    std::string domain, extent, grid, periodic;
+    std::string domain, extent, quantum, grid, periodic;
     for (int a = 0; a < dim; ++a) {
         const std::string x = axes[a];
         domain += " " + x + "-coordinates = 0d0 " + end + "\n";
         extent += "  " + x + "-coordinates = 0d0 " + end;
+        quantum += "  " + x + "-coordinates = " + inner;
         grid += " " + x + "-grid-lines   = 0d0 " + end + "\n " + x + "-nodes        = " + nodes + "\n " + x +
                 "-grid-factors = 1d0\n";
-        periodic += " boundary-condition-" + std::string(bc[a]) + "         = periodic\n num-ks-" + bc[a] +
-                    "                     = " + (a == 0 ? "2" : "1") + "\n";
+        periodic += " boundary-condition-" + std::string(bc[a]) + "         = " +
+                    (neumann ? "Neumann\n"
+                             : "periodic\n num-ks-" + std::string(bc[a]) + "                     = " +
+                                   (a == 0 && holes.empty() ? "2" : "1") + "\n");
     }
     const std::string geometry = dim == 1 ? "line" : dim == 2 ? "rectangle" : "cuboid";
     const std::string orientation = dim == 1 ? "1 0 0" : dim == 2 ? "1 1 0" : "1 1 1";
     const std::string d = std::to_string(dim);
+    const std::string solver =
+        holes.empty() ? " schroedinger-1band-ev-solv = SOLVER\n" +
+                            std::string(dim == 1 ? " schroedinger-masses-anisotropic = box\n" : "")
+                      : " schroedinger-kp-ev-solv = SOLVER\n"
+                        " schroedinger-kp-discretization = box-integration\n";
+    const std::string model =
+        holes.empty()
+            ? "$quantum-model-electrons\n model-number = 1  cluster-numbers = 1  model-name = "
+              "effective-mass\n"
+              " conduction-band-numbers        = 1\n number-of-eigenvalues-per-band = COUNT\n"
+              " separation-model               = eigenvalue\n" +
+                  periodic + "$end_quantum-model-electrons\n"
+            : "$quantum-model-holes\n model-number = 1  cluster-numbers = 1  model-name = " + holes +
+                  "\n method-of-brillouin-zone-integration = 1D\n" +
+                  (holes == "4x4kp" ? " valence-band-numbers           = 1 2\n"
+                                      " number-of-eigenvalues-per-band = COUNT COUNT\n"
+                                    : " valence-band-numbers           = 1 2 3\n"
+                                      " number-of-eigenvalues-per-band = COUNT COUNT COUNT\n") +
+                  " separation-model               = eigenvalue\n" + periodic +
+                  " num-kp-parallel                = 1\n$end_quantum-model-holes\n";
     return "$global-settings\n output-directory           = output/\n debug-level                = 0\n"
            " number-of-parallel-threads = 1\n$end_global-settings\n"
            "$simulation-dimension\n dimension   = " +
@@ -65,15 +95,12 @@ std::string flat_cell(int dim, int points) {
            "$simulation-flow-control\n flow-scheme        = 3\n strain-calculation = zero-strain-amorphous\n"
            "$end_simulation-flow-control\n"
            "$numeric-control\n simulation-dimension = " +
-           d + "\n zero-potential       = yes\n schroedinger-1band-ev-solv = SOLVER\n" +
-           (dim == 1 ? " schroedinger-masses-anisotropic = box\n" : "") + "$end_numeric-control\n" +
-           "$quantum-regions\n region-number = 1  region-priority = 1  base-geometry = " + geometry + extent +
+           d + "\n zero-potential       = yes\n" + solver + "$end_numeric-control\n" +
+           "$quantum-regions\n region-number = 1  region-priority = 1  base-geometry = " + geometry +
+           quantum +
            "\n$end_quantum-regions\n$quantum-cluster\n cluster-number = 1  region-numbers = 1\n"
-           "$end_quantum-cluster\n"
-           "$quantum-model-electrons\n model-number = 1  cluster-numbers = 1  model-name = effective-mass\n"
-           " conduction-band-numbers        = 1\n number-of-eigenvalues-per-band = COUNT\n"
-           " separation-model               = eigenvalue\n" +
-           periodic + "$end_quantum-model-electrons\n";
+           "$end_quantum-cluster\n" +
+           model;
 }
 
 // The dot example made an array (periodic along x and y, the quantum
@@ -109,14 +136,8 @@ std::string dot_array() {
 // The 6-band well example at one k-parallel point with its valence edges
 // raised so that its highest Kramers pair lies at -2.4e-5 eV.
 std::string kp_well_near_zero() {
-    std::string text = example("qw_gaas_algaas_kp6_1d.in");
-    text = test_support::replaced(text, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
-                                  " schroedinger-kp-ev-solv   = SOLVER\n");
-    text = test_support::replaced(text, "number-of-eigenvalues-per-band       = 6 6 6",
-                                  "number-of-eigenvalues-per-band       = COUNT COUNT COUNT");
-    text = test_support::replaced(text, "num-kp-parallel                      = 25",
-                                  "num-kp-parallel                      = 1");
-    text = text.substr(0, text.find("$output-kp-data"));
+    const std::string text =
+        test_support::kp6_well_at_zone_centre(" schroedinger-kp-ev-solv   = SOLVER\n", "COUNT COUNT COUNT");
     // The pair lies 0.807808 eV below -2.4e-5 eV with the database's average
     // valence energies: GaAs -0.9136666667 eV, AlAs -1.423333333 eV.
     return test_support::replaced(
@@ -126,6 +147,20 @@ std::string kp_well_near_zero() {
         " binary-type            = AlAs\n"
         " valence-band-energies  = -0.615525333d0 -0.615525333d0 -0.615525333d0\n"
         "$end_binary-zb-default\n$global-parameters");
+}
+
+// A GaAs cube of 6 nm in 3D at cells of 0.5 nm (11^3 points in the quantum
+// cluster, Dirichlet borders), k.p holes of the `holes` model by box
+// integration at the zone centre: a dot whose top level is fourfold.
+std::string gaas_dot(const std::string& holes) {
+    return test_support::gaas_cube_input(6, 11,
+                                         " schroedinger-kp-ev-solv = SOLVER\n"
+                                         " schroedinger-kp-discretization = box-integration\n") +
+           "$quantum-model-holes\n model-number = 1  cluster-numbers = 1  model-name = " + holes +
+           "\n valence-band-numbers           = 1 2\n number-of-eigenvalues-per-band = COUNT COUNT\n"
+           " separation-model               = eigenvalue\n boundary-condition-100         = Dirichlet\n"
+           " boundary-condition-010         = Dirichlet\n boundary-condition-001         = Dirichlet\n"
+           " num-kp-parallel                = 1\n$end_quantum-model-holes\n";
 }
 
 // The three lowest levels of the flat 3D cell (16 points of 0.25 nm per
@@ -178,7 +213,17 @@ class CellLevels : public sq3_run_fixture {
 // and 3; with 6 states, which end on one copy of its 171.2 eV pair, no
 // warning, the gap taken from the residual of the last state only and the
 // run on the rest searching along the states found), and the 6-band well
-// with one state (the gap, tol |value|, vanished near 0 eV).
+// with one state (the gap, tol |value|, vanished near 0 eV). The 4x4 rows
+// (a flat periodic cube of 2 nm at 0.25 nm, top level fourfold at -0.8
+// eV; a 6 nm dot, its top level fourfold, its states within 1e-5 eV, the
+// k.p residual of 3D) failed before too: the smoothing of entries six
+// apart mixes the bands of neighbouring points, and the run on the rest,
+// which smoothed so, passed by the copies it damps. With 2 states the cube
+// gave no warning, with 3 and 4 it lost a copy of -0.8 eV for a state of
+// -1.6158 eV, warned of a cut of that level and exited 0; the dot gave no
+// warning with 3 states. The run on the rest smooths each band with
+// itself now: it finds the copy, which takes the place of the highest
+// state for a further solve.
 TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
     struct row {
         std::string what, input, reference, heading;
@@ -186,6 +231,8 @@ TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
         // Levels in closed form, per listing, above the first state of the
         // first listing (none: the reference only).
         std::vector<std::vector<double>> closed = {};
+        // How far it_jam's states may lie from the reference's, eV.
+        double tol = 1e-6;
     };
     const std::vector<row> rows = {
         {"9-node 1D cell", flat_cell(1, 9), "laband", " Eigenvalues (per):", {1, 2, 3, 4, 5, 6, 7}},
@@ -198,6 +245,12 @@ TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
          flat_cube_levels()},
         {"2D dot array near 0 eV", dot_array(), "arpack", " Eigenvalues (per per):", {1, 2, 3}},
         {"6-band well near 0 eV", kp_well_near_zero(), "LAPACK-ZHEEVX", " Eigenvalues (dir):", {1, 2, 3}},
+        {"flat 4x4 cube",
+         flat_cell(3, 9, "4x4kp"),
+         "Jacobi-Davidson",
+         " Eigenvalues (per per per):",
+         {2, 3, 4, 5}},
+        {"4x4 dot", gaas_dot("4x4kp"), "Jacobi-Davidson", " Eigenvalues (dir dir dir):", {3}, {}, 1e-5},
     };
     for (const row& c : rows) {
         const int most = c.counts.back() + 1;
@@ -219,11 +272,12 @@ TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
                 ASSERT_GE(want[k].size(), static_cast<std::size_t>(count + 1)) << what;
                 ASSERT_EQ(got[k].size(), static_cast<std::size_t>(count)) << what;
                 for (int s = 0; s < count; ++s) {
-                    EXPECT_NEAR(got[k][s], want[k][s], 1e-6)
+                    EXPECT_NEAR(got[k][s], want[k][s], c.tol)
                         << what << ", listing " << k + 1 << ", state " << s + 1;
-                    if (!c.closed.empty())
+                    if (!c.closed.empty()) {
                         EXPECT_NEAR(got[k][s] - got[0][0], c.closed[k][s], 1e-6)
                             << what << ", listing " << k + 1 << ", state " << s + 1 << " (closed form)";
+                    }
                 }
                 if (std::abs(want[k][count] - want[k][count - 1]) < 1e-6) ++cuts;
             }
@@ -266,6 +320,52 @@ TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
     EXPECT_TRUE(
         contains(r.out, " Warning main: Number of eigenvalue solves that did NOT converge =            2"))
         << r.out;
+}
+
+// Flat GaAs cells of 4x4 and 6x6 k.p holes by box integration, 4 states
+// asked for, by each dense solver and FEASTd: periodic cells in 1D (81
+// points) and 2D (17 x 17), a 1D cell with Neumann borders. The top level
+// is the valence edge, -0.8 eV in the shipped database (the average
+// valence energy -0.9136667 eV plus a third of the spin-orbit splitting
+// 0.341 eV), fourfold (heavy and light holes, each a Kramers pair), its
+// envelope constant: the four states lie within 1e-9 eV of it, and no
+// solve warns of a cut. FEASTd's window is the 0.02 eV below the edge.
+// Before, the copies that rounding put above the edge, the separation
+// energy of these holes, were dropped: lapack gave 1 to 3 copies and then
+// the next level, warning of a cut there, and LAPACK-ZHEEVX stopped, too
+// few states found; FEASTd, whose window went to the solver without the
+// shift of the box matrix, found no state in it (exit 1).
+TEST_F(CellLevels, BoxHolesTakeEveryCopyOfTheLevelOnTheValenceEdge) {
+    struct row {
+        int dim, points;
+        bool neumann;
+        std::string heading;
+        std::vector<std::string> solvers;
+    };
+    const std::vector<row> rows = {
+        {1, 81, false, " Eigenvalues (per):", {"lapack", "LAPACK-ZHEEVX", "FEASTd"}},
+        {1, 81, true, " Eigenvalues (neu):", {"lapack", "LAPACK-ZHEEVX", "FEASTd"}},
+        {2, 17, false, " Eigenvalues (per per):", {"lapack", "FEASTd"}},
+    };
+    for (const row& c : rows)
+        for (const std::string model : {"4x4kp", "6x6kp"}) {
+            const std::string cell =
+                test_support::replaced(flat_cell(c.dim, c.points, model, c.neumann), "$end_numeric-control",
+                                       " schroedinger-chearn-hl-cutoff = 0.02d0\n"
+                                       "$end_numeric-control");
+            for (const std::string& solver : c.solvers) {
+                const std::string what = std::to_string(c.dim) + "D " + (c.neumann ? "Neumann" : "periodic") +
+                                         " cell, " + model + ", " + solver;
+                const auto r = run(filled(cell, solver, 4));
+                ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+                const auto got = test_support::eigenvalue_listings(r.out, c.heading);
+                ASSERT_EQ(got.size(), 1u) << what << "\n" << r.out;
+                ASSERT_EQ(got[0].size(), 4u) << what;
+                for (std::size_t k = 0; k < 4; ++k)
+                    EXPECT_NEAR(got[0][k], -0.8, 1e-9) << what << ", state " << k + 1;
+                EXPECT_FALSE(contains(r.out, "cut the degenerate level")) << what << "\n" << r.out;
+            }
+        }
 }
 
 // FEASTd on flat 1D cells of 9 and 30 points (finite differences, one

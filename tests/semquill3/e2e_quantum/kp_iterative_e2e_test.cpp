@@ -4,6 +4,7 @@
 // "LAPACK-ZHEEVX" (quoted below from its run of the same inputs, or run
 // beside) within 1e-5 eV, and within 1e-8 eV for the contour integral.
 #include "sq3_gaas_cube_input.hpp"
+#include "sq3_kp6_well.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -251,6 +253,46 @@ TEST_F(KpIterative, EightBandStatesByContourIntegration) {
         ASSERT_EQ(got[c].size(), want[c].size()) << c;
         for (std::size_t k = 0; k < want[c].size(); ++k)
             EXPECT_NEAR(got[c][k], want[c][k], 1e-8) << "carrier " << c << " state " << k + 1;
+    }
+}
+
+// The 6-band well example by box integration (its quantum region 1 nm
+// inside each border of the domain) at the zone centre, 2 hole states, and
+// the same well with the 4x4 model: FEASTd's window, the 0.02 eV below the
+// valence edge (-0.82 .. -0.80 eV), holds the top Kramers pair of the well
+// (-0.8078327 eV by either model), and FEASTd gives the dense solve's pair
+// within 1e-8 eV. Before, the window went to the solver without the shift
+// of the box matrix (1.2817 eV, 0.959 eV for 4x4): the 6-band run gave a
+// pair at -2.087096 eV and the 4x4 run one at -1.759900 eV, at exit 0.
+TEST_F(KpIterative, BoxHolesByContourIntegrationAreTheDenseSolvesOfTheirWindow) {
+    const std::string well = test_support::replaced(
+        test_support::kp6_well_at_zone_centre(" schroedinger-kp-ev-solv   = lapack\n"
+                                              " schroedinger-kp-discretization = box-integration\n"
+                                              " schroedinger-chearn-hl-cutoff = 0.02d0\n",
+                                              "2 2 2"),
+        "base-geometry = line  x-coordinates = 0d0 50d0", "base-geometry = line  x-coordinates = 1d0 49d0");
+    std::string four = test_support::replaced(well, "model-name = 6x6kp", "model-name = 4x4kp");
+    four = test_support::replaced(four, "valence-band-numbers                 = 1 2 3",
+                                  "valence-band-numbers                 = 1 2");
+    four = test_support::replaced(four, "number-of-eigenvalues-per-band       = 2 2 2",
+                                  "number-of-eigenvalues-per-band       = 2 2");
+    for (const auto& [model, text] : {std::pair<std::string, std::string>{"6x6", well}, {"4x4", four}}) {
+        const auto dense = run(text);
+        ASSERT_EQ(dense.status, 0) << model << "\n" << dense.out;
+        const auto feast = run(test_support::replaced(text, " schroedinger-kp-ev-solv   = lapack\n",
+                                                      " schroedinger-kp-ev-solv   = FEASTd\n"));
+        ASSERT_EQ(feast.status, 0) << model << "\n" << feast.out;
+        EXPECT_TRUE(
+            has_line(feast.out, " # Search interval [Emin,Emax]:         -0.820000 <        -0.800000 [eV]"))
+            << model << "\n"
+            << feast.out;
+        const auto want = first_listing(dense.out, true), got = first_listing(feast.out, true);
+        ASSERT_EQ(want.size(), 2u) << model << "\n" << dense.out;
+        ASSERT_EQ(got.size(), 2u) << model << "\n" << feast.out;
+        for (std::size_t k = 0; k < 2; ++k) {
+            EXPECT_NEAR(want[k], -0.8078327, 1e-7) << model << ", state " << k + 1;
+            EXPECT_NEAR(got[k], want[k], 1e-8) << model << ", state " << k + 1;
+        }
     }
 }
 

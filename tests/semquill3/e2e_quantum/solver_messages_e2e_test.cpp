@@ -37,7 +37,9 @@ void expect_in_order(const std::string& where, const std::vector<std::string>& l
 
 // The example, the edit, the lines the output must hold in that order (the
 // specified lines first), and whether they are on standard error (the
-// stop's own text).
+// stop's own text). it_jam on the 8-band well stops on the electrons with
+// its own text, then names the solver's line and the line of the model it
+// does not solve (before, nothing followed the stop).
 TEST_F(SolverMessages, StopsNameTheSolverSettingAndItsLine) {
     struct row {
         std::string example;
@@ -71,6 +73,16 @@ TEST_F(SolverMessages, StopsNameTheSolverSettingAndItsLine) {
           " The solver Jacobi-Davidson converged no state in any pass within its 3 iterations "
           "('schroedinger-kp-iterations' in $numeric-control): raise them, or choose another solver with "
           "'schroedinger-kp-ev-solv' in $numeric-control (LAPACK-ZHEEVX or FEASTd)."},
+         false},
+        {"qw_gaas_algaas_kp_1d.in",
+         {{" schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n", " schroedinger-kp-ev-solv   = it_jam\n"}},
+         {" The eigensolver is 'schroedinger-kp-ev-solv' = it_jam ($numeric-control, line 70 of run.in); "
+          "this "
+          "solve takes arpack, Jacobi-Davidson or the LAPACK and FEASTd solvers of the dimension (the 8x8 "
+          "k.p "
+          "model; it_jam takes 4x4 and 6x6 k.p holes).",
+          " The model of quantum cluster 1 for the electrons is named at:", " Line:           94",
+          " Keyword:  $quantum-model-electrons", " Specifier: model-name"},
          false},
     };
     for (const row& c : rows) {

@@ -575,6 +575,38 @@ TEST_F(Eigensolve, BoxIntegrationRemovesThePotentialShift) {
     EXPECT_NEAR(other.values[0], exact[0], 1e-12);
 }
 
+// The box-integration matrix carries e_pot_shift on its diagonal: an
+// energy window, given in the states' energies, is searched where the
+// matrix has it, by the contour solver and by the energy mode of the X
+// drivers, and the contour solver reports the window as given. A window
+// around the eigenvalues 3 to 6 less the shift gives those four, less the
+// shift. Before, the window went to the solver unshifted and held the
+// eigenvalues 2 to 5 instead (4x4 k.p holes by FEASTd in a well: "no state
+// lies in the window"; 6x6: states 1.26 eV below it at exit 0).
+TEST_F(Eigensolve, EnergyWindowOfBoxIntegrationIsShiftedAsItsMatrix) {
+    const double shift = 0.25;
+    for (const std::string solver : {"FEASTd", "LAPACK-ZHEEVX", "LAPACK-DSYEVX"}) {
+        const bool complexL = solver != "LAPACK-DSYEVX";
+        const auto h = hermitian(10, !complexL);
+        const auto exact = all_values(h);
+        const double Emin = (exact[1] + exact[2]) / 2 - shift, Emax = (exact[5] + exact[6]) / 2 - shift;
+        sq3::discretize_kp_box::e_pot_shift = shift;
+        const auto s = run(h, 4, "bottom", solver, complexL, solver == "FEASTd" ? "default" : "energy", 4,
+                           Emin, Emax, 1, 0, {}, "box-integration");
+        sq3::discretize_kp_box::e_pot_shift = 0;
+        ASSERT_FALSE(s.run.stopped()) << solver << "\n" << s.run.out;
+        EXPECT_EQ(s.found, 4) << solver;
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(s.values[j], exact[j + 2] - shift, 1e-11) << solver << ", state " << j + 1;
+        if (solver == "FEASTd") {
+            EXPECT_TRUE(has_line(s.run.out, sq3::out::sformat("(A,F16.6,A,F16.6,A)",
+                                                              {" # Search interval [Emin,Emax]:  ", Emin,
+                                                               " < ", Emax, " [eV]"})))
+                << s.run.out;
+        }
+    }
+}
+
 TEST_F(Eigensolve, OrderCheckNamesTheDecreasingPair) {
     const std::vector<double> equal{1.0, 1.0, 2.0};
     EXPECT_FALSE(run_captured([&] { sg::checkeigenvalueorder(equal, 3); }).stopped());
