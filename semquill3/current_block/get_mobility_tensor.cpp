@@ -115,6 +115,12 @@ double field_dependence(int kind, double mu0, double e, double e0_t, double a_e,
     }
 }
 
+const model_name* model_named(std::string_view name) {
+    for (const auto& candidate : model_names)
+        if (candidate.name == name) return &candidate;
+    return nullptr;
+}
+
 } // namespace
 
 std::span<const double> carrier_parameters(family f, const simple_drift_type& record, int point,
@@ -261,12 +267,7 @@ bool get_mobility_tensor(int cell, std::string_view chargeC, double field, doubl
     if (!pm.simple_drift) return false;
     const simple_drift_type& r = *pm.simple_drift;
     const std::string_view name = rtrim(r.mobility_modelc);
-    const model_name* m = nullptr;
-    for (const auto& candidate : model_names)
-        if (candidate.name == name) {
-            m = &candidate;
-            break;
-        }
+    const model_name* m = model_named(name);
     if (!m) {
         out::print({cat("Error get_mobility_tensor: Mobility model:", name, "not implemented.")});
         stop();
@@ -305,6 +306,13 @@ bool get_mobility_tensor(int cell, std::string_view chargeC, double field, doubl
 bool mobility_is_constant(int cell) {
     const transport_point::point_model pm = transport_point::model_of(cell);
     return pm.simple_drift && rtrim(pm.simple_drift->mobility_modelc) == "mobility-model-constant";
+}
+
+bool mobility_reads_field(int cell) {
+    const transport_point::point_model pm = transport_point::model_of(cell);
+    if (!pm.simple_drift) return true;
+    const model_name* m = model_named(rtrim(pm.simple_drift->mobility_modelc));
+    return !m || m->f == family::simba || m->f == family::lombardi || m->f == family::darwish;
 }
 
 double calculateconductivity(double density, double mobility) {

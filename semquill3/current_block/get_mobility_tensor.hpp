@@ -45,6 +45,13 @@ bool get_mobility_tensor(int cell, std::string_view chargeC, double field, doubl
 // "mobility-model-constant".
 bool mobility_is_constant(int cell);
 
+// The cell's mobility law reads the driving field: the SIMBA, Lombardi and
+// Darwish models. The constant, Arora, Masetti and Minimos laws read the
+// material, the carrier, the doping and the temperature alone. True also
+// where the cell has no simple-drift model or an unknown one, for which
+// get_mobility_tensor gives its answer.
+bool mobility_reads_field(int cell);
+
 // |density| * mobility: the conductivity of one carrier.
 double calculateconductivity(double density, double mobility);
 // |a| * b + |c| * d: the conductivity of two carriers.

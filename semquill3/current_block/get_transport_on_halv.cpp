@@ -72,12 +72,14 @@ namespace {
 // The mobility of each cell and carrier while a reuse scope of the present
 // densities lives (present_densities::reuse_epoch): the current rows of one
 // evaluation and each block of its Jacobian ask for every cell's mobility
-// at the same potential. A cell keeps it under the scope's number with the
-// bits of the field it was found at; the doping, the temperature and the
-// model do not change within a scope.
+// at the same potential, and the Newton's evaluations at new potentials
+// ask again. A cell keeps it under the scope's number with the bits of the
+// field it was found at, which only a law that reads the field compares;
+// the doping, the temperature and the model do not change within a scope.
 struct kept_mobility {
     std::uint64_t epoch = 0, field = 0;
     double mobility = 0.0;
+    bool reads_field = true;
 };
 std::vector<kept_mobility> mobilities;
 
@@ -94,20 +96,30 @@ void get_mobility_input(int i_material, std::string_view chargeC, double& mobili
     const int left = gi::addressm(i_material, 1, 1) + (gi::pointinfom(i_material, 1, 1) != 0 ? 1 : 0);
     const int right = gi::addressm(i_material + 1, 1, 1);
     const auto& phi = potentials::phiv;
-    const double field = std::abs((phi(right) - phi(left)) / gi::h_1v(i_material) * 0.01);
+    const auto field_of = [&] { return std::abs((phi(right) - phi(left)) / gi::h_1v(i_material) * 0.01); };
     kept_mobility* kept = nullptr;
     if (const std::uint64_t epoch = present_densities::reuse_epoch(); epoch != 0) {
         const auto slots = 2 * static_cast<std::size_t>(define_geometry::n_material_points);
         if (mobilities.size() < slots) mobilities.resize(slots);
         kept = &mobilities[2 * static_cast<std::size_t>(i_material - 1) + (chargeC == "hl" ? 1U : 0U)];
+        // A law without the field needs it for the velocity alone.
+        if (kept->epoch == epoch && !kept->reads_field) {
+            mobility = kept->mobility;
+            if (velocity) *velocity = field_of() * mobility;
+            return;
+        }
+        const double field = field_of();
         const auto bits = std::bit_cast<std::uint64_t>(field);
         if (kept->epoch == epoch && kept->field == bits) {
             mobility = kept->mobility;
             if (velocity) *velocity = field * mobility;
             return;
         }
-        *kept = {epoch, bits, 0.0};
+        const bool reads_field =
+            kept->epoch == epoch ? kept->reads_field : get_mobility::mobility_reads_field(i_material);
+        *kept = {epoch, bits, 0.0, reads_field};
     }
+    const double field = field_of();
     double n_left = 0, n_right = 0;
     mod_dopant_density::getdopingdensity(left, n_left);
     mod_dopant_density::getdopingdensity(right, n_right);

@@ -22,15 +22,14 @@ double shift_at(int adr) {
     return old.allocated() ? potentials::phiv(adr) - old(adr) : 0.0;
 }
 
+// The classical densities take no shift.
 double compute_density(int adr, double phi, std::string_view chargec) {
-    if (poisson_control::classl)
-        return densities::density(adr, phi, shift_at(adr), chargec, 0, 0, "BothSpin", "class");
+    if (poisson_control::classl) return densities::classical_density(adr, phi, chargec);
     return densities::density(adr, phi, shift_at(adr), chargec, 0, 0, "BothSpin");
 }
 
 double compute_deriv(int adr, double phi, std::string_view chargec) {
-    if (poisson_control::classl)
-        return deriv_densities::deriv_density(adr, phi, shift_at(adr), chargec, "class");
+    if (poisson_control::classl) return deriv_densities::classical_deriv_density(adr, phi, chargec);
     return deriv_densities::deriv_density(adr, phi, shift_at(adr), chargec);
 }
 

@@ -79,6 +79,11 @@ double density(int adr, double phi, double delta, std::string_view chargec, int 
     return density_through(nullptr, adr, phi, delta, chargec, band, num_ev, spinc, optionc);
 }
 
+double classical_density(int adr, double phi, std::string_view chargec) {
+    return density_dispatch::classical_point_density(adr, phi, chargec, 0, fermifunctionprecision,
+                                                     fermifunctionmode);
+}
+
 double density(density_dispatch::node_memo& memo, int adr, double phi, double delta, std::string_view chargec,
                int band, int num_ev, std::string_view spinc, std::optional<std::string_view> optionc) {
     return density_through(&memo, adr, phi, delta, chargec, band, num_ev, spinc, optionc);
@@ -150,7 +155,7 @@ void getelectronandholedensity_classic(std::span<const double> phiv, std::span<d
 double getdensity_for_multiple_grid(int adr, std::string_view chargec) {
     density_dispatch::check_address(adr);
     const double phi = potentials::phiv(adr);
-    if (poisson_control::classl) return density(adr, phi, 0.0, chargec, 0, 0, "BothSpin", "class");
+    if (poisson_control::classl) return classical_density(adr, phi, chargec);
     return density(adr, phi, 0.0, chargec, 0, 0, "BothSpin");
 }
 

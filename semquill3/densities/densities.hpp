@@ -35,6 +35,9 @@ extern char fermifunctionmode;
 
 double density(int adr, double phi, double delta, std::string_view chargec, int band, int num_ev,
                std::string_view spinc, std::optional<std::string_view> optionc = std::nullopt);
+// density(adr, phi, delta, chargec, 0, 0, "BothSpin", "class") for any delta,
+// the same value with the same checks, without reading the option text.
+double classical_density(int adr, double phi, std::string_view chargec);
 // The same through the parts that the requests at one node share (see
 // density_dispatch::node_memo): the same value, each shared part computed
 // once while the requests stay at one node.

@@ -725,6 +725,28 @@ void node_densities(const request& r, const fermi_settings& settings, node_memo*
     densities_at_node(r, settings, memo, num_evs, results, nullptr);
 }
 
+double classical_point_density(int adr, double phi, std::string_view chargec, int deriv, double& precision,
+                               char& mode) {
+    check_address(adr);
+    const bool electron = electron_carrier(chargec);
+    const int dim = module_common_masks::domain_dimension;
+    fermi_settings settings;
+    settings.precision = sg_densities::getfermifunctionprecision(dim);
+    settings.mode = sg_densities::getfermifunctionmode(dim);
+    request r;
+    r.adr = adr;
+    r.phi = phi;
+    r.electron = electron;
+    r.chargec = chargec;
+    r.opt = option::classical;
+    r.deriv = deriv;
+    const double n = calculatepureclassicaldensity(
+        point{r, settings, electron ? fermi_level::fermi_nv(adr) : fermi_level::fermi_pv(adr)});
+    precision = settings.precision;
+    mode = settings.mode;
+    return electron ? -n : n;
+}
+
 double point_density(const request& r, fermi_settings& settings, node_memo* memo) {
     const int num_ev = r.num_ev;
     double result = 0.0;

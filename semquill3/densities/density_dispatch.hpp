@@ -193,6 +193,16 @@ void carrier_charge(std::span<const double> phiv, std::span<const double> deltav
 void classical_charge(std::span<const double> phiv, int deriv, std::span<double> chargev,
                       fermi_settings& settings);
 
+// The charge density (deriv 0) or its derivative (deriv 1) of the carrier
+// chargec at address adr and potential phi as densities::density and
+// deriv_densities::deriv_density give it with option "class" (all bands,
+// all states, any shift; negative for electrons), without translating an
+// option text: the checks of the address and the carrier, the classical
+// magnitude of every band, and the Fermi settings of the domain dimension
+// that the call took into precision and mode.
+double classical_point_density(int adr, double phi, std::string_view chargec, int deriv, double& precision,
+                               char& mode);
+
 // The product of the classical electron and hole magnitudes at every
 // address, each what the per-address call with option "class" gives (the
 // electron one taken before the hole one), without the checks and settings

@@ -42,6 +42,11 @@ double deriv_density(int adr, double phi, double delta, std::string_view chargec
     return r.electron ? -d : d;
 }
 
+double classical_deriv_density(int adr, double phi, std::string_view chargec) {
+    return density_dispatch::classical_point_density(adr, phi, chargec, 1, fermifunctionprecision,
+                                                     fermifunctionmode);
+}
+
 void getderivelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,
                                     std::span<double> derivv) {
     density_dispatch::check_size("getderivelectronandholedensity", "phiV", phiv.size());

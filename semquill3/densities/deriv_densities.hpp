@@ -21,6 +21,9 @@ extern char fermifunctionmode;
 
 double deriv_density(int adr, double phi, double delta, std::string_view chargec,
                      std::optional<std::string_view> optionc = std::nullopt);
+// deriv_density(adr, phi, delta, chargec, "class") for any delta, the same
+// value with the same checks, without reading the option text.
+double classical_deriv_density(int adr, double phi, std::string_view chargec);
 
 // derivv(adr) = deriv_density(hl) + deriv_density(el) with the shift deltav(adr).
 void getderivelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,

@@ -18,8 +18,12 @@
 #include "input_parser/text_util.hpp"
 #include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
+#include "store_data/potentials/potentials.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -131,16 +135,25 @@ double direct_of(const std::array<double, 1>& c, double n, double p, double dn, 
     return coefficient * (n * p - ni * ni);
 }
 
-double srh_of(const std::array<double, 4>& c, double doping, double n, double p, double dn, double dp,
-              double ni, bool derivative) {
-    const double tau_n = c[1] / (1.0 + doping / (c[0] * 1e6));
-    const double tau_p = c[3] / (1.0 + doping / (c[2] * 1e6));
+// The SRH lifetimes of electrons and holes at the doping.
+std::array<double, 2> srh_lifetimes(const std::array<double, 4>& c, double doping) {
+    return {c[1] / (1.0 + doping / (c[0] * 1e6)), c[3] / (1.0 + doping / (c[2] * 1e6))};
+}
+
+double srh_with(const std::array<double, 2>& tau, double n, double p, double dn, double dp, double ni,
+                bool derivative) {
+    const double tau_n = tau[0], tau_p = tau[1];
     const double excess = n * p - ni * ni;
     const double denominator = tau_p * (n + ni) + tau_n * (p + ni);
     if (!derivative) return excess / denominator;
     // dR/dn = (p D - A tau_p) / D^2, dR/dp = (n D - A tau_n) / D^2 for R = A / D.
     return (dn * (p * denominator - excess * tau_p) + dp * (n * denominator - excess * tau_n)) /
            (denominator * denominator);
+}
+
+double srh_of(const std::array<double, 4>& c, double doping, double n, double p, double dn, double dp,
+              double ni, bool derivative) {
+    return srh_with(srh_lifetimes(c, doping), n, p, dn, dp, ni, derivative);
 }
 
 double auger_of(const std::array<double, 2>& c, double n, double p, double dn, double dp, double ni,
@@ -166,6 +179,7 @@ struct point_data {
     std::array<double, 2> auger_c{};
     std::array<double, 1> direct_c{};
     double doping = 0.0;
+    std::array<double, 2> srh_tau{}; // the SRH lifetimes at the doping
 };
 std::vector<point_data> points;
 
@@ -198,6 +212,7 @@ const point_data* point_of(int adr) {
     if (d.direct)
         d.direct_c = parameters<1>(*r, r->direct_parametersm, d.i_material, "Error direct_recombination.");
     d.doping = doping_at(adr);
+    if (d.srh) d.srh_tau = srh_lifetimes(d.srh_c, d.doping);
     return &d;
 }
 
@@ -206,16 +221,15 @@ const point_data* point_of(int adr) {
 double recombination_of(const point_data& d, double n, double p, double ni, recombination_parts& parts) {
     const double q = e_charge();
     n /= q, p /= q, ni /= q;
-    parts = {d.srh ? srh_of(d.srh_c, d.doping, n, p, 0.0, 0.0, ni, false) : 0.0,
+    parts = {d.srh ? srh_with(d.srh_tau, n, p, 0.0, 0.0, ni, false) : 0.0,
              d.auger ? auger_of(d.auger_c, n, p, 0.0, 0.0, ni, false) : 0.0,
              d.direct ? direct_of(d.direct_c, n, p, 0.0, 0.0, ni, false) : 0.0};
     return parts.srh + parts.auger + parts.direct;
 }
 
-double deriv_recombination_of(const point_data& d, double n, double p, double dn, double dp, double ni) {
-    const double q = e_charge();
-    n /= q, p /= q, dn /= q, dp /= q, ni /= q;
-    return (d.srh ? srh_of(d.srh_c, d.doping, n, p, dn, dp, ni, true) : 0.0) +
+// The same of densities, changes and intrinsic density already divided by |q|.
+double deriv_recombination_scaled(const point_data& d, double n, double p, double dn, double dp, double ni) {
+    return (d.srh ? srh_with(d.srh_tau, n, p, dn, dp, ni, true) : 0.0) +
            (d.auger ? auger_of(d.auger_c, n, p, dn, dp, ni, true) : 0.0) +
            (d.direct ? direct_of(d.direct_c, n, p, dn, dp, ni, true) : 0.0);
 }
@@ -225,11 +239,12 @@ double deriv_recombination_of(const point_data& d, double n, double p, double dn
 // evaluation of the current equations asks for a node's rate once per
 // carrier, and its Jacobian and the checks of the step again at the same
 // fields. An address keeps its rates under the scope's number with the bits
-// of the densities and the intrinsic density they were computed from, and
-// whether its point has a mechanism at all.
+// of what its densities were computed from, as present_densities keys them
+// (the potential, both quasi-Fermi levels and the classical switch), and of
+// the intrinsic density; the lookup then asks for no density.
 struct kept_rates {
-    std::uint64_t epoch = 0, n = 0, p = 0, ni = 0;
-    bool valid = false;
+    std::uint64_t epoch = 0, phi = 0, fermi_n = 0, fermi_p = 0, ni = 0;
+    bool classical = false, valid = false;
     recombination_parts parts{};
     double total = 0.0;
 };
@@ -257,22 +272,31 @@ double rate_of_kind(int adr, kind_of_rate kind) {
                          present_densities::unshifted_density_at(adr, "hl")};
     };
     const std::uint64_t epoch = present_densities::reuse_epoch();
-    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv) return rate_with(adr, kind, densities);
+    const auto& fn = fermi_level::fermi_nv;
+    const auto& fp = fermi_level::fermi_pv;
+    const auto has = [adr](const array1<double>& level) {
+        return level.allocated() && static_cast<int>(level.size()) >= adr;
+    };
+    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv || !has(fn) || !has(fp))
+        return rate_with(adr, kind, densities);
     if (rates.size() < static_cast<std::size_t>(gitter::lengvecv))
         rates.resize(static_cast<std::size_t>(gitter::lengvecv));
     kept_rates& k = at1(rates, adr);
     const point_data& d = *point_of(adr);
-    if (k.epoch != epoch) k = {epoch, 0, 0, 0, false, {}, 0.0};
+    if (k.epoch != epoch) k = {epoch, 0, 0, 0, 0, false, false, {}, 0.0};
     if (!d.contributes) return 0.0;
-    const auto [n_signed, p_signed] = densities();
     const double ni = physical_data::intrinsicdensityv(adr);
-    const auto n_bits = std::bit_cast<std::uint64_t>(n_signed),
-               p_bits = std::bit_cast<std::uint64_t>(p_signed), ni_bits = std::bit_cast<std::uint64_t>(ni);
-    if (!k.valid || k.n != n_bits || k.p != p_bits || k.ni != ni_bits) {
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    const std::uint64_t phi_bits = bits(potentials::phiv(adr)), fn_bits = bits(fn(adr)),
+                        fp_bits = bits(fp(adr)), ni_bits = bits(ni);
+    const bool classical = poisson_control::classl;
+    if (!k.valid || k.phi != phi_bits || k.fermi_n != fn_bits || k.fermi_p != fp_bits || k.ni != ni_bits ||
+        k.classical != classical) {
+        const auto [n_signed, p_signed] = densities();
         k.total = d.simple ? recombination_of(d, std::abs(n_signed), std::abs(p_signed), ni, k.parts)
                            : get_recombination_input(d.i_material, adr, std::abs(n_signed),
                                                      std::abs(p_signed), ni, &k.parts);
-        k.n = n_bits, k.p = p_bits, k.ni = ni_bits, k.valid = true;
+        k = {epoch, phi_bits, fn_bits, fp_bits, ni_bits, classical, true, k.parts, k.total};
     }
     return part_of(k, kind);
 }
@@ -359,15 +383,52 @@ double getrecombinationrate_from(int adr, double n, double p) {
 
 namespace {
 
+// The addresses the octants of a node see and the octants' volumes.
+struct octant_set {
+    std::array<int, 8> adr{};
+    std::array<double, 8> volume{};
+};
+
+// The octants of each node of a 1D grid while a reuse scope of the present
+// densities lives (present_densities::reuse_epoch): every evaluation of the
+// current equations and every Jacobian integrate each node's rates. A node
+// keeps them under the scope's number; the grid does not change within a
+// scope.
+struct kept_octants {
+    std::uint64_t epoch = 0;
+    octant_set set;
+};
+std::vector<kept_octants> node_octants;
+
+const run_state::registrar octants_registered{[] { node_octants.clear(); }};
+
+// The octants of node (i, j, k), kept (see kept_octants) or in `own`.
+const octant_set& octants_of(int i, int j, int k, octant_set& own) {
+    const auto octants = static_cast<std::size_t>(1 << module_common_masks::domain_dimension);
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    octant_set* set = &own;
+    if (epoch != 0 && module_common_masks::domain_dimension == 1 && i >= 1 && i <= gitter::n_1) {
+        if (node_octants.size() < static_cast<std::size_t>(gitter::n_1))
+            node_octants.resize(static_cast<std::size_t>(gitter::n_1));
+        kept_octants& kept = at1(node_octants, i);
+        if (kept.epoch == epoch) return kept.set;
+        kept.epoch = epoch;
+        set = &kept.set;
+    }
+    structure_functions::get_addresses_from_phys(i, j, k, std::span<int>(set->adr.data(), octants));
+    gridpostprocessing::getphysicalgridvolumes(std::span<double>(set->volume.data(), octants), i, j, k);
+    return *set;
+}
+
 // The sum over the octants of node (i, j, k) of the octant's volume times
 // value(address the octant sees); an address that several octants share is
 // evaluated once. Octants outside the domain have no volume.
 template <class F> double octant_integral(int i, int j, int k, const F& value) {
     const auto octants = static_cast<std::size_t>(1 << module_common_masks::domain_dimension);
-    std::array<int, 8> adr{};
-    std::array<double, 8> volume{};
-    structure_functions::get_addresses_from_phys(i, j, k, std::span<int>(adr.data(), octants));
-    gridpostprocessing::getphysicalgridvolumes(std::span<double>(volume.data(), octants), i, j, k);
+    octant_set own;
+    const octant_set& set = octants_of(i, j, k, own);
+    const std::array<int, 8>& adr = set.adr;
+    const std::array<double, 8>& volume = set.volume;
     std::array<double, 8> at{};
     double sum = 0.0;
     for (std::size_t o = 0; o < octants; ++o) {
@@ -412,23 +473,63 @@ double getintegratednetrate(int i, int j, int k, std::string_view chargec) {
 }
 
 double getintegratedrecombination_derivative(int i, int j, int k, int option) {
-    if (option < 1 || option > 3) {
-        out::print({"ERROR IN ROUTINE 'd_recombination_d_pot' only optionC can only be 1,2,or 3"});
-        stop();
-    }
-    const double sum = octant_integral(i, j, k, [option](int a) {
+    double value = 0.0;
+    getintegratedrecombination_derivatives(i, j, k, std::span<const int>(&option, 1),
+                                           std::span<double>(&value, 1));
+    return value;
+}
+
+void getintegratedrecombination_derivatives(int i, int j, int k, std::span<const int> options,
+                                            std::span<double> values) {
+    constexpr std::size_t most = 3;
+    for (const int option : options)
+        if (option < 1 || option > 3 || options.size() > most) {
+            out::print({"ERROR IN ROUTINE 'd_recombination_d_pot' only optionC can only be 1,2,or 3"});
+            stop();
+        }
+    const bool any_n = std::any_of(options.begin(), options.end(), [](int o) { return o != 3; });
+    const bool any_p = std::any_of(options.begin(), options.end(), [](int o) { return o != 2; });
+    // The derivatives of the options at address a, the address's densities
+    // and their changes looked up once for all of them.
+    const auto at_address = [&](int a) {
+        std::array<double, most> v{};
         const point_data* d = point_of(a);
         const int i_material = d ? d->i_material : structure_functions::getmaterialgridpointfrom_adr(a);
-        if (!(d ? d->contributes : contributes(i_material))) return 0.0;
+        if (!(d ? d->contributes : contributes(i_material))) return v;
         const double n = std::abs(present_densities::unshifted_density_at(a, "el"));
         const double p = std::abs(present_densities::unshifted_density_at(a, "hl"));
-        const double dn = option == 3 ? 0.0 : -present_densities::deriv_density_at(a, "el");
-        const double dp = option == 2 ? 0.0 : present_densities::deriv_density_at(a, "hl");
+        const double dn_all = any_n ? -present_densities::deriv_density_at(a, "el") : 0.0;
+        const double dp_all = any_p ? present_densities::deriv_density_at(a, "hl") : 0.0;
         const double ni = physical_data::intrinsicdensityv(a);
-        if (d && d->simple) return deriv_recombination_of(*d, n, p, dn, dp, ni);
-        return get_deriv_recombination_input(i_material, a, n, p, dn, dp, ni);
-    });
-    return sum * e_charge();
+        const double q = e_charge();
+        const double nq = n / q, pq = p / q, dnq = dn_all / q, dpq = dp_all / q, niq = ni / q;
+        for (std::size_t m = 0; m < options.size(); ++m) {
+            const int option = options[m];
+            const double dn = option == 3 ? 0.0 : dn_all;
+            const double dp = option == 2 ? 0.0 : dp_all;
+            v[m] = d && d->simple ? deriv_recombination_scaled(*d, nq, pq, option == 3 ? 0.0 : dnq,
+                                                               option == 2 ? 0.0 : dpq, niq)
+                                  : get_deriv_recombination_input(i_material, a, n, p, dn, dp, ni);
+        }
+        return v;
+    };
+    // The octant integral of octant_integral, for every option at once.
+    const auto octants = static_cast<std::size_t>(1 << module_common_masks::domain_dimension);
+    octant_set own;
+    const octant_set& set = octants_of(i, j, k, own);
+    std::array<std::array<double, most>, 8> at{};
+    std::array<double, most> sum{};
+    for (std::size_t o = 0; o < octants; ++o) {
+        if (set.volume[o] == 0.0) continue;
+        std::size_t seen = 0;
+        while (seen < o && (set.adr[seen] != set.adr[o] || set.volume[seen] == 0.0))
+            ++seen;
+        at[o] = seen < o ? at[seen] : at_address(set.adr[o]);
+        for (std::size_t m = 0; m < options.size(); ++m)
+            sum[m] += set.volume[o] * at[o][m];
+    }
+    for (std::size_t m = 0; m < options.size(); ++m)
+        values[m] = sum[m] * e_charge();
 }
 
 double getgenerationrate(int i_material) {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace sq3::mod_recombination {
@@ -102,6 +103,11 @@ double getintegratednetrate(int i, int j, int k, std::string_view chargec);
 // potential and its quasi-Fermi potential through their sum, so d|rho_n|
 // = -d rho_n/d phi and d|rho_p| = d rho_p/d phi per volt.
 double getintegratedrecombination_derivative(int i, int j, int k, int option);
+// The same for each of up to three options, into values (as many as
+// options), the densities and their changes at each address looked up
+// once for all of them.
+void getintegratedrecombination_derivatives(int i, int j, int k, std::span<const int> options,
+                                            std::span<double> values);
 
 // The generation rate of material grid point i_material (m^-3 s^-1): the
 // imported generation data and the light generation of the solar-cell

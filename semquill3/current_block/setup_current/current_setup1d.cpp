@@ -193,7 +193,7 @@ void currentmatrix1d(std::string_view chargec) {
     const int dim = module_common_masks::domain_dimension;
     array2<double> boundary({1 << dim, dim}, 0.0);
     std::array<int, 8> flags{};
-    std::string which;
+    using poisson_functions::node_position;
 
     allocate_store();
     for (int cell = 1; cell <= g::n_1 - 1; ++cell)
@@ -211,14 +211,13 @@ void currentmatrix1d(std::string_view chargec) {
     b(1) = -current_functions::boundary_value_current('l', 1, 1, 1, 1);
 
     for (int i = 2; i <= g::n_1 - 1; ++i) {
-        poisson_functions::irregular_boundary(
-            "Current", i, 1, 1, which, std::span<int>(flags.data(), static_cast<std::size_t>(1 << dim)),
-            boundary);
+        const node_position which = poisson_functions::irregular_boundary_at(
+            "Current", i, 1, 1, std::span<int>(flags.data(), static_cast<std::size_t>(1 << dim)), boundary);
         const int adr = g::addressm(i, 1, 1);
         const bool left = flags[0] == 1, right = flags[1] == 1;
         const bool interface = g::pointinfom(i, 1, 1) != 0;
         const double rec = rec_sign * mod_recombination::getintegratednetrate(i, 1, 1, chargec);
-        if (which == "in" && g::pointinfom(i - 1, 1, 1) == 0 && !interface &&
+        if (which == node_position::in && g::pointinfom(i - 1, 1, 1) == 0 && !interface &&
             g::pointinfom(i + 1, 1, 1) == 0) {
             const double rt = sigma(i, 2) / h(i);
             diag(adr) = rt + sigma(i, 1) / h(i - 1);

@@ -18,6 +18,7 @@
 #include "current_poisson/current_poisson_coupled/setup/jacobian_rows.hpp"
 #include "current_poisson/current_poisson_coupled/setup/jacobian_solves.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
+#include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -346,15 +347,20 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
                 at1(rhov, a) =
                     present_densities::density_at(a, "hl") + present_densities::density_at(a, "el");
         };
+        // The classical residual hands on the dopants' charge it took, which
+        // the charge's rounding floor needs at the same potential.
+        std::vector<double> dopants;
+        if (poisson_control::classl) dopants.resize(L);
         if (poisson_control::classl && reuse)
-            routines_poisson_class::calc_fct_newt_non_lin_pois_with_carriers(cblock(), block(fv),
-                                                                             kept_charge);
+            routines_poisson_class::calc_fct_newt_non_lin_pois_with_carriers(cblock(), block(fv), kept_charge,
+                                                                             dopants);
         else if (poisson_control::classl)
-            routines_poisson_class::calc_fct_newt_non_lin_pois(cblock(), block(fv));
+            routines_poisson_class::calc_fct_newt_non_lin_pois_with_carriers(
+                cblock(), block(fv), densities::getelectronandholedensity_classic, dopants);
         else
             routines_sg_pois_pece::calc_fct_newt_sg_pois(cblock(), block(fv));
         routines_poisson_class::residual_noise(cblock(), block(fv), block(row_floorv));
-        routines_poisson_class::charge_noise(cblock(), block(row_floorv));
+        routines_poisson_class::charge_noise(cblock(), block(row_floorv), dopants);
         if (unscaled) std::copy_n(block(row_floorv).begin(), L, unscaled_block().begin());
         offset += L;
     }

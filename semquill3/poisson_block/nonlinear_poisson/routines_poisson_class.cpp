@@ -399,12 +399,15 @@ void residual_noise(std::span<const double> phiv, std::span<const double> f, std
                                     true, phiv.first(n), f.first(n), floorv.first(n));
 }
 
-void charge_noise(std::span<const double> phiv, std::span<double> floorv) {
+void charge_noise(std::span<const double> phiv, std::span<double> floorv, std::span<const double> given) {
     constexpr double ulps = 16.0 * 2.220446049250313e-16;
     const int d = dimension();
     const auto n = static_cast<std::size_t>(g::lengvecv);
     std::vector<double> dopants(n), charge(n);
-    mod_dopant_density::dopant_density(phiv, dopants);
+    if (given.empty())
+        mod_dopant_density::dopant_density(phiv, dopants);
+    else
+        std::copy_n(given.begin(), n, dopants.begin());
     for (double& v : dopants)
         v = std::abs(v);
     const charge_work w(d);
@@ -420,7 +423,8 @@ void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> 
 
 void calc_fct_newt_non_lin_pois_with_carriers(
     std::span<const double> phiv, std::span<double> f,
-    const std::function<void(std::span<const double>, std::span<double>)>& carriers) {
+    const std::function<void(std::span<const double>, std::span<double>)>& carriers,
+    std::span<double> dopants) {
     const int d = dimension();
     if (d < 1 || d > 3) {
         out::line("Error calc_fct_newt_non_lin_pois: domain_dimension ill-defined.");
@@ -437,6 +441,7 @@ void calc_fct_newt_non_lin_pois_with_carriers(
         mod_interfacedensity::interfacedensity(phiv, 0, w.interfacedensm);
         carriers(phiv, rhov);
         mod_dopant_density::dopant_density(phiv, dopantdensv);
+        if (!dopants.empty()) std::copy_n(dopantdensv.begin(), n, dopants.begin());
         for (int i = 0; i < n; ++i)
             rhov[i] += dopantdensv[i];
         right_hand_side_poisson(rhov, w.interfacedensm, w.bnd_sigma_xm, w.bnd_sigma_ym, w.bnd_sigma_zm, 0, b);

@@ -71,18 +71,22 @@ void residual_noise(std::span<const double> phiv, std::span<const double> f, std
 // Adds to floorv the rounding noise of the charge in b that b itself no
 // longer shows: in a neutral region the free carriers' charge cancels that of
 // the ionised dopants, and the rounding of both stays (sixteen units in the
-// last place of twice the dopants' charge).
-void charge_noise(std::span<const double> phiv, std::span<double> floorv);
+// last place of twice the dopants' charge). `dopants`, where given, is the
+// dopants' charge at phiv as mod_dopant_density::dopant_density gives it.
+void charge_noise(std::span<const double> phiv, std::span<double> floorv,
+                  std::span<const double> dopants = {});
 
 // The Newton callbacks.
 void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> f);
 // The same with the classical charge of the free carriers at phiv (p - n,
 // C/m^3, address by address) written by `carriers`: a caller that holds the
 // densities of phiv already gives them, bit for bit those that
-// densities::getelectronandholedensity_classic computes.
+// densities::getelectronandholedensity_classic computes. A non-empty
+// `dopants` gets the dopants' charge at phiv that the residual took.
 void calc_fct_newt_non_lin_pois_with_carriers(
     std::span<const double> phiv, std::span<double> f,
-    const std::function<void(std::span<const double>, std::span<double>)>& carriers);
+    const std::function<void(std::span<const double>, std::span<double>)>& carriers,
+    std::span<double> dopants = {});
 void calc_grad_newt_non_lin_pois(std::span<const double> phiv, std::span<const double> f,
                                  std::span<double> g);
 void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv, std::span<const double> f);

@@ -98,16 +98,23 @@ double epsilon_poisson(int octant, int i, int j, int k) {
     return physical_data::epsilonv(a) * mod_physical_constants::vacuum_permeability;
 }
 
-void irregular_boundary(std::string_view poisson_or_currentc, int i, int j, int k, std::string& positionc,
-                        std::span<int> free_octantv, array2<double>& bndval_octm) {
+node_position irregular_boundary_at(std::string_view poisson_or_currentc, int i, int j, int k,
+                                    std::span<int> free_octantv, array2<double>& bndval_octm) {
     constexpr std::string_view me = "irregular_boundary";
     if (!inside(i, j, k)) fail(me, "(i,j,k) out of range.");
     const int dim = module_common_masks::domain_dimension;
     const int noct = 1 << dim;
-    for (int o = 1; o <= noct; ++o) {
-        at1(free_octantv, o) = 1;
-        for (int d = 1; d <= dim; ++d)
-            bndval_octm(o, d) = 0.0;
+    if (dim == 1) {
+        // The two octants of a 1D node, without the loops over octants and
+        // axes: the assemblies ask at every node.
+        at1(free_octantv, 1) = at1(free_octantv, 2) = 1;
+        bndval_octm(1, 1) = bndval_octm(2, 1) = 0.0;
+    } else {
+        for (int o = 1; o <= noct; ++o) {
+            at1(free_octantv, o) = 1;
+            for (int d = 1; d <= dim; ++d)
+                bndval_octm(o, d) = 0.0;
+        }
     }
     contact_view contacts{};
     int n = 0;
@@ -120,16 +127,10 @@ void irregular_boundary(std::string_view poisson_or_currentc, int i, int j, int 
     } else {
         fail(me, "Poisson_or_CurrentC must be 'Current' or 'Poisson'.");
     }
-    if (n <= 0) {
-        positionc = "in";
-        return;
-    }
+    if (n <= 0) return node_position::in;
 
     if (dim == 1) {
-        if (i == 1 || i == n_1) {
-            positionc = "on";
-            return;
-        }
+        if (i == 1 || i == n_1) return node_position::on;
         // Octant 1 is cell i - 1, octant 2 cell i. Of the contacts found the
         // one listed last gives the value.
         int last = 0;
@@ -144,8 +145,7 @@ void irregular_boundary(std::string_view poisson_or_currentc, int i, int j, int 
         }
         if (last > 0) bndval_octm(1, 1) = bndval_octm(2, 1) = contacts.value_1d(last);
         const int free = at1(free_octantv, 1) + at1(free_octantv, 2);
-        positionc = free == 2 ? "in" : free == 0 ? "ot" : "on";
-        return;
+        return free == 2 ? node_position::in : free == 0 ? node_position::ot : node_position::on;
     }
 
     std::array<int, 8> cells{}, owner{};
@@ -164,8 +164,10 @@ void irregular_boundary(std::string_view poisson_or_currentc, int i, int j, int 
         at1(free_octantv, o) = 0;
         any_fixed = any_fixed || contacts.fixing(c);
     }
-    positionc = free == noct ? "in" : free == 0 ? "ot" : "on";
-    if (any_fixed) return;
+    const node_position position = free == noct ? node_position::in
+                                   : free == 0  ? node_position::ot
+                                                : node_position::on;
+    if (any_fixed) return position;
     // Flux contacts hand their value to the free octants across each axis.
     for (int o = 1; o <= noct; ++o) {
         if (at1(owner, o) != 0) continue;
@@ -175,6 +177,13 @@ void irregular_boundary(std::string_view poisson_or_currentc, int i, int j, int 
             if (c != 0) bndval_octm(o, d) = contacts.value(c, d);
         }
     }
+    return position;
 }
 
+void irregular_boundary(std::string_view poisson_or_currentc, int i, int j, int k, std::string& positionc,
+                        std::span<int> free_octantv, array2<double>& bndval_octm) {
+    const node_position position =
+        irregular_boundary_at(poisson_or_currentc, i, j, k, free_octantv, bndval_octm);
+    positionc = position == node_position::in ? "in" : position == node_position::ot ? "ot" : "on";
+}
 } // namespace sq3::poisson_functions

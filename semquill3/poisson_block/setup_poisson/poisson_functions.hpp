@@ -31,5 +31,10 @@ double epsilon_poisson(int octant, int i, int j, int k);
 // O(1) per node: the cells' contacts come from the map built with the contacts.
 void irregular_boundary(std::string_view poisson_or_currentc, int i, int j, int k, std::string& positionc,
                         std::span<int> free_octantv, array2<double>& bndval_octm);
+// The same with the position as a value, for the assemblies that ask at
+// every node.
+enum class node_position { in, on, ot };
+node_position irregular_boundary_at(std::string_view poisson_or_currentc, int i, int j, int k,
+                                    std::span<int> free_octantv, array2<double>& bndval_octm);
 
 } // namespace sq3::poisson_functions

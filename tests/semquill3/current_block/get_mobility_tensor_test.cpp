@@ -201,6 +201,27 @@ TEST_F(MobilityModels, AlloysInterpolateWithBowingAndTheCarriersTakeTheirHalves)
     }
 }
 
+// Which laws read the driving field: SIMBA in all its kinds and the two
+// surface models; the bulk laws read the doping and the temperature alone.
+TEST_F(MobilityModels, LawsThatReadTheField) {
+    const struct {
+        const char* model;
+        bool reads;
+    } laws[] = {
+        {"mobility-model-constant", false}, {"mobility-model-arora", false},
+        {"mobility-model-masetti", false},  {"mobility-model-minimos", false},
+        {"mobility-model-simba-0", true},   {"mobility-model-simba-3e", true},
+        {"mobility-model-simba-5", true},   {"mobility-model-lom", true},
+        {"mobility-model-dar", true},
+    };
+    for (const auto& law : laws) {
+        sq3::simple_drift_type r;
+        r.mobility_modelc = law.model;
+        sq3::mod_transport_models::simple_drift = {r};
+        EXPECT_EQ(gm::mobility_reads_field(1), law.reads) << law.model;
+    }
+}
+
 TEST_F(MobilityModels, NoTensorWithoutADriftDiffusionModel) {
     sq3::matrix3 t{};
     t[1][1] = 3.0;

@@ -5,6 +5,7 @@
 #include "current_block/get_mobility_tensor.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/mobility_services.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "densities/densities.hpp"
 
@@ -78,6 +79,46 @@ TEST_F(TransportDevice, CellMobilityFromTheFieldAcrossTheCellAndTheMeanDoping) {
     const auto r = run([&] { tr::get_mobility_input(1, "el", mu); });
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(test_support::has_line(r.out, "Error get_mobility_input: No mobility defined.")) << r.out;
+}
+
+// Within a reuse scope of the present densities a cell keeps its mobility:
+// a law that reads the field takes it again at every new field, the others
+// keep it whatever the field (their value does not depend on it).
+TEST_F(TransportDevice, CellMobilityKeptWithinAScopeFollowsTheFieldOfAFieldLaw) {
+    const struct {
+        const char* model;
+        named_values parameters;
+        double at_zero, at_field; // cm^2/Vs at 0 and 1e5 V/cm across cell 2
+    } cases[] = {
+        {"mobility-model-simba-1", simba(4000, 8000, 200, 400), 8000, 4000},
+        {"mobility-model-simba-2", simba(4000, 8000, 200, 400), 8000, 8000 / (1.0 + 8000 * 1e5 / 1e7)},
+        {"mobility-model-simba-0", simba(4000, 8000, 200, 400), 8000, 8000},
+        {"mobility-model-constant",
+         {{"n-mu-lattice-temp", 1400}, {"p-mu-lattice-temp", 450}, {"n-gamma-lattice-temp", 2.5}},
+         1400,
+         1400},
+    };
+    for (const auto& c : cases) {
+        device({4});
+        model(c.model, {{"Si", "", c.parameters}});
+        donors(2, 1e24);
+        donors(3, 3e24);
+        double mu = 0;
+        const sq3::present_densities::reuse_scope scope;
+        tr::get_mobility_input(2, "el", mu);
+        EXPECT_NEAR(mu, c.at_zero, 1e-9 * c.at_zero) << c.model;
+        double v = -1;
+        for (int a = 1; a <= 5; ++a)
+            sq3::potentials::phiv(a) = 0.05 * (a - 1);
+        tr::get_mobility_input(2, "el", mu, &v);
+        EXPECT_NEAR(mu, c.at_field, 1e-9 * c.at_field) << c.model;
+        EXPECT_NEAR(v, c.at_field * 1e5, 1e-9 * c.at_field * 1e5) << c.model; // the velocity at the field
+        for (int a = 1; a <= 5; ++a)
+            sq3::potentials::phiv(a) = 0.0;
+        tr::get_mobility_input(2, "el", mu, &v);
+        EXPECT_NEAR(mu, c.at_zero, 1e-9 * c.at_zero) << c.model;
+        EXPECT_EQ(v, 0.0) << c.model;
+    }
 }
 
 TEST_F(TransportDevice, EdgeMobilityAndTheOctantsOfItsEnds) {

@@ -2,6 +2,7 @@
 // of the database against values worked out by hand, their changes against
 // central differences, the points that contribute nothing, the rates at
 // addresses and over control volumes, the generation rate and the stops.
+#include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "densities/densities.hpp"
@@ -105,6 +106,28 @@ TEST_F(Recombination, ChangesAreTheDerivativesOfTheRates) {
         EXPECT_NEAR(total, total_fd, 1e-6 * std::abs(total_fd)) << s.n;
     }
     EXPECT_EQ(cap.str(), ""); // no warning goes with the changes
+}
+
+// Electrons and holes take their own SRH lifetimes, each scaled by its own
+// reference doping, in the rate of a point and in the rate that a reuse
+// scope keeps for an address.
+TEST_F(Recombination, EachCarrierTakesItsOwnLifetime) {
+    material_entry si("Si", "Si");
+    si.srh = named_values{{"n-tau", 1e-6}, {"p-tau", 3e-5}, {"n-N-ref", 1e17}, {"p-N-ref", 5e16}};
+    model("mobility-model-constant", {si});
+    const double doping = 2e22, n = 3e21, p = 5e20, ni = 1e16; // m^-3
+    const double tau_n = 1e-6 / (1 + doping / 1e23), tau_p = 3e-5 / (1 + doping / 5e22);
+    const double want = (n * p - ni * ni) / (tau_p * (n + ni) + tau_n * (p + ni));
+    EXPECT_NEAR(rc::srh_recombination(1, doping, n, p, 0, 0, ni, false), want, 1e-12 * want);
+    const double q = density_test::q;
+    sq3::physical_data::intrinsicdensityv.allocate({5}, q * ni);
+    donors(2, doping);
+    const double n2 = std::abs(sq3::densities::getdensity_for_multiple_grid(2, "el")) / q;
+    const double p2 = std::abs(sq3::densities::getdensity_for_multiple_grid(2, "hl")) / q;
+    const double at_2 = (n2 * p2 - ni * ni) / (tau_p * (n2 + ni) + tau_n * (p2 + ni));
+    ASSERT_NE(at_2, 0.0);
+    const sq3::present_densities::reuse_scope scope;
+    EXPECT_NEAR(rc::getrecombinationrate(2, "SRH"), at_2, 1e-12 * std::abs(at_2));
 }
 
 TEST_F(Recombination, PointsThatContributeNothing) {

@@ -11,6 +11,7 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "current_block/current_matrix.hpp"
+#include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
 #include "current_poisson/current_poisson.hpp"
@@ -32,6 +33,7 @@
 #include "sq3_test_helpers.hpp"
 #include "text_edit.hpp"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -66,6 +68,10 @@ struct findings {
     // The band of the 1D solve against the compressed rows: its widths and
     // the entries that differ (the same terms summed in the same order).
     int band_kl = 0, band_ku = 0, rows_kl = -1, rows_ku = -1, band_mismatches = -1;
+    // 1D: the recombination terms of the Jacobian (kinds 8 to 13) that
+    // differ from the node's derivative of its option, its sign and the
+    // row's factor, and the nodes where a derivative is not 0.
+    int recombination_mismatches = -1, recombination_nodes = 0;
 };
 findings found;
 
@@ -153,6 +159,30 @@ void check_jacobian() {
                 if (sq3::at1(band.ab, (c - 1) * band.ldab + band.kl + band.ku + 1 + r - c) !=
                     sq3::at1(row, c))
                     ++found.band_mismatches;
+        }
+    }
+    if (g::n_2 == 1 && g::n_3 == 1) {
+        // Kind 8 + k (k = 0 .. 5): option 2, 3, 1 of the electron rows, then
+        // 3, 2, 1 of the hole rows with the other sign.
+        const std::array<const sq3::array1<double>*, 6> terms{&fc::drec_defn8v,  &fc::drec_defp9v,
+                                                              &fc::drec_dphi10v, &fc::drec_defp11v,
+                                                              &fc::drec_defn12v, &fc::drec_dphi13v};
+        const std::array<int, 6> options{2, 3, 1, 3, 2, 1};
+        found.recombination_mismatches = 0;
+        for (int ix = 1; ix <= g::n_1; ++ix) {
+            const int adr = g::addressm(ix, 1, 1);
+            for (std::size_t k = 0; k < 6; ++k) {
+                const double mask = sq3::current::block(k < 3 ? 1 : 3).db1dv(adr);
+                const double want = mask == 0.0
+                                        ? 0.0
+                                        : (k < 3 ? 1.0 : -1.0) *
+                                              sq3::mod_recombination::getintegratedrecombination_derivative(
+                                                  ix, 1, 1, options[k]) *
+                                              mask;
+                if (want != 0.0) ++found.recombination_nodes;
+                if (std::abs((*terms[k])(adr)-want) > 1e-12 * std::abs(want))
+                    ++found.recombination_mismatches;
+            }
         }
     }
     fc::matvec_df(1.0, v, 0.0, jv);
@@ -299,6 +329,8 @@ TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
         EXPECT_EQ(found.band_ku, found.rows_ku);
         EXPECT_LE(std::max(found.band_kl, found.band_ku), 5);
         EXPECT_EQ(found.band_mismatches, 0);
+        EXPECT_EQ(found.recombination_mismatches, 0);
+        EXPECT_EQ(found.recombination_nodes > 0, std::string(srh) == "yes");
         const std::vector<std::string> stops = {" Error matvec_DF: Wrong dimension.",
                                                 " Error Tmatvec_DF: Wrong dimension.",
                                                 " Error  psolve_jac_current_DF: Diagonal element zero",

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -78,6 +81,102 @@ TEST(JacobianSolves, BandLuSolvesTheInterleavedBand) {
     std::vector<double> x(want.size());
     EXPECT_EQ(js::band_solve(a, product(a, want), x), 0);
     EXPECT_LT(largest_error(x, want), 1e-12);
+}
+
+namespace {
+
+// A band of order n with widths kl, ku in LAPACK's storage, its entries
+// drawn from [-1, 1] with a diagonal no larger than the rest (the LU must
+// pivot; a triangular band, which would be ill-conditioned so, has a
+// dominant one), the first kl rows (the room for the fill) holding
+// rubbish, which the factorisation must not read; `dense` gets the matrix.
+sq3::jacobian_rows::band random_band(int n, int kl, int ku, std::vector<double>& dense) {
+    std::mt19937 rng(static_cast<unsigned>(11 + 97 * n + 7 * kl + ku));
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    sq3::jacobian_rows::band a;
+    a.n = n;
+    a.kl = kl;
+    a.ku = ku;
+    a.ldab = 2 * kl + ku + 1;
+    a.ab.assign(static_cast<std::size_t>(a.ldab) * static_cast<std::size_t>(n), 0.0);
+    dense.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+    for (int c = 1; c <= n; ++c) {
+        for (int f = 1; f <= kl; ++f)
+            a.ab[static_cast<std::size_t>((c - 1) * a.ldab + f - 1)] = 7.0;
+        for (int r = std::max(1, c - ku); r <= std::min(n, c + kl); ++r) {
+            const double v = r != c ? u(rng) : kl > 0 && ku > 0 ? 0.1 * u(rng) : 2.0 + kl + ku + u(rng);
+            a.ab[static_cast<std::size_t>((c - 1) * a.ldab + kl + ku + r - c)] = v;
+            dense[static_cast<std::size_t>((r - 1) * n + c - 1)] = v;
+        }
+    }
+    return a;
+}
+
+std::vector<double> dense_product(const std::vector<double>& a, const std::vector<double>& x) {
+    const std::size_t n = x.size();
+    std::vector<double> y(n, 0.0);
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t c = 0; c < n; ++c)
+            y[r] += a[r * n + c] * x[c];
+    return y;
+}
+
+} // namespace
+
+// The band LU of every width, narrow ones (fewer than 16 entries beside the
+// diagonal, which the solve factors itself) and wide ones (which LAPACK
+// factors), on bands that need row interchanges, against known solutions.
+TEST(JacobianSolves, BandLuOfEveryWidthPivots) {
+    const struct {
+        int n, kl, ku;
+    } shapes[] = {{1, 0, 0},  {12, 2, 3}, {40, 5, 5}, {7, 6, 1},  {30, 0, 4},
+                  {30, 4, 0}, {9, 3, 12}, {60, 7, 8}, {50, 8, 8}, {24, 10, 9}};
+    for (const auto& s : shapes) {
+        std::vector<double> dense;
+        sq3::jacobian_rows::band a = random_band(s.n, s.kl, s.ku, dense);
+        const auto want = known_solution(s.n);
+        const std::vector<double> b = dense_product(dense, want);
+        std::vector<double> x(want.size(), -1.0);
+        EXPECT_EQ(js::band_solve(std::move(a), b, x), 0) << s.n << " " << s.kl << " " << s.ku;
+        EXPECT_LT(largest_error(x, want), 1e-9) << s.n << " " << s.kl << " " << s.ku;
+    }
+}
+
+// A zero column gives LAPACK's info, the first zero pivot, and no solution;
+// a value that is not a number in the matrix gives LAPACKE's refusal of the
+// band, and one in the right-hand side a solution that is not a number
+// either, never a finite one.
+TEST(JacobianSolves, BandLuReportsZeroPivotsAndValuesThatAreNotNumbers) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto [n, kl, ku] : {std::array<int, 3>{20, 5, 5}, std::array<int, 3>{40, 9, 9}}) {
+        const auto entry = [kl = kl, ku = ku](sq3::jacobian_rows::band& a, int r, int c) -> double& {
+            return a.ab[static_cast<std::size_t>((c - 1) * a.ldab + kl + ku + r - c)];
+        };
+        std::vector<double> dense;
+        const auto want = known_solution(n);
+        {
+            sq3::jacobian_rows::band a = random_band(n, kl, ku, dense);
+            for (int r = std::max(1, 6 - ku); r <= std::min(n, 6 + kl); ++r)
+                entry(a, r, 6) = 0.0;
+            std::vector<double> x(static_cast<std::size_t>(n), -1.0);
+            EXPECT_EQ(js::band_solve(std::move(a), want, x), 6) << kl;
+            EXPECT_EQ(largest_error(x, std::vector<double>(x.size(), 0.0)), 0.0) << kl;
+        }
+        {
+            sq3::jacobian_rows::band a = random_band(n, kl, ku, dense);
+            entry(a, 9, 9 + ku) = nan;
+            std::vector<double> x(static_cast<std::size_t>(n), -1.0);
+            EXPECT_EQ(js::band_solve(std::move(a), want, x), -6) << kl;
+            EXPECT_EQ(largest_error(x, std::vector<double>(x.size(), 0.0)), 0.0) << kl;
+        }
+        {
+            sq3::jacobian_rows::band a = random_band(n, kl, ku, dense);
+            std::vector<double> b = dense_product(dense, want), x(static_cast<std::size_t>(n), -1.0);
+            b[3] = nan;
+            js::band_solve(std::move(a), b, x);
+            EXPECT_TRUE(std::any_of(x.begin(), x.end(), [](double v) { return std::isnan(v); })) << kl;
+        }
+    }
 }
 
 TEST(JacobianSolves, FactorOfFullLevelIsTheLu) {

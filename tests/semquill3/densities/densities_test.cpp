@@ -219,6 +219,18 @@ TEST_F(Density, BadArgumentsStopWithLocatedMessages) {
         {"derivative at address 0",
          [] { dd::deriv_density(0, 0.0, 0.0, "el"); },
          {"Error density: Index i out of range."}},
+        {"classical density past the end",
+         [] { dn::classical_density(4, 0.0, "el"); },
+         {"Error density: Index i out of range."}},
+        {"classical derivative at address 0",
+         [] { dd::classical_deriv_density(0, 0.0, "hl"); },
+         {"Error density: Index i out of range."}},
+        {"carrier of the classical density",
+         [] { dn::classical_density(1, 0.0, "ex"); },
+         {"Error density: chargeC ill-defined."}},
+        {"carrier of the classical derivative",
+         [] { dd::classical_deriv_density(1, 0.0, "e"); },
+         {"Error density: chargeC ill-defined."}},
         {"eigenvalue -1",
          [] { dn::density(1, 0.0, 0.0, "el", 0, -1, "BothSpin"); },
          {"Error density: Eigenvalue must be >= 0."}},
@@ -302,7 +314,8 @@ TEST_F(ClusterDensity, ClassicalBandsOfAClusterAsOutside) {
 // The classical vector paths give, bit for bit, the sums of the
 // per-address "class" calls, also inside a quantum cluster (which the
 // classical option ignores) and with the approximation modes, and leave the
-// Fermi settings the per-address calls leave.
+// Fermi settings the per-address calls leave; so do the per-address
+// classical calls that read no option text, at any shift.
 TEST_F(ClusterDensity, ClassicalVectorsAreThePerAddressSumsBitForBit) {
     cluster("sg_1b", "class", "sg_1b");
     // Quasi-Fermi levels apart, so that a carrier read with the other's level shows.
@@ -326,6 +339,18 @@ TEST_F(ClusterDensity, ClassicalVectorsAreThePerAddressSumsBitForBit) {
             const double dsum = dhole + dd::deriv_density(u, p, 0.0, "el", "class");
             EXPECT_EQ(classic[static_cast<std::size_t>(u - 1)], sum) << mode << " " << u;
             EXPECT_EQ(deriv_classic[static_cast<std::size_t>(u - 1)], dsum) << mode << " " << u;
+            for (const char* carrier : {"el", "hl"}) {
+                dn::fermifunctionmode = 'x';
+                sq3::deriv_densities::fermifunctionmode = 'x';
+                const double density = dn::classical_density(u, p, carrier);
+                const double derivative = dd::classical_deriv_density(u, p, carrier);
+                EXPECT_EQ(dn::fermifunctionmode, mode[0]);
+                EXPECT_EQ(sq3::deriv_densities::fermifunctionmode, mode[0]);
+                EXPECT_EQ(density, dn::density(u, p, 0.3, carrier, 0, 0, "BothSpin", "class"))
+                    << mode << " " << u << carrier;
+                EXPECT_EQ(derivative, dd::deriv_density(u, p, 0.3, carrier, "class"))
+                    << mode << " " << u << carrier;
+            }
         }
     }
 }

@@ -592,3 +592,28 @@ TEST_F(Poisson1D, EvaluationsDoNotDependOnTheOnesBefore) {
     EXPECT_EQ(again.g, first.g);
     EXPECT_EQ(again.d, first.d);
 }
+
+// The residual hands on the dopants' charge it took, that of dopant_density
+// at the same potential, and the charge floor from those dopants is the one
+// it finds itself; a floor without the dopants' charge would be smaller.
+TEST_F(Poisson1D, ChargeFloorTakesTheDopantsOfTheResidual) {
+    junction(20e-9);
+    ASSERT_FALSE(define().stopped());
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    std::vector<double> phi(n), f(n), dopants(n, -1.0), want(n);
+    for (std::size_t u = 0; u < n; ++u)
+        phi[u] = 8.0 * std::sin(0.07 * static_cast<double>(u));
+    rpc::calc_fct_newt_non_lin_pois_with_carriers(phi, f, sq3::densities::getelectronandholedensity_classic,
+                                                  dopants);
+    sq3::mod_dopant_density::dopant_density(phi, want);
+    EXPECT_EQ(dopants, want);
+    std::vector<double> own(n, 0.0), given(n, 0.0), none(n, 0.0);
+    rpc::charge_noise(phi, own);
+    rpc::charge_noise(phi, given, dopants);
+    rpc::charge_noise(phi, none, std::vector<double>(n, 0.0));
+    EXPECT_EQ(given, own);
+    EXPECT_TRUE(std::any_of(own.begin(), own.end(), [](double v) { return v > 0.0; }));
+    for (std::size_t u = 0; u < n; ++u)
+        EXPECT_LE(none[u], own[u]) << u;
+    EXPECT_NE(none, own);
+}

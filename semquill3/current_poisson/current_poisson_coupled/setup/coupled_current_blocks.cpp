@@ -156,7 +156,7 @@ void currentmatrix_for_coupled1d(int whichmatrix, std::string_view chargec, std:
     allocate(l, elements);
     array2<double> boundary({2, 1}, 0.0);
     std::array<int, 2> flags{};
-    std::string which;
+    using poisson_functions::node_position;
     cell_faces faces(chargec, modec);
 
     // Left end: node 1 couples to address 2 only.
@@ -168,12 +168,13 @@ void currentmatrix_for_coupled1d(int whichmatrix, std::string_view chargec, std:
         l.bv(1) = k[4] - current_functions::boundary_value_current('l', 1, 1, 1, 1);
     }
     for (int i = 2; i <= g::n_1 - 1; ++i) {
-        poisson_functions::irregular_boundary("Current", i, 1, 1, which, flags, boundary);
+        const node_position which =
+            poisson_functions::irregular_boundary_at("Current", i, 1, 1, flags, boundary);
         const int a = g::addressm(i, 1, 1);
         const int prev = g::addressm(i - 1, 1, 1), next = g::addressm(i + 1, 1, 1);
         const bool left = flags[0] == 1, right = flags[1] == 1;
         const bool interface = g::pointinfom(i, 1, 1) != 0;
-        if (which == "in" && !interface && g::pointinfom(i - 1, 1, 1) == 0 &&
+        if (which == node_position::in && !interface && g::pointinfom(i - 1, 1, 1) == 0 &&
             g::pointinfom(i + 1, 1, 1) == 0) {
             const auto k = sum(faces(i, 1), faces(i, 2));
             l.diagv(a) = k[1] + k[2];
@@ -298,6 +299,10 @@ void dirichlet_coupled1d(int i, int j, int k, double value, int whichmatrix) {
 
 double d_recombination_d_pot(int i, int optionc) {
     return mod_recombination::getintegratedrecombination_derivative(i, 1, 1, optionc);
+}
+
+void d_recombination_d_pot(int i, std::span<const int> options, std::span<double> values) {
+    mod_recombination::getintegratedrecombination_derivatives(i, 1, 1, options, values);
 }
 
 } // namespace sq3::setup_currentmatrix1d

@@ -17,6 +17,8 @@
 // contact rows are set here too.
 #pragma once
 
+#include <span>
+
 #include <string_view>
 
 namespace sq3::setup_currentmatrix1d {
@@ -31,6 +33,9 @@ void dirichlet_coupled1d(int i, int j, int k, double value, int whichmatrix);
 // times |e| with respect to the potential (optionc 1), the electron (2) or
 // hole (3) quasi-Fermi potential.
 double d_recombination_d_pot(int i, int optionc);
+// The same for each of up to three options, into values (as many as
+// options), the node's densities looked up once for all of them.
+void d_recombination_d_pot(int i, std::span<const int> options, std::span<double> values);
 } // namespace sq3::setup_currentmatrix1d
 
 namespace sq3::setup_currentmatrix3d {

@@ -150,12 +150,19 @@ void current_block(int kind) {
     if (d > 1) shortcut_current::deallocate_shortcut(k % 2 == 1 ? "deriv_d" : "density");
 }
 
+// The option of the recombination derivative that term `kind` (8 .. 13) takes.
+int recombination_option(int kind) {
+    return kind == 8 || kind == 12 ? 2 : kind == 9 || kind == 11 ? 3 : 1;
+}
+
 // The derivatives of the recombination at every node by option (1: both
 // levels, 2: electrons, 3: holes), each found once per Jacobian: the
 // electron and the hole rows take the same derivative with opposite signs.
+// The first request at a node finds all the options the Jacobian takes
+// there, which share the node's densities.
 class recombination_derivatives {
   public:
-    recombination_derivatives() {
+    explicit recombination_derivatives(std::vector<int> options) : options_(std::move(options)) {
         for (auto& v : values)
             v.assign(static_cast<std::size_t>(std::max(g::n_1, 0)), 0.0);
         for (auto& k : known)
@@ -165,13 +172,22 @@ class recombination_derivatives {
         auto& v = at1(values, option);
         auto& k = at1(known, option);
         if (!at1(k, ix)) {
-            at1(v, ix) = setup_currentmatrix1d::d_recombination_d_pot(ix, option);
-            at1(k, ix) = 1;
+            const bool listed = std::find(options_.begin(), options_.end(), option) != options_.end();
+            std::array<double, 3> found{};
+            const std::span<const int> wanted =
+                listed ? std::span<const int>(options_) : std::span<const int>(&option, 1);
+            setup_currentmatrix1d::d_recombination_d_pot(ix, wanted,
+                                                         std::span<double>(found).first(wanted.size()));
+            for (std::size_t m = 0; m < wanted.size(); ++m) {
+                at1(at1(values, wanted[m]), ix) = found[m];
+                at1(at1(known, wanted[m]), ix) = 1;
+            }
         }
         return at1(v, ix);
     }
 
   private:
+    std::vector<int> options_;
     std::array<std::vector<double>, 3> values;
     std::array<std::vector<char>, 3> known;
 };
@@ -181,7 +197,7 @@ void recombination_block(int kind, recombination_derivatives& derivative) {
     allocate_or_stop(a);
     // Electron rows take the electron "diffEF" block's factors, hole rows the hole one's.
     const array1<double>& mask = current::block(kind <= 10 ? 1 : 3).db1dv;
-    const int option = kind == 8 || kind == 12 ? 2 : kind == 9 || kind == 11 ? 3 : 1;
+    const int option = recombination_option(kind);
     const double sign = kind <= 10 ? 1.0 : -1.0;
     for (int ix = 1; ix <= g::n_1; ++ix) {
         const int adr = g::addressm(ix, 1, 1);
@@ -293,7 +309,13 @@ void define_jacobian_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
             }
         }
     const int last_kind = one_d ? 13 : 7;
-    recombination_derivatives derivative;
+    std::vector<int> options;
+    for (int kind = 8; kind <= last_kind; ++kind) {
+        const int option = recombination_option(kind);
+        if (listed(kind) && std::find(options.begin(), options.end(), option) == options.end())
+            options.push_back(option);
+    }
+    recombination_derivatives derivative(std::move(options));
     for (int kind = 1; kind <= last_kind; ++kind) {
         if (!listed(kind)) continue;
         if (kind == 1) {

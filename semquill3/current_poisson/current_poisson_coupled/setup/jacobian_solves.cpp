@@ -215,6 +215,103 @@ struct band_lu {
     std::vector<lapack_int> ipiv;
 };
 
+// Bands with fewer entries beside the diagonal than this (kl + ku) are
+// factored and solved below rather than by LAPACK: LAPACK's band LU of such
+// a band is its unblocked elimination, whose calls of a vector routine per
+// column and per row (to find the pivot, scale the column, update the rows
+// beside it and substitute) cost many times the few multiply-adds they do.
+// The elimination below takes the same steps with the same arithmetic:
+// each entry of a step is updated by one product and one sum, pivots are
+// the first largest magnitude of their column, and the substitution
+// divides by the pivots.
+constexpr int narrow_limit = 16;
+
+bool any_not_a_number(std::span<const double> v) {
+    return std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); });
+}
+
+// The LU with partial pivoting of the band f.ab (LAPACK's storage, widths
+// f.kl and f.ku), in place, with the pivot rows in f.ipiv (1-based, as
+// LAPACK gives them); returns LAPACK's info: 0, or the first zero pivot.
+int factor_narrow(band_lu& f) {
+    const int n = f.n, kl = f.kl, ku = f.ku, kv = kl + ku;
+    const auto ld = static_cast<std::size_t>(f.ldab);
+    double* ab = f.ab.data();
+    // Entry (r, c), 0-based, of the factored matrix.
+    const auto at = [ab, ld, kv](int r, int c) -> double& {
+        return ab[static_cast<std::size_t>(c) * ld + static_cast<std::size_t>(kv + r - c)];
+    };
+    // The fill above the first columns' entries, and that of column j + kv
+    // before step j, start at zero.
+    for (int c = ku + 1; c < std::min(kv, n); ++c)
+        std::fill_n(ab + static_cast<std::size_t>(c) * ld + (kv - c), c - ku, 0.0);
+    int info = 0, last = 0; // last: the last column a step has reached
+    for (int j = 0; j < n; ++j) {
+        if (j + kv < n) std::fill_n(ab + static_cast<std::size_t>(j + kv) * ld, kl, 0.0);
+        const int below = std::min(kl, n - 1 - j);
+        double* column = &at(j, j);
+        int pivot = 0;
+        double largest = std::abs(column[0]);
+        for (int i = 1; i <= below; ++i)
+            if (std::abs(column[i]) > largest) {
+                largest = std::abs(column[i]);
+                pivot = i;
+            }
+        at1(f.ipiv, j + 1) = j + pivot + 1;
+        if (column[pivot] == 0.0) {
+            if (info == 0) info = j + 1;
+            continue;
+        }
+        last = std::max(last, std::min(j + ku + pivot, n - 1));
+        if (pivot != 0)
+            for (int c = j; c <= last; ++c)
+                std::swap(at(j + pivot, c), at(j, c));
+        if (below == 0) continue;
+        const double inverse = 1.0 / column[0];
+        for (int i = 1; i <= below; ++i)
+            column[i] *= inverse;
+        for (int c = j + 1; c <= last; ++c) {
+            const double u = -at(j, c);
+            double* rows = &at(j + 1, c);
+            for (int i = 0; i < below; ++i)
+                rows[i] += u * column[i + 1];
+        }
+    }
+    return info;
+}
+
+// x := (L U)^-1 x for the factor of factor_narrow.
+void solve_narrow(const band_lu& f, std::span<double> x) {
+    const int n = f.n, kl = f.kl, kv = f.kl + f.ku;
+    const auto ld = static_cast<std::size_t>(f.ldab);
+    const double* ab = f.ab.data();
+    const auto column = [ab, ld](int c, int row) {
+        return ab + static_cast<std::size_t>(c) * ld + static_cast<std::size_t>(row);
+    };
+    if (kl > 0)
+        for (int j = 0; j < n - 1; ++j) {
+            const int below = std::min(kl, n - 1 - j);
+            const int l = at1(f.ipiv, j + 1) - 1;
+            if (l != j) std::swap(x[static_cast<std::size_t>(l)], x[static_cast<std::size_t>(j)]);
+            const double t = -x[static_cast<std::size_t>(j)];
+            const double* m = column(j, kv + 1);
+            double* y = x.data() + j + 1;
+            for (int i = 0; i < below; ++i)
+                y[i] += t * m[i];
+        }
+    for (int i = n - 1; i >= 0; --i) {
+        double& xi = x[static_cast<std::size_t>(i)];
+        xi /= *column(i, kv);
+        const int above = std::min(i, kv);
+        if (above == 0) continue;
+        const double t = -xi;
+        const double* u = column(i, kv - above);
+        double* y = x.data() + (i - above);
+        for (int k = 0; k < above; ++k)
+            y[k] += t * u[k];
+    }
+}
+
 void band_widths(const matrix& a, int& kl, int& ku) {
     kl = ku = 0;
     for (int i = 1; i <= a.n; ++i)
@@ -236,6 +333,7 @@ int scale_and_factor(band_lu& f) {
     }
     // Entry (i, c) is AB(kl + ku + 1 + i - c, c), column-major.
     const int offset = f.kl + f.ku + 1;
+    bool not_a_number = false;
     for (int i = 1; i <= n; ++i) {
         const int first = std::max(1, i - f.kl), last = std::min(n, i + f.ku);
         double size = 0.0;
@@ -243,11 +341,19 @@ int scale_and_factor(band_lu& f) {
             size = std::max(size, std::abs(at1(f.ab, (c - 1) * f.ldab + offset + i - c)));
         const double s = size > 0.0 ? 1.0 / size : 1.0;
         at1(f.row_scale, i) = s;
-        for (int c = first; c <= last; ++c)
-            at1(f.ab, (c - 1) * f.ldab + offset + i - c) *= s;
+        for (int c = first; c <= last; ++c) {
+            double& v = at1(f.ab, (c - 1) * f.ldab + offset + i - c);
+            v *= s;
+            not_a_number = not_a_number || std::isnan(v);
+        }
     }
-    return static_cast<int>(
-        LAPACKE_dgbtrf(LAPACK_COL_MAJOR, n, n, f.kl, f.ku, f.ab.data(), f.ldab, f.ipiv.data()));
+    if (f.kl + f.ku >= narrow_limit)
+        return static_cast<int>(
+            LAPACKE_dgbtrf(LAPACK_COL_MAJOR, n, n, f.kl, f.ku, f.ab.data(), f.ldab, f.ipiv.data()));
+    // LAPACKE refuses a band with a value that is not a number (argument 6);
+    // the loop above has seen every entry that can hold one.
+    if (not_a_number) return -6;
+    return factor_narrow(f);
 }
 
 // Returns LAPACK's info (0: factored).
@@ -271,8 +377,20 @@ int factor_band(const matrix& a, band_lu& f) {
 
 // x := the solution for the right-hand side x, whose rows are already scaled.
 void solve_band(const band_lu& f, std::span<double> x) {
-    LAPACKE_dgbtrs(LAPACK_COL_MAJOR, 'N', f.n, f.kl, f.ku, 1, f.ab.data(), f.ldab, f.ipiv.data(), x.data(),
-                   f.n);
+    if (f.kl + f.ku >= narrow_limit) {
+        LAPACKE_dgbtrs(LAPACK_COL_MAJOR, 'N', f.n, f.kl, f.ku, 1, f.ab.data(), f.ldab, f.ipiv.data(),
+                       x.data(), f.n);
+        return;
+    }
+    // LAPACKE leaves x as it came where x or the factor holds a value that
+    // is not a number. Every entry of the factor enters the solution, so
+    // the factor is searched only where the solution holds one.
+    const auto rows = x.first(static_cast<std::size_t>(f.n));
+    if (any_not_a_number(rows)) return;
+    thread_local std::vector<double> given;
+    given.assign(rows.begin(), rows.end());
+    solve_narrow(f, rows);
+    if (any_not_a_number(rows) && any_not_a_number(f.ab)) std::copy(given.begin(), given.end(), rows.begin());
 }
 
 // Whether the complete band LU of a is cheap enough to serve as the
