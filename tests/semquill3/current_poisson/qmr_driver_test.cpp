@@ -2,7 +2,8 @@
 // its solution against an LU solve, the relative residual it promises, the
 // three files it writes in the working directory, the fixed tolerance, and
 // the printed end of the solve for a foreign preconditioner, a step limit
-// that is too small, and step limits and a system size the solver refuses.
+// that is too small, step limits and a system size the solver refuses, and
+// operators whose Krylov spaces close on themselves.
 #include "current_poisson/current_poisson_coupled/qmr_driver.hpp"
 
 #include "common/run_state.hpp"
@@ -13,6 +14,7 @@
 
 #include "sq3_test_helpers.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -136,6 +138,20 @@ TEST_F(QmrDriver, SolvesTheSystemToItsToleranceAndWritesTheSolution) {
 }
 
 TEST_F(QmrDriver, SaysHowTheSolveEnded) {
+    // An operator that maps every vector to 0, and the shift y_i = x_(i+1),
+    // which maps the first unit vector to 0 (its transpose does not).
+    const qd::product zero = [](bool, std::span<const double>, std::span<double> y) {
+        std::fill(y.begin(), y.end(), 0.0);
+    };
+    const qd::product shift = [](bool transposed, std::span<const double> x, std::span<double> y) {
+        std::fill(y.begin(), y.end(), 0.0);
+        for (std::size_t i = 0; i + 1 < y.size(); ++i) {
+            if (transposed)
+                y[i + 1] = x[i];
+            else
+                y[i] = x[i + 1];
+        }
+    };
     struct row {
         const char* what;
         int unknowns;
@@ -144,6 +160,8 @@ TEST_F(QmrDriver, SaysHowTheSolveEnded) {
         bool stops;
         int code;
         const char* line;
+        const qd::product* op = nullptr; // the fixture's system where none
+        bool unit_rhs = false;           // the first unit vector for the right-hand side
     };
     const row rows[] = {
         {"a preconditioner other than none", n, 200, "ilu", true, 0,
@@ -152,15 +170,24 @@ TEST_F(QmrDriver, SaysHowTheSolveEnded) {
         {"a step limit below 1", n, 0, "none", false, 2, " Invalid inputs encountered."},
         {"a negative step limit", n, -5, "none", false, 2, " Invalid inputs encountered."},
         {"a system without unknowns", 0, 200, "none", false, 2, " Invalid inputs encountered."},
+        {"an operator of only zeros", n, 200, "none", false, 48, " Both invariant subspaces have been found.",
+         &zero},
+        {"a right-hand side that the operator maps to 0", n, 200, "none", false, 16,
+         " An A-invariant subspace has been found.", &shift, true},
     };
     for (const row& c : rows) {
-        const std::vector<double> b = right_hand_side();
+        std::vector<double> b = right_hand_side();
+        if (c.unit_rhs) {
+            std::fill(b.begin(), b.end(), 0.0);
+            b[0] = 1.0;
+        }
         std::vector<double> x(n, 0.0);
         int iterations = c.iterations;
         double tolerance = 1e-4;
         std::array<int, 4> info{11112, 0, 0, 0};
         const auto r = test_support::run_captured([&] {
-            qd::qmr_driver(product, c.unknowns, x, iterations, tolerance, info, b, c.preconditioner);
+            qd::qmr_driver(c.op ? *c.op : product, c.unknowns, x, iterations, tolerance, info, b,
+                           c.preconditioner);
         });
         EXPECT_EQ(r.stopped(), c.stops) << c.what << "\n" << r.out;
         EXPECT_TRUE(test_support::has_line(r.out, c.line)) << c.what << "\n" << r.out;

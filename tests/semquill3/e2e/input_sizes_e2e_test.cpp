@@ -1841,6 +1841,13 @@ TEST_F(InputSizes, TemperatureSweepStepsBelowTheLowestLatticeTemperatureRunAtIt)
                           " temperature:       T =      100.000000000E-03 [K]"})
         EXPECT_TRUE(has_line(r.out, t)) << t;
 
+    // The gap check takes the sweep's end below 0.1 K at 0.1 K as the steps do:
+    // an end at -203.9 K lies 0.1 K above the pole of the Varshni form of GaAs
+    // (beta = 204 K), where that form would close every gap.
+    const auto far = sweep("3.0d0", "-103.45d0", "2");
+    ASSERT_EQ(far.status, 0) << test_support::ending(far.out);
+    EXPECT_EQ(test_support::count_of(far.out, "Warning setup_temperature: Temperature too low."), 2u);
+
     // A database that accepts a start below 0.1 K: the start runs at 0.1 K, the
     // next step at the start plus the step, not at 0.1 K plus the step.
     const auto up = sweep("0.05d0", "1.0d0", "1", " lowest-temperature-allowed = 0.01d0");

@@ -172,7 +172,10 @@ TEST(SolarCell, LookUpsAtAWavelength) {
 // without phases the amplitude that goes on is 1 and the reflected one 2 r;
 // a half-wave phase (phi2 = pi, phi1 = 2 pi) turns the first into
 // -(1 + r^2)/t^2, a quarter-wave phase of the entering wave alone (phi2 =
-// pi/2, phi1 = 0) into -(r^2 + i)/t^2. The transmitted share is |I|^2 - |R|^2.
+// pi/2, phi1 = 0) into -(r^2 + i)/t^2, and one of phi1 alone (phi1 = pi/2,
+// phi2 = 0) into (1 - i r^2)/t^2 and the reflected one into r times that
+// plus i r, which tells the sign of phi1 in both. The transmitted share is
+// |I|^2 - |R|^2.
 TEST(Reflectivity, LayerRecursionOfOneInterface) {
     namespace mr = sq3::mod_reflectivity;
     const double r = mr::getfresnelcoefficient(1.5, 1.0, "reflection");
@@ -185,9 +188,12 @@ TEST(Reflectivity, LayerRecursionOfOneInterface) {
         double phi1, phi2;
         std::complex<double> i_next, r_next;
     };
-    for (const row& c : {row{0.0, 0.0, 1.0, 0.4}, row{2 * pi, pi, -1.04 / 0.96, 0.2 * (-1.04 / 0.96) + 0.2},
-                         row{0.0, pi / 2, -std::complex<double>(0.04, 1.0) / 0.96,
-                             0.2 * (-std::complex<double>(0.04, 1.0) / 0.96) + 0.2}}) {
+    for (const row& c :
+         {row{0.0, 0.0, 1.0, 0.4}, row{2 * pi, pi, -1.04 / 0.96, 0.2 * (-1.04 / 0.96) + 0.2},
+          row{0.0, pi / 2, -std::complex<double>(0.04, 1.0) / 0.96,
+              0.2 * (-std::complex<double>(0.04, 1.0) / 0.96) + 0.2},
+          row{pi / 2, 0.0, std::complex<double>(1.0, -0.04) / 0.96,
+              0.2 * (std::complex<double>(1.0, -0.04) / 0.96) + std::complex<double>(0.0, 0.2)}}) {
         const auto i_next = mr::get_i_n_plus_1(i_n, r_n, c.phi1, c.phi2, t, r);
         const auto r_next = mr::get_r_n_plus_1(i_next, r_n, c.phi1, t, r);
         EXPECT_NEAR(std::abs(i_next - c.i_next), 0.0, 1e-14) << c.phi2 << " " << i_next;
