@@ -290,6 +290,32 @@ QualifiedName::QualifiedName(const std::string& path, const std::string& file) {
     file_ = Filename(file);
 }
 
+std::string QualifiedName::relativeTo(const Path& folder) const {
+    return relativePath(folder.str(), path_.str()) + file_.toString();
+}
+
+std::string relativePath(const std::string& from, const std::string& to) {
+    if (isRelativePath(from) != isRelativePath(to)) return to;
+    std::string fromDrive, fromRest, toDrive, toRest;
+    splitDrive(from, fromDrive, fromRest);
+    splitDrive(to, toDrive, toRest);
+    const std::vector<std::string> a = tokenize(fromRest, SEPARATOR_CHARS);
+    const std::vector<std::string> b = tokenize(toRest, SEPARATOR_CHARS);
+    std::string result;
+    std::size_t shared = 0;
+    if (fromDrive != toDrive) {
+        if (!toDrive.empty()) result = toDrive + "/";
+    } else {
+        while (shared < a.size() && shared < b.size() && a[shared] == b[shared])
+            ++shared;
+        for (std::size_t i = shared; i < a.size(); ++i)
+            result += PARENT_DIR + "/";
+    }
+    for (std::size_t i = shared; i < b.size(); ++i)
+        result += b[i] + "/";
+    return result;
+}
+
 int QualifiedName::fileType() const {
     if (!file_.name().empty() || !file_.extension().empty()) return fileStatus(str());
     return fileStatus(withoutTrailingSeparator(path_.str()));

@@ -120,11 +120,22 @@ class QualifiedName {
     Path getPath() const { return path_; }
     Filename getFilename() const { return file_; }
     int fileType() const;
+    // The name relative to the folder: relativePath from the folder to the name's folder, then the file's
+    // name and extension.
+    std::string relativeTo(const Path& folder) const;
 
   private:
     Path path_;
     Filename file_;
 };
+
+// The path that leads from folder `from` to folder `to`, each folder component followed by "/": the full path
+// of `to` when one of the two is relative and the other is not; when their drives differ, the drive of `to`
+// and "/" (nothing without a drive) and every component of `to`; otherwise, after the leading components
+// the two share, ".." for every remaining component of `from` and then the remaining components of `to`.
+// Equal folders give the empty path. Components are compared as exact strings; "\" and "/" both separate
+// them. Neither name is validated: the rule serves names a caller has already built.
+std::string relativePath(const std::string& from, const std::string& to);
 
 // 2 for an empty name (the current folder), 0 when the name does not exist or cannot be reached, 1 for a
 // regular file, 2 for a folder, 3 for anything else.

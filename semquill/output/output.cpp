@@ -603,7 +603,8 @@ void Output::writeNetwork(std::FILE* f, const std::string& header) const {
 void Output::plotOrigin() {
     if (plotDim_ > 2) fatalMessage("ERROR: Origin only valid for 1d and 2d plots (Output::plotOrigin)!");
     const std::string base = directory_ + fileName_;
-    const std::string reference = fileName_ + ".dat";
+    // The script names the column file relative to its own folder; both lie in the same one.
+    const std::string reference = relativePath(directory_, directory_) + fileName_ + ".dat";
     PlotFile script(base + ".plt", false);
     if (plotDim_ == 1)
         writeOriginPlot2d(script.get(), reference);

@@ -1,4 +1,5 @@
-// Validated file and folder names: the rules, the normalised form, and the file-system status on this system.
+// Validated file and folder names: the rules, the normalised form, names relative to a folder, and the
+// file-system status on this system.
 #include <gtest/gtest.h>
 
 #include "driver/file_names.hpp"
@@ -115,6 +116,37 @@ TEST(FileNames, DrivesAndPaths) {
     EXPECT_EQ(Path("").toString(), "");
     EXPECT_TRUE(isRelativePath("sub\\dir"));
     EXPECT_FALSE(isRelativePath("/sub"));
+}
+
+TEST(FileNames, NamesRelativeToAFolder) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* relative;
+    } rows[] = {
+        {"/data/run/", "/data/run/", ""},
+        {"/data/", "/data/run/out/", "run/out/"},
+        {"/data/run/a/", "/data/run/b/c/", "../b/c/"},
+        {"/data/run/a/", "/data/", "../../"},
+        {"a/b/", "a/c/", "../c/"},
+        {"", "out/", "out/"},
+        // Components compare as exact strings.
+        {"/Data/", "/data/x/", "../data/x/"},
+        // Either separator.
+        {"\\data\\run\\", "/data/run/out/", "out/"},
+        // One relative, the other not: the full path.
+        {"out/", "/data/x/", "/data/x/"},
+        {"/data/", "out/x/", "out/x/"},
+        // Other drives: the drive of the target and all its components; none without a drive.
+        {"C:/data/", "D:/run/x/", "D:/run/x/"},
+        {"C:/data/", "/run/x/", "run/x/"},
+        {"C:/data/run/", "C:/data/out/", "../out/"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(relativePath(r.from, r.to), r.relative) << r.from << " -> " << r.to;
+    EXPECT_EQ(QualifiedName("/data/run/out/plot.dat").relativeTo(Path("/data/")), "run/out/plot.dat");
+    EXPECT_EQ(QualifiedName("C:\\data\\plot.dat").relativeTo(Path("C:\\data\\run")), "../plot.dat");
+    EXPECT_EQ(QualifiedName("plot.dat").relativeTo(Path("/data/")), "plot.dat");
 }
 
 TEST(FileNames, InvalidNamesStopWithTheRules) {
