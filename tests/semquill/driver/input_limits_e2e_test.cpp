@@ -685,6 +685,19 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
           "conditions!\nThe boundary of quantum region 'dev' along x, where lead 'l1' meets it, is Neumann "
           "(its group 'boundary' gives the kind).\n"},
          false},
+        // Found by the mixed round: the Neumann boundary that the input gives, and a symmetry order of the
+        // optics k grid that has no scheme.
+        {"a CBR device whose input gives a Neumann boundary",
+         replaced(example("cbr_waveguide_2d.in"), "boundary { x = cbr y = dirichlet }",
+                  "boundary { x = neumann y = dirichlet }"),
+         {"is Neumann (its group 'boundary' gives the kind).\nIt stands at item 'x' = neumann of group "
+          "'quantum/region/boundary' in device.in, line 66.\n"},
+         false},
+        {"an optics k grid of a negative symmetry order",
+         replaced(example("optics_qw_kp8_1d.in"), "symmetry = 4 }", "symmetry = -1 }"),
+         {"symmetry not supported\nThe symmetry order -1 comes from item 'symmetry' = -1 of group "
+          "'optics/k_integration' in device.in, line 84; the k grid of the optics takes 1, 2, 3 or 4.\n"},
+         true},
         // The intrinsic density came out not a number, with exit code 0.
         {"currents without a conduction band",
          replaced(example("diode.in"), "classical {\n    Delta {}\n", "classical {\n"),
