@@ -194,7 +194,8 @@ void Lead::setup(const Global& global, const QuantumRegion& device, const Quantu
         fatalError("ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
                    "conditions!\nThe boundary of quantum region '" +
                    device.name + "' along " + std::string(1, "xyz"[std::clamp(direction, 0, 2)]) +
-                   ", where lead '" + leadName + "' meets it, is Neumann (its group 'boundary' gives the kind)." +
+                   ", where lead '" + leadName +
+                   "' meets it, is Neumann (its group 'boundary' gives the kind)." +
                    neumannItemText(device, direction));
     const int deviceOffset = simulationOffset(D, direction);
     const int deviceCount = simulationCounts(D)[direction];

@@ -128,8 +128,9 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
             for (int d = 0; d < global->nDim; ++d)
                 if (kinds[d] == 4)
                     solver->cbrBoundaryLocation +=
-                        (solver->cbrBoundaryLocation.empty() ? "the cbr boundary of quantum region '" + name + "': "
-                                                             : " and ") +
+                        (solver->cbrBoundaryLocation.empty()
+                             ? "the cbr boundary of quantum region '" + name + "': "
+                             : " and ") +
                         boundaryLocations[d];
             solver->checkSolverMemory(*model, "quantum region '" + name + "', " + extentText(group));
             solver->setup(coordinates, boxVolumes, boxFactors, densityVolume, conductionEdge, valenceEdge);

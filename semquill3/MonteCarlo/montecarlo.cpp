@@ -63,8 +63,9 @@ constexpr int seed = 161803398;
 // states they ask for.
 [[noreturn]] void fail_on_states(std::string_view message) {
     out::print({message});
-    out::line(" The Monte Carlo transport takes the states of its carrier and dispersion in quantum cluster 1; "
-              "the two items and the cluster's quantum models stand at:");
+    out::line(
+        " The Monte Carlo transport takes the states of its carrier and dispersion in quantum cluster 1; "
+        "the two items and the cluster's quantum models stand at:");
     for (const char* specifier : {"charge-carrier-type", "energy-dispersion"}) {
         std::string value;
         int line = -1;
@@ -73,7 +74,8 @@ constexpr int seed = 161803398;
             out::line(" " + std::string(specifier) + " = " + value);
             block_entries::place_lines(line, "$Monte-Carlo", specifier, block_entries::labels::compact);
         } else {
-            out::line(" " + std::string(specifier) + " is not given in $Monte-Carlo: the run takes its own value.");
+            out::line(" " + std::string(specifier) +
+                      " is not given in $Monte-Carlo: the run takes its own value.");
         }
     }
     getboundarycondschroed::for_each_model_boundary(
@@ -200,7 +202,8 @@ void check_k_points(int carrier, int numkx, int numky) {
 
 const quantum_solutions::kp_solution& kp_states(int carrier) {
     const auto& clusters = at1(quantum_solutions::kpchargev, carrier).qcv;
-    if (clusters.empty()) fail_on_states("Error MonteCarlo: no k.p states of the carrier in quantum cluster 1.");
+    if (clusters.empty())
+        fail_on_states("Error MonteCarlo: no k.p states of the carrier in quantum cluster 1.");
     return at1(clusters, 1);
 }
 

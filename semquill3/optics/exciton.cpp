@@ -103,8 +103,8 @@ void check_pair_table(int points, std::size_t pairs) {
     namespace mm = memorymanagement;
     const double bytes = 16.0 * static_cast<double>(pairs);
     if (mm::can_hold(bytes)) return;
-    const long long largest =
-        mm::largest_held(points, [](long long n) { return 16.0 * static_cast<double>(n) * static_cast<double>(n); });
+    const long long largest = mm::largest_held(
+        points, [](long long n) { return 16.0 * static_cast<double>(n) * static_cast<double>(n); });
     out::print({"Error CalculateExciton1D: the table of the pairs of points of the exciton is too large."});
     mm::too_large_lines("the number of grid points of quantum cluster 1", points,
                         "the pairs of points of the electron and hole envelopes, 16 bytes x (points of the "

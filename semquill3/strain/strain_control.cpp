@@ -38,7 +38,8 @@ void place_minimization_in_1d() {
                                value, line);
     out::line(" strain-calculation = strain-minimization in 1D takes 'new-strain-routine = yes' in "
               "$numeric-control; " +
-              (line > 0 ? "the input gives new-strain-routine = " + value + "." : std::string("the input gives none.")) +
+              (line > 0 ? "the input gives new-strain-routine = " + value + "."
+                        : std::string("the input gives none.")) +
               " The model stands at:");
     int model_line = -1;
     block_entries::count_given("$simulation-flow-control", block_entries::source::input_file,
@@ -47,7 +48,8 @@ void place_minimization_in_1d() {
                                block_entries::labels::compact);
     if (line > 0) {
         out::line(" The switch stands at:");
-        block_entries::place_lines(line, "$numeric-control", "new-strain-routine", block_entries::labels::compact);
+        block_entries::place_lines(line, "$numeric-control", "new-strain-routine",
+                                   block_entries::labels::compact);
     }
 }
 

@@ -61,8 +61,8 @@ int value_line(int set, std::string_view specifier, int entry_line) {
     out::print({"$quantum-bound-states "});
     out::print({"no quantum-region defined here"});
     const std::string_view specifier = left ? "x-left" : "x-right";
-    out::print({std::string(specifier) + " =", left ? s.x_left : s.x_right,
-                "[nm] of set", set, "lies in no quantum cluster; it stands at:"});
+    out::print({std::string(specifier) + " =", left ? s.x_left : s.x_right, "[nm] of set", set,
+                "lies in no quantum cluster; it stands at:"});
     special_input_messages::place(keyword, specifier, value_line(set, specifier, s.line));
     stop();
 }

@@ -81,7 +81,8 @@ void sg1d_path(int id, int num_qc, int num_sg, int num_deg, std::string_view cha
         if (dim_qc < 3)
             block_entries::place_quantum_cluster(num_qc);
         else
-            mod_allocate_quantum_states_kp::place_eigenvalue_count(carrier == 0 ? "el" : "hl", num_qc, num_ev);
+            mod_allocate_quantum_states_kp::place_eigenvalue_count(carrier == 0 ? "el" : "hl", num_qc,
+                                                                   num_ev);
     });
     mod_sg_1d::sg_1d(id, dim_qc, hv, potentialenergyv, massv, num_ev, words[0], chargeC, kx, complexL,
                      SchroedingerEvSolvC, system_specific_module::debuglevel > 1, eigenvaluesV,

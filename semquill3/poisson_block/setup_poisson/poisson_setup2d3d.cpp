@@ -42,7 +42,8 @@ void place_periodic_axes() {
     for (int d = 1; d <= dimension(); ++d) {
         if (!p::periodiclv[static_cast<std::size_t>(d - 1)]) continue;
         if (!any)
-            out::line(" The matrix is assembled with periodic boundary conditions; the periodic axes stand at:");
+            out::line(
+                " The matrix is assembled with periodic boundary conditions; the periodic axes stand at:");
         any = true;
         // Domain axis d is the axis mask_domain_to_xyz names of the simulation system.
         const auto& m = module_common_masks::mask_domain_to_xyz;
