@@ -89,18 +89,7 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
         for (int r : region_numbers)
             items.emplace_back(r);
         out::line(fortran_format::free_format(items));
-        // The entries whose number lies outside 1 to N or repeats an earlier one.
-        out::write("(A,I0,A)", {" The region numbers outside 1 to ", n, ", or given twice, stand at:"});
-        std::vector<char> seen(static_cast<std::size_t>(n + 1), 0);
-        for (entries e(keyword); e.next();) {
-            int number = 0;
-            e.get("region-number", number);
-            if (number < 1 || number > n || at1(seen, number) != 0)
-                block_entries::place_lines(e.line(), keyword, "region-number",
-                                           block_entries::labels::compact);
-            else
-                at1(seen, number) = 1;
-        }
+        cluster_entries::place_numbers_outside(keyword, "region-number", n, "region");
         stop();
     }
 
