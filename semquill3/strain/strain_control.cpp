@@ -39,13 +39,15 @@ void place_minimization_in_1d() {
     out::line(" strain-calculation = strain-minimization in 1D takes 'new-strain-routine = yes' in "
               "$numeric-control; " +
               (line > 0 ? "the input gives new-strain-routine = " + value + "."
-                        : std::string("the input gives none.")) +
-              " The model stands at:");
+                        : std::string("the input gives none.")));
     int model_line = -1;
     block_entries::count_given("$simulation-flow-control", block_entries::source::input_file,
                                "strain-calculation", value, model_line);
-    block_entries::place_lines(model_line, "$simulation-flow-control", "strain-calculation",
-                               block_entries::labels::compact);
+    if (model_line > 0) {
+        out::line(" The model stands at:");
+        block_entries::place_lines(model_line, "$simulation-flow-control", "strain-calculation",
+                                   block_entries::labels::compact);
+    }
     if (line > 0) {
         out::line(" The switch stands at:");
         block_entries::place_lines(line, "$numeric-control", "new-strain-routine",

@@ -2172,6 +2172,17 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .max_rss_kib = 300 * 1024,
          .most_output = 1u << 20,
          .last_lines = 16},
+        // An exciton cluster of 99,302 points: its table of point pairs would take 147 GiB.
+        {.example = "qw_exciton_1d.in",
+         .from = " x-nodes        = 149  99  149",
+         .to = " x-nodes        = 149  99000  149",
+         .lines = {" Error CalculateExciton1D: the table of the pairs of points of the exciton is too large.",
+                   " Line:           30", " Specifier: x-nodes",
+                   " The regions of quantum cluster 1 stand at:", " Line:           69",
+                   " Keyword:  $quantum-cluster"},
+         .needs_memory_cap = true,
+         .max_rss_kib = 300 * 1024,
+         .last_lines = 24},
         // A cluster of two points at the domain's first border.
         {"qw_intersubband_hardwall_1d.in",
          "base-geometry = line  x-coordinates = 20.1d0 29.9d0",
@@ -2213,8 +2224,8 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          {"Error set_strain: Numerical strain in 1D is possible only if 'new-strain-routine = yes'.",
           " strain-calculation = strain-minimization in 1D takes 'new-strain-routine = yes' in "
           "$numeric-control; "
-          "the input gives new-strain-routine = no. The model stands at:",
-          " Line:           62", " Specifier: strain-calculation",
+          "the input gives new-strain-routine = no.",
+          " The model stands at:", " Line:           62", " Specifier: strain-calculation",
           " The switch stands at:", " Line:           72", " Specifier: new-strain-routine"}},
         {"qw_gaas_algaas_1d.in",
          " flow-scheme        = 3",
