@@ -1001,6 +1001,17 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
          true,
          false,
          zincblendeWith("AlAs", "E_P = 21.1  S = 0.04", "E_P = 0  S = -40")},
+        // Found by the mixed round: a split-off energy of 2 eV in the barrier under a field of 1 T, where
+        // the heavy-hole solve fails; the stop names the solver and its iteration limit.
+        {"a heavy-hole solve that fails under a field",
+         afterTemperature("quantum_well_sp_1d.in",
+                          "magnetic_field { direction = [1, 0, 0] strength = 1 }\n    " + withDb),
+         {"Schroedinger<complex8>::calcEigenval: Diagonalization failed!\nThe eigen solve is that of quantum "
+          "solver 'well_hh', with the default 'iterations' = 500 of group 'quantum/region/HH' in device.in, "
+          "line 77.\n"},
+         true,
+         false,
+         zincblendeWith("AlAs", "delta_SO = 0.28", "delta_SO = 2")},
         {"a shear stiffness c44 of 0",
          afterTemperature("gan_algan_polarization_1d.in", withDb),
          {"ERROR: The elastic constant c44 of material 'GaN' is 0, but it must be positive: material "
