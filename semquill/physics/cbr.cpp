@@ -97,6 +97,13 @@ std::string regionError(const std::string& name, const char* what) {
     return "ERROR: Quantum Region '" + name + "' " + what + " (Cbr::setup)!";
 }
 
+// Where the input gives a Neumann boundary of a region along global axis f, on a line of its own; nothing
+// where the boundary is Neumann by default.
+std::string neumannItemText(const QuantumRegion& region, int f) {
+    const std::string& item = region.boundaryLocations[std::clamp(f, 0, 2)];
+    return item.rfind("item '", 0) == 0 ? "\nIt stands at " + item + "." : std::string();
+}
+
 } // namespace
 
 // ---- Lead wave vector and self-energy ----
@@ -188,7 +195,8 @@ void Lead::setup(const Global& global, const QuantumRegion& device, const Quantu
                    "conditions!\nThe boundary of quantum region '" +
                    device.name + "' along " + std::string(1, "xyz"[std::clamp(direction, 0, 2)]) +
                    ", where lead '" + leadName +
-                   "' meets it, is Neumann (its group 'boundary' gives the kind).");
+                   "' meets it, is Neumann (its group 'boundary' gives the kind)." +
+                   neumannItemText(device, direction));
     const int deviceOffset = simulationOffset(D, direction);
     const int deviceCount = simulationCounts(D)[direction];
     if (position == deviceOffset + 1)

@@ -125,6 +125,13 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
         }
         for (int v = 1; v <= band.num_unique_valleys; ++v) {
             std::unique_ptr<QuantumSolver> solver = createSolver(kind, *model, v, spinResolved);
+            for (int d = 0; d < global->nDim; ++d)
+                if (kinds[d] == 4)
+                    solver->cbrBoundaryLocation +=
+                        (solver->cbrBoundaryLocation.empty()
+                             ? "the cbr boundary of quantum region '" + name + "': "
+                             : " and ") +
+                        boundaryLocations[d];
             solver->checkSolverMemory(*model, "quantum region '" + name + "', " + extentText(group));
             solver->setup(coordinates, boxVolumes, boxFactors, densityVolume, conductionEdge, valenceEdge);
             solvers.push_back(std::move(solver));

@@ -117,6 +117,8 @@ QuantumSolver::QuantumSolver(Global* g, Subgrid* s, Strain* st, BandEdges* edges
     const std::string bandName = bandTypeName(bandType);
     name = band && band->nValleys > 1 ? formatString("%s_%s%i", regionName.c_str(), bandName.c_str(), valley)
                                       : formatString("%s_%s", regionName.c_str(), bandName.c_str());
+    solveNote = "The eigen solve is that of quantum solver '" + name + "', with " +
+                group.itemLocation("iterations", std::to_string(iterations)) + ".";
     probabilityFunction = &QuantumSolver::getProbability;
     setDensityFunction();
     setDerivativeFunction();

@@ -197,6 +197,12 @@ class QuantumSolver {
     // Where the electron and the hole state counts are given ("num_ev" for a solver of one carrier kind),
     // for the messages of the solver's users.
     std::string electronCountLocation, holeCountLocation;
+    // The band group of the solver and the iteration limit of its eigensolver, which a failed eigen solve
+    // names after its own text.
+    std::string solveNote;
+    // The cbr boundaries of the solver's region where the input gives them, which the stop of a magnetic
+    // field that the 8-band operator cannot take beside them names.
+    std::string cbrBoundaryLocation;
     std::vector<int> nConverged;
     int valleyIndex = 1;
     double rotation[3][3] = {};

@@ -94,6 +94,7 @@ void QuantumSolverTemplate<Op>::setup(Array<double>& coords, Array<double>& volu
                 " T in magnitude, beyond 1000 T, where the magnetic length (25.7 nm / sqrt(B/T)) "
                 "nears the lattice constant and the eigensolver may not converge.";
     }
+    if (op->failureNote.empty()) op->failureNote = solveNote;
     // The operator scales its matrix with the region's box volumes and factors.
     op->gridVol.pointsTo(volumes);
     op->boxFactors.pointsTo(factors);
@@ -128,6 +129,11 @@ void QuantumSolverTemplate<Op>::assembleHamiltonian(const Database& database, co
                 setMaterialAt(database, structure, x, y, z, index);
             }
     const double kv[3] = {k[0], k[1], k[2]};
+    // The 8-band operator stops on a magnetic field beside cbr boundaries; the note names the two.
+    const StopNote note(global->magneticFieldGiven && componentCount == 8 && !cbrBoundaryLocation.empty()
+                            ? "The magnetic field of " + global->magneticFieldLocation + " meets " +
+                                  cbrBoundaryLocation + "."
+                            : std::string());
     op->discretizeHamilton(coordinates, op->paramGrid, kv);
     op->releaseMaterialGrids();
 }

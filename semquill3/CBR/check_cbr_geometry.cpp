@@ -111,6 +111,14 @@ void four_values(int main_min, int main_max, int lead_min, int lead_max) {
     out::print({"lead_min = ", lead_min, " , lead_max = ", lead_max});
 }
 
+// After a stop on the position of a lead: where the lead's quantum cluster
+// and the main one stand.
+[[noreturn]] void stop_at_lead_and_main(int region) {
+    block_entries::place_quantum_cluster(region);
+    if (cc::main_qr_num != region) block_entries::place_quantum_cluster(cc::main_qr_num);
+    stop();
+}
+
 std::string words(const array2<std::string>& treat, int material) {
     std::string s;
     for (int b = 1; b <= treat.extent(2); ++b)
@@ -226,7 +234,7 @@ void check_lead_position(int lead, int dim) {
         lead_place(r, lead);
         out::print({"minimum grid point along propagation direction: ", lead_min});
         out::print({"maximum grid point along propagation direction: ", lead_max});
-        stop();
+        stop_at_lead_and_main(r);
     }
     const auto [main_min, main_max] = structure_functions::getquclusterminmaxgridpoints(cc::main_qr_num, d);
     out::write("(A,A1,A,I6,A,I6)", {"       device: minimum and maximum grid points along ", c,
@@ -245,7 +253,7 @@ void check_lead_position(int lead, int dim) {
         out::print({"in propagation direction must be equal to one grid spacing"});
         lead_place(r, lead);
         four_values(main_min, main_max, lead_min, lead_max);
-        stop();
+        stop_at_lead_and_main(r);
     }
     out::write("(A,I3,A)", {" lead no. ", lead, side});
     for (int i = 1; i <= dim; ++i) {
@@ -258,7 +266,7 @@ void check_lead_position(int lead, int dim) {
         out::print({"lead cross section must be within main cross section!"});
         lead_place(r, lead);
         four_values(mlo, mhi, lo, hi);
-        stop();
+        stop_at_lead_and_main(r);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "common/stop.hpp"
 #include "densities/subband_density.hpp"
 #include "electronic_structure/brillouin_zone_integration/mod_gendos_driver.hpp"
+#include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -54,6 +55,34 @@ constexpr int seed = 161803398;
 
 [[noreturn]] void fail(std::string_view message) {
     out::print({message});
+    stop();
+}
+
+// After a stop on the states the transport takes: the carrier and the
+// dispersion of $Monte-Carlo, and the quantum models of cluster 1 whose
+// states they ask for.
+[[noreturn]] void fail_on_states(std::string_view message) {
+    out::print({message});
+    out::line(
+        " The Monte Carlo transport takes the states of its carrier and dispersion in quantum cluster 1; "
+        "the two items and the cluster's quantum models stand at:");
+    for (const char* specifier : {"charge-carrier-type", "energy-dispersion"}) {
+        std::string value;
+        int line = -1;
+        block_entries::count_given("$Monte-Carlo", block_entries::source::input_file, specifier, value, line);
+        if (line > 0) {
+            out::line(" " + std::string(specifier) + " = " + value);
+            block_entries::place_lines(line, "$Monte-Carlo", specifier, block_entries::labels::compact);
+        } else {
+            out::line(" " + std::string(specifier) +
+                      " is not given in $Monte-Carlo: the run takes its own value.");
+        }
+    }
+    getboundarycondschroed::for_each_model_boundary(
+        1, "model-name", [](const char* keyword, int line, const std::string& value) {
+            out::line(" model-name = " + value);
+            block_entries::place_lines(line, keyword, "model-name", block_entries::labels::compact);
+        });
     stop();
 }
 
@@ -173,14 +202,15 @@ void check_k_points(int carrier, int numkx, int numky) {
 
 const quantum_solutions::kp_solution& kp_states(int carrier) {
     const auto& clusters = at1(quantum_solutions::kpchargev, carrier).qcv;
-    if (clusters.empty()) fail("Error MonteCarlo: no k.p states of the carrier in quantum cluster 1.");
+    if (clusters.empty())
+        fail_on_states("Error MonteCarlo: no k.p states of the carrier in quantum cluster 1.");
     return at1(clusters, 1);
 }
 
 const quantum_solutions::sg_diff_energy& sg_states(int carrier) {
     const auto& clusters = at1(quantum_solutions::sgchargev, carrier).qcv;
     if (clusters.empty() || at1(clusters, 1).sgv.empty())
-        fail("Error MonteCarlo: no single-band states of the carrier in quantum cluster 1.");
+        fail_on_states("Error MonteCarlo: no single-band states of the carrier in quantum cluster 1.");
     return at1(clusters, 1);
 }
 
@@ -271,7 +301,7 @@ montecarlo_call select_dispersion() {
     mod_setup_kp_parameters::get_which_kp(1, kp_flag, kp_size, kp_carrier);
     const bool kpl = kp_flag == 1;
     if (kpl && kp_carrier != cm::mcchargec && kp_carrier != "bo")
-        fail("kp_chargeC must correspond to MCChargeC.");
+        fail_on_states("kp_chargeC must correspond to MCChargeC.");
 
     if (cm::mcchargec == "el") {
         c.carrier = 1;
@@ -292,7 +322,7 @@ montecarlo_call select_dispersion() {
         c.num_sg = c.num_deg = 1;
         c.number_of_ev = at1(sg_states(c.carrier).sgv, 1).num_ev;
     } else {
-        if (!kpl) fail("Error MonteCarlo: For k.p dispersion, kpL must be set to true.");
+        if (!kpl) fail_on_states("Error MonteCarlo: For k.p dispersion, kpL must be set to true.");
         const auto& kp = kp_states(c.carrier);
         c.numkx = kp.num_kpar_side1 + 1;
         c.numky = kp.num_kpar_side2 + 1;

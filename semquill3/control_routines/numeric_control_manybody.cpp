@@ -87,12 +87,14 @@ handler exciton_length(std::string_view specifier, bool& given, double& value,
             out::print({echo[1], e.x, tail});
             if (positive && e.x <= 0.0) {
                 out::print({"Error get_numeric_control: '" + std::string(specifier) + "' must be positive."});
+                block_entries::place_lines(e.line, keyword, e.specifier, block_entries::labels::compact);
                 stop();
             }
             if (e.x >= 100.0) {
                 out::print(
                     {"Error get_numeric_control: '" + std::string(specifier) + "' is larger than 100 nm."});
                 out::print({"I think this number is pretty much too large."});
+                block_entries::place_lines(e.line, keyword, e.specifier, block_entries::labels::compact);
                 stop();
             }
             value *= mod_input_scaling::l0;
@@ -116,8 +118,12 @@ handler exciton_number(std::string_view specifier, T& target, std::string_view e
                 if (line) *line = e.line;
                 out::print({echo, v});
                 if (v < minimum)
-                    stop("Error get_numeric_control: '" + std::string(specifier) + "' " +
-                         std::string(requirement));
+                    stop_at("Error get_numeric_control: '" + std::string(specifier) + "' " +
+                                std::string(requirement),
+                            [&e] {
+                                block_entries::place_lines(e.line, keyword, e.specifier,
+                                                           block_entries::labels::compact);
+                            });
             }};
 }
 

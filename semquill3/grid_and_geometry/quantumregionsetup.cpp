@@ -96,6 +96,9 @@ void no_clusters() {
     out::print({"Possible source of error: Quantum cluster does not contain any grid point."});
     out::print({"Note: Contacts do not contain any quantum grid points as no Schroedinger"});
     out::print({"equation has to be solved here."});
+    // Where the clusters that hold no point stand.
+    for (int c = 1; c <= num_qr_regions; ++c)
+        if (nodes(c) == 0) block_entries::place_quantum_cluster(c);
     stop();
 }
 

@@ -185,4 +185,32 @@ void place_cluster_at_border(int cluster, int axis, bool last) {
     place_grid_nodes(a + "-nodes");
 }
 
+void place_quantum_cluster(int cluster) {
+    std::vector<int> regions;
+    entries c("$quantum-cluster");
+    while (c.next()) {
+        int number = 0;
+        const std::vector<int>* given = nullptr;
+        if (c.get("cluster-number", number) && number == cluster && c.get("region-numbers", given) && given) {
+            regions = *given;
+            out::write("(A,I0,A)", {" The regions of quantum cluster ", cluster, " stand at:"});
+            place_lines(c, labels::compact);
+            break;
+        }
+    }
+    for (int region : regions) {
+        entries r("$quantum-regions");
+        while (r.next()) {
+            int number = 0;
+            if (!r.get("region-number", number) || number != region) continue;
+            for (const char* axis : {"x-coordinates", "y-coordinates", "z-coordinates"}) {
+                const std::vector<double>* xs = nullptr;
+                if (!r.get(axis, xs) || !xs) continue;
+                values_line(std::string(axis) + " = ", *xs);
+                place_lines(r.line(), "$quantum-regions", axis, labels::compact);
+            }
+        }
+    }
+}
+
 } // namespace sq3::block_entries

@@ -165,5 +165,8 @@ void place_grid_nodes(std::string_view specifier);
 // the last) grid point along axis (1 = x): the line that says why and the
 // nodes of the grid whose first (last) cell the cluster's regions cover.
 void place_cluster_at_border(int cluster, int axis = 1, bool last = false);
+// The entry of $quantum-cluster that gives the regions of a quantum cluster,
+// and the coordinates of each of those regions in $quantum-regions.
+void place_quantum_cluster(int cluster);
 
 } // namespace sq3::block_entries

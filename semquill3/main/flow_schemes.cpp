@@ -31,6 +31,7 @@
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "green/mod_scattered_green.hpp"
 #include "in_out_unformatted/save_data.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
 #include "input_parser/doping/doping_data.hpp"
 #include "input_parser/parameters.hpp"
@@ -462,6 +463,9 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         return *outcome;
     if (tight_binding_and_special_mode(scheme, sweep_step)) return mode_outcome::continue_step;
     out::print({"Error main: This flow-scheme number is not implemented yet: ", scheme});
+    if (fc::control_scheme_line > 0)
+        block_entries::place_lines(fc::control_scheme_line, "$simulation-flow-control", "flow-scheme",
+                                   block_entries::labels::compact);
     stop();
 }
 

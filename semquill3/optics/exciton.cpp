@@ -3,12 +3,15 @@
 
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "interface_to_input_parser/input_block_2.hpp"
@@ -83,6 +86,61 @@ void getposition(int p, double& z, double& h) {
     h = to_metre(h);
 }
 
+// The number of pairs of points where both envelopes weigh.
+std::size_t pair_count(std::span<const double> h, std::span<const double> we, std::span<const double> wh) {
+    std::size_t electrons = 0, holes = 0;
+    for (std::size_t j = 0; j < h.size(); ++j) {
+        if (h[j] * we[j] != 0.0) ++electrons;
+        if (h[j] * wh[j] != 0.0) ++holes;
+    }
+    return electrons * holes;
+}
+
+// The pairs of points of the two envelopes, 16 bytes each, are sorted by
+// their distance: a quantum cluster whose table the run cannot hold stops
+// before it is made, naming the nodes of the grid and the cluster's regions.
+void check_pair_table(int points, std::size_t pairs) {
+    namespace mm = memorymanagement;
+    const double bytes = 16.0 * static_cast<double>(pairs);
+    if (mm::can_hold(bytes)) return;
+    const long long largest = mm::largest_held(
+        points, [](long long n) { return 16.0 * static_cast<double>(n) * static_cast<double>(n); });
+    out::print({"Error CalculateExciton1D: the table of the pairs of points of the exciton is too large."});
+    mm::too_large_lines("the number of grid points of quantum cluster 1", points,
+                        "the pairs of points of the electron and hole envelopes, 16 bytes x (points of the "
+                        "electron) x (points of the hole)",
+                        bytes, largest);
+    block_entries::place_grid_nodes("x-nodes");
+    block_entries::place_quantum_cluster(1);
+    stop();
+}
+
+// The line of a specifier of $numeric-control, or that the input gives none;
+// T is the kind of its value.
+template <class T> void place_numeric(std::string_view specifier) {
+    T value{};
+    int line = -1;
+    block_entries::count_given("$numeric-control", block_entries::source::input_file, specifier, value, line);
+    if (line > 0)
+        block_entries::place_lines(line, "$numeric-control", specifier, block_entries::labels::compact);
+    else
+        out::line(std::string(" ").append(specifier).append(
+            " is not given in $numeric-control: the run takes its own value."));
+}
+
+// After the stop of an exciton of a cluster without single-band states: the
+// switch that asks for it and the models of the cluster.
+void place_exciton_models() {
+    out::line(" calculate-exciton = yes takes the single-band (effective-mass) states of the electrons and "
+              "holes of quantum cluster 1; the switch and the cluster's quantum models stand at:");
+    place_numeric<std::string>("calculate-exciton");
+    getboundarycondschroed::for_each_model_boundary(
+        1, "model-name", [](const char* keyword, int line, const std::string& value) {
+            out::line(" model-name = " + value);
+            block_entries::place_lines(line, keyword, "model-name", block_entries::labels::compact);
+        });
+}
+
 // The state of equation 1, entry 1, superlattice vector 1 of cluster 1 for
 // one carrier; a state number beyond those stored stops naming both.
 const quantum_solutions::sg_solution& stored_state(int carrier, int number, std::string_view specifier,
@@ -91,8 +149,9 @@ const quantum_solutions::sg_solution& stored_state(int carrier, int number, std:
     const int have =
         clusters.empty() || clusters.front().sgv.empty() ? 0 : clusters.front().sgv.front().num_ev;
     if (number > have)
-        stop("Error CalculateExciton1D: " + std::string(specifier) + " = " + std::to_string(number) +
-             " exceeds the " + std::to_string(have) + " " + std::string(who) + " states computed.");
+        stop_at("Error CalculateExciton1D: " + std::string(specifier) + " = " + std::to_string(number) +
+                    " exceeds the " + std::to_string(have) + " " + std::string(who) + " states computed.",
+                [specifier] { place_numeric<int>(specifier); });
     return clusters.front().sgv.front();
 }
 
@@ -161,7 +220,7 @@ bulk_exciton calculatebulkexcitonwurtzite(const std::array<double, 3>& eps, cons
 orrin_pairs group_orrin_pairs(std::span<const double> z, std::span<const double> h,
                               std::span<const double> we, std::span<const double> wh) {
     std::vector<std::pair<double, double>> all;
-    all.reserve(z.size() * z.size());
+    all.reserve(pair_count(h, we, wh));
     double span = 0.0;
     for (std::size_t j = 0; j < z.size(); ++j) {
         const double ce = h[j] * we[j];
@@ -348,7 +407,8 @@ void calculateexciton1d(std::string_view kp_or_single_band, std::string_view tri
     const auto masses = [&](int carrier) {
         const auto& charge = at1(models.sg_chargeV, carrier);
         if (charge.sg.empty())
-            stop("Error CalculateExciton1D: no single-band equation of quantum cluster 1.");
+            stop_at("Error CalculateExciton1D: no single-band equation of quantum cluster 1.",
+                    place_exciton_models);
         const int points = std::max(1, gitter::map_qr_halvardv(1).number_of_points / 2);
         const double par = quantum_models::getparallelmass(carrier == 1 ? "el" : "hl", 1, 1, 1, g_mid, 1, 1);
         return std::array<double, 3>{par, par, charge.sg.front().mass_quantizedm(1, points)};
@@ -393,6 +453,7 @@ void calculateexciton1d(std::string_view kp_or_single_band, std::string_view tri
         for (double& v : *w)
             v /= norm;
     }
+    check_pair_table(n, pair_count(h, we, wh));
     const orrin_pairs pairs = group_orrin_pairs(z, h, we, wh);
 
     const double r = cn::excitonresidual;

@@ -43,12 +43,7 @@ namespace {
 void place_boundary_conditions(int cluster) {
     out::line(" The optics take Dirichlet boundary conditions; those of quantum cluster " +
               std::to_string(cluster) + " stand at:");
-    getboundarycondschroed::for_each_model_boundary(
-        cluster, "boundary-condition-100", [](const char* keyword, int line, const std::string& value) {
-            out::line(" boundary-condition-100 = " + value);
-            block_entries::place_lines(line, keyword, "boundary-condition-100",
-                                       block_entries::labels::compact);
-        });
+    getboundarycondschroed::place_model_boundaries(cluster, 1);
 }
 
 using cplx = std::complex<double>;
@@ -350,6 +345,10 @@ void optics_update_kp1d(int num_qc, std::span<const double> phiv) {
                 "holes.");
             out::line(" electrons: boundaryCV = " + joined(el));
             out::line(" holes:     boundaryCV = " + joined(hl));
+            out::line(" Interband optics take the same boundary conditions for electrons and holes; those of "
+                      "quantum cluster " +
+                      std::to_string(num_qc) + " stand at:");
+            getboundarycondschroed::place_model_boundaries(num_qc, dim);
             stop();
         }
     } else {

@@ -15,6 +15,7 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "output/field_text.hpp"
 #include "profiles/device_profiles.hpp"
@@ -105,7 +106,14 @@ void write_kp_eigenvalues(std::string_view chargeC, const kp_output_ranges& r, s
                 p_lo == 1 && p_hi == 1 ? std::string() : trimmed(profiles::get_k_parallelc(p));
             for (int K = r.ksl_min; K <= K_hi; ++K) {
                 if (s.num_bc_sets > 1)
-                    stop("Error write_kp_eigenvalues: Mixed boundary conditions not implemented so far.");
+                    stop_at("Error write_kp_eigenvalues: Mixed boundary conditions not implemented so far.",
+                            [qc] {
+                                out::line(" The k.p states of quantum cluster " + std::to_string(qc) +
+                                          " hold a set for each boundary condition of 'mixed'; the boundary "
+                                          "conditions stand at:");
+                                getboundarycondschroed::place_model_boundaries(
+                                    qc, module_common_masks::domain_dimension);
+                            });
                 if (s.num_bc_sets < 1) continue;
                 const std::string name = "kp_" + model + "eigenvalues_qc" + zp::int_to_char999(qc) + "_" +
                                          std::string(chargeC) + kpar_part +

@@ -7,6 +7,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
 #include "in_out_unformatted/save_data.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "output/control_output.hpp"
 #include "output/mod_import_data.hpp"
@@ -26,6 +27,33 @@ void reset() {
     first_call = true;
 }
 const run_state::registrar registered{reset};
+
+// After the stop of the strain minimization of a 1D run without the new
+// strain routine: the model's line, and the routine's switch where the
+// input gives it.
+void place_minimization_in_1d() {
+    std::string value;
+    int line = -1;
+    block_entries::count_given("$numeric-control", block_entries::source::input_file, "new-strain-routine",
+                               value, line);
+    out::line(" strain-calculation = strain-minimization in 1D takes 'new-strain-routine = yes' in "
+              "$numeric-control; " +
+              (line > 0 ? "the input gives new-strain-routine = " + value + "."
+                        : std::string("the input gives none.")));
+    int model_line = -1;
+    block_entries::count_given("$simulation-flow-control", block_entries::source::input_file,
+                               "strain-calculation", value, model_line);
+    if (model_line > 0) {
+        out::line(" The model stands at:");
+        block_entries::place_lines(model_line, "$simulation-flow-control", "strain-calculation",
+                                   block_entries::labels::compact);
+    }
+    if (line > 0) {
+        out::line(" The switch stands at:");
+        block_entries::place_lines(line, "$numeric-control", "new-strain-routine",
+                                   block_entries::labels::compact);
+    }
+}
 
 } // namespace
 
@@ -58,6 +86,7 @@ void set_strain(std::optional<int> step) {
         if (layers && !control_numeric::newstrainroutinel) {
             out::line(
                 "Error set_strain: Numerical strain in 1D is possible only if 'new-strain-routine = yes'.");
+            place_minimization_in_1d();
             stop();
         }
         strain_services::calculate_strain();

@@ -99,6 +99,22 @@ tensor homogeneous_strain_pseudomorph(int p, bool distortion) {
         out::line("Error homogeneous_strain_pseudomorph: Hydrostatic strain for other");
         out::print({"growth direction than [001] not allowed yet: ", g[0], g[1], g[2]});
         out::line("For wurtzite, please uncomment this error message.");
+        // The growth direction is the orientation of the simulation.
+        out::line(
+            " strain-calculation = hydrostatic-strain takes a growth direction along a crystal axis; the "
+            "model and the orientation stand at:");
+        std::string model;
+        int line = -1;
+        block_entries::count_given("$simulation-flow-control", block_entries::source::input_file,
+                                   "strain-calculation", model, line);
+        block_entries::place_lines(line, "$simulation-flow-control", "strain-calculation",
+                                   block_entries::labels::compact);
+        const std::vector<int>* orientation = nullptr;
+        block_entries::count_given("$simulation-dimension", block_entries::source::input_file, "orientation",
+                                   orientation, line);
+        if (line > 0)
+            block_entries::place_lines(line, "$simulation-dimension", "orientation",
+                                       block_entries::labels::compact);
         stop();
     }
     const double eps_a = (s.a_sub - s.a) / s.a;

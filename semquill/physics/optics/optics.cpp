@@ -171,6 +171,7 @@ void Optics::setup(const OpticsIn& s) {
     kNumPoints = k.num_points;
     kSubPoints = k.num_subpoints != 0 ? k.num_subpoints * k.num_points : k.num_totalsubpoints;
     kSymmetry = k.symmetry;
+    kSymmetryLocation = k.itemLocation("symmetry", std::to_string(k.symmetry));
     kRelativeSize = k.relative_size;
     outputTransitions = s.output_transitions;
     outputLocalIntensity = s.output_local_intensity;
@@ -302,6 +303,12 @@ void Optics::runSolver(QuantumSolver& solver) {
     } else {
         symmetryOrder = kSymmetry;
     }
+    // The k grid of a well has schemes for the symmetry orders 1, 2 and 4: a stop on another order names the
+    // item that gives it.
+    const bool scheme = dimension == 3 || symmetryOrder == 1 || symmetryOrder == 2 || symmetryOrder == 4;
+    const StopNote note(scheme ? std::string()
+                               : "The symmetry order " + std::to_string(symmetryOrder) + " comes from " +
+                                     kSymmetryLocation + "; the k grid of the optics takes 1, 2, 3 or 4.");
     setupKPoints(solver);
     setupNormalizationVolume();
     if (solver.bandCount == 1) {

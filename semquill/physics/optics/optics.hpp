@@ -144,6 +144,8 @@ class Optics {
     int kNumPoints = 4;
     int kSubPoints = 128;
     int kSymmetry = 1;
+    // Where the input gives the symmetry of the k grid (or that it is the default), for messages.
+    std::string kSymmetryLocation;
     double kRelativeSize = 0.1;
     bool outputTransitions = false, outputLocalIntensity = false, outputComponents = false;
     bool overrideKp = false;

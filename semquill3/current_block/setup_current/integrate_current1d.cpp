@@ -44,6 +44,27 @@ int address_in_cell(int t) {
     stop();
 }
 
+// After the stop on a stretch of transport cells too short to integrate:
+// its grid points and coordinates, and the region clusters of the contacts
+// that bound the stretches.
+[[noreturn]] void fail_on_short_stretch(int l, int r) {
+    out::print({"Error integrate_current1D: left/right point number wrong."});
+    const double l0 = mod_input_scaling::l0;
+    if (l >= 1 && r <= g::n_1 && l <= r)
+        out::write("(A,I0,A,I0,A,ES12.5,A,ES12.5,A)",
+                   {" The current is integrated over the transport cells from grid point ", l, " to ", r,
+                    " (x = ", g::xgridv(l) / l0, " to ", g::xgridv(r) / l0,
+                    " [nm]); the integration needs at least two of them. The contacts that bound the "
+                    "stretches stand at:"});
+    block_entries::entries e("$poisson-boundary-conditions");
+    while (e.next()) {
+        int cluster = 0;
+        if (e.get("region-cluster-number", cluster))
+            block_entries::place_lines(e, block_entries::labels::compact);
+    }
+    stop();
+}
+
 // After the stop on levels whose exponentials the integration cannot hold:
 // the levels at its ends in units of k_B T, and the temperature and the bias
 // that set them.
@@ -129,8 +150,7 @@ void integrate_current1d(std::string_view chargec, int l, int r, std::span<doubl
     out::write("(A,I7,A,I7,A,A,A)",
                {" Integrating 1D current equation...(current-problem = integrate-current) from point ", l,
                 " to ", r, " (", chargec, ")."});
-    if (!(r - l > 1 && l > 0 && r <= g::n_1))
-        fail("Error integrate_current1D: left/right point number wrong.");
+    if (!(r - l > 1 && l > 0 && r <= g::n_1)) fail_on_short_stretch(l, r);
     if (static_cast<int>(currentv.size()) != g::n_1 - 1 || static_cast<int>(fermiv.size()) != g::lengvecv)
         fail("Error integrate_current1D: Arrays have wrong dimension.");
     const bool el = chargec == "el";

@@ -9,6 +9,7 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
+#include "input_parser/block_entries.hpp"
 #include "interface_to_input_parser/input_block_one.hpp"
 
 #include <algorithm>
@@ -41,10 +42,28 @@ int locate(double x) {
     return 0;
 }
 
-[[noreturn]] void boundary_stop() {
+// The line of a value of set `set`; the entry's first line where the walk
+// does not find it.
+int value_line(int set, std::string_view specifier, int entry_line) {
+    block_entries::entries e(keyword);
+    while (e.next()) {
+        int number = 0;
+        double value = 0.0;
+        if (e.get("set-number", number) && number == set && e.get(specifier, value)) return e.line();
+    }
+    return entry_line;
+}
+
+// The stop's own lines, then the end of the set that lies in no quantum cluster
+// and where it stands.
+[[noreturn]] void boundary_stop(const bs::set_of_states& s, int set, bool left) {
     out::print({"Wrong boundaries 'x_right' or 'x_left' set for "});
     out::print({"$quantum-bound-states "});
     out::print({"no quantum-region defined here"});
+    const std::string_view specifier = left ? "x-left" : "x-right";
+    out::print({std::string(specifier) + " =", left ? s.x_left : s.x_right, "[nm] of set", set,
+                "lies in no quantum cluster; it stands at:"});
+    special_input_messages::place(keyword, specifier, value_line(set, specifier, s.line));
     stop();
 }
 
@@ -126,10 +145,11 @@ void get_em_all() {
         std::any_of(bs::bound_states.begin(), bs::bound_states.end(),
                     [](const bs::set_of_states& s) { return s.i_left == 0 || s.i_right == 0; });
     if (unlocated)
-        for (bs::set_of_states& s : bs::bound_states) {
+        for (int n = 1; n <= static_cast<int>(bs::bound_states.size()); ++n) {
+            bs::set_of_states& s = at1(bs::bound_states, n);
             s.i_left = locate(s.x_left);
             s.i_right = locate(s.x_right);
-            if (s.i_left == 0 || s.i_right == 0) boundary_stop();
+            if (s.i_left == 0 || s.i_right == 0) boundary_stop(s, n, s.i_left == 0);
         }
 
     const auto& models = quantum_models::def_quantum_modelsm;

@@ -9,6 +9,7 @@
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "output/control_output.hpp"
 
@@ -74,9 +75,14 @@ void sg1d_path(int id, int num_qc, int num_sg, int num_deg, std::string_view cha
         superlattice::superlatticel() || fortran_text::trim(SchroedingerEvSolvC) == "LAPACK-ZHEEVX";
     if (system_specific_module::debuglevel > 3) write_debug_file(dim_qc, potentialenergyv, massv, hv);
 
-    // A solver that finds fewer states than asked for names the count of the cluster's quantum model.
-    const stop_place count_place([num_qc, num_ev, carrier] {
-        mod_allocate_quantum_states_kp::place_eigenvalue_count(carrier == 0 ? "el" : "hl", num_qc, num_ev);
+    // A solver that finds fewer states than asked for names the count of the cluster's quantum model; a
+    // cluster of fewer than three points, too few for the equation, names its regions.
+    const stop_place count_place([num_qc, num_ev, carrier, dim_qc] {
+        if (dim_qc < 3)
+            block_entries::place_quantum_cluster(num_qc);
+        else
+            mod_allocate_quantum_states_kp::place_eigenvalue_count(carrier == 0 ? "el" : "hl", num_qc,
+                                                                   num_ev);
     });
     mod_sg_1d::sg_1d(id, dim_qc, hv, potentialenergyv, massv, num_ev, words[0], chargeC, kx, complexL,
                      SchroedingerEvSolvC, system_specific_module::debuglevel > 1, eigenvaluesV,

@@ -418,7 +418,13 @@ void chearn_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool ele
 // Reverse-communication FEAST.
 [[noreturn]] void feast_branch(bool complexL, int id, int dim_qc, int num_ev_solve, double Emin,
                                double Emax) {
-    if (complexL) stop("'FEASTr' not implemented yet.");
+    if (complexL)
+        stop_at("'FEASTr' not implemented yet.", [] {
+            out::line(" The solver is 'schroedinger-1band-ev-solv' = FEASTr " +
+                      get_control_numeric::text_setting_place("schroedinger-1band-ev-solv") +
+                      "; it takes real wave functions, which box-integration, anisotropic masses, a magnetic "
+                      "field or a superlattice make complex.");
+        });
     feast_rci_loop(id, dim_qc, num_ev_solve, Emin, Emax);
 }
 

@@ -117,6 +117,7 @@ void check_sizes(int N, int num_ev, std::span<const double> hv, std::span<const 
         // With fewer than three nodes the left and right neighbours coincide.
         out::print({"Error sg_1D: At least 3 quantum grid points are needed."});
         out::print({"             N = ", N});
+        print_stop_place();
         stop();
     }
     if (static_cast<int>(hv.size()) < N - 1 || static_cast<int>(effective_massV.size()) < N - 1 ||

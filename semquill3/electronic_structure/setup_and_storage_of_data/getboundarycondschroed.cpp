@@ -139,6 +139,18 @@ void for_each_model_boundary(
     }
 }
 
+void place_model_boundaries(int num_qc, int dim) {
+    for (const char* specifier :
+         {"boundary-condition-100", "boundary-condition-010", "boundary-condition-001"}) {
+        if (dim-- <= 0) break;
+        for_each_model_boundary(
+            num_qc, specifier, [specifier](const char* keyword, int line, const std::string& value) {
+                out::line(" " + std::string(specifier) + " = " + value);
+                block_entries::place_lines(line, keyword, specifier, block_entries::labels::compact);
+            });
+    }
+}
+
 } // namespace getboundarycondschroed
 
 } // namespace sq3

@@ -38,12 +38,17 @@ void getboundarycondition_kp(std::string_view chargeC, int num_qc, std::span<std
 // do not count. Disagreeing codes and any other kind end the run.
 std::vector<std::string> getboundaryconditionoptics(int num_qc, std::string_view KindAbsorptionC);
 
-// For the located lines after a stop on a boundary condition: calls `found`
+// For the located lines after a stop on a boundary condition (or another
+// setting of the quantum models, such as their model-name): calls `found`
 // with the keyword, the entry's line and the value for every entry of the
 // quantum models of the electrons and of the holes that names quantum
 // cluster num_qc and gives `specifier`.
 void for_each_model_boundary(
     int num_qc, const char* specifier,
     const std::function<void(const char* keyword, int line, const std::string& value)>& found);
+
+// The boundary conditions of those models along the first dim axes, each
+// value with the line that gives it.
+void place_model_boundaries(int num_qc, int dim);
 
 } // namespace sq3::getboundarycondschroed

@@ -6,6 +6,7 @@
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "discretization/box_int_routines.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
@@ -373,6 +374,10 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
     if (a.form == "laband" && discretization == "finitedifference1D") {
         out::print({"Error Setup_kp_Matrix: matrix_formC = " + a.form});
         out::print({" ==> Not implemented yet for 'finite-differences-1D'."});
+        out::line(" The banded solver is 'schroedinger-kp-ev-solv' = laband " +
+                  get_control_numeric::text_setting_place("schroedinger-kp-ev-solv") +
+                  "; the discretization is 'schroedinger-kp-discretization' = finite-differences-1D " +
+                  get_control_numeric::text_setting_place("schroedinger-kp-discretization") + ".");
         stop();
     }
     if (discretization == "box-integration") {

@@ -64,6 +64,7 @@ void check_current_clusters(const std::vector<int>& current_region_priorities,
         out::print({"Cluster numbers you have defined are:"});
         cluster_entries::int_list_line({}, listing);
         out::line("");
+        cluster_entries::place_numbers_outside(keyword, "cluster-number", static_cast<int>(count), "cluster");
         stop();
     }
 

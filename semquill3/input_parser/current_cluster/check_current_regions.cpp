@@ -22,12 +22,13 @@ constexpr std::string_view keyword = "$current-regions";
 constexpr region_shape_checks::reader_words words = {
     keyword, "Current region", "Please reduce size of current region.", "check_current_regions(...)"};
 
-[[noreturn]] void numbering_error(const std::vector<int>& listing) {
+[[noreturn]] void numbering_error(const std::vector<int>& listing, int count) {
     out::print({"ERROR in $current-region:"});
     out::print({"Either regions are missing or multiply defined!"});
     out::print({"Current region numbers must be sortable as (1,2,3,4,.....) !"});
     out::print({"Current region numbers you have defined are:"});
     cluster_entries::int_list_line({}, listing);
+    cluster_entries::place_numbers_outside(keyword, "region-number", count, "current region");
     stop();
 }
 
@@ -73,12 +74,12 @@ void check_current_regions(const domain_boundaries_type& domain_coordinates,
     }
     if (!slotted) {
         given.push_back(0);
-        numbering_error(given);
+        numbering_error(given, static_cast<int>(count));
     }
     // Every slot but the default region's must hold its number.
     if (std::find(current_region_numbers.begin(), current_region_numbers.end() - 1, 0) !=
         current_region_numbers.end() - 1)
-        numbering_error(current_region_numbers);
+        numbering_error(current_region_numbers, static_cast<int>(count));
 
     // Geometry names, then the values of every shape.
     region_shape_checks::check_geometry_names(words, names);

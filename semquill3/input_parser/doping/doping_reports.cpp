@@ -335,6 +335,7 @@ void read_doping_data_error(int number, const doping_data_state& s) {
         break;
     case 34:
         text_line(" Entry for 'doping-sweep-number-of-steps' must not be negative.");
+        place(s);
         break;
     case 35:
         lines({" It seems that 'doping-sweep-number-of-steps' multiplied by",

@@ -63,6 +63,7 @@ void check_quantum_clusters(const std::vector<int>& quantum_region_priorities, i
         out::print({"Cluster numbers you have defined are:"});
         cluster_entries::int_list_line({}, cluster_numbers);
         out::line("");
+        cluster_entries::place_numbers_outside(keyword, "cluster-number", n, "cluster");
         stop();
     }
 

@@ -21,7 +21,7 @@ constexpr std::string_view keyword = "$quantum-regions";
 constexpr region_shape_checks::reader_words words = {
     keyword, "Quantum region", "Please reduce size of quantum region.", "check_quantum_regions(...)"};
 
-[[noreturn]] void numbering_error(const std::vector<int>& listing) {
+[[noreturn]] void numbering_error(const std::vector<int>& listing, int count) {
     out::print({"ERROR in $quantum-region:"});
     out::print({"Either regions are missing or multiple defined!"});
     out::print({"Quantum region numbers must be sortable as (1,2,3,4,.....) !"});
@@ -30,6 +30,7 @@ constexpr region_shape_checks::reader_words words = {
     for (int r : listing)
         items.emplace_back(r);
     out::line(fortran_format::free_format(items));
+    cluster_entries::place_numbers_outside(keyword, "region-number", count, "quantum region");
     stop();
 }
 
@@ -72,10 +73,10 @@ void check_quantum_regions(const domain_boundaries_type& domain_borders,
         }
         if (slotted) at1(quantum_region_priorities, number) = priority;
     }
-    if (!slotted) numbering_error(given);
+    if (!slotted) numbering_error(given, static_cast<int>(count));
     if (std::find(quantum_region_numbers.begin(), quantum_region_numbers.end(), 0) !=
         quantum_region_numbers.end())
-        numbering_error(quantum_region_numbers);
+        numbering_error(quantum_region_numbers, static_cast<int>(count));
 
     // Geometry names, then the values of every shape.
     region_shape_checks::check_geometry_names(words, names);

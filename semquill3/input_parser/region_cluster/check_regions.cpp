@@ -89,6 +89,7 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
         for (int r : region_numbers)
             items.emplace_back(r);
         out::line(fortran_format::free_format(items));
+        cluster_entries::place_numbers_outside(keyword, "region-number", n, "region");
         stop();
     }
 

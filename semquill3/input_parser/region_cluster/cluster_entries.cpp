@@ -63,6 +63,21 @@ bool covers_one_to(const std::vector<int>& numbers, long long m) {
     return std::find(seen.begin(), seen.end(), false) == seen.end();
 }
 
+void place_numbers_outside(std::string_view keyword, std::string_view specifier, int count,
+                           std::string_view what) {
+    out::line(" The " + std::string(what) + " numbers outside 1 to " + std::to_string(count) +
+              ", or given twice, stand at:");
+    std::vector<char> seen(static_cast<std::size_t>(std::max(count, 0)), 0);
+    for (block_entries::entries e(keyword); e.next();) {
+        int number = 0;
+        e.get(specifier, number);
+        if (number < 1 || number > count || at1(seen, number) != 0)
+            block_entries::place_lines(e.line(), keyword, specifier, block_entries::labels::compact);
+        else
+            at1(seen, number) = 1;
+    }
+}
+
 void assign_regions(const assignment_words& words, const std::vector<int>& region_numbers,
                     std::vector<int>& region_to_cluster) {
     const int regions = static_cast<int>(region_numbers.size());

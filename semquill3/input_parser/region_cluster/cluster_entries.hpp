@@ -48,6 +48,12 @@ inline bool slots_listable(long long count, long long highest) {
 // numbers than m cannot cover it, so m never sizes anything then.
 bool covers_one_to(const std::vector<int>& numbers, long long m);
 
+// After the stop on numbers that do not cover 1 .. count: the entries of
+// the keyword whose number lies outside that range or repeats an earlier
+// one, each with its line; `what` names the numbers ("region").
+void place_numbers_outside(std::string_view keyword, std::string_view specifier, int count,
+                           std::string_view what);
+
 // The words of the messages of the region lists of a cluster block.
 struct assignment_words {
     std::string_view keyword;        // "$region-cluster"

@@ -68,6 +68,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
         out::print({"Cluster numbers you have defined are:"});
         cluster_entries::int_list_line({}, cluster_numbers);
         out::line("");
+        cluster_entries::place_numbers_outside(cluster_keyword, "cluster-number", c_count, "cluster");
         stop();
     }
     out::line("");

@@ -74,6 +74,21 @@ bool model_known(const std::string& model) {
     });
 }
 
+// The line of the cluster numbers of a material.
+void place_material_clusters(int material) {
+    block_entries::entries e("$material");
+    int line = 0;
+    while (e.next()) {
+        int number = 0;
+        const std::vector<int>* clusters = nullptr;
+        if (e.get("material-number", number) && number == material && e.get("cluster-numbers", clusters)) {
+            line = e.line();
+            break;
+        }
+    }
+    block_entries::place_lines(line, "$material", "cluster-numbers", block_entries::labels::compact);
+}
+
 } // namespace
 
 void get_material_info(int number_of_clusters) {
@@ -96,6 +111,8 @@ void get_material_info(int number_of_clusters) {
                 out::print({"Material numbers can`t be orderd ascendingly, starting at 1"});
                 out::print({"I`ve gotten ", "material-number", " = ", number});
                 out::print({"The total number of materials is ", n});
+                block_entries::place_lines(e.line(), keyword, "material-number",
+                                           block_entries::labels::compact);
             });
         }
         at1(info, number).material_number = number;
@@ -111,6 +128,7 @@ void get_material_info(int number_of_clusters) {
             cluster_entries::int_list_line({"I've gotten '", "material-number", "'s = "}, numbers);
             out::print({"Zeros indicate missing material number"});
             out::print({"Most likely, you used a number twice."});
+            cluster_entries::place_numbers_outside(keyword, "material-number", n, "material");
         });
     }
 
@@ -238,19 +256,7 @@ void get_material_info(int number_of_clusters) {
                     // Where the material's clusters stand, and how many clusters there are.
                     out::print({"The device has region clusters 1 to", number_of_clusters,
                                 "; the material's cluster numbers stand at:"});
-                    block_entries::entries e("$material");
-                    int line = 0;
-                    while (e.next()) {
-                        int number = 0;
-                        const std::vector<int>* clusters = nullptr;
-                        if (e.get("material-number", number) && number == r.material_number &&
-                            e.get("cluster-numbers", clusters)) {
-                            line = e.line();
-                            break;
-                        }
-                    }
-                    block_entries::place_lines(line, "$material", "cluster-numbers",
-                                               block_entries::labels::compact);
+                    place_material_clusters(r.material_number);
                 });
             }
             int& owner = at1(cluster_to_material, c);
@@ -262,6 +268,9 @@ void get_material_info(int number_of_clusters) {
                     out::print({"number ", earlier, ". Now, you are trying to"});
                     out::print({"convince me, that I should use another material number,      "});
                     out::print({"namely number ", r.material_number, ".      "});
+                    out::print({"The cluster numbers of the two materials stand at:"});
+                    place_material_clusters(earlier);
+                    place_material_clusters(r.material_number);
                 });
             }
             owner = r.material_number;

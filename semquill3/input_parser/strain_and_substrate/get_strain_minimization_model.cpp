@@ -255,6 +255,7 @@ void getstrainminimizationmodelinput() {
                 out::line("WRONG INPUT: " + v);
                 out::line("INPUT for '" + specifier + "' must be");
                 out::line(at1(lists, axis));
+                line_and_keyword(e);
                 stop();
             }
             boundary_of(axis) = *code;
@@ -262,6 +263,9 @@ void getstrainminimizationmodelinput() {
         } else if (simulated(axis)) {
             out::line("ERROR in keyword 'strain-minimization-model':");
             out::line("INPUT for '" + specifier + "' is missing.");
+            out::line("The simulation spans axis " + std::string(1, names[axis - 1]) +
+                      ", which takes a boundary condition; the entry stands at:");
+            line_and_keyword(e);
             stop();
         }
     }

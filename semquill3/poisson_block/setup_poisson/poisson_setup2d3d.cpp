@@ -6,6 +6,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "poisson_block/setup_poisson/mod_define_poisson_clusters.hpp"
@@ -32,6 +33,28 @@ int dimension() {
 
 int count(int d) {
     return d == 1 ? g::n_1 : d == 2 ? g::n_2 : g::n_3;
+}
+
+// After a failed symmetry check: the periodic boundary conditions the
+// matrix was assembled with, where the input gives them.
+void place_periodic_axes() {
+    bool any = false;
+    for (int d = 1; d <= dimension(); ++d) {
+        if (!p::periodiclv[static_cast<std::size_t>(d - 1)]) continue;
+        if (!any)
+            out::line(
+                " The matrix is assembled with periodic boundary conditions; the periodic axes stand at:");
+        any = true;
+        // Domain axis d is the axis mask_domain_to_xyz names of the simulation system.
+        const auto& m = module_common_masks::mask_domain_to_xyz;
+        const int axis = static_cast<int>(m.size()) >= d ? m[static_cast<std::size_t>(d - 1)] : d;
+        const std::string specifier = std::string("poisson-boundary-condition-along-") + "xyz"[axis - 1];
+        std::string value;
+        int line = -1;
+        block_entries::count_given("$numeric-control", block_entries::source::input_file, specifier, value,
+                                   line);
+        block_entries::place_lines(line, "$numeric-control", specifier, block_entries::labels::compact);
+    }
 }
 
 double spacing(int d, int t) {
@@ -119,6 +142,7 @@ struct assembly {
                 out::print({u.row, u.column, f, l});
                 out::line("Error CheckForSymmetry: poissonmatrix not symmetric (" +
                           std::to_string(2 * which - 1) + ").");
+                place_periodic_axes();
                 stop();
             }
         }
@@ -129,6 +153,7 @@ struct assembly {
             out::print({"accuracy      = ", 1e-10});
             out::line("Error CheckForSymmetry: poissonmatrix not symmetric (" + std::to_string(2 * which) +
                       ").");
+            place_periodic_axes();
             stop();
         }
     }

@@ -685,6 +685,19 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
           "conditions!\nThe boundary of quantum region 'dev' along x, where lead 'l1' meets it, is Neumann "
           "(its group 'boundary' gives the kind).\n"},
          false},
+        // Found by the mixed round: the Neumann boundary that the input gives, and a symmetry order of the
+        // optics k grid that has no scheme.
+        {"a CBR device whose input gives a Neumann boundary",
+         replaced(example("cbr_waveguide_2d.in"), "boundary { x = cbr y = dirichlet }",
+                  "boundary { x = neumann y = dirichlet }"),
+         {"is Neumann (its group 'boundary' gives the kind).\nIt stands at item 'x' = neumann of group "
+          "'quantum/region/boundary' in device.in, line 66.\n"},
+         false},
+        {"an optics k grid of a negative symmetry order",
+         replaced(example("optics_qw_kp8_1d.in"), "symmetry = 4 }", "symmetry = -1 }"),
+         {"symmetry not supported\nThe symmetry order -1 comes from item 'symmetry' = -1 of group "
+          "'optics/k_integration' in device.in, line 84; the k grid of the optics takes 1, 2, 3 or 4.\n"},
+         true},
         // The intrinsic density came out not a number, with exit code 0.
         {"currents without a conduction band",
          replaced(example("diode.in"), "classical {\n    Delta {}\n", "classical {\n"),
@@ -988,6 +1001,17 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
          true,
          false,
          zincblendeWith("AlAs", "E_P = 21.1  S = 0.04", "E_P = 0  S = -40")},
+        // Found by the mixed round: a split-off energy of 2 eV in the barrier under a field of 1 T, where
+        // the heavy-hole solve fails; the stop names the solver and its iteration limit.
+        {"a heavy-hole solve that fails under a field",
+         afterTemperature("quantum_well_sp_1d.in",
+                          "magnetic_field { direction = [1, 0, 0] strength = 1 }\n    " + withDb),
+         {"Schroedinger<complex8>::calcEigenval: Diagonalization failed!\nThe eigen solve is that of quantum "
+          "solver 'well_hh', with the default 'iterations' = 500 of group 'quantum/region/HH' in device.in, "
+          "line 77.\n"},
+         true,
+         false,
+         zincblendeWith("AlAs", "delta_SO = 0.28", "delta_SO = 2")},
         {"a shear stiffness c44 of 0",
          afterTemperature("gan_algan_polarization_1d.in", withDb),
          {"ERROR: The elastic constant c44 of material 'GaN' is 0, but it must be positive: material "

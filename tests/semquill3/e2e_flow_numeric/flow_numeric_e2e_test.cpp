@@ -158,8 +158,9 @@ TEST_F(FlowNumericRun, UnavailableChoicesStopOnStandardError) {
 
 TEST_F(FlowNumericRun, ExcitonLambdaOfHundredNanometresIsTooLarge) {
     const auto r = run(device_1d + flow_block + numeric(" simulation-dimension = 1 exciton-lambda = 100d0"));
-    EXPECT_EQ(tail(r.out, 2),
-              (std::vector<std::string>{" Error get_numeric_control: 'exciton-lambda' is larger than 100 nm.",
-                                        " I think this number is pretty much too large."}));
+    EXPECT_EQ(tail(r.out, 5), (std::vector<std::string>{
+                                  " Error get_numeric_control: 'exciton-lambda' is larger than 100 nm.",
+                                  " I think this number is pretty much too large.", " Line:           21",
+                                  " Keyword:  $numeric-control", " Specifier: exciton-lambda"}));
     EXPECT_EQ(r.status, 1);
 }

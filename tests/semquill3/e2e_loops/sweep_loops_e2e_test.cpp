@@ -109,8 +109,9 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
              {"710", 1, " main: CBR (ext. voltage sweep) (QV)",
               "             Looked for it in the output directory: " +
                   (fs::canonical(dir) / "output").string()},
+             // The stop is followed by the line of the flow scheme.
              {"9999", 1, " Error main: This flow-scheme number is not implemented yet:         9999",
-              " Error main: This flow-scheme number is not implemented yet:         9999"},
+              " Specifier: flow-scheme"},
          }) {
         SCOPED_TRACE("flow-scheme " + c.scheme);
         fs::remove_all(dir / "output");

@@ -215,7 +215,11 @@ TEST_F(MonteCarloRun, UnservableSettingsStopTheDriver) {
         SCOPED_TRACE(c.to);
         const auto r = run(replaced(example(c.example), c.from, c.to));
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_EQ(test_support::log_tail(r.out, 1), std::vector<std::string>{c.message}) << r.out;
+        // The message, then the carrier's and the dispersion's items and the cluster's models.
+        const auto last = test_support::log_tail(r.out, 16);
+        EXPECT_NE(std::find(last.begin(), last.end(), c.message), last.end()) << r.out;
+        EXPECT_NE(std::find(last.begin(), last.end(), " Specifier: energy-dispersion"), last.end()) << r.out;
+        EXPECT_EQ(last.back(), " Specifier: model-name") << r.out;
         EXPECT_FALSE(contains(r.out, "Call tables...")) << r.out;
     }
 }

@@ -265,7 +265,10 @@ TEST_F(KpAssembly, ProgressAndFailureMessages) {
          "dir",
          "ham",
          {" Error Setup_kp_Matrix: matrix_formC = laband",
-          "  ==> Not implemented yet for 'finite-differences-1D'."},
+          "  ==> Not implemented yet for 'finite-differences-1D'.",
+          " The banded solver is 'schroedinger-kp-ev-solv' = laband (the default: $numeric-control does not "
+          "give it for this dimension); the discretization is 'schroedinger-kp-discretization' = "
+          "finite-differences-1D (the default: $numeric-control does not give it for this dimension)."},
          ""},
         {"finite-differences",
          "sparse",

@@ -98,7 +98,10 @@ TEST_F(StrainStepTest, ModelsPrintTheirLinesInPrecedence) {
          1,
          [] { fc::strain_minimization = true; },
          {"  strain-calculation  = strain-minimization", "  Now calculate strain.",
-          "Error set_strain: Numerical strain in 1D is possible only if 'new-strain-routine = yes'."},
+          "Error set_strain: Numerical strain in 1D is possible only if 'new-strain-routine = yes'.",
+          " strain-calculation = strain-minimization in 1D takes 'new-strain-routine = yes' in "
+          "$numeric-control; "
+          "the input gives none."},
          true},
         {"minimization without its model read calculates nothing",
          2,
