@@ -134,10 +134,20 @@ void place_scattering_switches() {
         int line = -1;
         block_entries::count_given("$Monte-Carlo", block_entries::source::input_file, s.specifier, value,
                                    line);
-        out::line(" " + std::string(s.specifier) + " = " + (*s.value ? "yes" : "no") +
-                  (line > 0 ? ": input file " + std::string(block_entries::input_file()) + ", line " +
-                                  std::to_string(line) + ", $Monte-Carlo"
-                            : " (not given: the default)"));
+        // Built up one text at a time: the one-expression form trips a false
+        // overlap warning of the compiler.
+        std::string text = " ";
+        text += s.specifier;
+        text += " = ";
+        text += *s.value ? "yes" : "no";
+        if (line > 0) {
+            text += ": input file ";
+            text += block_entries::input_file();
+            text += ", line " + std::to_string(line) + ", $Monte-Carlo";
+        } else {
+            text += " (not given: the default)";
+        }
+        out::line(text);
     }
 }
 

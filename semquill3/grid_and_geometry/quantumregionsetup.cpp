@@ -70,20 +70,8 @@ void no_clusters() {
                {" Quantum clusters ", std::min(other, q), " and ", std::max(other, q),
                 " both hold grid point (", i, ",", j, ",", k,
                 "): the regions of the two overlap or touch there. The clusters stand at:"});
-    for (int c : {std::min(other, q), std::max(other, q)}) {
-        block_entries::entries e("$quantum-cluster");
-        int line = 0;
-        while (e.next()) {
-            int number = 0;
-            const std::vector<int>* regions = nullptr;
-            if (e.get("cluster-number", number) && number == c && e.get("region-numbers", regions)) {
-                line = e.line();
-                break;
-            }
-        }
-        block_entries::place_lines(line, "$quantum-cluster", "region-numbers",
-                                   block_entries::labels::compact);
-    }
+    for (int c : {std::min(other, q), std::max(other, q)})
+        block_entries::place_numbered_list("$quantum-cluster", "cluster-number", c, "region-numbers");
     stop();
 }
 

@@ -185,6 +185,21 @@ void place_cluster_at_border(int cluster, int axis, bool last) {
     place_grid_nodes(a + "-nodes");
 }
 
+void place_numbered_list(std::string_view keyword, std::string_view number_item, int number,
+                         std::string_view list_item) {
+    entries e(keyword);
+    int line = 0;
+    while (e.next()) {
+        int given = 0;
+        const std::vector<int>* list = nullptr;
+        if (e.get(number_item, given) && given == number && e.get(list_item, list)) {
+            line = e.line();
+            break;
+        }
+    }
+    place_lines(line, keyword, list_item, labels::compact);
+}
+
 void place_quantum_cluster(int cluster) {
     std::vector<int> regions;
     entries c("$quantum-cluster");

@@ -168,5 +168,10 @@ void place_cluster_at_border(int cluster, int axis = 1, bool last = false);
 // The entry of $quantum-cluster that gives the regions of a quantum cluster,
 // and the coordinates of each of those regions in $quantum-regions.
 void place_quantum_cluster(int cluster);
+// The line of the entry of `keyword` whose `number_item` is `number` and that
+// gives the list `list_item` (e.g. the cluster numbers of a material), in the
+// compact labels; line 0 where no entry does.
+void place_numbered_list(std::string_view keyword, std::string_view number_item, int number,
+                         std::string_view list_item);
 
 } // namespace sq3::block_entries

@@ -76,17 +76,7 @@ bool model_known(const std::string& model) {
 
 // The line of the cluster numbers of a material.
 void place_material_clusters(int material) {
-    block_entries::entries e("$material");
-    int line = 0;
-    while (e.next()) {
-        int number = 0;
-        const std::vector<int>* clusters = nullptr;
-        if (e.get("material-number", number) && number == material && e.get("cluster-numbers", clusters)) {
-            line = e.line();
-            break;
-        }
-    }
-    block_entries::place_lines(line, "$material", "cluster-numbers", block_entries::labels::compact);
+    block_entries::place_numbered_list("$material", "material-number", material, "cluster-numbers");
 }
 
 } // namespace

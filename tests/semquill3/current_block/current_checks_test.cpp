@@ -399,7 +399,9 @@ TEST_F(CurrentChecks, LargestChangeOfTheContactsKeepsANumberThatIsNot) {
         SCOPED_TRACE(k.name);
         const auto [moved, contact] = sq3::mod_update_current_contacts::largest_change(from, k.to);
         EXPECT_EQ(std::isnan(moved), k.not_a_number);
-        if (!k.not_a_number) EXPECT_NEAR(moved, k.moved, 1e-15);
+        if (!k.not_a_number) {
+            EXPECT_NEAR(moved, k.moved, 1e-15);
+        }
         EXPECT_EQ(contact, k.contact);
     }
 }
