@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -712,7 +713,8 @@ TEST_F(ConservationChecks, DefaultRunsListOnlyStepsBeyondTheAllowance) {
 // nothing else; the line after it gives the figures of the step's checks,
 // each allowance right after the figure it bounds: for the block
 // iteration the plane between the contacts nearest its allowance (1e-3 of
-// the contact current and the rounding of its faces), for the coupled
+// the contact current and the rounding of its faces and of the contact
+// current), for the coupled
 // Newton the share of its rows beyond their rounding (1e-3), beside the
 // planes at that rounding, which no allowance bounds. The shipped 2D diode
 // with its contacts numbered the other way round (contact 1 the upper one
@@ -739,8 +741,9 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         for (const auto& r : test_support::conservation_records(out))
             if (r.checks.rfind(plane_key, 0) == 0) {
                 v.emplace_back(figure_after(r.checks, plane_key), figure_after(r.checks, allowed_key));
-                EXPECT_TRUE(
-                    contains(r.checks, " (1e-3 and the rounding of its faces); " + poisson_probe_words))
+                EXPECT_TRUE(contains(r.checks, " (1e-3 and the rounding of its faces and of the contact "
+                                               "current); " +
+                                                   poisson_probe_words))
                     << r.checks;
                 EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
             }
@@ -790,7 +793,16 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     // from the contact current at the rounding floor of its rows, which no
     // allowance bounds; the line gives them first, then the bound of what
     // the rows beyond that floor can move, then the probe with its
-    // allowance.
+    // allowance. The probe's first step moves the currents by a figure at
+    // that floor (7.7e-6 at 0.1 V here, 4.3e-5 under other BLAS kernels):
+    // within 1e-2 of the allowance the line names the one step, beyond it
+    // the further steps the probe takes and the rest their moves leave; the
+    // figure follows the same words in either.
+    const std::regex further_steps(
+        "a further solve of the step: [0-9]+ Newton steps on the rows of the current "
+        "and Poisson equations beyond their rounding floor, and the rest that the "
+        "shrinking of their moves leaves moves a contact current by ");
+    const std::string probe_after = " of the contact current; ", moved_key = " moves a contact current by ";
     const run_result coupled = run_input(diode_1d(1001, "", "0.1", 2));
     ASSERT_EQ(coupled.status, 0) << test_support::ending(coupled.out, 20);
     EXPECT_EQ(test_support::conservation_line_faults(coupled.out), std::vector<std::string>{});
@@ -806,8 +818,13 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         ASSERT_EQ(l.rfind(planes_key, 0), 0u) << l;
         EXPECT_GT(figure_after(l, planes_key), 0.0) << l;
         EXPECT_LT(figure_after(l, rows_key), 1e-3) << l;
-        EXPECT_TRUE(contains(l, " of the contact current; " + probe_words)) << l;
-        EXPECT_LT(figure_after(l, probe_words), 1e-3) << l;
+        const auto at = l.find(probe_after);
+        ASSERT_NE(at, std::string::npos) << l;
+        const std::string probe = l.substr(at + probe_after.size());
+        EXPECT_TRUE(probe.starts_with(probe_words) ||
+                    std::regex_search(probe, further_steps, std::regex_constants::match_continuous))
+            << l;
+        EXPECT_LT(figure_after(probe, moved_key), 1e-3) << l;
         EXPECT_TRUE(l.ends_with(probe_end)) << l;
     }
     // At 0.1 V the planes at the rows' rounding floor lie beyond the 1e-3
