@@ -396,8 +396,8 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
 // largest total, and the checks' line and the warnings say so; where it
 // does not, or without a generation, to 1e-3 of the total. The bar's holes
 // flow against its electrons, cancelling 99 % or half of their current at
-// each contact; the probe moves contact 2's hole current by a share of the
-// electrons' current.
+// each contact (or holes carrying 2 % more than the electrons); the probe
+// moves contact 2's hole current by a share of the electrons' current.
 TEST_F(CurrentChecks, UnderAGenerationTheProbeIsHeldToTheCarriersWhereTheirCurrentsCancel) {
     using sq3::mod_update_current_contacts::probe_bounds;
     using sq3::mod_update_current_contacts::probe_result;
@@ -413,6 +413,7 @@ TEST_F(CurrentChecks, UnderAGenerationTheProbeIsHeldToTheCarriersWhereTheirCurre
     } cases[] = {
         {"lit, cancelling, 5e-4 of the electrons", true, -0.99, 5e-4, true, true},
         {"lit, cancelling, 0.5e-4 of the electrons", true, -0.99, 0.5e-4, true, false},
+        {"lit, cancelling, the holes' current the larger", true, -1.02, 0.5e-4, true, false},
         {"lit, half cancelled, 3e-4 of the electrons", true, -0.5, 3e-4, false, false},
         {"dark, cancelling, 5e-5 of the electrons", false, -0.99, 5e-5, false, true},
     };
@@ -431,9 +432,10 @@ TEST_F(CurrentChecks, UnderAGenerationTheProbeIsHeldToTheCarriersWhereTheirCurre
         cf::box_face_current_1d();
         const double el = cf::current_1d_of_contact(1, sq3::current_1d::current_el1dv.flat()),
                      hl = cf::current_1d_of_contact(1, sq3::current_1d::current_hl1dv.flat());
-        const double electrons = std::abs(el), total = std::abs(el + hl);
+        const double electrons = std::abs(el), total = std::abs(el + hl),
+                     carrier = std::max(electrons, std::abs(hl));
         ASSERT_GT(electrons, 0.0);
-        ASSERT_NEAR(total, (1.0 + k.hole_slope) * electrons, 1e-3 * electrons);
+        ASSERT_NEAR(total, std::abs(1.0 + k.hole_slope) * electrons, 1e-3 * electrons);
         const sq3::mod_update_current_contacts::step_probe probe{
             [&](probe_rows, const sq3::mod_update_current_contacts::contact_table& from,
                 const probe_bounds&) {
@@ -447,7 +449,7 @@ TEST_F(CurrentChecks, UnderAGenerationTheProbeIsHeldToTheCarriersWhereTheirCurre
         ASSERT_FALSE(run.stopped()) << run.out;
         const auto& rows = sq3::mod_update_current_contacts::last_rows;
         EXPECT_EQ(rows.carriers, k.carriers);
-        EXPECT_NEAR(rows.largest, k.carriers ? electrons : total, 1e-6 * electrons);
+        EXPECT_NEAR(rows.largest, k.carriers ? carrier : total, 1e-6 * electrons);
         EXPECT_NEAR(rows.allowance, (k.carriers ? 1e-4 : 1e-3) * rows.largest, 1e-6 * rows.allowance);
         EXPECT_EQ(rows.moved > rows.allowance, k.beyond) << rows.moved << " " << rows.allowance;
         const std::string scale =
