@@ -570,6 +570,82 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
     }
 }
 
+// A 3D face current of a carrier in the majority holds only the digits its
+// level differences keep: at the p contact of the 3D diode at 0.02 and 0.04
+// V they are a few units in the last place of the levels, and the contact
+// current, the sum of the two and every plane's difference from it lie
+// 1e-3 to 2.4e-3 of the current apart from one BLAS kernel to the next,
+// whatever the controls (at a Poisson bound of 1d-14, a current-Poisson
+// bound of 1d-12 and current-problem residual of 1d-14 too). Held to 1e-3
+// of the current, the step at 0.05 V of the Poisson-bound twin was reported
+// under one kernel and not under the others; now the checks take the
+// rounding that the contact's faces leave, the probe's allowance names it
+// (4e-3 to 7e-3 of the current here: each face's conductance times a few
+// units in the last place of its levels), and each step carries the current
+// of the 1D band solve on the same grid along x per cross-section within
+// 1e-2. Lit with 1e15 cm^-3 s^-1 at its open circuit (0.077 V), where the
+// carriers' currents (2.1e-18 A) cancel to 3.6 % at the contacts, the
+// allowance of the probe is that rounding (1.6e-3 of the largest carrier
+// current, above its 1e-4), and the step converges.
+TEST_F(ConservationChecks, LowCurrentsInThreeDimensionsAreHeldToTheRoundingOfTheirContactFaces) {
+    const std::string tight =
+        " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
+    const std::string rounding_words = " (the rounding of the contact currents)";
+    const auto probe_allowance = [](const std::string& checks) {
+        return test_support::figure_after(checks, ", allowed ", 11);
+    };
+    // The dark diode beside its 1D twin.
+    const run_result bar = run_input(replaced(bar_3d(tight, true), "step-size = 0.05d0\n number-of-steps = 2",
+                                              "step-size = 0.02d0\n number-of-steps = 2"));
+    const run_result band =
+        run_input(diode_1d(105,
+                           " current-poisson-method = block-iterative\n"
+                           " current-problem = solve-for-fermi-LAPACK\n"
+                           " nonlinear-poisson-residual = 1d-14\n"
+                           " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n",
+                           "0.02", 2));
+    ASSERT_EQ(band.status, 0) << test_support::ending(band.out, 20);
+    EXPECT_EQ(bar.status, 0) << test_support::ending(bar.out, 30);
+    EXPECT_TRUE(bar.unconverged.empty());
+    ASSERT_EQ(bar.current.size(), 3u);
+    ASSERT_EQ(band.current.size(), 3u);
+    const double area_cm2 = 1e-10; // 100 nm x 100 nm
+    const auto records = test_support::conservation_records(bar.out);
+    ASSERT_EQ(records.size(), 3u);
+    for (std::size_t s = 1; s < 3; ++s) {
+        EXPECT_NEAR(bar.current[s] / area_cm2, band.current[s], 1e-2 * std::abs(band.current[s])) << s;
+        const std::string& l = records[s].checks;
+        EXPECT_TRUE(l.ends_with(rounding_words)) << l;
+        const double allowed =
+            probe_allowance(l.substr(std::min(l.size(), l.rfind(" moves a contact current by "))));
+        EXPECT_GT(allowed, 2e-3) << l;
+        EXPECT_LT(allowed, 2e-2) << l;
+    }
+    // The lit diode at its open circuit.
+    std::string lit = replaced(bar_3d(tight, true), "step-size = 0.05d0\n number-of-steps = 2",
+                               "step-size = 0.077d0\n number-of-steps = 1");
+    lit += "$import-data-on-material-grid\n source-directory = ./\n"
+           " import-generation = yes filename-generation = generation.dat\n"
+           "$end_import-data-on-material-grid\n";
+    std::string light;
+    for (const char* z : {"0", "100"})
+        for (const char* y : {"0", "100"})
+            for (const char* x : {"0", "2000"})
+                light += std::string(x) + " " + y + " " + z + " 0.001\n";
+    test_support::write_file(dir / "generation.dat", light);
+    const run_result open = run_input(lit);
+    EXPECT_EQ(open.status, 0) << test_support::ending(open.out, 30);
+    EXPECT_TRUE(open.unconverged.empty());
+    const auto lit_records = test_support::conservation_records(open.out);
+    ASSERT_EQ(lit_records.size(), 2u);
+    const std::string& l = lit_records[1].checks;
+    const std::string probe = l.substr(std::min(l.size(), l.rfind(" moves a contact current by ")));
+    EXPECT_TRUE(contains(probe, " of the largest carrier current at the contacts, allowed ")) << l;
+    EXPECT_TRUE(l.ends_with(rounding_words)) << l;
+    EXPECT_GT(probe_allowance(probe), 5e-4) << l;
+    EXPECT_LT(probe_allowance(probe), 5e-3) << l;
+}
+
 // The probe of a step moves the contact current by as much as the step is
 // off the converged current: by the twin's deviation within a factor of 2
 // wherever that deviation is beyond the printed digits, whether it is 2e-7
