@@ -419,16 +419,18 @@ TEST_F(CurrentChecks, UnderAGenerationTheProbeIsHeldToTheCarriersWhereTheirCurre
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        bar(volts);
-        // The generation's switch decides the checks' rule; its rate is 0.
-        sq3::mod_import_data::import_generation_datal = k.lit;
-        sq3::mod_import_data::generation_datam.allocate({sq3::define_geometry::n_material_points, 1}, 0.0);
-        const double gn = conductance("el"), gp = conductance("hl");
-        const double hole_step = k.hole_slope * step * gn / gp;
-        for (int n = 1; n <= g::n_1; ++n) {
-            const int t = std::clamp(n - 2, 0, cells - 2);
-            fl::fermi_pv(n) = (mid - hole_step * t) * q;
-        }
+        // The bar with its holes' levels against the electrons'. The
+        // generation's switch decides the checks' rule; its rate is 0.
+        const auto device_of_case = [&] {
+            bar(volts);
+            sq3::mod_import_data::import_generation_datal = k.lit;
+            sq3::mod_import_data::generation_datam.allocate({sq3::define_geometry::n_material_points, 1},
+                                                            0.0);
+            const double hole_step = k.hole_slope * step * conductance("el") / conductance("hl");
+            for (int n = 1; n <= g::n_1; ++n)
+                fl::fermi_pv(n) = (mid - hole_step * std::clamp(n - 2, 0, cells - 2)) * q;
+        };
+        device_of_case();
         cf::box_face_current_1d();
         const double el = cf::current_1d_of_contact(1, sq3::current_1d::current_el1dv.flat()),
                      hl = cf::current_1d_of_contact(1, sq3::current_1d::current_hl1dv.flat());
@@ -460,7 +462,32 @@ TEST_F(CurrentChecks, UnderAGenerationTheProbeIsHeldToTheCarriersWhereTheirCurre
         EXPECT_EQ(sq3::mod_update_current_contacts::allowance_words(rows),
                   std::string(k.carriers ? "1e-4 of " : "1e-3 of ") + scale + ", " +
                       sq3::fortran_format::format_es_lettered(rows.largest, 12, 4));
+        // Without a probe the line ends on the bound of the rows beyond
+        // their floor, a share of the planes' scale, and its allowance.
+        device_of_case();
+        const auto unprobed = run_captured([&] {
+            sq3::mod_update_current_contacts::update_current_contacts(
+                [&] {
+                    return this->rows({{5, 1e-6 * electrons}});
+                },
+                {}, false);
+        });
+        ASSERT_FALSE(unprobed.stopped()) << unprobed.out;
+        const std::string plane_scale =
+            k.carriers ? "the largest carrier current at the contacts" : "the contact current";
+        EXPECT_TRUE(contains(unprobed.out, " move the current of a plane between the contacts by at most "))
+            << unprobed.out;
+        EXPECT_TRUE(contains(unprobed.out, " of " + plane_scale + ", allowed  " +
+                                               (k.carriers ? "1.000E-04" : "1.000E-03") + "\n"))
+            << unprobed.out;
     }
+    // A step whose contact currents are all zero (the coupled Newton of 3D
+    // that takes the unlit levels for the root of a lit step at 0 V) has no
+    // current to take a share of, and its words say so rather than give 1e-3
+    // of a largest current of 0.
+    const sq3::mod_update_current_contacts::row_check zero;
+    EXPECT_EQ(sq3::mod_update_current_contacts::allowance_words(zero),
+              "the allowance of a step whose contact currents are all zero,   0.0000E+00");
 }
 
 // The largest change of a contact's total current between two contact
