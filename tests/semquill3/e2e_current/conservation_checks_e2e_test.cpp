@@ -570,6 +570,61 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
     }
 }
 
+// The 1D diode lit with 1e19 cm^-3 s^-1 at its open circuit (0.313 V): a
+// total of 1.5e-6 A/cm^2 where each carrier carries 2.2e-4 at the contacts,
+// so the checks take 1e-4 of the largest carrier current. Loose block
+// controls leave the step 45 % of its total (3e-3 of the carriers'
+// current) off its twin's, and the probe moves its current by 2.2e-4 of
+// the carriers' current: beyond that allowance, and within the 1e-3 of it
+// that would pass the step. The steps before, where the rule does not act,
+// are judged on 1e-3 of their total.
+TEST_F(ConservationChecks, LitOpenCircuitIsHeldToItsCarriersCurrent) {
+    const std::string lit = "$import-data-on-material-grid\n source-directory = ./\n"
+                            " import-generation = yes filename-generation = generation.dat\n"
+                            "$end_import-data-on-material-grid\n";
+    test_support::write_file(dir / "generation.dat", "0 10\n2000 10\n");
+    const std::string carriers_words = " of the largest carrier current at the contacts, allowed  1.000E-04";
+    const run_result twin = run_input(
+        diode_1d(1001, " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n",
+                 "0.1565", 2) +
+        lit);
+    const run_result loose =
+        run_input(diode_1d(1001,
+                           " current-poisson-method = block-iterative\n"
+                           " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
+                           " current-block-relaxation-Fermi = 0.5d0\n",
+                           "0.1565", 2) +
+                  lit);
+    ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
+    ASSERT_EQ(twin.current.size(), 3u);
+    ASSERT_EQ(loose.current.size(), 3u);
+    const auto records = test_support::conservation_records(twin.out),
+               loose_records = test_support::conservation_records(loose.out);
+    ASSERT_EQ(records.size(), 3u);
+    ASSERT_EQ(loose_records.size(), 3u);
+    // The twin's open circuit: the carrier rule acts there, and not at 0 V.
+    EXPECT_TRUE(records[2].checks.ends_with(carriers_words)) << records[2].checks;
+    EXPECT_FALSE(contains(records[0].checks + records[1].checks, "carrier")) << records[1].checks;
+    EXPECT_LT(std::abs(twin.current[2]), 1e-2 * std::abs(twin.current[0]));
+    // The loose step lies more than 1e-4 of the carriers' current (about
+    // the short-circuit current) off, and is listed.
+    EXPECT_GT(std::abs(loose.current[2] - twin.current[2]), 1e-4 * std::abs(twin.current[0]));
+    EXPECT_EQ(loose.status, 1);
+    EXPECT_NE(std::find(loose.unconverged.begin(), loose.unconverged.end(), 2), loose.unconverged.end());
+    const std::string& l = loose_records[2].checks;
+    EXPECT_TRUE(l.ends_with(carriers_words)) << l;
+    const double moved = test_support::figure_after(l, " moves a contact current by ");
+    EXPECT_GT(moved, 1.5e-4) << l;
+    EXPECT_LT(moved, 5e-4) << l;
+    EXPECT_TRUE(has_line(loose.out, " The bias step is not converged."));
+    bool named = false;
+    for (const auto& line : lines_of(loose.out))
+        named =
+            named || (line.rfind(" Warning current_poisson: ", 0) == 0 &&
+                      contains(line, ", more than 1e-4 of the largest carrier current at the contacts, "));
+    EXPECT_TRUE(named) << test_support::ending(loose.out, 30);
+}
+
 // A 3D face current of a carrier in the majority holds only the digits its
 // level differences keep: at the p contact of the 3D diode at 0.02 and 0.04
 // V they are a few units in the last place of the levels, and the contact
