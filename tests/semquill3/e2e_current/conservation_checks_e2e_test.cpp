@@ -225,52 +225,62 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     // The symmetric diode at a row bound of 1d-4 diverges from its second
     // step on: its three steps take 271 s of the test's 508 s in the checked
     // build (12 s of 25 s in release), which takes its first step alone.
+    // The checked build runs the rows marked `checked` only, one of each
+    // method, path and contact layout but the coupled Newton of 2D on 4 nm
+    // cells: there all rows took 437 s of processor time on a loaded
+    // machine (the 4 nm rows 38 to 148 s each, those of 4001 nodes 25 s
+    // each), against ctest's limit of 600 s; the marked rows take 82 s.
     const int symmetric_steps = test_support::sanitized_build ? 1 : 3;
     const struct {
         const char* name;
         std::string input, twin;
         const std::string& controls;
         bool flagged; // the run has steps that must be reported
+        bool checked; // the row runs in the checked build too
     } cases[] = {
         {"1D, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", symmetric_steps),
-         diode_1d(1001, tight, "0.1", symmetric_steps), coupled_controls, true},
+         diode_1d(1001, tight, "0.1", symmetric_steps), coupled_controls, true, true},
         {"1D p+n, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 3, "1d0", "0.001d0"),
-         diode_1d(1001, tight, "0.1", 3, "1d0", "0.001d0"), coupled_controls, true},
+         diode_1d(1001, tight, "0.1", 3, "1d0", "0.001d0"), coupled_controls, true, true},
         {"1D, 1001 nodes, default controls", diode_1d(1001, "", "0.025", 8),
-         diode_1d(1001, tight, "0.025", 8), coupled_controls, true},
+         diode_1d(1001, tight, "0.025", 8), coupled_controls, true, false},
         {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, true},
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false},
         {"1D, 4001 nodes, row bound 1d-8",
          diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, false},
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, false, false},
         {"1D, 497 nodes, default controls", diode_1d(497, "", "0.025", 8), diode_1d(497, tight, "0.025", 8),
-         coupled_controls, true},
+         coupled_controls, true, true},
         {"1D, 1001 nodes, default controls, 0.1 V steps", diode_1d(1001, "", "0.1", 5),
-         diode_1d(1001, tight, "0.1", 5), coupled_controls, false},
-        {"1D GaAs, default controls", gaas_1d(""), gaas_1d(tight), coupled_controls, false},
+         diode_1d(1001, tight, "0.1", 5), coupled_controls, false, false},
+        {"1D GaAs, default controls", gaas_1d(""), gaas_1d(tight), coupled_controls, false, true},
         {"1D block iteration of box equations, loose controls", diode_1d(1001, lapack + loose, "0.1", 3),
          diode_1d(1001,
                   lapack + " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n"
                            " nonlinear-poisson-residual = 1d-14\n",
                   "0.1", 3),
-         block_controls_1d, true},
-        {"2D turned, loose block controls", diode_2d(loose, true), diode_2d("", true), block_controls, true},
-        {"2D turned, default controls", diode_2d("", true), diode_2d("", false), block_controls, false},
+         block_controls_1d, true, true},
+        {"2D turned, loose block controls", diode_2d(loose, true), diode_2d("", true), block_controls, true,
+         true},
+        {"2D turned, default controls", diode_2d("", true), diode_2d("", false), block_controls, false,
+         false},
         {"2D, three contacts, loose block controls", three_contacts(loose), three_contacts(""),
-         block_controls, true},
+         block_controls, true, true},
         {"2D 4 nm, row bound 1d-13, contacts along x",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "x"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x"), coupled_controls, false},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x"), coupled_controls, false, false},
         {"2D 4 nm, row bound 1d-13, contacts along y",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "y"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "y"), coupled_controls, false},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "y"), coupled_controls, false, false},
         {"2D 4 nm, row bound 1d-13, p contact over half its face",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "half"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "half"), coupled_controls, false},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "half"), coupled_controls, false,
+         false},
     };
     for (const auto& c : cases) {
+        if (test_support::sanitized_build && !c.checked) continue;
         SCOPED_TRACE(c.name);
         const run_result r = beside_twin(c.input, c.twin);
         EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
