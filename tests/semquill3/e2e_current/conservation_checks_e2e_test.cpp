@@ -414,7 +414,25 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
          poisson_controls,
          {2, 3}},
     };
+    // The checked build runs these rows only, one of each method and path
+    // but the band solve at a Poisson bound of 1d-14 and 1d-6 and the three
+    // contacts, which the unconverged-runs test takes there: all rows took
+    // 260 s of processor time there on a loaded machine, against ctest's
+    // limit of 600 s, these 91 s.
+    const std::vector<std::string> checked_rows = {"1D integrated GaAs, Poisson bound 1d-3",
+                                                   "1D integrated, Poisson bound 1d-6",
+                                                   "1D integrated long diode, loose controls",
+                                                   "1D band solve, loose controls",
+                                                   "2D block, Poisson bound 1d-4",
+                                                   "2D block, loose controls",
+                                                   "3D block, Poisson bound 1d-2",
+                                                   "3D block, current-Poisson bound 1d-3",
+                                                   "1D coupled, Poisson bound 1d-4",
+                                                   "1D coupled, row bound 1d-4"};
     for (const auto& c : cases) {
+        if (test_support::sanitized_build &&
+            std::find(checked_rows.begin(), checked_rows.end(), c.name) == checked_rows.end())
+            continue;
         SCOPED_TRACE(c.name);
         const run_result r = beside_twin(c.input, c.twin);
         EXPECT_FALSE(r.unconverged.empty());
