@@ -418,7 +418,7 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
     // but the band solve at a Poisson bound of 1d-14 and 1d-6 and the three
     // contacts, which the unconverged-runs test takes there: all rows took
     // 260 s of processor time there on a loaded machine, against ctest's
-    // limit of 600 s, these 91 s.
+    // limit of 600 s, these 106 s.
     const std::vector<std::string> checked_rows = {"1D integrated GaAs, Poisson bound 1d-3",
                                                    "1D integrated, Poisson bound 1d-6",
                                                    "1D integrated long diode, loose controls",
