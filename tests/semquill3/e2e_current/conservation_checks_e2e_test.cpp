@@ -414,9 +414,9 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
          poisson_controls,
          {2, 3}},
     };
-    // The checked build runs these rows only, one of each method and path
-    // but the band solve at a Poisson bound of 1d-14 and 1d-6 and the three
-    // contacts, which the unconverged-runs test takes there: all rows took
+    // The checked build runs these rows only, one of each method and path:
+    // the band solve's row with loose controls stands for its three others,
+    // and the unconverged-runs test takes three contacts there. All rows took
     // 260 s of processor time there on a loaded machine, against ctest's
     // limit of 600 s, these 106 s.
     const std::vector<std::string> checked_rows = {"1D integrated GaAs, Poisson bound 1d-3",
