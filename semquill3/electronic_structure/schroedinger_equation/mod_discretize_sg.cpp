@@ -50,6 +50,9 @@ struct point_data {
     std::array<double, 6> hV{};
     std::array<double, 3> k{};
     std::array<bool, 6> neu{};
+    // Per axis: -1 at the first node of a periodic axis, +1 at its last, 0
+    // elsewhere (the side across which the period closes).
+    std::array<int, 3> wrap{};
     extract_sg_parameters::sg_point_parameters material;
     magnetic_functions::peierls_phases phases;
 };
@@ -114,7 +117,25 @@ void set_kakb(const point_data& p, int a, int b, stencil& s) {
         if (p.dim == 2) return C(o);
         return (C(o) + C(o + (1 << (3 - a - b)))) / 2;
     };
-    const double Cmm = quadrant(0, 0), Cpm = quadrant(1, 0), Cmp = quadrant(0, 1), Cpp = quadrant(1, 1);
+    double q[2][2] = {{quadrant(0, 0), quadrant(0, 1)}, {quadrant(1, 0), quadrant(1, 1)}}; // q[sa][sb]
+    // The cell that closes a period lies between the last node and the next
+    // period's first; the grid has no such cell. An end node's octants on that
+    // side hold the cells of the other end, so that the two ends of a closing
+    // link would read two cells (the last from the first node, the first from
+    // the last). Both ends take the mean of the two end cells instead, along a
+    // and then along b (at a corner the mean of the four).
+    const auto close = [&](int axis, int side) {
+        for (int t = 0; t < 2; ++t) {
+            double& wrapped = axis == a ? q[side][t] : q[t][side];
+            const double own = axis == a ? q[1 - side][t] : q[t][1 - side];
+            wrapped = (wrapped + own) / 2;
+        }
+    };
+    for (const int axis : {a, b}) {
+        const int w = p.wrap[static_cast<std::size_t>(axis)];
+        if (w != 0) close(axis, w < 0 ? 0 : 1);
+    }
+    const double Cmm = q[0][0], Cpm = q[1][0], Cmp = q[0][1], Cpp = q[1][1];
     const double Cbar = (Cmm + Cpp) / 2;
     const double e = sum_of(p, a), u = sum_of(p, b);
     const double U = p.dim == 3 ? sum_of(p, 3 - a - b) : 1.0;
@@ -186,6 +207,7 @@ sg_row get_differential_sg(int i_qc, int num_qc, std::string_view chargeC, int n
         const double closing = gridpostprocessing::getextragridspacingperiodic(d + 1) * 1e10;
         if (ijk[ud] == 1) p.hV[2 * ud] = closing;
         if (ijk[ud] == extent(d)) p.hV[2 * ud + 1] = closing;
+        p.wrap[ud] = ijk[ud] == 1 ? -1 : ijk[ud] == extent(d) ? 1 : 0;
     }
     const auto in_cluster = [&](std::array<int, 3> q) {
         for (int d = 0; d < 3; ++d)
