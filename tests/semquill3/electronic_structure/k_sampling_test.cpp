@@ -132,13 +132,15 @@ TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
 // differences 10.5, 5.5 and 3.625 nm. Before, every path took the mean, so
 // that box integration printed a zone edge beyond that of its matrix.
 // On the third grid the cluster fills only part of each axis, and the
-// period is the cluster's: x from 2 to 10.5 nm (first spacing 0.5, last
-// 1.5, 2.5 beyond), y from 1 to 4 nm (1, 1.5, 1 beyond), z from 0.5 nm to
-// the grid's end at 3 nm (0.5 and 1): box integration closes over the
-// spacing beyond the last node (the last spacing where the cluster reaches
-// the grid's end), 11, 4 and 3.5 nm; finite differences over the mean of
-// the cluster's end spacings, 9.5, 4.25 and 3.25 nm. Before, every path
-// took the domain's axis: 15.5 / 15.25, 5.5 / 5.5 and 3.5 / 3.25 nm.
+// period is the cluster's: x from 2 to 10.5 nm of a 14 nm axis (first
+// spacing 0.5, last 1.5, 2.5 beyond, the grid's last 1), y from 1 to 4 nm
+// of 5.5 nm (1, 1.5, 1 beyond, the grid's last 0.5), z from 0.5 nm to the
+// grid's end at 3 nm (0.5 and 1): box integration closes over the spacing
+// beyond the last node (the last spacing where the cluster reaches the
+// grid's end), 11, 4 and 3.5 nm; finite differences over the mean of the
+// cluster's end spacings, 9.5, 4.25 and 3.25 nm. Before, every path took
+// the domain's axis: box 15, 6 and 4 nm, finite differences 15.5, 6.25 and
+// 3.75 nm.
 // Each row sets the k.p discretisation of its dimension alone and the
 // opposite one for the other two dimensions, so that the period follows
 // the discretisation of the dimension the run has.
@@ -183,7 +185,7 @@ TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
          {110, 60, 40},
          {105, 55, 36.25}},
         {"cluster inside the domain",
-         {{0, 2, 2.5, 3, 4, 5, 6, 7, 8, 9, 10.5, 13}, {0, 1, 2, 2.5, 4, 5}, {0, 0.5, 1, 2, 3}},
+         {{0, 2, 2.5, 3, 4, 5, 6, 7, 8, 9, 10.5, 13, 14}, {0, 1, 2, 2.5, 4, 5, 5.5}, {0, 0.5, 1, 2, 3}},
          {{1, 9}, {1, 3}, {1, 3}},
          {110, 40, 35},
          {95, 42.5, 32.5}},
@@ -229,6 +231,30 @@ TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
                 EXPECT_NEAR(k[0], -pi / period, 1e-15) << where;
             }
         }
+}
+
+// Two periodic clusters of one axis, 0 to 4 nm on 1 nm cells and 6 to 8 nm
+// on 0.5 nm cells, solved by box integration: the K vectors of each
+// cluster's equation end at pi over its own period, 5 nm (closed over the 1
+// nm spacing beyond it) and 2.5 nm (the grid's last spacing), whichever
+// cluster came first.
+TEST_F(KSampling, KVectorsOfEachClusterTakeItsOwnPeriod) {
+    namespace qs = sq3::quantum_solutions;
+    grid_test::mesh({{{0, 1, 2, 3, 4, 5, 6, 6.5, 7, 7.5, 8}}, {}, {1, 1, 1, 1, 0, 0, 2, 2, 2, 2}});
+    ASSERT_FALSE(run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+    sq3::control_numeric::boxintegrationl = true;
+    sq3::superlattice::superlattice1dl = true;
+    sq3::control_numeric::superlatticewhichpointsc = "positive";
+    qs::sgchargev[0].qcv.assign(2, {});
+    for (auto& c : qs::sgchargev[0].qcv)
+        c.sgv.assign(1, {});
+    for (const int qc : {2, 1}) {
+        sq3::out::capture cap;
+        EXPECT_EQ(sq3::superlattice_k_points::getsuperlattice_k_points("sg", "el", qc, 1, 1, 1, 3, 1, 1, 1), 3);
+        const auto& r = qs::sgchargev[0].qcv[static_cast<std::size_t>(qc - 1)].sgv[0];
+        EXPECT_NEAR(r.k_sl_xV(3), pi / (qc == 1 ? 50 : 25), 1e-15) << qc;
+        sq3::superlattice::superlattice1dl = true;
+    }
 }
 
 TEST_F(KSampling, KVectorsOfASingleBandEquation) {
