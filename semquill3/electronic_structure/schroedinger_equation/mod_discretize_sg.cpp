@@ -117,25 +117,29 @@ void set_kakb(const point_data& p, int a, int b, stencil& s) {
         if (p.dim == 2) return C(o);
         return (C(o) + C(o + (1 << (3 - a - b)))) / 2;
     };
-    double q[2][2] = {{quadrant(0, 0), quadrant(0, 1)}, {quadrant(1, 0), quadrant(1, 1)}}; // q[sa][sb]
+    double Cmm = quadrant(0, 0), Cpm = quadrant(1, 0), Cmp = quadrant(0, 1), Cpp = quadrant(1, 1);
     // The cell that closes a period lies between the last node and the next
     // period's first; the grid has no such cell. An end node's octants on that
     // side hold the cells of the other end, so that the two ends of a closing
     // link would read two cells (the last from the first node, the first from
     // the last). Both ends take the mean of the two end cells instead, along a
     // and then along b (at a corner the mean of the four).
-    const auto close = [&](int axis, int side) {
-        for (int t = 0; t < 2; ++t) {
-            double& wrapped = axis == a ? q[side][t] : q[t][side];
-            const double own = axis == a ? q[1 - side][t] : q[t][1 - side];
-            wrapped = (wrapped + own) / 2;
-        }
-    };
-    for (const int axis : {a, b}) {
-        const int w = p.wrap[static_cast<std::size_t>(axis)];
-        if (w != 0) close(axis, w < 0 ? 0 : 1);
+    const auto mean_into = [](double& wrapped, double own) { wrapped = (wrapped + own) / 2; };
+    const int wa = p.wrap[static_cast<std::size_t>(a)], wb = p.wrap[static_cast<std::size_t>(b)];
+    if (wa < 0) {
+        mean_into(Cmm, Cpm);
+        mean_into(Cmp, Cpp);
+    } else if (wa > 0) {
+        mean_into(Cpm, Cmm);
+        mean_into(Cpp, Cmp);
     }
-    const double Cmm = q[0][0], Cpm = q[1][0], Cmp = q[0][1], Cpp = q[1][1];
+    if (wb < 0) {
+        mean_into(Cmm, Cmp);
+        mean_into(Cpm, Cpp);
+    } else if (wb > 0) {
+        mean_into(Cmp, Cmm);
+        mean_into(Cpp, Cpm);
+    }
     const double Cbar = (Cmm + Cpp) / 2;
     const double e = sum_of(p, a), u = sum_of(p, b);
     const double U = p.dim == 3 ? sum_of(p, 3 - a - b) : 1.0;

@@ -136,13 +136,13 @@ struct segment {
 };
 
 // One cell of a periodic structure at 5 K and zero potential, periodic
-// along every axis (unless `boundaries` says otherwise): per axis its grid (the cell ends on its last node, the
-// period closes with one more spacing) and its count of K. The cell is
-// Al(x)Ga(1-x)As but for the GaAs box `well` (per axis its ends; none: no
-// box), flat GaAs with x = 0. The carriers are single-band electrons ("el")
-// or 6-band k.p holes at k-parallel 0 ("hl"), `states` asked for (per band
-// for holes); `numeric` and `output` are further lines of $numeric-control
-// and further sections.
+// along every axis (unless `boundaries` says otherwise): per axis its grid
+// (the cell ends on its last node, the period closes with one more spacing)
+// and its count of K. The cell is Al(x)Ga(1-x)As but for the GaAs box
+// `well` (per axis its ends; none: no box), flat GaAs with x = 0. The
+// carriers are single-band electrons ("el") or 6-band k.p holes at
+// k-parallel 0 ("hl"), `states` asked for (per band for holes); `numeric`
+// and `output` are further lines of $numeric-control and further sections.
 struct cell {
     std::vector<std::vector<segment>> axes;
     std::vector<int> ks;
@@ -646,9 +646,11 @@ TEST_F(PeriodicCells, ClusterInsideTheDomainTakesThePeriodOfItsOwnNodes) {
         {"single-band box integration", "el",
          " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = laband\n", 11.1},
         {"6-band k.p box integration", "hl",
-         " schroedinger-kp-discretization = box-integration\n schroedinger-kp-ev-solv = LAPACK-ZHEEVX\n", 11.1},
+         " schroedinger-kp-discretization = box-integration\n schroedinger-kp-ev-solv = LAPACK-ZHEEVX\n",
+         11.1},
         {"6-band k.p 1D finite differences", "hl",
-         " schroedinger-kp-discretization = finite-differences-1D\n schroedinger-kp-ev-solv = LAPACK-ZHEEVX\n",
+         " schroedinger-kp-discretization = finite-differences-1D\n schroedinger-kp-ev-solv = "
+         "LAPACK-ZHEEVX\n",
          10.9},
     };
     for (const auto& row : rows) {
@@ -680,7 +682,8 @@ TEST_F(PeriodicCells, ClusterInsideTheDomainTakesThePeriodOfItsOwnNodes) {
         EXPECT_NEAR(k[4], pi / (row.period * 10), 1e-9) << row.name;
         for (std::size_t K = 0; K < 5; ++K)
             for (std::size_t s = 0; s < 2; ++s)
-                EXPECT_NEAR(levels[K][s], want[K][s], 1e-8) << row.name << ", K " << K + 1 << ", state " << s + 1;
+                EXPECT_NEAR(levels[K][s], want[K][s], 1e-8)
+                    << row.name << ", K " << K + 1 << ", state " << s + 1;
     }
 }
 
@@ -757,8 +760,13 @@ TEST_F(PeriodicCells, FiniteDifferencesCloseThePeriodOverOneSpacingFromBothEnds)
         ASSERT_EQ(twin.status, 0) << what << "\n" << test_support::ending(twin.out);
         const auto want = test_support::eigenvalue_listings(twin.out, " Eigenvalues (per):");
         ASSERT_EQ(want.size(), 3u) << what;
-        cell c{{layers, across}, {3, 1}, {{row.well_from, row.well_to}, {0, 2}},
-               0.25,  "el",      2,      masses[row.anisotropic ? 1 : 0]};
+        cell c{{layers, across},
+               {3, 1},
+               {{row.well_from, row.well_to}, {0, 2}},
+               0.25,
+               "el",
+               2,
+               masses[row.anisotropic ? 1 : 0]};
         if (row.dim == 3) {
             c.axes.push_back(across);
             c.ks.push_back(1);
@@ -776,8 +784,8 @@ TEST_F(PeriodicCells, FiniteDifferencesCloseThePeriodOverOneSpacingFromBothEnds)
     // The two lowest levels at K = 0, pi/(2L) and pi/L (L = 9.75 nm) of the
     // independent model of the anisotropic stencil, the well from the first
     // node on.
-    const double model[3][2] = {{0.768936159, 0.979571957}, {0.775722104, 0.931837889},
-                                {0.784451869, 0.900982866}};
+    const double model[3][2] = {
+        {0.768936159, 0.979571957}, {0.775722104, 0.931837889}, {0.784451869, 0.900982866}};
     const std::vector<segment> equal_ends = {{0, 3, 0.25}, {3, 5, 0.1}, {5, 9.5, 0.25}};
     for (const bool along_y : {false, true}) {
         const cell c{{equal_ends, across}, {3, 1}, {{0, 6}, {0, 2}}, 0.25, "el", 2, masses[1]};
@@ -839,15 +847,22 @@ TEST_F(PeriodicCells, TiltedTensorsOfTheLValleysFollowTheirTwinAndTheModel) {
         EXPECT_NEAR(got[v][0], want[0][0], 1e-6) << "layered cell, valley " << v + 1;
 
     // The model's two lowest levels per valley, K running over x fastest.
-    const double model[4][4][2] = {
-        {{1.034794424, 1.333586836}, {1.101946784, 1.119486696}, {1.183900165, 1.209773213},
-         {1.163056415, 1.207467456}},
-        {{1.034792451, 1.333576532}, {1.101939650, 1.119483784}, {1.183868427, 1.209760455},
-         {1.165440994, 1.193851018}},
-        {{1.034792451, 1.333576532}, {1.101939650, 1.119483784}, {1.183868427, 1.209760455},
-         {1.165440994, 1.193851018}},
-        {{1.034794424, 1.333586836}, {1.101946784, 1.119486696}, {1.183900165, 1.209773213},
-         {1.163056415, 1.207467456}}};
+    const double model[4][4][2] = {{{1.034794424, 1.333586836},
+                                    {1.101946784, 1.119486696},
+                                    {1.183900165, 1.209773213},
+                                    {1.163056415, 1.207467456}},
+                                   {{1.034792451, 1.333576532},
+                                    {1.101939650, 1.119483784},
+                                    {1.183868427, 1.209760455},
+                                    {1.165440994, 1.193851018}},
+                                   {{1.034792451, 1.333576532},
+                                    {1.101939650, 1.119483784},
+                                    {1.183868427, 1.209760455},
+                                    {1.165440994, 1.193851018}},
+                                   {{1.034794424, 1.333586836},
+                                    {1.101946784, 1.119486696},
+                                    {1.183900165, 1.209773213},
+                                    {1.163056415, 1.207467456}}};
     cell corner{{{{0, 2, 0.25}, {2, 4, 0.125}, {4, 6, 0.25}}, {{0, 1.5, 0.25}, {1.5, 4, 0.5}}},
                 {2, 2},
                 {{0, 3}, {0, 2.5}},

@@ -70,9 +70,9 @@ TEST_F(TiltedTensors, ValleysOfASquareDotAreEqualAndConvergeToBoxIntegration) {
         for (int axis = 0; axis < 2; ++axis)
             text = replaced(text, "-nodes        = 9  11  9", "-nodes        =" + row.nodes);
         const auto box = valley_levels(text, " Eigenvalues (dir dir):");
-        const auto fd = valley_levels(replaced(text, "schroedinger-masses-anisotropic = box",
-                                               "schroedinger-masses-anisotropic = yes"),
-                                      " Eigenvalues (dir dir):");
+        const auto fd = valley_levels(
+            replaced(text, "schroedinger-masses-anisotropic = box", "schroedinger-masses-anisotropic = yes"),
+            " Eigenvalues (dir dir):");
         ASSERT_EQ(box.size(), 4u) << row.spacing;
         ASSERT_EQ(fd.size(), 4u) << row.spacing;
         EXPECT_LT(spread(box), 1e-9) << row.spacing;
@@ -89,19 +89,20 @@ TEST_F(TiltedTensors, ValleysOfASquareDotAreEqualAndConvergeToBoxIntegration) {
 // other three). Before: 1.067582 and 1.072151 eV (x3).
 TEST_F(TiltedTensors, ValleysOfACubicDotLieOnBoxIntegration) {
     std::string cube = example("dot_exciton_3d.in");
-    cube = replaced(cube,
-                    " coulomb-matrix-element = yes\n calculate-exciton      = yes\n exciton-iterations     = 10\n"
-                    " exciton-residual       = 1d-4\n",
-                    " schroedinger-masses-anisotropic = box\n");
+    cube = replaced(
+        cube,
+        " coulomb-matrix-element = yes\n calculate-exciton      = yes\n exciton-iterations     = 10\n"
+        " exciton-residual       = 1d-4\n",
+        " schroedinger-masses-anisotropic = box\n");
     cube = cube.substr(0, cube.find("$quantum-model-holes")) + cube.substr(cube.find("$output-1-band"));
     cube = replaced(cube, " conduction-band-numbers        = 1\n number-of-eigenvalues-per-band = 2",
                     " conduction-band-numbers        = 2\n number-of-eigenvalues-per-band = 1");
     cube = replaced(cube, " valence-band-numbers    = 1\n", "");
     cube = replaced(cube, " vb-min-ev               = 1\n vb-max-ev               = 2\n", "");
     const auto box = valley_levels(cube, " Eigenvalues (dir dir dir):");
-    const auto fd = valley_levels(replaced(cube, "schroedinger-masses-anisotropic = box",
-                                           "schroedinger-masses-anisotropic = yes"),
-                                  " Eigenvalues (dir dir dir):");
+    const auto fd = valley_levels(
+        replaced(cube, "schroedinger-masses-anisotropic = box", "schroedinger-masses-anisotropic = yes"),
+        " Eigenvalues (dir dir dir):");
     ASSERT_EQ(box.size(), 4u);
     ASSERT_EQ(fd.size(), 4u);
     EXPECT_LT(spread(box), 1e-9);

@@ -250,7 +250,8 @@ TEST_F(KSampling, KVectorsOfEachClusterTakeItsOwnPeriod) {
         c.sgv.assign(1, {});
     for (const int qc : {2, 1}) {
         sq3::out::capture cap;
-        EXPECT_EQ(sq3::superlattice_k_points::getsuperlattice_k_points("sg", "el", qc, 1, 1, 1, 3, 1, 1, 1), 3);
+        EXPECT_EQ(sq3::superlattice_k_points::getsuperlattice_k_points("sg", "el", qc, 1, 1, 1, 3, 1, 1, 1),
+                  3);
         const auto& r = qs::sgchargev[0].qcv[static_cast<std::size_t>(qc - 1)].sgv[0];
         EXPECT_NEAR(r.k_sl_xV(3), pi / (qc == 1 ? 50 : 25), 1e-15) << qc;
         sq3::superlattice::superlattice1dl = true;
