@@ -25,7 +25,7 @@ namespace sq3::k_parallel_points {
 // cluster ends on the grid's last node); finite differences over the mean
 // of the cluster's first and last spacing. The K values, their printed L
 // and the dispersion files all take it, so that the zone edge is that of
-// the matrix on any spacing and for a cluster that fills only part of the
+// the matrix on any spacing and for a cluster that fills only a stretch of the
 // domain.
 double period_of_axis(std::string_view model_kindc, int num_qc, int axis);
 

@@ -85,8 +85,8 @@ void set_ki_ki(const point_data& p, int a, stencil& s) {
 
 // Mixed derivative of axes a < b (0 = x) with its K terms. The cells around
 // the point in the a-b plane are its four quadrants (sa, sb), each the mean
-// of its two octants along the third axis in 3D. The second-order part is
-// that of the form sum over cells of C (d_a psi* d_b psi + c.c.) / 2 on the
+// of its two octants along the third axis in 3D. The second-order terms are
+// those of the form sum over cells of C (d_a psi* d_b psi + c.c.) / 2 on the
 // two triangles of each cell cut along its (+a, +b) diagonal: the diagonal
 // entries take their own cell, a coupling along a or b the mean of the two
 // cells beside its link, and the point the two cells off the diagonal. So

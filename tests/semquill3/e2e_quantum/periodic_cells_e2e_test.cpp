@@ -613,7 +613,7 @@ TEST_F(PeriodicCells, PrintedPeriodIsThatOfTheDoubledCellOnUnequalEndSpacings) {
     }
 }
 
-// A periodic cluster that fills only part of the domain: 13.6 nm of
+// A periodic cluster that fills only a stretch of the domain: 13.6 nm of
 // Al(0.3)Ga(0.7)As with a 6 nm GaAs well, the quantum region from 1.5 to
 // 12.1 nm (0.1 nm cells to 8.5 nm, 0.2 nm to 11.1 nm, 0.5 nm beyond), 86
 // nodes, solved by single-band finite differences and box integration and

@@ -131,7 +131,7 @@ TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
 // over 4 nm, z 0.25 and 1 nm over 3 nm: box 11, 6 and 4 nm, finite
 // differences 10.5, 5.5 and 3.625 nm. Before, every path took the mean, so
 // that box integration printed a zone edge beyond that of its matrix.
-// On the third grid the cluster fills only part of each axis, and the
+// On the third grid the cluster fills only a stretch of each axis, and the
 // period is the cluster's: x from 2 to 10.5 nm of a 14 nm axis (first
 // spacing 0.5, last 1.5, 2.5 beyond, the grid's last 1), y from 1 to 4 nm
 // of 5.5 nm (1, 1.5, 1 beyond, the grid's last 0.5), z from 0.5 nm to the
