@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting and the source rules,
 # builds both programs (with semquill3_x64, the OpenMP build, and its
-# threaded tests) and runs every test in build/; builds the tree with the
+# threaded tests) and runs every test in build/, once with the BLAS kernels
+# the machine picks and once with the oldest ones; builds the tree with the
 # second compiler in build-alt/ (semquill3_alt) and runs
 # its tests, which compare its results with build/'s; builds the 32-bit
 # programs in build-32/ and runs the tests of build/ that compare their
@@ -71,6 +72,11 @@ trap 'kill -- -"$checked" 2>/dev/null || true; [ -z "$build32" ] || kill -- -"$b
 
 bash "$root/scripts/build.sh"
 (cd "$root/build" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600 -LE build32)
+# The same tests under OpenBLAS's Prescott kernels (SSE3, which every x86-64
+# processor runs): a test that holds only with the rounding of the kernels the
+# machine picks by itself fails here on any machine.
+(cd "$root/build" && OPENBLAS_CORETYPE=Prescott ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" \
+  --timeout 600 -LE build32)
 SEMQUILL_ALT_BENCH=OFF bash "$root/scripts/build-alt.sh"
 (cd "$root/build-alt" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
 

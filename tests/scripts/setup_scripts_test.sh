@@ -41,7 +41,7 @@ if [ "$1" = download ]; then
   for p in "$@"; do case "$p" in *:i386) touch "${p%:i386}.deb" ;; esac; done
 fi'
 stand_in dpkg-deb 'echo "dpkg-deb $*" >>"$FAKE_LOG"; mkdir -p "$3/usr/lib"; touch "$3/usr/lib/libskit.a"'
-stand_in ctest 'echo "ctest in $(basename "$PWD"): $*" >>"$FAKE_LOG"'
+stand_in ctest 'echo "ctest in $(basename "$PWD")${OPENBLAS_CORETYPE:+ under $OPENBLAS_CORETYPE}: $*" >>"$FAKE_LOG"'
 sudo_dir="$work/sudo"
 mkdir -p "$sudo_dir"
 # sudo's env_reset: the command gets a fresh environment.
@@ -139,6 +139,7 @@ for setting in on off; do
   run "test_$setting" "$tools" SEMQUILL_32BIT="$setting" SEMQUILL_JOBS=2 -- bash "$tree/scripts/test.sh"
   expect_status "test_$setting" 0
   expect_log "test_$setting" "ctest in build: --output-on-failure -j 2 --timeout 600 -LE build32"
+  expect_log "test_$setting" "ctest in build under Prescott: --output-on-failure -j 2 --timeout 600 -LE build32"
   expect_log "test_$setting" "ctest in build-alt:"
   expect_log "test_$setting" "ctest in build-checked:"
   if [ "$setting" = on ]; then
