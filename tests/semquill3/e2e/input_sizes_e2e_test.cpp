@@ -116,9 +116,10 @@ class InputSizes : public sq3_run_fixture {
             EXPECT_FALSE(r.stopped) << c.example;
             EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
             if (!test_support::sanitized_build) {
-                // The processor time of the run, which the machine's other jobs leave as it is: 1.3 s at
-                // most on an idle machine, where a stop after gigabytes or hours of work takes far more.
-                EXPECT_LT(r.cpu_seconds, 15.0) << c.example;
+                // The processor time of the run, which the machine's other jobs change far less than the
+                // wall time: 1.5 s at most (the k.p optics well), 4.7 s in a run beside other jobs on
+                // every core, where a stop after gigabytes or hours of work takes far more.
+                EXPECT_LT(r.cpu_seconds, 30.0) << c.example;
                 EXPECT_LT(r.max_rss_kib, c.max_rss_kib) << c.example;
             }
             EXPECT_LT(r.out.size(), c.most_output) << c.example;
