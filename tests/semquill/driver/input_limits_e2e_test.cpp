@@ -36,9 +36,10 @@ test_support::run_result runIn(const std::filesystem::path& dir, const std::vect
     run_options options;
     options.cwd = dir;
     options.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
-    // Five times the longest run or more (the search for copies of degenerate levels: 37 s in the checked
-    // build on an idle machine).
-    options.timeout_seconds = test_support::sanitized_build ? 300 : 120;
+    // Five times the longest run or more: the search for copies of degenerate levels takes 37 s in the
+    // checked build on an idle machine, 18 s of processor time and 39 s in the release build beside
+    // other jobs on every core.
+    options.timeout_seconds = 300;
     options.address_space_bytes = addressSpace;
     return run_program(SEMQUILL_EXE, args, options);
 }
