@@ -37,9 +37,9 @@ test_support::run_result runIn(const std::filesystem::path& dir, const std::vect
     options.cwd = dir;
     options.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
     // Five times the longest run or more: the search for copies of degenerate levels takes 37 s in the
-    // checked build on an idle machine, 18 s of processor time and 39 s in the release build beside
-    // other jobs on every core.
-    options.timeout_seconds = 300;
+    // checked build on an idle machine and 133 s beside other jobs on every core, 39 s in the release
+    // build there.
+    options.timeout_seconds = test_support::sanitized_build ? 700 : 300;
     options.address_space_bytes = addressSpace;
     return run_program(SEMQUILL_EXE, args, options);
 }
