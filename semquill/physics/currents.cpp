@@ -15,6 +15,7 @@
 #include "driver/output.hpp"
 #include "input/currents_in.hpp"
 #include "numerics/boundary_layers_and_formats.hpp"
+#include "numerics/sparse_library.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
 #include "physics/band_edges.hpp"
@@ -829,6 +830,74 @@ bool Currents::solveSeenLevels(int carrier, bool solved) {
     return converged;
 }
 
+void Currents::solveAlongLine(const Grid& grid, bool verbose) {
+    LineSolves& L = line_;
+    const int n = global->pointRange.size();
+    // Per carrier its system and its solves: the levels F from the fixed levels, then the levels of every
+    // distinct bias other than 0 (those of a bias of 0 are F).
+    TridiagonalSystem systems[2];
+    std::vector<std::pair<const double*, double*>> solves[2];
+    for (int carrier = 0; carrier < 2; ++carrier) {
+        if (carrier == 1 && verbose) out::line("   Discretizing and solving hole current equation...");
+        discretize(carrier, grid);
+        SparseMatrix<double>& A = fermiDiscretization->matrix;
+        A.activate();
+        TridiagonalSystem t = A.tridiagonal();
+        if (carrier == 0) {
+            // The holes' operator takes the place of this one in the discretization.
+            L.diagonal.assign(t.diagonal, t.diagonal + n);
+            L.upper.assign(t.upper, t.upper + std::max(n - 1, 0));
+            t.diagonal = L.diagonal.data();
+            if (t.lower == t.upper) {
+                t.lower = t.upper = L.upper.data();
+            } else {
+                L.lower.assign(t.lower, t.lower + std::max(n - 1, 0));
+                t.lower = L.lower.data();
+                t.upper = L.upper.data();
+            }
+        }
+        systems[carrier] = t;
+        // The right-hand sides in the order of the solves one by one, so that rhs ends as it did.
+        fillRightHandSide(carrier, fermiDirichletValues, fermiDiscretization->dirichletRhs);
+        Array<double>& b = solvedRhs_[carrier];
+        if (!b.hasData() || b.size() != rhs.size()) {
+            if (b.hasData()) b.undefine();
+            b.allocate(global->pointRange);
+        }
+        std::copy(rhs.data(), rhs.data() + rhs.size(), b.data());
+        Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+        solves[carrier].assign(1, {b.data(), F.data()});
+        L.rhs[carrier].resize(seen_.biases.size());
+        for (std::size_t k = 0; k < seen_.biases.size(); ++k) {
+            const double bias = seen_.biases[k];
+            if (bias == 0) continue;
+            shiftFixedLevels(bias);
+            fillRightHandSide(carrier, shiftedValues_, shiftedCoupling_);
+            L.rhs[carrier][k].assign(rhs.data(), rhs.data() + rhs.size());
+            solves[carrier].push_back({L.rhs[carrier][k].data(), seen_.levels[carrier][k]->data()});
+        }
+    }
+    // Two solves of each carrier at a time, the carriers side by side.
+    solverTimer.start();
+    for (std::size_t j = 0; j < solves[0].size(); j += 2) {
+        for (int carrier = 0; carrier < 2; ++carrier) {
+            TridiagonalSystem& t = systems[carrier];
+            t.columns = int(std::min<std::size_t>(2, solves[carrier].size() - j));
+            for (int c = 0; c < t.columns; ++c) {
+                t.rhs[c] = solves[carrier][j + std::size_t(c)].first;
+                t.solution[c] = solves[carrier][j + std::size_t(c)].second;
+            }
+        }
+        int info[2] = {0, 0};
+        solveTridiagonal(n, systems, 2, L.work, info);
+        stopOnTridiagonalFailure(info, 2);
+    }
+    solverTimer.stop();
+    for (int carrier = 0; carrier < 2; ++carrier)
+        for (std::size_t k = 0; k < seen_.biases.size(); ++k)
+            if (seen_.biases[k] == 0) *seen_.levels[carrier][k] = carrier == 0 ? fermiElectrons : fermiHoles;
+}
+
 const Array<double>& Currents::levelsSeenBy(int carrier, int contact) const {
     if (!seen_.valid || carrier < 0 || carrier > 1 || contact < 0 || contact >= int(seen_.ofContact.size()))
         fatalMessage("Currents::levelsSeenBy(): the levels of this contact have not been solved.");
@@ -873,6 +942,14 @@ ContinuityStatus Currents::solve(const Database& database, const Structure& stru
     if (verbose) out::line("   Discretizing and solving electron current equation...");
     prepareSeenLevels();
     ContinuityStatus status;
+    if (alongX()) {
+        // The operator along x is solved directly, and a direct solve stops on a failure: both carriers'
+        // solves have converged.
+        solveAlongLine(grid, verbose);
+        seen_.valid = true;
+        totalTimer.stop();
+        return status;
+    }
     discretize(0, grid);
     status.electrons = discretize(0);
     status.electrons = solveSeenLevels(0, true) && status.electrons;

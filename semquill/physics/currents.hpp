@@ -15,6 +15,7 @@
 
 #include "driver/timer.hpp"
 #include "numerics/array.hpp"
+#include "numerics/tridiagonal_solve.hpp"
 #include "output/output_settings.hpp"
 #include "physics/grid_direction.hpp"
 
@@ -206,6 +207,19 @@ class Currents {
         bool valid = false;
     };
     SeenLevels seen_;
+    // The continuity equations of a device whose operator is solved directly (in one dimension without
+    // periodic wrap): the levels of both carriers and their levels as every distinct bias sees them, as
+    // discretize(carrier) and solveSeenLevels(carrier, true) give them one by one, solved together.
+    void solveAlongLine(const Grid& grid, bool verbose);
+    // Its storage, kept for its capacity: a copy of the electrons' operator (the holes' replaces it in the
+    // discretization before the solves), the right-hand sides per carrier and distinct bias, and the
+    // eliminations.
+    struct LineSolves {
+        std::vector<double> diagonal, upper, lower;
+        std::vector<std::vector<double>> rhs[2];
+        TridiagonalWork work;
+    };
+    LineSolves line_;
     // The corrections of solveLevelCorrections per carrier and distinct bias, and the residuals they solve.
     std::vector<std::unique_ptr<Array<double>>> corrections_[2], residuals_[2];
     // The shifted fixed levels and their coupling, kept for their capacity.
