@@ -383,6 +383,7 @@ class SimulatorSteps : public LoopSteps {
 void Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
+    const Currents::FixedInputs fixed(currents);
     const LoopResult result = semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha);
     density.releaseTerms();
     reportLoop(

@@ -121,6 +121,15 @@ bool Currents::alongX() const {
 Currents::Currents(Global* g, Contacts* contacts, ClassicalDensity* density)
     : global(g), deviceContacts(contacts), classicalDensity(density) {}
 
+Currents::FixedInputs::FixedInputs(Currents& currents) : currents_(currents), outer_(currents.fixedScope_ == 0) {
+    static std::uint64_t scopes = 0;
+    if (outer_) currents_.fixedScope_ = ++scopes;
+}
+
+Currents::FixedInputs::~FixedInputs() {
+    if (outer_) currents_.fixedScope_ = 0;
+}
+
 Currents::~Currents() noexcept(false) {
     fermiElectrons.undefine();
     fermiHoles.undefine();
@@ -286,6 +295,10 @@ void Currents::calcMobility(const Database& database, const Structure& structure
     // they were and the arrays hold what the last call wrote: then they are left as they are. Every
     // comparison runs, so that every copy is brought up to date.
     KeptMobility& k = keptMobility_;
+    if (constant && k.database != nullptr && inFixedScope(mobilityScope_)) {
+        mobilityTimer.stop();
+        return;
+    }
     if (constant) {
         bool same = sameCellsAsKept(structure.materialIndex, g.nDim, g.nPoints, k.material);
         same = sameCellsAsKept(structure.alloy, g.nDim, g.nPoints, k.alloy) && same;
@@ -294,6 +307,7 @@ void Currents::calcMobility(const Database& database, const Structure& structure
         same = same && k.database == &database && sameBits(k.temperature, g.temperature) &&
                sameBits(k.minimumDensity, minimumDensity);
         if (same) {
+            mobilityScope_ = fixedScope_;
             mobilityTimer.stop();
             return;
         }
@@ -352,6 +366,7 @@ void Currents::calcMobility(const Database& database, const Structure& structure
         k.database = &database;
         k.temperature = g.temperature;
         k.minimumDensity = minimumDensity;
+        mobilityScope_ = fixedScope_;
     }
     mobilityTimer.stop();
 }
@@ -388,6 +403,8 @@ void Currents::planRecombination(const Database& database, const Structure& stru
     const ClassicalDensity& cd = *classicalDensity;
     if (!ratePlan_) ratePlan_ = std::make_unique<RatePlan>();
     RatePlan& plan = *ratePlan_;
+    if (plan.database == &database && inFixedScope(planScope_)) return;
+    planScope_ = fixedScope_;
     // Every comparison runs, so that every copy is brought up to date.
     bool same = sameCellsAsKept(g.gridVol, g.nDim, g.nPoints, plan.volume);
     same = sameCellsAsKept(deviceContacts->contactKind, g.nDim, g.nPoints, plan.kind) && same;
@@ -584,6 +601,8 @@ Currents::NetGeneration Currents::netGeneration() const {
 
 void Currents::calcGeneration(const Database&, const Structure& structure) {
     const Global& g = *global;
+    if (generation.hasData() && inFixedScope(generationScope_)) return;
+    generationScope_ = fixedScope_;
     if (!generation.hasData()) generation.allocate(g.pointRange);
     // Every point is written below.
     if (alongX()) {

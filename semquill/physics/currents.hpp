@@ -10,6 +10,7 @@
 // max(minimumDensity, mean corner density) times its mobility, so no cell stops conducting.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,25 @@ class Currents {
     // Mobility, recombination, current and quasi-Fermi-level files that are due, in the current folder.
     void output(const Grid& grid);
 
+    // While a FixedInputs lives, the inputs of the mobilities, the recombination plan and the generation
+    // other than the densities stay as they are: the cells' materials, alloy contents, volumes and contact
+    // kinds, the intrinsic densities, the structure's generation rates, the database, the temperature and
+    // the settings; and nothing but this object writes its mobilities and generation. calcMobility and
+    // calcRecombination then compare these inputs with the copies they keep on their first call in the
+    // scope only, and calcGeneration computes the generation once. The current-Poisson loop of a bias step,
+    // which changes the potential, the levels and the densities only, opens one.
+    class FixedInputs {
+      public:
+        explicit FixedInputs(Currents& currents);
+        ~FixedInputs();
+        FixedInputs(const FixedInputs&) = delete;
+        FixedInputs& operator=(const FixedInputs&) = delete;
+
+      private:
+        Currents& currents_;
+        bool outer_;
+    };
+
     Global* global;
     Contacts* deviceContacts;
     ClassicalDensity* classicalDensity;
@@ -263,6 +283,10 @@ class Currents {
         double temperature = 0, minimumDensity = 0;
     };
     KeptMobility keptMobility_;
+    // The number of the FixedInputs scope that lives (0: none), and of the scope in which the mobilities,
+    // the rate plan and the generation were last found or made valid.
+    std::uint64_t fixedScope_ = 0, mobilityScope_ = 0, planScope_ = 0, generationScope_ = 0;
+    bool inFixedScope(std::uint64_t scope) const { return fixedScope_ != 0 && scope == fixedScope_; }
     // What the recombination takes from the cells and materials, kept with copies of its inputs.
     struct RatePlan;
     std::unique_ptr<RatePlan> ratePlan_;
