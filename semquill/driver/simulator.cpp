@@ -281,6 +281,7 @@ class SimulatorSteps : public LoopSteps {
     // for this changes no band edge, dopant or fixed charge, so the terms stay for its next solve and
     // solveCurrentPoisson releases them after the loop.
     bool solvePoissonThenDensities(bool quantum, bool valleys) override {
+        const ClassicalDensity::FixedLevels levels(s_.density);
         const bool converged = s_.poisson.solve(quantum, valleys, true) == 0;
         computeDensities(quantum, valleys);
         return converged;

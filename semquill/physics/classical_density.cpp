@@ -420,12 +420,22 @@ void ClassicalDensity::gatheredDensities() {
     });
 }
 
+ClassicalDensity::FixedLevels::FixedLevels(ClassicalDensity& density)
+    : density_(density), outer_(density.levelsScope_ == 0) {
+    static std::uint64_t scopes = 0;
+    if (outer_) density_.levelsScope_ = ++scopes;
+}
+
+ClassicalDensity::FixedLevels::~FixedLevels() {
+    if (outer_) density_.levelsScope_ = 0;
+}
+
 bool ClassicalDensity::keptAt(const Array<double>& phi, const Array<double>& EFn, const Array<double>& EFp,
                               bool quantum, bool valleys) const {
     const KeptDensities& kd = kept;
     return kd.valid && frozenFor(quantum, valleys) && kd.quantum == quantum && kd.valleys == valleys &&
-           kd.temperature == global->temperature && sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) &&
-           sameBits(EFp, kd.EFp);
+           kd.temperature == global->temperature && sameBits(phi, kd.phi) &&
+           (keptLevelsOf(EFn, EFp) || (sameBits(EFn, kd.EFn) && sameBits(EFp, kd.EFp)));
 }
 
 void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<double>& EFn,
@@ -462,8 +472,13 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
             for (Array<double>* a : {&kd.phi, &kd.EFn, &kd.EFp})
                 if (!a->hasData()) a->allocate(g.pointRange);
             copyInto(phi, kd.phi);
-            copyInto(EFn, kd.EFn);
-            copyInto(EFp, kd.EFp);
+            if (!keptLevelsOf(EFn, EFp)) {
+                copyInto(EFn, kd.EFn);
+                copyInto(EFp, kd.EFp);
+                kd.electronSource = &EFn;
+                kd.holeSource = &EFp;
+                kd.scope = levelsScope_;
+            }
             kd.quantum = quantum;
             kd.valleys = valleys;
             kd.temperature = g.temperature;
