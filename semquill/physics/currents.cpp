@@ -396,7 +396,45 @@ struct Currents::RatePlan {
     // and the excess of its own n p over their equilibrium product, per item its three rates.
     std::vector<double> floorN, floorP, floorDopants, excess;
     std::vector<std::array<double, 3>> itemRates;
+    // With SRH alone: per item its lifetimes and their floored reference densities side by side, and its
+    // rate; itemsArePoints when every point has exactly one item, item i of point i.
+    std::vector<double> itemTauN, itemReferenceN, itemTauP, itemReferenceP, itemSrh;
+    bool itemsArePoints = false;
 };
+
+namespace {
+
+// MaterialDb::recombinationSrh of n items with the floored densities of their points, the operations in
+// the same order with the branches as selections, so that the loop runs without a branch per item: point
+// j = item i where point is null, else point[i]. The excess is the point's own (lit) or less ni^2.
+void srhRates(std::size_t n, const int* point, const double* __restrict dopants, const double* __restrict fn,
+              const double* __restrict fp, const double* __restrict excess, const double* __restrict ni,
+              const double* __restrict tauN, const double* __restrict referenceN, const double* __restrict tauP,
+              const double* __restrict referenceP, bool lit, double* __restrict rate) {
+    // The quotient is formed for every item and then selected: what it is where the denominator is at most
+    // 1e-40 does not matter.
+    const auto one = [&](std::size_t i, std::size_t j, bool own) {
+        const double N = dopants[j];
+        const double e = own ? excess[j] : excess[j] - ni[i] * ni[i];
+        const double tn = tauN[i] / (1 + N / referenceN[i]);
+        const double tp = tauP[i] / (1 + N / referenceP[i]);
+        const double den = tp * (fn[j] + ni[i]) + tn * (fp[j] + ni[i]);
+        const double q = e / den;
+        const double r = den > 1e-40 ? q : 0.0;
+        rate[i] = r < 0 ? 0.0 : r;
+    };
+    for (const bool own : {false, true}) {
+        if (own != lit) continue;
+        if (point == nullptr)
+            for (std::size_t i = 0; i < n; ++i)
+                one(i, i, own);
+        else
+            for (std::size_t i = 0; i < n; ++i)
+                one(i, std::size_t(point[i]), own);
+    }
+}
+
+} // namespace
 
 void Currents::planRecombination(const Database& database, const Structure& structure) {
     const Global& g = *global;
@@ -474,6 +512,22 @@ void Currents::planRecombination(const Database& database, const Structure& stru
     for (std::vector<double>* v : {&plan.floorN, &plan.floorP, &plan.floorDopants, &plan.excess})
         v->resize(points);
     plan.itemRates.assign(plan.itemIntrinsic.size(), {0, 0, 0});
+    // MaterialDb::recombinationSrh floors the reference densities the same way.
+    const double floor = 1e-40 / Units::cm3;
+    const auto reference = [floor](double value) { return value > floor ? value : floor; };
+    for (std::vector<double>* v :
+         {&plan.itemTauN, &plan.itemReferenceN, &plan.itemTauP, &plan.itemReferenceP, &plan.itemSrh})
+        v->clear();
+    for (const MaterialDb::SrhParameters& t : plan.itemLifetimes) {
+        plan.itemTauN.push_back(t.tauN);
+        plan.itemReferenceN.push_back(reference(t.nrefN));
+        plan.itemTauP.push_back(t.tauP);
+        plan.itemReferenceP.push_back(reference(t.nrefP));
+    }
+    plan.itemSrh.resize(plan.itemLifetimes.size());
+    plan.itemsArePoints = plan.itemPoint.size() == points;
+    for (std::size_t i = 0; i < plan.itemPoint.size() && plan.itemsArePoints; ++i)
+        plan.itemsArePoints = plan.itemPoint[i] == int(i);
 }
 
 void Currents::calcRecombination(const Database& database, const Structure& structure) {
@@ -529,6 +583,24 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
             std::max(minimumDensity, (cd.ionizedAcceptors[j] + cd.ionizedDonors[j]) * inv);
     }
     const std::size_t items = plan.itemIntrinsic.size();
+    if (models == 1) {
+        // SRH alone: the rates in one loop without branches, then per point the sum over its cells.
+        srhRates(items, plan.itemsArePoints ? nullptr : plan.itemPoint.data(), plan.floorDopants.data(),
+                 plan.floorN.data(), plan.floorP.data(), plan.excess.data(), plan.itemIntrinsic.data(),
+                 plan.itemTauN.data(), plan.itemReferenceN.data(), plan.itemTauP.data(),
+                 plan.itemReferenceP.data(), lit, plan.itemSrh.data());
+        for (int j = 0; j < points; ++j) {
+            double srh = 0;
+            for (int c = plan.firstCell[std::size_t(j)]; c < plan.firstCell[std::size_t(j) + 1]; ++c)
+                srh += plan.cellVolume[std::size_t(c)] * plan.itemSrh[std::size_t(plan.cellItem[std::size_t(c)])];
+            recombination[j] = srh + 0.0 + 0.0;
+            recombination[j + points] = srh;
+            recombination[j + 2 * points] = 0;
+            recombination[j + 3 * points] = 0;
+        }
+        mobilityTimer.stop();
+        return;
+    }
     for (std::size_t i = 0; i < items; ++i) {
         const std::size_t j = std::size_t(plan.itemPoint[i]);
         const double ni = plan.itemIntrinsic[i];
@@ -723,10 +795,16 @@ const Array<double>& Currents::levelRoundingFloor(int carrier, const Grid& grid)
 }
 
 void Currents::fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling) {
-    const double s = carrier == 0 ? -Units::e : Units::e;
     if (!rhs.hasData()) rhs.allocate(global->pointRange);
-    for (int j = 0; j < rhs.size(); ++j)
-        rhs[j] = fermiDirichletGrid[j] == 1 ? (recombinationTotal[j] - generation[j]) * s - coupling[j]
+    fillRightHandSide(carrier, values, coupling, rhs.data());
+}
+
+void Currents::fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling,
+                                 double* out) const {
+    const double s = carrier == 0 ? -Units::e : Units::e;
+    const int n = fermiDirichletGrid.size();
+    for (int j = 0; j < n; ++j)
+        out[j] = fermiDirichletGrid[j] == 1 ? (recombinationTotal[j] - generation[j]) * s - coupling[j]
                                             : -Units::e * values[j];
 }
 
@@ -876,14 +954,14 @@ void Currents::solveAlongLine(const Grid& grid, bool verbose) {
             }
         }
         systems[carrier] = t;
-        // The right-hand sides in the order of the solves one by one, so that rhs ends as it did.
-        fillRightHandSide(carrier, fermiDirichletValues, fermiDiscretization->dirichletRhs);
+        // The right-hand sides go straight into the arrays the solves read: the levels' into the one that
+        // levelRoundingFloor reads, the others into the kept storage.
         Array<double>& b = solvedRhs_[carrier];
-        if (!b.hasData() || b.size() != rhs.size()) {
+        if (!b.hasData() || b.size() != n) {
             if (b.hasData()) b.undefine();
             b.allocate(global->pointRange);
         }
-        std::copy(rhs.data(), rhs.data() + rhs.size(), b.data());
+        fillRightHandSide(carrier, fermiDirichletValues, fermiDiscretization->dirichletRhs, b.data());
         Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
         solves[carrier].assign(1, {b.data(), F.data()});
         L.rhs[carrier].resize(seen_.biases.size());
@@ -891,9 +969,10 @@ void Currents::solveAlongLine(const Grid& grid, bool verbose) {
             const double bias = seen_.biases[k];
             if (bias == 0) continue;
             shiftFixedLevels(bias);
-            fillRightHandSide(carrier, shiftedValues_, shiftedCoupling_);
-            L.rhs[carrier][k].assign(rhs.data(), rhs.data() + rhs.size());
-            solves[carrier].push_back({L.rhs[carrier][k].data(), seen_.levels[carrier][k]->data()});
+            std::vector<double>& r = L.rhs[carrier][k];
+            r.resize(std::size_t(n));
+            fillRightHandSide(carrier, shiftedValues_, shiftedCoupling_, r.data());
+            solves[carrier].push_back({r.data(), seen_.levels[carrier][k]->data()});
         }
     }
     // Two solves of each carrier at a time, the carriers side by side.

@@ -210,6 +210,9 @@ class Currents {
     // Right-hand side of the assembled operator of the carrier with the fixed levels -e values and their
     // coupling into the free points.
     void fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling);
+    // The same into out (a value per point), rhs left as it is.
+    void fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling,
+                           double* out) const;
     // That right-hand side and the solve for F (its values the start of an iterative solve).
     int solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
                        const Array<double>& coupling);
