@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -401,6 +402,72 @@ TEST(Currents, ConstantMobilitiesFollowEveryChangeOfTheirInputs) {
     check("a mobility overwritten");
     g.temperature = 250;
     check("the temperature");
+}
+
+// A FixedInputs scope holds the mobilities', rates' and generation's cell inputs fixed while it lives, so
+// what is kept from them is checked once per scope: a change made between two scopes (as between the
+// current-Poisson loops of two bias steps) is seen in the next. Each quantity from its calls in the second
+// scope is the one calls outside any scope, which compare every input, give afterwards; each change moves
+// it by far more than the 1e-12 the cases allow.
+TEST(Currents, FixedInputsScopesSeeChangesBetweenThem) {
+    Drift junction(bar(10, 1,
+                       layer(0, 5, SILICON + " generation { constant { rate = 1e20 } }") +
+                           layer(5, 10, "binary { name = \"GaAs\" } generation { constant { rate = 1e20 } }"),
+                       0, 0,
+                       "currents { mobility_model = constant minimum_density = 1e-6 recombination_model { "
+                       "SRH = yes } }"));
+    ASSERT_FALSE(junction.result.stopped) << junction.result.out;
+    junction.fillDensities(1e16 / Units::cm3, 1e12 / Units::cm3);
+    Currents& c = *junction.currents;
+    // Under the generation the rates take the excess of n p over its value at equal levels: the levels
+    // split by 2 kT.
+    for (int i = 0; i < c.fermiElectrons.size(); ++i)
+        c.fermiElectrons[i] += 2 * Units::kB * 300;
+    const Database& db = *database().db;
+    Structure& structure = *junction.d->structure;
+    ClassicalDensity& cd = *junction.density;
+    int left = 1;
+    while (structure.materialIndex(left, 1, 1) == structure.materialIndex(left + 1, 1, 1))
+        ++left;
+    struct Values {
+        double mobility, recombination, generation;
+    };
+    const auto calls = [&] {
+        const auto r = test_support::run_stopping([&] {
+            c.calcMobility(db, structure, junction.d->grid);
+            c.calcGeneration(db, structure);
+            c.calcRecombination(db, structure);
+        });
+        EXPECT_FALSE(r.stopped) << r.text;
+        return Values{c.mobilityElectrons(left, 1, 1), c.recombination(left, 1, 1, 1), c.generation(left, 1, 1)};
+    };
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(b); };
+    const auto inScope = [&] {
+        const Currents::FixedInputs scope(c);
+        calls();
+        return calls();
+    };
+    const Values first = inScope();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        double Values::*moved;
+    } cases[] = {
+        {"a cell's material", [&] { structure.materialIndex(left, 1, 1) = structure.materialIndex(left + 1, 1, 1); },
+         &Values::mobility},
+        {"a cell's intrinsic density", [&] { cd.intrinsicDensity(left, 1, 1) *= 1e3; }, &Values::recombination},
+        {"a cell's generation rate", [&] { structure.generation(left, 1, 1) *= 3; }, &Values::generation},
+    };
+    Values before = first;
+    for (const auto& k : cases) {
+        k.change();
+        const Values scoped = inScope();
+        const Values unscoped = calls();
+        EXPECT_TRUE(near(scoped.*k.moved, unscoped.*k.moved))
+            << k.what << ": " << scoped.*k.moved << " against " << unscoped.*k.moved;
+        EXPECT_FALSE(near(scoped.*k.moved, before.*k.moved)) << k.what;
+        before = scoped;
+    }
 }
 
 // The bar between contacts at equal biases with a density floor of 1e12 cm^-3, far above its hole density
