@@ -112,6 +112,7 @@ TEST(TridiagonalSolve, SolutionsAreDgtsvs) {
         {501, {{2, true, 0.2, 0}, {2, false, 3, 0}}},          // the first swaps rows: dgtsv takes it over
         {400, {{2, false, 3, 0}, {2, true, 0.3, 0}}},          // the second swaps rows
         {400, {{1, true, 0.1, 0}}},                            // one system that swaps
+        {100, {{2, false, 1e-17, 0}, {2, true, 2, 0}}},        // pivots far below their rows: every row swaps
         {300, {{2, true, 2, 0}, {1, false, 2, 0}}},            // column counts differ: one after the other
         {300, {{1, true, 2, 0}, {1, true, 2, 0}, {2, false, 2, 0}}}, // three systems
     };
