@@ -420,16 +420,6 @@ void ClassicalDensity::gatheredDensities() {
     });
 }
 
-ClassicalDensity::FixedLevels::FixedLevels(ClassicalDensity& density)
-    : density_(density), outer_(density.levelsScope_ == 0) {
-    static std::uint64_t scopes = 0;
-    if (outer_) density_.levelsScope_ = ++scopes;
-}
-
-ClassicalDensity::FixedLevels::~FixedLevels() {
-    if (outer_) density_.levelsScope_ = 0;
-}
-
 bool ClassicalDensity::keptAt(const Array<double>& phi, const Array<double>& EFn, const Array<double>& EFp,
                               bool quantum, bool valleys) const {
     const KeptDensities& kd = kept;

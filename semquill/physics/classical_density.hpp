@@ -20,6 +20,7 @@
 #include "output/output_settings.hpp"
 #include "physics/bisection.hpp"
 #include "physics/grid_direction.hpp"
+#include "physics/numbered_scope.hpp"
 
 namespace semquill {
 
@@ -138,16 +139,9 @@ class ClassicalDensity : public BisectionFunction {
     // and compare a level array only once per scope and array, the potential at every call. The Poisson
     // solve of the current-Poisson loop and the densities after it, which change the potential only, open
     // one.
-    class FixedLevels {
+    class FixedLevels : NumberedScope {
       public:
-        explicit FixedLevels(ClassicalDensity& density);
-        ~FixedLevels();
-        FixedLevels(const FixedLevels&) = delete;
-        FixedLevels& operator=(const FixedLevels&) = delete;
-
-      private:
-        ClassicalDensity& density_;
-        bool outer_;
+        explicit FixedLevels(ClassicalDensity& density) : NumberedScope(density.levelsScope_) {}
     };
 
     Global* global;

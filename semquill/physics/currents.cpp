@@ -121,15 +121,6 @@ bool Currents::alongX() const {
 Currents::Currents(Global* g, Contacts* contacts, ClassicalDensity* density)
     : global(g), deviceContacts(contacts), classicalDensity(density) {}
 
-Currents::FixedInputs::FixedInputs(Currents& currents) : currents_(currents), outer_(currents.fixedScope_ == 0) {
-    static std::uint64_t scopes = 0;
-    if (outer_) currents_.fixedScope_ = ++scopes;
-}
-
-Currents::FixedInputs::~FixedInputs() {
-    if (outer_) currents_.fixedScope_ = 0;
-}
-
 Currents::~Currents() noexcept(false) {
     fermiElectrons.undefine();
     fermiHoles.undefine();

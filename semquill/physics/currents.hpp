@@ -19,6 +19,7 @@
 #include "numerics/tridiagonal_solve.hpp"
 #include "output/output_settings.hpp"
 #include "physics/grid_direction.hpp"
+#include "physics/numbered_scope.hpp"
 
 namespace semquill {
 
@@ -153,16 +154,9 @@ class Currents {
     // calcRecombination then compare these inputs with the copies they keep on their first call in the
     // scope only, and calcGeneration computes the generation once. The current-Poisson loop of a bias step,
     // which changes the potential, the levels and the densities only, opens one.
-    class FixedInputs {
+    class FixedInputs : NumberedScope {
       public:
-        explicit FixedInputs(Currents& currents);
-        ~FixedInputs();
-        FixedInputs(const FixedInputs&) = delete;
-        FixedInputs& operator=(const FixedInputs&) = delete;
-
-      private:
-        Currents& currents_;
-        bool outer_;
+        explicit FixedInputs(Currents& currents) : NumberedScope(currents.fixedScope_) {}
     };
 
     Global* global;

@@ -63,6 +63,16 @@ void fill(Array<double>& a, const Global& g, double value) {
     std::fill(a.data(), a.data() + a.size(), value);
 }
 
+// The potential rising from 0.1 V below the valence edge of point 10 at the first point to 0.15 V above its
+// conduction edge at the last.
+void edgeRamp(Array<double>& phi, const sq_test::DeviceModels& m) {
+    const Global& g = m.d->global;
+    const double Ec = m.edges->conductionEdge(10, 1, 1), Ev = m.edges->valenceEdge(10, 1, 1);
+    fill(phi, g, 0);
+    for (int x = 1; x <= g.nPoints[0]; ++x)
+        phi(x, 1, 1) = Ev - 0.1 + (Ec - Ev + 0.25) * (x - 1) / (g.nPoints[0] - 1);
+}
+
 const std::string twoContacts =
     "charge_neutral { name = left bias = 0 } charge_neutral { name = right bias = 0 }";
 
@@ -333,11 +343,8 @@ TEST(ClassicalDensity, KeptDensitiesFollowLevelsChangedOutsideTheirScope) {
     ASSERT_FALSE(m->result.stopped) << m->result.out;
     const Global& g = m->d->global;
     ClassicalDensity& density = *m->density;
-    const double Ec = m->edges->conductionEdge(10, 1, 1), Ev = m->edges->valenceEdge(10, 1, 1);
     Array<double> phi, R, D, walked, other;
-    fill(phi, g, 0);
-    for (int x = 1; x <= g.nPoints[0]; ++x)
-        phi(x, 1, 1) = Ev - 0.1 + (Ec - Ev + 0.25) * (x - 1) / (g.nPoints[0] - 1);
+    edgeRamp(phi, *m);
     for (Array<double>* a : {&R, &D, &walked})
         fill(*a, g, 7);
     fill(other, g, 0);
