@@ -281,6 +281,7 @@ class SimulatorSteps : public LoopSteps {
     // for this changes no band edge, dopant or fixed charge, so the terms stay for its next solve and
     // solveCurrentPoisson releases them after the loop.
     bool solvePoissonThenDensities(bool quantum, bool valleys) override {
+        const ClassicalDensity::FixedLevels levels(s_.density);
         const bool converged = s_.poisson.solve(quantum, valleys, true) == 0;
         computeDensities(quantum, valleys);
         return converged;
@@ -383,6 +384,7 @@ class SimulatorSteps : public LoopSteps {
 void Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
+    const Currents::FixedInputs fixed(currents);
     const LoopResult result = semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha);
     density.releaseTerms();
     reportLoop(
