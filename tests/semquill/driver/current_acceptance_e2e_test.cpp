@@ -149,6 +149,21 @@ TEST(CurrentAcceptance, ResistorInTwoDimensionsIsJudgedOnTheSolutionOfItsEquatio
         loose.r.out.find("Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents'.\n"),
         std::string::npos);
 
+    // Held to 150 iterations, the conjugate gradients of the level corrections stop short of a hundredth of
+    // their residual (here they need 300 to 450): the probe does not take the distance they reached, which
+    // understated it (6.3e-9 against 7.4e-9), but says that it is not known, and the step is listed.
+    resistor.currents = "linear_solver { iterations = 150 }";
+    const auto cut = test_support::runSemquillText("acceptance_resistor_2d_cut", bar(resistor), "output/d");
+    EXPECT_EQ(cut.r.status, 255);
+    EXPECT_EQ(listedSteps(cut.r.out).count(2), 1u) << cut.r.out;
+    EXPECT_NE(cut.r.out.find("WARNING: The linear solves of the continuity equations stopped short of their "
+                             "solution: the electron level corrections that measure how far the contact "
+                             "currents lie from those of the solution stopped at their iteration limit, so "
+                             "that distance is not known. CURRENT-POISSON failed to converge!!\nLower "
+                             "'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents'.\n"),
+              std::string::npos)
+        << cut.r.out;
+
     resistor.currents = "linear_solver { abs_accuracy = 1e-8 }";
     const auto tight =
         test_support::runSemquillText("acceptance_resistor_2d_tight", bar(resistor), "output/d");

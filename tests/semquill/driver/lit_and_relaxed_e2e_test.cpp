@@ -180,6 +180,7 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
         std::vector<std::string> steps; // as the closing report names them
         const char* alpha;              // the relaxation's item as the report names it
         const char* limit;              // the iteration limit's
+        bool poissonFails = false;      // every Poisson solve stops at its iteration limit
     } cases[] = {
         {"si_2um",
          litShortDiode("1e16"),
@@ -187,6 +188,14 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
          {"bias step 0"},
          "item 'alpha_classical' = 0.5 of group 'run/solve_current_poisson' in run.in, line 8",
          "item 'iterations' = 200 of group 'run/solve_current_poisson' in run.in, line 8"},
+        // With two Newton steps a Poisson solve: the step is listed under both.
+        {"si_2um_newton",
+         replaced(litShortDiode("1e16"), "poisson {}\n", "poisson { newton_solver { iterations = 2 } }\n"),
+         "output/lit",
+         {"bias step 0"},
+         "item 'alpha_classical' = 0.5 of group 'run/solve_current_poisson' in run.in, line 8",
+         "item 'iterations' = 200 of group 'run/solve_current_poisson' in run.in, line 8",
+         true},
         {"pn_junction",
          junction,
          "output/pn_junction_1d",
@@ -201,7 +210,26 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
             test_support::runSemquillText(std::string("lit_not_finite_") + c.name, c.input, c.output);
         const std::string tail = run.r.out.substr(run.r.out.size() > 3000 ? run.r.out.size() - 3000 : 0);
         EXPECT_EQ(run.r.status, 255) << c.name << tail;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(run.folder)) {
+            const std::string file = entry.path().filename().string();
+            if (!entry.is_regular_file() || file.rfind("raw_", 0) == 0) continue;
+            std::string text = read_file(entry.path());
+            for (char& ch : text)
+                ch = char(std::tolower((unsigned char)ch));
+            EXPECT_EQ(text.find("nan"), std::string::npos) << c.name << ": " << entry.path();
+        }
+        if (c.poissonFails)
+            EXPECT_TRUE(
+                contains(run.r.out, "\nWARNING: The Poisson solution did not converge in 1 bias step:\n  " +
+                                        c.steps[0] + "\n"))
+                << c.name << tail;
         const std::vector<std::string> report = closingReport(run.r.out);
+        if (c.poissonFails && !contains(run.r.out, "diverged: ")) {
+            // At the iteration limit the failed solves of its last iteration name the step.
+            EXPECT_TRUE(report.empty()) << c.name << tail;
+            EXPECT_TRUE(contains(run.r.out, "WARNING: Maximum number of iterations exceeded!")) << c.name;
+            continue;
+        }
         ASSERT_EQ(report.size(), c.steps.size() + 1) << c.name << tail;
         // Each step's iterations: the count of its residual lines, in the order of the steps.
         std::vector<int> iterations;
@@ -237,14 +265,6 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
             ASSERT_FALSE(lines.empty()) << c.name << ": " << file;
             EXPECT_NE(lines[0].find("_I "), std::string::npos) << c.name << ": " << file;
             EXPECT_EQ(lines.size(), written + 1) << c.name << ": " << file;
-        }
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(run.folder)) {
-            const std::string file = entry.path().filename().string();
-            if (!entry.is_regular_file() || file.rfind("raw_", 0) == 0) continue;
-            std::string text = read_file(entry.path());
-            for (char& ch : text)
-                ch = char(std::tolower((unsigned char)ch));
-            EXPECT_EQ(text.find("nan"), std::string::npos) << c.name << ": " << entry.path();
         }
     }
 }
