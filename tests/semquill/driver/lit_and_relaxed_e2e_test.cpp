@@ -162,9 +162,9 @@ TEST(LitDiode, DivergingStepsAreReportedAndConvergedOnesCarryTheGeneration) {
 // changes of 3e10, then 2.7e139 eV, then not a number, for 125 s). Both ended with "The Poisson solution did
 // not converge" naming no item, and wrote "nan" into iv_characteristics.dat. Now a step stops in the
 // iteration whose levels are not finite, writes no line and no field, and the closing report names it, what
-// is not finite and the relaxation. Levels that run off without turning into something not finite end at
-// the iteration limit, listed with its item; either way no file of the run holds a value that is not a
-// number.
+// is not finite and the relaxation, and under its failed solves where a solve of that iteration failed too.
+// Levels that run off without turning into something not finite end at the iteration limit, listed with its
+// item; either way no file of the run holds a value that is not a number.
 TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
     std::string junction = example("pn_junction_1d.in");
     junction = replaced(junction, "    solve_poisson {}\n",
@@ -218,11 +218,12 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
                 ch = char(std::tolower((unsigned char)ch));
             EXPECT_EQ(text.find("nan"), std::string::npos) << c.name << ": " << entry.path();
         }
-        if (c.poissonFails)
+        if (c.poissonFails) {
             EXPECT_TRUE(
                 contains(run.r.out, "\nWARNING: The Poisson solution did not converge in 1 bias step:\n  " +
                                         c.steps[0] + "\n"))
                 << c.name << tail;
+        }
         const std::vector<std::string> report = closingReport(run.r.out);
         if (c.poissonFails && !contains(run.r.out, "diverged: ")) {
             // At the iteration limit the failed solves of its last iteration name the step.
