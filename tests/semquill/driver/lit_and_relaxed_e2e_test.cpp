@@ -157,14 +157,16 @@ TEST(LitDiode, DivergingStepsAreReportedAndConvergedOnesCarryTheGeneration) {
 }
 
 // Light that drives the levels to values that are not numbers: the 2 um silicon diode under 1e16 cm^-3 s^-1
-// (its levels were not a number from iteration 4 on, and the run spent 196 more iterations, 27 s, on them)
-// and examples/semquill/pn_junction_1d.in solved with currents under 1e20 cm^-3 s^-1 on its p side (level
-// changes of 3e10, then 2.7e139 eV, then not a number, for 125 s). Both ended with "The Poisson solution did
-// not converge" naming no item, and wrote "nan" into iv_characteristics.dat. Now a step stops in the
-// iteration whose levels are not finite, writes no line and no field, and the closing report names it, what
-// is not finite and the relaxation, and under its failed solves where a solve of that iteration failed too.
-// Levels that run off without turning into something not finite end at the iteration limit, listed with its
-// item; either way no file of the run holds a value that is not a number.
+// (its levels were not a number from iteration 4 on, and the run spent 196 more iterations, 50 s, on them)
+// and examples/semquill/pn_junction_1d.in solved with currents under 1e20 cm^-3 s^-1 on its p side (with SRH
+// alone level changes of 3e10, then 2.6e139 eV, then not a number, for 240 s). Both ended with "The Poisson
+// solution did not converge" naming no item, and wrote "nan" into iv_characteristics.dat. Now a step stops
+// in the iteration whose levels are not finite, writes no line and no field, and the closing report names
+// it, what is not finite and the relaxation, and under its failed solves where a solve of that iteration
+// failed too; the files of the current-voltage characteristic keep their headers, with the photo current's
+// column under radiative recombination. Levels that run off without turning into something not finite end
+// at the iteration limit, listed with its item; either way no file of the run holds a value that is not a
+// number.
 TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
     std::string junction = example("pn_junction_1d.in");
     junction = replaced(junction, "    solve_poisson {}\n",
@@ -172,7 +174,7 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
     junction = replaced(junction, "        doping { constant { name = C conc = 1e17 } }\n",
                         "        doping { constant { name = C conc = 1e17 } }\n"
                         "        generation { constant { rate = 1e20 } }\n");
-    junction += "\ncurrents {\n    recombination_model { SRH = yes }\n}\n";
+    junction += "\ncurrents {\n    recombination_model { SRH = yes radiative = yes }\n}\n";
     const struct {
         const char* name;
         std::string input;
@@ -181,6 +183,7 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
         const char* alpha;              // the relaxation's item as the report names it
         const char* limit;              // the iteration limit's
         bool poissonFails = false;      // every Poisson solve stops at its iteration limit
+        bool photo = false;             // with radiative recombination: the photo current's column
     } cases[] = {
         {"si_2um",
          litShortDiode("1e16"),
@@ -201,7 +204,9 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
          "output/pn_junction_1d",
          {"bias step 0 (sweep_000)", "bias step 1 (sweep_001)"},
          "item 'alpha_classical' = 0.5 of group 'run/solve_current_poisson' in run.in, line 18",
-         "item 'iterations' = 100 of group 'run/solve_current_poisson' in run.in, line 18"},
+         "item 'iterations' = 100 of group 'run/solve_current_poisson' in run.in, line 18",
+         false,
+         true},
     };
     const std::regex lost("the (electron|hole) quasi-Fermi levels (are not a number|are infinite|changed by "
                           "more than the largest number the program computes with) after iteration ([0-9]+)");
@@ -266,6 +271,9 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
             ASSERT_FALSE(lines.empty()) << c.name << ": " << file;
             EXPECT_NE(lines[0].find("_I "), std::string::npos) << c.name << ": " << file;
             EXPECT_EQ(lines.size(), written + 1) << c.name << ": " << file;
+            EXPECT_EQ(lines[0].find("photo_I") != std::string::npos,
+                      c.photo && std::string(file) == "iv_characteristics.dat")
+                << c.name << ": " << file;
         }
     }
 }
