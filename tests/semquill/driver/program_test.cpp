@@ -5,6 +5,7 @@
 
 #include "run_program.hpp"
 #include "sq3_golden.hpp"
+#include "text_edit.hpp"
 
 using test_support::fresh_dir;
 using test_support::lines_of;
@@ -302,10 +303,8 @@ TEST(Program, QuantumWellExampleReachesTheOptics) {
         "WARNING: The optics section, group 'optics' in device.in, line 94, plays no part "
         "in this run: the run section gives no group 'calculate_optics', which computes "
         "the optical transitions (Simulator::setup)!\n";
-    const auto first = plain.out.find(unused);
-    EXPECT_NE(first, std::string::npos) << plain.out;
-    EXPECT_EQ(plain.out.find("WARNING: The optics section", first + unused.size()), std::string::npos)
-        << plain.out;
+    EXPECT_EQ(test_support::count_of(plain.out, unused), 1u) << plain.out;
+    EXPECT_EQ(test_support::count_of(plain.out, "WARNING: The optics section"), 1u) << plain.out;
 
     std::string text = example;
     const auto at = text.find("run {");

@@ -8,6 +8,7 @@
 
 #include "run_program.hpp"
 #include "sq3_golden.hpp"
+#include "text_edit.hpp"
 
 using test_support::fresh_dir;
 using test_support::lines_of;
@@ -71,9 +72,8 @@ TEST(QuantumRun, RegionSolvesInEveryStep) {
         "WARNING: Quantum region 'junction', group 'quantum/region' in q.in, line 13, gives no "
         "band group (Gamma, X, Delta, L, HH, LH, SO, kp_6band or kp_8band) and solves "
         "nothing (QuantumRegionIn::doPrepare)!\n";
-    const auto warned = r.out.find(none);
-    EXPECT_NE(warned, std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("gives no band group", warned + none.size()), std::string::npos) << r.out;
+    EXPECT_EQ(test_support::count_of(r.out, none), 1u) << r.out;
+    EXPECT_EQ(test_support::count_of(r.out, "gives no band group"), 1u) << r.out;
     EXPECT_TRUE(contains(r.out, "\n\n***** Quantum Subgrid ******     Gridsize: 81 * 1 * 1 = 81\n")) << r.out;
     const std::string banner = "\n*----  SOLVING QUANTUM MECHANICS *---";
     const auto first = r.out.find(banner + " (and calculate density)\n\nvalence band maximum: ");

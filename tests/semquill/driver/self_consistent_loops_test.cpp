@@ -125,6 +125,19 @@ bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The current-Poisson loop on f at switches s and relaxation alpha: its result and what it printed.
+struct LoopRun {
+    LoopResult result;
+    test_support::stop_result printed;
+};
+LoopRun runLoop(Fake& f, const SolverSwitches& s, double alpha) {
+    auto a = f.arrays(s);
+    LoopRun run;
+    run.printed =
+        test_support::run_stopping([&] { run.result = solveCurrentPoisson(f, a, false, false, alpha); });
+    return run;
+}
+
 } // namespace
 
 // Nothing solved is nothing converged: the step is named in the closing report.
@@ -460,11 +473,7 @@ TEST(CurrentPoissonLoop, LevelsThatAreNotFiniteEndTheLoopInTheirIteration) {
         f.holeTargets = c.holes;
         SolverSwitches s = currentPoisson(10, 1e-30);
         s.currentAlphaLocation = "the relaxation's item";
-        auto a = f.arrays(s);
-        LoopResult result;
-        result.converged = true;
-        const auto r =
-            test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, c.alpha); });
+        const auto [result, r] = runLoop(f, s, c.alpha);
         EXPECT_FALSE(result.converged) << c.what;
         EXPECT_FALSE(result.atLimit) << c.what;
         EXPECT_TRUE(result.failedSolves.empty()) << c.what;
@@ -482,10 +491,7 @@ TEST(CurrentPoissonLoop, LevelsThatAreNotFiniteEndTheLoopInTheirIteration) {
     Fake f;
     f.targetLevel = nan;
     f.continuity = {ContinuityStatus{true, false}};
-    const SolverSwitches s = currentPoisson(10, 1.0);
-    auto a = f.arrays(s);
-    LoopResult result;
-    test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
+    const LoopResult result = runLoop(f, currentPoisson(10, 1.0), 1).result;
     EXPECT_EQ(result.failedSolves, std::vector<StepSolve>{StepSolve::HoleContinuity});
     EXPECT_FALSE(result.notFinite.empty());
 }
@@ -529,11 +535,7 @@ TEST(CurrentPoissonLoop, WrittenCurrentsFarFromTheCheckedOnesKeepItIterating) {
         Fake f;
         f.currents = {c.checked};
         f.written = c.written;
-        const SolverSwitches s = currentPoisson(5, 1.0);
-        auto a = f.arrays(s);
-        LoopResult result;
-        const auto r =
-            test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
+        const auto [result, r] = runLoop(f, currentPoisson(5, 1.0), 1);
         EXPECT_EQ(result.converged, c.converged) << c.what << r.out;
         EXPECT_EQ(result.atLimit, !c.converged) << c.what;
         EXPECT_EQ(int(f.currentSolve), c.iterations) << c.what;
@@ -549,9 +551,7 @@ TEST(CurrentPoissonLoop, WrittenCurrentsFarFromTheCheckedOnesKeepItIterating) {
     Fake f;
     f.currents = {checked};
     f.written = {two(1.0015, -1.0015), checked};
-    const SolverSwitches s = currentPoisson(5, 1.0);
-    auto a = f.arrays(s);
-    const auto r = test_support::run_stopping([&] { solveCurrentPoisson(f, a, false, false, 1); });
+    const auto r = runLoop(f, currentPoisson(5, 1.0), 1).printed;
     EXPECT_TRUE(has(r.out,
                     "*----  CURRENT-POISSON:  the contact currents that the step writes, at the "
                     "densities of the relaxed levels, lie 0.0015 from those of the last solve, more than "
