@@ -859,9 +859,11 @@ bool Currents::solveLevelCorrections(const Grid& grid, double within, LevelResid
             // To a hundredth of the residual: the corrections need not be exact, only far more so than what
             // they correct.
             solverTimer.start();
-            fermiDiscretization->solveOperator(*corrections[k], *residuals_[carrier][k], useCscg ? 1 : 0,
-                                               1e-2, 0.0, solverIterations, debuglevel, false, false, -1);
+            const int status =
+                fermiDiscretization->solveOperator(*corrections[k], *residuals_[carrier][k], useCscg ? 1 : 0,
+                                                   1e-2, 0.0, solverIterations, debuglevel, false, false, -1);
             solverTimer.stop();
+            if (status != 0) residuals.reached[carrier] = false;
         }
     }
     return true;

@@ -99,10 +99,12 @@ class Currents {
     // how far the contact currents lie from those of the solved equations; none of them exceeds the sum of
     // the residuals' magnitudes, so a carrier whose largest such sum (of its biases) is at most within
     // keeps corrections of 0. Assembles each carrier's operator again; false, with nothing solved, for
-    // direct solves or before any solve.
+    // direct solves or before any solve. A carrier whose correction solve stopped at its iteration limit
+    // short of 1e-2 of its residual has not reached it: its corrections do not tell the distance.
     struct LevelResiduals {
         double sum[2] = {0, 0};
         bool solved[2] = {false, false};
+        bool reached[2] = {true, true};
     };
     bool solveLevelCorrections(const Grid& grid, double within, LevelResiduals& residuals);
     // The correction of the levels that contact c sees, after solveLevelCorrections.

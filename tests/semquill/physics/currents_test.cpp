@@ -592,8 +592,8 @@ TEST(Currents, OhmsLawInTwoDimensions) {
 // A 10 um bar 100 nm wide of 10 nm cells at 0.1 V, whose conjugate gradients stop once their iterate moves
 // by less than the default accuracy: the corrections of the levels that each contact sees carry the
 // contacts' currents to those of the equations solved to 1e-14, within 2 % of the correction, and no sum of
-// a carrier's residual magnitudes lies below what its corrections carry. Along x in one dimension the solves
-// are direct and nothing is corrected.
+// a carrier's residual magnitudes lies below what its corrections carry; correction solves cut short of their
+// target report it. Along x in one dimension the solves are direct and nothing is corrected.
 TEST(Currents, LevelCorrectionsCarryTheCurrentsToTheSolvedEquations) {
     const double h = 10, L = 10000, width = 100;
     const std::string text =
@@ -626,7 +626,15 @@ TEST(Currents, LevelCorrectionsCarryTheCurrentsToTheSolvedEquations) {
     Currents::LevelResiduals residuals;
     ASSERT_TRUE(c.solveLevelCorrections(bar2.d->grid, 0.0, residuals));
     EXPECT_TRUE(residuals.solved[0] && residuals.solved[1]);
+    EXPECT_TRUE(residuals.reached[0] && residuals.reached[1]);
     const std::vector<double> corrected = contactCurrents(correction);
+    // Held to two iterations, the correction solves stop short of their target and say so.
+    const int iterations = c.solverIterations;
+    c.solverIterations = 2;
+    ASSERT_TRUE(c.solveLevelCorrections(bar2.d->grid, 0.0, residuals));
+    EXPECT_FALSE(residuals.reached[0]);
+    EXPECT_FALSE(residuals.reached[1]);
+    c.solverIterations = iterations;
     c.absAccuracy = 1e-14;
     ASSERT_FALSE(bar2.solve().stopped);
     const std::vector<double> tight = contactCurrents(seen);
