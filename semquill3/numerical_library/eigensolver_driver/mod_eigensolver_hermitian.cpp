@@ -460,6 +460,24 @@ bool rest_below(std::span<const double> ev, int nev, double next, bool converged
     return next < at1(ev, nev) - gap;
 }
 
+int first_state_off(std::span<const double> values, int count, std::span<const double> residuals,
+                    std::span<const double> tolerances, bool has_next, double next) {
+    for (int i = 1; i <= count; ++i) {
+        const double v = at1(values, i), r = at1(residuals, i), tol = at1(tolerances, i);
+        double delta = 0;
+        const auto consider = [&](double w) {
+            const double d = std::abs(w - v);
+            if (d > tol && (delta == 0 || d < delta)) delta = d;
+        };
+        for (int j = 1; j <= count; ++j)
+            consider(at1(values, j));
+        if (has_next) consider(next);
+        if (delta > 0 && std::min(r, r * r / delta) > tol) return i;
+    }
+    if (has_next && count >= 1 && next < at1(values, count) - at1(tolerances, count)) return count + 1;
+    return 0;
+}
+
 lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
                             int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
                             std::span<const double> scalev, const matvec_callback<cplx>& matvec,
@@ -489,6 +507,10 @@ lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2
         ++r.rounds;
         std::copy(x.begin(), x.end(), psi.data() + u(n) * u(nev - 1));
     }
+}
+
+bool failed(const lowest_result& r) {
+    return !r.converged || r.below || (r.next_run && !r.next_converged);
 }
 
 bool report_lowest(std::string_view routine, const lowest_result& r, int count, double last, int maxit,

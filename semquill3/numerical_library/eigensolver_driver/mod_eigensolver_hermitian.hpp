@@ -113,6 +113,21 @@ struct lowest_result {
 bool rest_below(std::span<const double> ev, int nev, double next, bool converged, double r_last,
                 double r_next, double low, double high, double& gap);
 
+// The first of the `count` states of a converged solve that is not an
+// eigenpair to the solve's tolerance, 0 when each is; count + 1 when the
+// rest's value `next` (has_next) lies below the last state by more than
+// that state's tolerance: a state the count passed by, or a copy of the
+// last level that the solve has not found whole, however wide the copy gap
+// of the residuals. values(1 .. count) ascending, residuals(i) the residual
+// of state i and tolerances(i) its tolerance. Values within the tolerance
+// of a state's value are copies of its level; a residual r puts the value
+// within min(r, r^2 / delta) of an eigenvalue of the operator, delta the
+// distance to the nearest other value (of the states and next), which a
+// state between two levels, closer to both than r, does not pass. A state
+// with no other value leaves its level to the comparison with next.
+int first_state_off(std::span<const double> values, int count, std::span<const double> residuals,
+                    std::span<const double> tolerances, bool has_next, double next);
+
 // The nev lowest states of H, checked: eigensolver_hermitian (init_flag,
 // limits and tolerances as given; the run on the rest of the spectrum takes
 // the same), then lowest_beyond on the complement of its states, the
@@ -136,6 +151,12 @@ lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2
                             const precond_callback<cplx>& precond, const inner_callback<cplx>& inner,
                             double top, double low, double high,
                             const precond_callback<cplx>* rest = nullptr);
+
+// Whether a checked solve failed: it did not converge, it ended on states
+// that are not the lowest (a state of the rest lies below the highest), or
+// it left open whether they are (its run on the rest did not converge).
+// The 3D single-band path takes such a solve again with another smoother.
+bool failed(const lowest_result& r);
 
 // The lines of a solve of `count` states on what `lowest_states` found
 // (`last`, the highest state's value), for the caller `routine`: a state

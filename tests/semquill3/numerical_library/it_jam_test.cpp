@@ -511,4 +511,102 @@ TEST_F(ItJam, CheckedSolvesSayWhatTheRestOfTheSpectrumHeld) {
     }
 }
 
+// Which endings of a checked solve count as failed, so that the 3D
+// single-band path takes the solve again with its other smoother: an
+// unconverged solve, states of which the rest still holds a lower one after
+// the solve's rounds of exchanges, and a run on the rest that did not
+// converge; a clean solve, one whose exchanges settled, and one without a
+// rest (its states fill the space) did not fail. No input was found whose
+// solve ends below: each exchange hands the solve the rest's lowest state,
+// which its minimisation keeps.
+TEST_F(ItJam, SolvesThatEndBelowOrUncheckedHaveFailed) {
+    struct row {
+        const char* what;
+        bool converged, next_run, next_converged, below;
+        int rounds;
+        bool failed;
+    };
+    const row rows[] = {
+        {"clean", true, true, true, false, 0, false},
+        {"exchanges settled", true, true, true, false, 3, false},
+        {"no rest", true, false, false, false, 0, false},
+        {"unconverged", false, false, false, false, 0, true},
+        {"a lower state outside after every round", true, true, true, true, 2, true},
+        {"rest unconverged", true, true, false, false, 0, true},
+    };
+    for (const row& c : rows) {
+        eh::lowest_result r;
+        r.converged = c.converged;
+        r.next_run = c.next_run;
+        r.next_converged = c.next_converged;
+        r.below = c.below;
+        r.rounds = c.rounds;
+        EXPECT_EQ(eh::failed(r), c.failed) << c.what;
+    }
+}
+
+// Whether a converged solve's states are eigenpairs to its tolerance, from
+// their residuals (values of a 4x4 cube's solve: a fourfold level at 0, a
+// level of copies at 0.7716 and the next level at 0.7743, eV): copies of a
+// level within the tolerance and a residual whose square over the distance
+// to the next other value stays within it pass; a state between two levels,
+// closer to both than its residual, does not (the 1e-3 solve: state 8 at
+// 0.77352, its residual 7e-3); nor a rest's value below the last state by
+// more than the last state's tolerance (count + 1), as where two copies of
+// a sixfold level came out 2e-5 and 6e-5 eV off. A lone level leaves its
+// states to the rest's value.
+TEST_F(ItJam, StatesOffTheirToleranceByTheirResiduals) {
+    struct row {
+        const char* what;
+        std::vector<double> values, residuals, tolerances;
+        bool has_next;
+        double next;
+        int off;
+    };
+    const std::vector<double> tight(8, 1.5e-5);
+    const row rows[] = {
+        {"a clean solve",
+         {0, 1e-9, 2e-9, 3e-9, 0.7715911, 0.7715912, 0.7715914, 0.7715919},
+         {1e-5, 1e-5, 1e-5, 1e-5, 4e-4, 4e-4, 1e-3, 9e-4},
+         tight,
+         true,
+         0.7715912,
+         0},
+        {"a state between two levels",
+         {0, 1e-9, 2e-9, 3e-9, 0.7715963, 0.7715984, 0.7718412, 0.7735192},
+         {5e-3, 5e-3, 6e-3, 6e-3, 5e-3, 7e-3, 5e-3, 7e-3},
+         {8e-4, 8e-4, 8e-4, 8e-4, 1.6e-3, 1.6e-3, 1.6e-3, 1.6e-3},
+         true,
+         0.7735565,
+         5},
+        {"the residual bound past the tolerance",
+         {0, 0.7715911},
+         {1e-5, 4e-3},
+         {1.5e-5, 1.5e-5},
+         true,
+         0.7743185,
+         2},
+        {"the rest below the last state, its residual small",
+         {0, 1e-9, 0.7715911, 0.7716502},
+         {1e-5, 1e-5, 1e-6, 1e-6},
+         {1.5e-5, 1.5e-5, 1.5e-5, 1.5e-5},
+         true,
+         0.7715912,
+         5},
+        {"the rest below by less than the tolerance: a copy",
+         {0, 1e-9, 0.7715911, 0.7716002},
+         {1e-5, 1e-5, 4e-4, 4e-4},
+         {1.5e-5, 1.5e-5, 1.5e-5, 1.5e-5},
+         true,
+         0.7715912,
+         0},
+        {"a lone level of large residuals", {0, 1e-9}, {1e-4, 1e-4}, {8e-6, 8e-6}, false, 0, 0},
+    };
+    for (const row& c : rows) {
+        const int count = static_cast<int>(c.values.size());
+        EXPECT_EQ(eh::first_state_off(c.values, count, c.residuals, c.tolerances, c.has_next, c.next), c.off)
+            << c.what;
+    }
+}
+
 } // namespace
