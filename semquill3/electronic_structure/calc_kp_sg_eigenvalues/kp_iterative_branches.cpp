@@ -584,9 +584,11 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     const auto energy = [](double v) { return -v - discretize_kp_box::e_pot_shift; };
     // The outer test passes where the values change little from one sweep
     // to the next, which a stalled solve does too. So a converged solve is
-    // checked: each state an eigenpair to the solve's tolerance (by its
-    // residual), and the rest's lowest value no lower than the last state
-    // by more than that (first_state_off). The tolerance of a state is the
+    // checked: each state an eigenpair to the solve's tolerance (its value
+    // falls by no more than that in the plane of the state and its
+    // residual), the rest's lowest value no lower than the last state by
+    // more than that, and the copies of the last level within that of each
+    // other (first_state_off). The tolerance of a state is the
     // solve's relative one of its energy (the operator's values carry the
     // box shift, which puts the valence edge at 0), at least the rounding of
     // the operator's scale. A solve that fails the check is taken again
@@ -596,16 +598,16 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     const double floor = locked_levels::copy_gap(0, std::max(std::abs(ev_low), std::abs(ev_high)));
     const auto off = [&](const eh::lowest_result& x) {
         if (!x.converged || x.below) return 0;
-        std::vector<double> residuals(w.values.size()), tolerances(w.values.size());
+        std::vector<double> drops(w.values.size()), tolerances(w.values.size());
         for (int m = 1; m <= s.num_ev; ++m) {
-            at1(residuals, m) = eh::residual_norm(s.N, s.diagV, matvec, w.column(s.N, m), at1(w.values, m));
+            at1(drops, m) = eh::residual_drop(s.N, s.diagV, matvec, w.column(s.N, m), at1(w.values, m));
             at1(tolerances, m) = std::max(eps_itere * std::abs(energy(at1(w.values, m))), floor);
         }
-        return eh::first_state_off(w.values, s.num_ev, residuals, tolerances, x.next_run && x.next_converged,
-                                   x.next);
+        return eh::first_state_off(w.values, s.num_ev, drops, tolerances, x.next_run && x.next_converged,
+                                   x.next, x.gap);
     };
-    // What a failed check names: the state (the last for count + 1, the
-    // rest's value above it) and its energy.
+    // What a failed check names: the state (the last for count + 1 and
+    // count + 2) and its energy.
     const auto named = [&](int k) {
         const int state = std::min(k, s.num_ev);
         return std::pair{state, energy(at1(w.values, state))};
@@ -621,9 +623,11 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
                 "(1X,A,A,I0,A,ES15.8,A,A,A)",
                 {"Warning calculate_kp_eigenvalues: it_jam with the smoother over the unknowns six apart "
                  "passed its test of the sweeps on ",
-                 state_off > s.num_ev ? "states whose last a state of the rest of the spectrum lies "
-                                        "above by more than its tolerance (state "
-                                      : "a state that is no eigenpair to its tolerance (state ",
+                 state_off == s.num_ev + 1 ? "states whose last a state of the rest of the spectrum lies "
+                                             "above by more than its tolerance (state "
+                 : state_off == s.num_ev + 2
+                     ? "states whose last level's copies spread wider than its tolerance (state "
+                     : "a state that is no eigenpair to its tolerance (state ",
                  k, " at ", e,
                  " eV); the solve is taken again from its states with the smoother of each band over "
                  "its own unknowns, and so is each later solve of the run that fails so after its own try "
@@ -652,10 +656,13 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
         out::write("(1X,A,A,I0,A,ES15.8,A,A,A)",
                    {"Warning calculate_kp_eigenvalues: it_jam's states are not eigenpairs to the solve's "
                     "tolerance with either smoother: ",
-                    state_off > s.num_ev ? "a state of the rest of the spectrum lies above state " : "state ",
+                    state_off == s.num_ev + 1   ? "a state of the rest of the spectrum lies above state "
+                    : state_off == s.num_ev + 2 ? "the copies of the level of state "
+                                                : "state ",
                     failed_at.first, " at ", failed_at.second,
-                    state_off > s.num_ev ? " eV by more than it. The tolerance is "
-                                         : " eV is off by more than it. The tolerance is ",
+                    state_off == s.num_ev + 1   ? " eV by more than it. The tolerance is "
+                    : state_off == s.num_ev + 2 ? " eV spread wider than it. The tolerance is "
+                                                : " eV is off by more than it. The tolerance is ",
                     tolerance, "."});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
     } else if (next) {

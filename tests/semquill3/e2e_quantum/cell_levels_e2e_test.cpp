@@ -294,7 +294,8 @@ TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
 
 // The flat 3D cell with one sweep allowed: the solve with the smoother over
 // the unknowns six apart stops at the limit, the run says once that it takes
-// the solves again with the nearest-neighbour smoother, which stop there too;
+// the solve again with the nearest-neighbour smoother and that each later
+// solve first tries the smoother six apart again; those solves stop there too;
 // each unconverged solve names the solver's item and line, and the run ends
 // at exit 1 with the count of unconverged solves.
 TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
@@ -307,6 +308,13 @@ TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
     EXPECT_EQ(test_support::count_of(r.out,
                                      " Warning calculate_sg_eigenvalues: it_jam with the smoother over the "
                                      "unknowns six apart (3D) did not converge in 1 iterations (2 states,"),
+              1u)
+        << r.out;
+    // What the run does after it: each later solve first tries the smoother six apart again.
+    EXPECT_EQ(test_support::count_of(r.out, " eV); this solve is taken again with the smoother over the "
+                                            "neighbouring unknowns, and so is each later solve of the run "
+                                            "that fails so: each first tries the smoother six apart again, "
+                                            "and this is not said again.\n"),
               1u)
         << r.out;
     // One solve per superlattice vector, each unconverged.
@@ -330,8 +338,10 @@ TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
 // six apart used to pass their test on states 7 and 8 at -1.57184 and
 // -1.57352 eV, between the cluster and the next level (the last 1.9e-3 eV
 // off, past the solve's tolerance of 1.6e-3 eV), and the cut word named a
-// level at -1.57352 eV that does not exist, at exit 0. A solve whose
-// states' residuals do not make them eigenpairs to the tolerance is taken
+// level at -1.57352 eV that does not exist, at exit 0: the copies of that
+// level spread over 1.9e-3 eV. A solve that fails its check (each state an
+// eigenpair to the tolerance, the rest no higher than the last state by
+// more, the copies of the last level within it of each other) is taken
 // again with the smoother of each band over its own unknowns, said once;
 // the run ends at exit 0 with every state within the tolerance of the
 // reference, or at exit 1 with the states listed as no eigenpairs to the
