@@ -666,7 +666,8 @@ int SparseMatrix<T>::solveTridiag(const Array<double>& b, Array<double>& x,
 }
 
 template <class T>
-TridiagonalSystem SparseMatrix<T>::tridiagonal(const Array<double>* diagonal) requires std::same_as<T, double> {
+TridiagonalSystem
+SparseMatrix<T>::tridiagonal(const Array<double>* diagonal) requires std::same_as<T, double> {
     if constexpr (std::same_as<T, double>) {
         guard("SparseMatrix:tridiagonal():");
         if (kind_ != 0) stop("SparseMatrix:tridiagonal(): Not possible for block matrices.");

@@ -129,7 +129,8 @@ void solveTridiagonal(int n, TridiagonalSystem* systems, int count, TridiagonalW
     for (int s = 0; s < count; ++s) {
         info[s] = 0;
         const TridiagonalSystem& t = systems[s];
-        if (t.columns < 1 || t.columns > 2) fatalMessage("solveTridiagonal: 1 or 2 right-hand sides a system");
+        if (t.columns < 1 || t.columns > 2)
+            fatalMessage("solveTridiagonal: 1 or 2 right-hand sides a system");
         for (int r = 0; r < count; ++r)
             for (int c = 0; c < t.columns; ++c)
                 for (int k = 0; k < systems[r].columns; ++k)

@@ -400,8 +400,9 @@ namespace {
 // j = item i where point is null, else point[i]. The excess is the point's own (lit) or less ni^2.
 void srhRates(std::size_t n, const int* point, const double* __restrict dopants, const double* __restrict fn,
               const double* __restrict fp, const double* __restrict excess, const double* __restrict ni,
-              const double* __restrict tauN, const double* __restrict referenceN, const double* __restrict tauP,
-              const double* __restrict referenceP, bool lit, double* __restrict rate) {
+              const double* __restrict tauN, const double* __restrict referenceN,
+              const double* __restrict tauP, const double* __restrict referenceP, bool lit,
+              double* __restrict rate) {
     // The quotient is formed for every item and then selected: what it is where the denominator is at most
     // 1e-40 does not matter.
     const auto one = [&](std::size_t i, std::size_t j, bool own) {
@@ -583,7 +584,8 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
         for (int j = 0; j < points; ++j) {
             double srh = 0;
             for (int c = plan.firstCell[std::size_t(j)]; c < plan.firstCell[std::size_t(j) + 1]; ++c)
-                srh += plan.cellVolume[std::size_t(c)] * plan.itemSrh[std::size_t(plan.cellItem[std::size_t(c)])];
+                srh += plan.cellVolume[std::size_t(c)] *
+                       plan.itemSrh[std::size_t(plan.cellItem[std::size_t(c)])];
             recombination[j] = srh + 0.0 + 0.0;
             recombination[j + points] = srh;
             recombination[j + 2 * points] = 0;

@@ -107,13 +107,13 @@ TEST(TridiagonalSolve, SolutionsAreDgtsvs) {
         {1, {{1, true, 2, 0}}},
         {2, {{2, false, 1.5, 0}, {2, true, 2, 0}}},
         {3, {{1, true, 1.01, 0}, {1, false, 3, 0}}},
-        {500, {{2, true, 1.5, 0}, {2, true, 1.2, 0}}},         // both carriers of a line, two frames each
-        {500, {{1, false, 2, 0}, {1, true, 1.5, 0}}},          // one frame each
-        {501, {{2, true, 0.2, 0}, {2, false, 3, 0}}},          // the first swaps rows: dgtsv takes it over
-        {400, {{2, false, 3, 0}, {2, true, 0.3, 0}}},          // the second swaps rows
-        {400, {{1, true, 0.1, 0}}},                            // one system that swaps
-        {100, {{2, false, 1e-17, 0}, {2, true, 2, 0}}},        // pivots far below their rows: every row swaps
-        {300, {{2, true, 2, 0}, {1, false, 2, 0}}},            // column counts differ: one after the other
+        {500, {{2, true, 1.5, 0}, {2, true, 1.2, 0}}},  // both carriers of a line, two frames each
+        {500, {{1, false, 2, 0}, {1, true, 1.5, 0}}},   // one frame each
+        {501, {{2, true, 0.2, 0}, {2, false, 3, 0}}},   // the first swaps rows: dgtsv takes it over
+        {400, {{2, false, 3, 0}, {2, true, 0.3, 0}}},   // the second swaps rows
+        {400, {{1, true, 0.1, 0}}},                     // one system that swaps
+        {100, {{2, false, 1e-17, 0}, {2, true, 2, 0}}}, // pivots far below their rows: every row swaps
+        {300, {{2, true, 2, 0}, {1, false, 2, 0}}},     // column counts differ: one after the other
         {300, {{1, true, 2, 0}, {1, true, 2, 0}, {2, false, 2, 0}}}, // three systems
     };
     unsigned seed = 1;

@@ -385,7 +385,8 @@ TEST(Currents, SrhAloneGivesEachCellsOwnRate) {
     const Structure& structure = *junction.d->structure;
     const Global& g = junction.d->global;
     const ClassicalDensity& cd = *junction.density;
-    ASSERT_FALSE(test_support::run_stopping([&] { c.calcRecombination(db, *junction.d->structure); }).stopped);
+    ASSERT_FALSE(
+        test_support::run_stopping([&] { c.calcRecombination(db, *junction.d->structure); }).stopped);
     int interfaces = 0;
     for (int x = 2; x < junction.points(); ++x) {
         const double inv = g.invBoxVol(x, 1, 1);
@@ -406,7 +407,8 @@ TEST(Currents, SrhAloneGivesEachCellsOwnRate) {
         interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
         EXPECT_GT(want, 0) << x;
         for (const int k : {0, 1})
-            EXPECT_LE(std::abs(c.recombination(x, 1, 1, k) - want), 1e-13 * want) << "point " << x << " component " << k;
+            EXPECT_LE(std::abs(c.recombination(x, 1, 1, k) - want), 1e-13 * want)
+                << "point " << x << " component " << k;
         for (const int k : {2, 3})
             EXPECT_EQ(c.recombination(x, 1, 1, k), 0) << "point " << x << " component " << k;
     }
@@ -419,8 +421,9 @@ TEST(Currents, SrhAloneGivesEachCellsOwnRate) {
     empty.fillDensities(0, 0);
     Array<double>& ni = empty.density->intrinsicDensity;
     std::fill(ni.data(), ni.data() + ni.size(), 0.0);
-    ASSERT_FALSE(
-        test_support::run_stopping([&] { empty.currents->calcRecombination(db, *empty.d->structure); }).stopped);
+    ASSERT_FALSE(test_support::run_stopping([&] {
+                     empty.currents->calcRecombination(db, *empty.d->structure);
+                 }).stopped);
     for (int x = 1; x <= empty.points(); ++x)
         EXPECT_EQ(empty.currents->recombination(x, 1, 1, 0), 0) << "point " << x;
 }
@@ -500,7 +503,8 @@ TEST(Currents, FixedInputsScopesSeeChangesBetweenThem) {
             c.calcRecombination(db, structure);
         });
         EXPECT_FALSE(r.stopped) << r.text;
-        return Values{c.mobilityElectrons(left, 1, 1), c.recombination(left, 1, 1, 1), c.generation(left, 1, 1)};
+        return Values{c.mobilityElectrons(left, 1, 1), c.recombination(left, 1, 1, 1),
+                      c.generation(left, 1, 1)};
     };
     const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(b); };
     const auto inScope = [&] {
@@ -514,9 +518,11 @@ TEST(Currents, FixedInputsScopesSeeChangesBetweenThem) {
         std::function<void()> change;
         double Values::*moved;
     } cases[] = {
-        {"a cell's material", [&] { structure.materialIndex(left, 1, 1) = structure.materialIndex(left + 1, 1, 1); },
+        {"a cell's material",
+         [&] { structure.materialIndex(left, 1, 1) = structure.materialIndex(left + 1, 1, 1); },
          &Values::mobility},
-        {"a cell's intrinsic density", [&] { cd.intrinsicDensity(left, 1, 1) *= 1e3; }, &Values::recombination},
+        {"a cell's intrinsic density", [&] { cd.intrinsicDensity(left, 1, 1) *= 1e3; },
+         &Values::recombination},
         {"a cell's generation rate", [&] { structure.generation(left, 1, 1) *= 3; }, &Values::generation},
     };
     Values before = first;

@@ -586,7 +586,9 @@ TEST_F(PeriodicCells, PrintedPeriodIsThatOfTheDoubledCellOnUnequalEndSpacings) {
         const auto r = run(cell_input(row.period));
         ASSERT_EQ(r.status, 0) << row.name << "\n" << test_support::ending(r.out);
         EXPECT_NEAR(after(r.out, " L_x = "), 9.6, 1e-6) << row.name;
-        if (row.period.axes.size() == 2) EXPECT_NEAR(after(r.out, " L_y = "), 2.0, 1e-6) << row.name;
+        if (row.period.axes.size() == 2) {
+            EXPECT_NEAR(after(r.out, " L_y = "), 2.0, 1e-6) << row.name;
+        }
         const auto k = k_values(r.out, 'x');
         ASSERT_GE(k.size(), 3u) << row.name;
         EXPECT_NEAR(k[2], pi / 96, 1e-9) << row.name;
