@@ -66,11 +66,18 @@ std::string window_entries_place(std::string_view keyword, std::string_view low,
         double value = 0;
         int line = 0;
         block_entries::count_given(keyword, block_entries::source::input_file, specifier, value, line);
-        text += "'" + std::string(specifier) + "' " +
-                (line > 0 ? out::sformat("(A,A,A,I0,A,A,A)", {"(", keyword, ", line ", line, " of ",
-                                                              block_entries::input_file(), ")"})
-                          : "(" + std::string(keyword) + " does not give it)") +
-                (specifier == low ? " to " : "");
+        text += "'";
+        text += specifier;
+        text += "' ";
+        if (line > 0) {
+            text += out::sformat("(A,A,A,I0,A,A,A)",
+                                 {"(", keyword, ", line ", line, " of ", block_entries::input_file(), ")"});
+        } else {
+            text += "(";
+            text += keyword;
+            text += " does not give it)";
+        }
+        if (specifier == low) text += " to ";
     }
     return text + ": it must hold fewer states than the subspace M0.";
 }
