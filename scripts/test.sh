@@ -93,10 +93,10 @@ set +m
 # The same tests under OpenBLAS's Prescott kernels (SSE3, which every x86-64
 # processor runs): a test that holds only with the rounding of the kernels the
 # machine picks by itself fails here on any machine. The double-gate CBR
-# example is left out of this pass: its five CBR solves take 460 s of CPU
-# time with the machine's kernels and about 1.7 times that with these, which
-# would make it the longest step of the whole script; its run is checked in
-# the pass above.
+# example is left out of this pass: its five CBR solves took 838 s of
+# processor time with the machine's kernels and 1133 s with these, side by
+# side on a loaded machine, which would make it the longest step of the
+# whole script; its run is checked in the pass above.
 (cd "$root/build" && OPENBLAS_CORETYPE=Prescott ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" \
   --timeout 600 -LE build32 -E '^(examples|ExampleHeaders[.]NamesEveryWarningKind)/semquill3/cbr_dgfet_2d$' \
   -FS '^examples/semquill3/cbr_dgfet_2d$')
