@@ -198,8 +198,8 @@ keyword_pass_result keyword_pass(reader_family& fam, const queue_type& lines, bo
                 if (word.starts_with("$end_")) {
                     if (!open.empty() && word == "$end_" + open.substr(1))
                         open.clear();
-                    else if (open.empty())
-                        fault = {word, l.line_number, "", 0, true};
+                    else
+                        fault = {word, l.line_number, open, open_line, true};
                 } else {
                     if (!open.empty()) fault = {open, open_line, word, l.line_number, false};
                     open = word;
@@ -247,12 +247,16 @@ void keyword_pass_verdict(reader_family& fam, const queue_type& lines, const key
         const auto& f = result.pairing;
         const std::string at = " in line " + num(f.line) + " of " + fam.file_name;
         if (f.stray_end)
-            out::print({"The end keyword " + f.keyword + at + " closes no keyword: none is open there."});
+            out::print({"The end keyword " + f.keyword + at + " closes no keyword: " +
+                        (f.other.empty() ? std::string("none")
+                                         : f.other + ", opened in line " + num(f.other_line) + ",") +
+                        " is open there."});
         else if (f.line > 0)
-            out::print({"The keyword " + f.keyword + at + " is left open: no \"$end_" + f.keyword.substr(1) +
-                        "\" line follows it before " +
-                        (f.next.empty() ? std::string("the end of the file.")
-                                        : "the keyword " + f.next + " in line " + num(f.next_line) + ".")});
+            out::print(
+                {"The keyword " + f.keyword + at + " is left open: no \"$end_" + f.keyword.substr(1) +
+                 "\" line follows it before " +
+                 (f.other.empty() ? std::string("the end of the file.")
+                                  : "the keyword " + f.other + " in line " + num(f.other_line) + ".")});
         stop();
     }
 }

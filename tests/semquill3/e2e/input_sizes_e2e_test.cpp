@@ -1036,7 +1036,8 @@ TEST_F(InputSizes, BrokenGapLeavesAClosedGapToTheKpSetUp) {
 // the conduction band: they are those of the open gap. A run of the same
 // gap with the single-band or the 8-band model stays refused
 // (GapThatTheValuesOfAMaterialCloseIsRefusedNamingThem,
-// BrokenGapLeavesAClosedGapToTheKpSetUp).
+// BrokenGapLeavesAClosedGapToTheKpSetUp), also where 6-band holes stand
+// beside 8-band electrons.
 TEST_F(InputSizes, ClosedGapOfHolesInFourOrSixBandsGoesOnWithTheKpSetUpsWarning) {
     const std::pair<std::string, std::string> closed = {
         "$global-parameters", "$binary-zb-default\n binary-type      = GaAs\n"
@@ -1092,6 +1093,18 @@ TEST_F(InputSizes, ClosedGapOfHolesInFourOrSixBandsGoesOnWithTheKpSetUpsWarning)
             // The file prints nine digits after the point.
             EXPECT_NEAR(closed_levels[k], open_levels[k], 2e-9) << "state " << k + 1;
     }
+    // Beside an 8-band model of the electrons, whose set-up stops on a closed
+    // gap, the gap check still refuses it.
+    const auto mixed = run_changed("qw_gaas_algaas_kp_1d.in",
+                                   {closed,
+                                    {" model-number = 1  cluster-numbers = 1  model-name = 8x8kp\n"
+                                     " valence-band-numbers",
+                                     " model-number = 1  cluster-numbers = 1  model-name = 6x6kp\n"
+                                     " valence-band-numbers"}});
+    EXPECT_EQ(mixed.status, 1) << test_support::ending(mixed.out);
+    EXPECT_NE(mixed.out.find(" Error check_gaps: the band gap of material 2 'GaAs' is 0 or below"),
+              std::string::npos)
+        << test_support::ending(mixed.out);
 }
 
 // The spin NEGF path takes the device's field as Zeeman energies of B eV and
@@ -2428,6 +2441,12 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          "$end_global-settings\n$global-settings",
          {" Odd number of keywords in input file.", " The end keyword $end_global-settings in line 7 of "
                                                     "run.in closes no keyword: none is open there."}},
+        {"qw_gaas_algaas_1d.in",
+         "\n$end_global-settings",
+         "\n$end_simulation-dimension\n$end_global-settings",
+         {" Odd number of keywords in input file.", " The end keyword $end_simulation-dimension in line 11 "
+                                                    "of run.in closes no keyword: $global-settings, "
+                                                    "opened in line 7, is open there."}},
         {"si_diode_1d.in",
          "boundary-condition-type = ohmic",
          "boundary-condition-type = ohmix",
