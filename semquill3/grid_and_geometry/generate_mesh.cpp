@@ -186,7 +186,7 @@ void place_spacing(int d, const array1<double>& h, int m, double origin, double 
                                block_entries::labels::compact);
 }
 
-// The Part's stop on a spacing that is not positive, followed by where it comes from.
+// The stop on a spacing that is not positive, followed by where it comes from.
 void check_positive(int d, const array1<double>& h, double origin, double l0, const char* message) {
     for (int m = 1; m <= static_cast<int>(h.size()); ++m)
         if (h(m) <= 0.0) stop_at(message, [&] { place_spacing(d, h, m, origin, l0); });
