@@ -263,7 +263,7 @@ void check_second_loop() {
     const std::string held = std::to_string(v.numberofsteps);
     out::line(" Error main: The " + std::string(inner->name) +
               " takes over the second loop of the sweeps with its " + std::to_string(inner->steps) +
-              " steps.");
+              (inner->steps == 1 ? " step." : " steps."));
     out::line(" Voltage sweep 2 steps along with that loop and holds " + held +
               (v.numberofsteps == 1 ? " step" : " steps") + ": the steps past step " + held + " would take");
     out::line(v.tableofvoltagespresentl ? " it past the end of its table-of-voltages."
