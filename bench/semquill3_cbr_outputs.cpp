@@ -15,6 +15,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "output/control_output.hpp"
 #include "store_data/physical_data.hpp"
+#include "unique_scratch_dir.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -87,8 +88,7 @@ void install_cbr(int energies) {
     cc::calculatecbr_dos_l = true;
     cc::extractquasifermilevell = false;
     cc::cbr_chargec = "el";
-    cc::cbr_directoryc = "bench_cbr_outputs/";
-    std::filesystem::create_directories("bench_cbr_outputs");
+    cc::cbr_directoryc = bench_support::unique_scratch_dir("bench_cbr_outputs").string() + "/";
     cc::main_qr_num = 1;
     cc::num_leads = 2;
     cc::num_energy_gridpoints = energies;
@@ -133,7 +133,6 @@ int main(int argc, char** argv) {
         log.str("");
     }
     sq3::out::set_stream(nullptr);
-    std::filesystem::remove_all("bench_cbr_outputs");
     std::printf(
         "CBR density and LDOS outputs, flag on (%d x %d nodes, 2 leads, %d energies): best of 3 = %.3f s "
         "(target < 30 s); n(1) = %.6e 1e18 cm^-3\n",

@@ -5,6 +5,7 @@
 #include "common/output.hpp"
 #include "output/control_output.hpp"
 #include "output/out_avs.hpp"
+#include "unique_scratch_dir.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -16,8 +17,8 @@
 int main(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
     const int n = argc > 1 ? std::atoi(argv[1]) : 100;
-    const std::filesystem::path dir = argc > 2 ? std::filesystem::path(argv[2])
-                                               : std::filesystem::temp_directory_path() / "bench_field_files";
+    const std::filesystem::path dir =
+        argc > 2 ? std::filesystem::path(argv[2]) : bench_support::unique_scratch_dir("bench_field_files");
     std::filesystem::create_directories(dir);
 
     std::vector<double> x(static_cast<std::size_t>(n));

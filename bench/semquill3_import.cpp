@@ -14,6 +14,7 @@
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "interface_to_input_parser/input_block_one.hpp"
 #include "setup_structure/importdatafromfile.hpp"
+#include "unique_scratch_dir.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -61,8 +62,7 @@ void write_file(const std::string& name, bool x_fastest) {
 
 int main() {
     install_square();
-    const auto dir = std::filesystem::temp_directory_path() / "semquill3_bench_import";
-    std::filesystem::create_directories(dir);
+    const auto dir = bench_support::unique_scratch_dir("semquill3_bench_import");
     std::printf("%12s %12s %14s %10s\n", "data points", "targets", "max deviation", "seconds");
     for (const bool x_fastest : {true, false}) {
         const std::string name = (dir / (x_fastest ? "x_fastest.dat" : "y_fastest.dat")).string();

@@ -9,6 +9,7 @@
 #include "electronic_structure/TightBinding/lacewright/lanczos.hpp"
 #include "electronic_structure/TightBinding/lacewright/tb_ham.hpp"
 #include "lacewright_gaas_cells.hpp"
+#include "unique_scratch_dir.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -73,8 +74,7 @@ void run(const lw::vec3<int>& cells, const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
     const bool small = argc > 1 && std::strcmp(argv[1], "small") == 0;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench_lacewright_band_edges";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = bench_support::unique_scratch_dir("bench_lacewright_band_edges");
     run({10, 25, 5}, dir);
     if (!small) run({25, 25, 20}, dir);
     std::filesystem::remove_all(dir);

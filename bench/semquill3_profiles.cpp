@@ -16,6 +16,7 @@
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
+#include "unique_scratch_dir.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
     const int n = argc > 1 ? std::atoi(argv[1]) : 99;
     const std::filesystem::path dir =
-        argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path() / "bench_profiles";
+        argc > 2 ? std::filesystem::path(argv[2]) : bench_support::unique_scratch_dir("bench_profiles");
     std::filesystem::create_directories(dir);
     const std::string d = dir.string() + "/";
 

@@ -28,6 +28,7 @@
 #include "driver/spawn.hpp"
 #include "numerics/blas_threads.hpp"
 #include "semquill_si_diode.hpp"
+#include "unique_scratch_dir.hpp"
 
 using namespace semquill;
 
@@ -143,9 +144,7 @@ double measure(const char* label, const std::filesystem::path& dir, int repeats)
 // This build and the other program on the fine diode, alternating, three runs each.
 void sideBySide(const char* program, const std::filesystem::path& fine) {
     namespace fs = std::filesystem;
-    const fs::path other = fs::temp_directory_path() / "semquill_bench_diode_other";
-    fs::remove_all(other);
-    fs::create_directories(other);
+    const fs::path other = bench_support::unique_scratch_dir("semquill_bench_diode_other");
     fs::copy_file(fine / "diode.in", other / "diode.in");
     // The other program finds its data through the environment.
     setenv("SEMQUILL", Path((fs::path(SEMQUILL_DATA_DIR) / "semquill").string()).toString().c_str(), 0);
@@ -185,15 +184,11 @@ void sideBySide(const char* program, const std::filesystem::path& fine) {
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     useOneBlasThread();
-    const fs::path dir = fs::temp_directory_path() / "semquill_bench_diode";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = bench_support::unique_scratch_dir("semquill_bench_diode");
     fs::copy_file(fs::path(SEMQUILL_DATA_DIR) / ".." / "examples" / "semquill" / "diode.in",
                   dir / "diode.in");
     const double example = measure("diode.in, 550 points", dir, 1);
-    const fs::path fine = fs::temp_directory_path() / "semquill_bench_diode_fine";
-    fs::remove_all(fine);
-    fs::create_directories(fine);
+    const fs::path fine = bench_support::unique_scratch_dir("semquill_bench_diode_fine");
     std::ofstream(fine / "diode.in") << fineDiode();
     measure("2 um diode, 9240 points", fine, 3);
     if (argc > 1) sideBySide(argv[1], fine);

@@ -24,6 +24,7 @@
 #include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "semquill_equilibrium_simulator.hpp"
+#include "unique_scratch_dir.hpp"
 
 using namespace semquill;
 
@@ -67,10 +68,7 @@ long total(const std::string& text, const std::string& key, bool count) {
 }
 
 void run(const char* name, int dimension, double spacing, double width) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "semquill_bench_nonlinear_poisson";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = bench_support::unique_scratch_dir("semquill_bench_nonlinear_poisson");
     std::ofstream(dir / "device.in") << junction(dimension, spacing, width);
     std::ostringstream captured;
     std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());

@@ -7,6 +7,7 @@
 #include "driver/file_names.hpp"
 #include "driver/simulator.hpp"
 #include "numerics/blas_threads.hpp"
+#include "unique_scratch_dir.hpp"
 
 #include <filesystem>
 #include <iostream>
@@ -14,9 +15,7 @@
 int main() {
     namespace fs = std::filesystem;
     semquill::useOneBlasThread();
-    const fs::path dir = fs::temp_directory_path() / "semquill_bench_output_buffering";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = bench_support::unique_scratch_dir("semquill_bench_output_buffering");
     fs::copy_file(fs::path(SEMQUILL_DATA_DIR) / ".." / "examples" / "semquill" / "diode.in",
                   dir / "diode.in");
     const std::string install =

@@ -13,6 +13,7 @@
 
 #include "driver/file_names.hpp"
 #include "driver/simulator.hpp"
+#include "unique_scratch_dir.hpp"
 
 namespace bench_support {
 
@@ -45,9 +46,7 @@ struct QuantumRun {
 };
 
 inline QuantumRun runQuantum(const char* name, const std::string& text) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = unique_scratch_dir(name);
     std::ofstream(dir / "run.in") << text;
     QuantumRun run;
     std::ostringstream captured;

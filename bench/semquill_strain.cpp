@@ -29,6 +29,7 @@
 #include "physics/grid_direction.hpp"
 #include "physics/strain.hpp"
 #include "physics/structure.hpp"
+#include "unique_scratch_dir.hpp"
 
 using namespace semquill;
 
@@ -84,8 +85,7 @@ struct Device {
     std::unique_ptr<Structure> structure;
 
     explicit Device(const std::string& text) {
-        const auto dir = std::filesystem::temp_directory_path() / "semquill_bench_strain";
-        std::filesystem::create_directories(dir);
+        const auto dir = bench_support::unique_scratch_dir("semquill_bench_strain");
         const std::string file = (dir / "strain.in").string();
         std::ofstream(file) << text;
         const std::string install = Path(SEMQUILL_DATA_DIR "/semquill").toString();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting and the source rules,
 # builds both programs (with semquill3_x64, the OpenMP build, and its
-# threaded tests) and runs every test in build/; builds the tree with the
+# threaded tests) and runs every test in build/, once with the BLAS kernels
+# the machine picks and once with the oldest ones; builds the tree with the
 # second compiler in build-alt/ (semquill3_alt) and runs
 # its tests, which compare its results with build/'s; builds the 32-bit
 # programs in build-32/ and runs the tests of build/ that compare their
@@ -9,6 +10,8 @@
 # again in build-checked/ with the bounds checks and the address and
 # undefined-behaviour sanitizers and runs every test there too.
 #
+# The second compiler's build and its tests run beside the second pass of the
+# tests in build/ (their output in build-alt/alt.log, shown when they end).
 # The checked build and then its tests run beside the normal build and its
 # tests, their output in build-checked/build.log and build-checked/test.log
 # (the test log is shown at the end, the build log when the build fails), so
@@ -67,12 +70,39 @@ if $with32; then
   build32=$!
   set +m
 fi
-trap 'kill -- -"$checked" 2>/dev/null || true; [ -z "$build32" ] || kill -- -"$build32" 2>/dev/null || true' EXIT
+alt=""
+trap 'kill -- -"$checked" 2>/dev/null || true; [ -z "$build32" ] || kill -- -"$build32" 2>/dev/null || true
+[ -z "$alt" ] || kill -- -"$alt" 2>/dev/null || true' EXIT
 
 bash "$root/scripts/build.sh"
 (cd "$root/build" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600 -LE build32)
-SEMQUILL_ALT_BENCH=OFF bash "$root/scripts/build-alt.sh"
-(cd "$root/build-alt" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
+# The second compiler's build and its tests run beside the second pass below,
+# which leaves cores idle while its longest tests end; their output is in
+# build-alt/alt.log, shown when they are done.
+mkdir -p "$root/build-alt"
+alt_log="$root/build-alt/alt.log"
+alt_tests() {
+  SEMQUILL_ALT_BENCH=OFF bash "$root/scripts/build-alt.sh" || return 2
+  cd "$root/build-alt" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600
+}
+set -m
+alt_tests >"$alt_log" 2>&1 &
+alt=$!
+set +m
+# The same tests under OpenBLAS's Prescott kernels (SSE3, which every x86-64
+# processor runs): a test that holds only with the rounding of the kernels the
+# machine picks by itself fails here on any machine.
+(cd "$root/build" && OPENBLAS_CORETYPE=Prescott ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" \
+  --timeout 600 -LE build32)
+echo "Waiting for the second compiler's build and tests in build-alt/ ..."
+alt_status=0
+wait "$alt" || alt_status=$?
+alt=""
+cat "$alt_log"
+if [ "$alt_status" -ne 0 ]; then
+  echo "The second compiler's build or its tests failed; their output is above and in $alt_log" >&2
+  exit 1
+fi
 
 if $with32; then
   echo "Waiting for the 32-bit build in build-32/ ..."

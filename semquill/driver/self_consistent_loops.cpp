@@ -183,7 +183,105 @@ std::vector<StepSolve> failures(bool poisson, const ContinuityStatus& continuity
     return failed;
 }
 
+// What is not finite of a carrier's relaxed levels now, whose largest change from previous is res: "" where
+// the levels and the change are finite numbers.
+std::string notFinite(const char* carrier, const Array<double>& now, double res) {
+    if (std::isfinite(res)) return "";
+    bool nan = false, infinite = false;
+    for (int i = 0; i < now.size(); ++i) {
+        nan = nan || std::isnan(now[i]);
+        infinite = infinite || std::isinf(now[i]);
+    }
+    const std::string levels = std::string("the ") + carrier + " quasi-Fermi levels ";
+    if (nan) return levels + "are not a number";
+    if (infinite) return levels + "are infinite";
+    // Finite levels of opposite signs near the largest double.
+    return levels + "changed by more than the largest number the program computes with";
+}
+
+// The warning of contact currents that do not add up: their sum, or under a generation that of the carrier
+// farther off, and the allowance that acted.
+void warnCurrentsDisagree(std::ostream& os, const ContactAgreement& agreement) {
+    if (agreement.carrier < 0) {
+        os << "WARNING: The contact currents do not add up to zero: their sum " << agreement.sum
+           << " exceeds ";
+        streamAllowance(os, contactAgreementTolerance, "the largest", agreement.largest, agreement.rounding);
+    } else {
+        os << "WARNING: The " << (agreement.carrier == 0 ? "electron" : "hole")
+           << " currents of the contacts do not add up to the "
+           << (agreement.carrier == 0 ? "generation less the recombination"
+                                      : "recombination less the generation")
+           << " of the device, " << agreement.expected << ": their sum " << agreement.sum
+           << " differs from it by more than ";
+        streamAllowance(os, contactAgreementTolerance, "the largest current", agreement.largest,
+                        agreement.rounding);
+    }
+    os << ". CURRENT-POISSON failed to converge!!\n"
+       << "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or lower "
+          "'residual' of 'solve_current_poisson' in 'run'.\n"
+       << std::flush;
+}
+
 } // namespace
+
+// Iterative linear solves that stopped at their accuracy leave the contacts' currents off by as much as their
+// own disagreement or more, and further iterations at the same controls start from where they stopped: how
+// far off is measured on the step's own equations.
+bool linearSolvesReachTheirSolution(LoopSteps& steps, const ContactCurrents& now) {
+    if (now.equalBiases && !now.generates) return true;
+    const CurrentScale scale = currentScale(now);
+    const double allowed = linearSolveTolerance * scale.largest + scale.rounding;
+    const LinearSolveDistance linear = steps.linearSolveDistance(allowed);
+    // Written so that a distance that is not a number is not within; a correction solve that stopped short
+    // leaves its carrier's distance unknown, which is not within either.
+    const bool electronsBeyond = linear.electronsShort || !(linear.electrons <= allowed),
+               holesBeyond = linear.holesShort || !(linear.holes <= allowed);
+    if (!electronsBeyond && !holesBeyond) return true;
+    std::ostream& os = out::stream();
+    os << "WARNING: The linear solves of the continuity equations stopped short of their solution: the ";
+    if (linear.electronsShort || linear.holesShort) {
+        os << (linear.electronsShort ? "electron" : "hole")
+           << " level corrections that measure how far the contact currents lie from those of the solution "
+              "stopped at their iteration limit, so that distance is not known";
+    } else {
+        // The carrier beyond the allowance, the farther one where both are (not a number the farthest).
+        const bool electrons = electronsBeyond && (!holesBeyond || std::isnan(linear.electrons) ||
+                                                   linear.electrons >= linear.holes);
+        os << (electrons ? "electron" : "hole") << " current of a contact lies "
+           << (electrons ? linear.electrons : linear.holes) << " from that of the solution, more than ";
+        streamAllowance(os, linearSolveTolerance, "the largest current", scale.largest, scale.rounding);
+    }
+    os << ". CURRENT-POISSON failed to converge!!\n"
+       << "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents'.\n"
+       << std::flush;
+    return false;
+}
+
+// The loop judges the currents of its last solve at the densities that solve started from; the step writes
+// those of the densities recomputed from the relaxed levels, which lie as far from them as the relaxation
+// left the levels from that solve.
+bool writtenCurrentsNearChecked(LoopSteps& steps, const ContactCurrents& checked, bool quantum,
+                                bool valleys) {
+    if (checked.equalBiases && !checked.generates) return true;
+    const ContactCurrents written = steps.writtenCurrents(quantum, valleys);
+    const CurrentScale scale = currentScale(checked);
+    const double allowed = writtenCurrentTolerance * scale.largest + scale.rounding;
+    const double change = contactCurrentChange(checked, written);
+    // Written so that a change that is not a number is not near.
+    if (change <= allowed && contactCurrentsAgree(written, contactAgreementTolerance).agree) return true;
+    std::ostream& os = out::stream();
+    os << "*----  CURRENT-POISSON:  the contact currents that the step writes, at the densities of the "
+          "relaxed levels, lie "
+       << change << " from those of the last solve";
+    if (change <= allowed) {
+        os << " and do not add up";
+    } else {
+        os << ", more than ";
+        streamAllowance(os, writtenCurrentTolerance, "the largest", scale.largest, scale.rounding);
+    }
+    os << ": the iteration goes on\n" << std::flush;
+    return false;
+}
 
 LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
                                double alpha) {
@@ -223,6 +321,20 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
         os << "*----  CURRENT-POISSON:  its = " << it << "    resElect. = " << resElect / Units::eV
            << "    resHole = " << resHole / Units::eV << '\n'
            << std::flush;
+        result.failedSolves = failures(poisson, continuity);
+        // Levels that are not finite numbers stay so in every further iteration, and everything computed
+        // from them with them: the step ends here.
+        std::string lost = notFinite("electron", arrays.electronFermi, resElect);
+        if (lost.empty()) lost = notFinite("hole", arrays.holeFermi, resHole);
+        if (!lost.empty()) {
+            result.notFinite = lost + " after iteration " + std::to_string(it);
+            os << "WARNING: The current-Poisson iteration diverged: " << result.notFinite
+               << ". CURRENT-POISSON failed to converge!!\n"
+               << "The relaxation is " << s.currentAlphaLocation
+               << "; a smaller one may keep the levels finite.\n"
+               << std::flush;
+            return result;
+        }
         ContactCurrents currents = steps.contactCurrents();
         const ContactAgreement agreement = contactCurrentsAgree(currents, contactAgreementTolerance);
         if (!first) changes.push_back(contactCurrentChange(previousCurrents, currents));
@@ -230,70 +342,25 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
                              contactCurrentsNearSolution(currents, changes, alpha, contactCurrentDistance);
         previousCurrents = std::move(currents);
         first = false;
-        result.failedSolves = failures(poisson, continuity);
         // Levels that settled with contact currents that do not add up have not converged, and further
-        // iterations at the same controls leave them where they are.
-        const auto ended = [&] {
-            result.converged = false;
-            if (agreement.agree) {
-                // Iterative linear solves that stopped at their accuracy leave the contacts' currents off
-                // by as much as their own disagreement or more, and further iterations at the same controls
-                // start from where they stopped: how far off is measured on the step's own equations.
-                const ContactCurrents& now = previousCurrents;
-                if (now.equalBiases && !now.generates) {
-                    result.converged = true;
-                    return result;
-                }
-                const CurrentScale scale = currentScale(now);
-                const double allowed = linearSolveTolerance * scale.largest + scale.rounding;
-                const LinearSolveDistance linear = steps.linearSolveDistance(allowed);
-                // Written so that a distance that is not a number is not within.
-                if (linear.electrons <= allowed && linear.holes <= allowed) {
-                    result.converged = true;
-                    return result;
-                }
-                // The carrier beyond the allowance, the farther one where both are (not a number the
-                // farthest).
-                const bool electronsBeyond = !(linear.electrons <= allowed),
-                           holesBeyond = !(linear.holes <= allowed);
-                const bool electrons = electronsBeyond && (!holesBeyond || std::isnan(linear.electrons) ||
-                                                           linear.electrons >= linear.holes);
-                os << "WARNING: The linear solves of the continuity equations stopped short of their "
-                      "solution: the "
-                   << (electrons ? "electron" : "hole") << " current of a contact lies "
-                   << (electrons ? linear.electrons : linear.holes)
-                   << " from that of the solution, more than ";
-                streamAllowance(os, linearSolveTolerance, "the largest current", scale.largest,
-                                scale.rounding);
-                os << ". CURRENT-POISSON failed to converge!!\n"
-                   << "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents'.\n"
-                   << std::flush;
-                return result;
+        // iterations at the same controls leave them where they are; nor have those whose iterative linear
+        // solves stopped short of their solution. Currents that the densities of the relaxed levels move
+        // away from those checked go on iterating. True where the loop ends here, converged or not.
+        const auto ended = [&](bool atFloor) {
+            if (!agreement.agree) {
+                warnCurrentsDisagree(os, agreement);
+                return true;
             }
-            if (agreement.carrier < 0) {
-                os << "WARNING: The contact currents do not add up to zero: their sum " << agreement.sum
-                   << " exceeds ";
-                streamAllowance(os, contactAgreementTolerance, "the largest", agreement.largest,
-                                agreement.rounding);
-            } else {
-                os << "WARNING: The " << (agreement.carrier == 0 ? "electron" : "hole")
-                   << " currents of the contacts do not add up to the "
-                   << (agreement.carrier == 0 ? "generation less the recombination"
-                                              : "recombination less the generation")
-                   << " of the device, " << agreement.expected << ": their sum " << agreement.sum
-                   << " differs from it by more than ";
-                streamAllowance(os, contactAgreementTolerance, "the largest current", agreement.largest,
-                                agreement.rounding);
-            }
-            os << ". CURRENT-POISSON failed to converge!!\n"
-               << "Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', or lower "
-                  "'residual' of 'solve_current_poisson' in 'run'.\n"
-               << std::flush;
-            return result;
+            if (atFloor)
+                out::line(
+                    "*----  CURRENT-POISSON converged at the rounding floor of the continuity equations");
+            if (!linearSolvesReachTheirSolution(steps, previousCurrents)) return true;
+            result.converged = writtenCurrentsNearChecked(steps, previousCurrents, quantum, valleys);
+            return result.converged;
         };
-        if (resElect * levelFactor <= s.currentResidualElectrons &&
-            resHole * levelFactor <= s.currentResidualHoles && settled && result.failedSolves.empty())
-            return ended();
+        const bool levelsMet = resElect * levelFactor <= s.currentResidualElectrons &&
+                               resHole * levelFactor <= s.currentResidualHoles;
+        if (levelsMet && settled && result.failedSolves.empty() && ended(false)) return result;
         // A carrier's changes above its limit count as met once they no longer shrink and every one is at
         // the rounding floor of its continuity equation; the floors are asked for only where nothing else
         // keeps the loop going. Changes that still shrink go on to the limit as before. Changes at a floor
@@ -308,7 +375,7 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
                                 : steps.levelChangesAtRoundingFloor(1, arrays.previousHoleFermi,
                                                                     arrays.holeFermi, limit / levelFactor);
         };
-        const bool atFloor = settled && result.failedSolves.empty() &&
+        const bool atFloor = !levelsMet && settled && result.failedSolves.empty() &&
                              met(0, resElect, previousResElect, firstResElect, s.currentResidualElectrons) &&
                              met(1, resHole, previousResHole, firstResHole, s.currentResidualHoles);
         previousResElect = resElect;
@@ -317,12 +384,7 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
             firstResElect = resElect;
             firstResHole = resHole;
         }
-        if (atFloor) {
-            if (agreement.agree)
-                out::line(
-                    "*----  CURRENT-POISSON converged at the rounding floor of the continuity equations");
-            return ended();
-        }
+        if (atFloor && ended(true)) return result;
         if (it == s.currentIterations) {
             out::line("WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to converge!!");
             out::line("The limit is " + s.currentIterationsLocation + ".");

@@ -59,6 +59,10 @@ struct ContactCurrents {
 struct LinearSolveDistance {
     double electrons = 0;
     double holes = 0;
+    // A carrier whose correction solve stopped at its iteration limit short of its target: its distance
+    // is not known.
+    bool electronsShort = false;
+    bool holesShort = false;
 };
 
 class LoopSteps {
@@ -95,6 +99,14 @@ class LoopSteps {
         (void)within;
         return {};
     }
+    // The contact currents that the step writes when its loop ends after this iteration: the densities
+    // from the relaxed levels, then the currents from them. Only the current-Poisson loop asks for it,
+    // after every check that reads the densities of the last solve.
+    virtual ContactCurrents writtenCurrents(bool quantum, bool valleys) {
+        computeDensities(quantum, valleys);
+        if (quantum) updateQuantumDensities();
+        return contactCurrents();
+    }
     virtual void writeResumeFiles() = 0;
     virtual void computeExchangeCorrelation() = 0;
     // Every quantum region, by subspace or exact solve, with the densities.
@@ -126,6 +138,9 @@ struct LoopResult {
     std::vector<StepSolve> failedSolves;
     // The loop ran to its iteration limit.
     bool atLimit = false;
+    // Where the loop stopped on levels that are not finite numbers: which and after which iteration, as
+    // "the hole quasi-Fermi levels are not a number after iteration 4"; empty otherwise.
+    std::string notFinite;
 };
 
 // The contact currents have settled when, for each carrier, no contact's current changed since the previous
@@ -147,9 +162,12 @@ inline constexpr double contactCurrentTolerance = 1e-5;
 // for example after linear solves that stopped at a loose accuracy, carry different currents out of different
 // contacts; and where iterative linear solves gave the levels, when the contact currents lie farther than
 // linearSolveTolerance from those of the solution of their continuity equations
-// (LoopSteps::linearSolveDistance), with a warning that names the linear solver's controls. The first
-// iteration has no previous currents and so never converges. At the iteration limit the warning is printed
-// and the last relaxed iterate stays in place. A limit below 1 solves nothing and leaves the step
+// (linearSolvesReachTheirSolution), with a warning that names the linear solver's controls. Where the
+// currents that the step writes, at the densities of the relaxed levels, lie farther from those checked
+// (writtenCurrentsNearChecked), the loop goes on. The first iteration has no previous currents and so never
+// converges. Relaxed levels that are not finite numbers end the loop unconverged in their iteration, with a
+// warning that names them and the relaxation (LoopResult::notFinite). At the iteration limit the warning is
+// printed and the last relaxed iterate stays in place. A limit below 1 solves nothing and leaves the step
 // unconverged.
 LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
                                double alpha);
@@ -220,6 +238,26 @@ inline constexpr double contactAgreementTolerance = 1e-3;
 // contactAgreementTolerance, the other half being left to the iteration's own distance
 // (contactCurrentDistance).
 inline constexpr double linearSolveTolerance = 5e-4;
+
+// The currents that the step writes lie within this fraction of the largest current, beyond the contacts'
+// rounding, of those the loop checked (writtenCurrentsNearChecked): what contactAgreementTolerance leaves
+// beside linearSolveTolerance and contactCurrentDistance, so that the written currents lie within that of
+// the solution too.
+inline constexpr double writtenCurrentTolerance = 4e-4;
+
+// For contact currents now that add up: where iterative linear solves gave the levels, whether those
+// currents lie within linearSolveTolerance of the largest current (under a generation of either carrier and
+// the net generation) plus the contacts' roundings from the currents of the solution of their continuity
+// equations (LoopSteps::linearSolveDistance); where they do not, or where a carrier's distance is not known,
+// the warning that names the carrier, the allowance that acted and the linear solver's controls. True for
+// contacts at one bias without a generation, whose currents are noise.
+bool linearSolvesReachTheirSolution(LoopSteps& steps, const ContactCurrents& now);
+
+// Whether the contact currents that the step writes (LoopSteps::writtenCurrents) add up
+// (contactCurrentsAgree) and lie within writtenCurrentTolerance of the largest of the checked currents plus
+// the contacts' roundings from them; where not, a line that says so and that the iteration goes on. True
+// for contacts at one bias without a generation, without asking.
+bool writtenCurrentsNearChecked(LoopSteps& steps, const ContactCurrents& checked, bool quantum, bool valleys);
 
 // Per entry: a := (1 - alpha) previous + alpha a.
 void relax(Array<double>& a, const Array<double>& previous, double alpha);

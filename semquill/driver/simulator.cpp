@@ -82,7 +82,17 @@ void Simulator::run(int mode) {
         biasStep();
         out::line("");
         out::line("********* OUTPUT *************************************");
-        output();
+        if (stepWithoutResults) {
+            // Its levels are not finite numbers, nor is anything computed from them: no line and no field
+            // of the step is written, and the closing report names it.
+            contacts.openIvFiles((currents.recombinationModels & 4) != 0);
+            out::line(
+                "WARNING: " + stepName() +
+                " writes no results: its current-Poisson iteration ended on quasi-Fermi levels that are "
+                "not finite numbers (Simulator::run)!");
+        } else {
+            output();
+        }
     } while (!contacts.nextBiasStep());
     for (Array<double>* a :
          {&previousElectronDensity, &previousHoleDensity, &previousElectronFermi, &previousHoleFermi})
@@ -175,8 +185,14 @@ void Simulator::setup() {
     poisson.useFermiLevels(electronFermi(), holeFermi());
     quantum.setup(input.quantum, grid, &strain, &contacts, &bandEdges);
     cbr.setup(input.cbr, &global, quantum);
-    // An absent "optics" section sets up nothing.
-    if (input.optics.isLinked()) optics.setup(input.optics);
+    // An absent "optics" section sets up nothing; one without "calculate_optics" is set up and never run.
+    if (input.optics.isLinked()) {
+        optics.setup(input.optics);
+        if (!input.run.calculate_optics.isLinked())
+            out::line("WARNING: The optics section, " + input.optics.groupLocation() +
+                      ", plays no part in this run: the run section gives no group 'calculate_optics', which "
+                      "computes the optical transitions (Simulator::setup)!");
+    }
 }
 
 void Simulator::initialize() {
@@ -210,6 +226,7 @@ void Simulator::initialize() {
 }
 
 void Simulator::biasStep() {
+    stepWithoutResults = false;
     contacts.setFermiDirichletValues(fermiDirichletGrid(), fermiDirichletValues());
     initFermiLevels();
     poisson.initContactsNeutral();
@@ -226,7 +243,10 @@ void Simulator::solveStep() {
     const bool valleys = switches.strainWithoutOuterLoop;
     if (!resumed) {
         if (switches.currentPoisson) {
-            solveCurrentPoisson(false, valleys, switches.currentAlpha);
+            if (!solveCurrentPoisson(false, valleys, switches.currentAlpha)) {
+                stepWithoutResults = true;
+                return;
+            }
         } else if (switches.poisson) {
             if (poisson.solve(false, valleys) != 0)
                 unconvergedSteps.push_back(
@@ -281,6 +301,7 @@ class SimulatorSteps : public LoopSteps {
     // for this changes no band edge, dopant or fixed charge, so the terms stay for its next solve and
     // solveCurrentPoisson releases them after the loop.
     bool solvePoissonThenDensities(bool quantum, bool valleys) override {
+        const ClassicalDensity::FixedLevels levels(s_.density);
         const bool converged = s_.poisson.solve(quantum, valleys, true) == 0;
         computeDensities(quantum, valleys);
         return converged;
@@ -331,6 +352,8 @@ class SimulatorSteps : public LoopSteps {
         if (!s_.currents.solveLevelCorrections(s_.grid, within, residuals)) return distance;
         distance.electrons = residuals.sum[0];
         distance.holes = residuals.sum[1];
+        distance.electronsShort = !residuals.reached[0];
+        distance.holesShort = !residuals.reached[1];
         if (!residuals.solved[0] && !residuals.solved[1]) return distance;
         std::vector<const Array<double>*> electrons, holes;
         for (std::size_t c = 0; c < s_.contacts.contacts.size(); ++c) {
@@ -380,14 +403,19 @@ class SimulatorSteps : public LoopSteps {
     Simulator& s_;
 };
 
-void Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
+bool Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
+    const Currents::FixedInputs fixed(currents);
     const LoopResult result = semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha);
     density.releaseTerms();
-    reportLoop(
-        result, StepSolve::CurrentPoisson,
-        iterationLimitNote(switches.currentIterations, result.atLimit, switches.currentIterationsLocation));
+    const std::string note =
+        result.notFinite.empty()
+            ? iterationLimitNote(switches.currentIterations, result.atLimit,
+                                 switches.currentIterationsLocation)
+            : ": " + result.notFinite + ", with " + switches.currentAlphaLocation + "; no results written";
+    reportLoop(result, StepSolve::CurrentPoisson, note);
+    return result.notFinite.empty();
 }
 
 void Simulator::outerIteration(double alpha) {
@@ -406,7 +434,8 @@ std::string Simulator::iterationLimitNote(int iterations, bool atLimit, const st
 
 void Simulator::reportLoop(const LoopResult& result, StepSolve loop, const std::string& note) {
     if (result.converged) return;
-    if (result.failedSolves.empty()) unconvergedSteps.push_back({loop, stepName() + note});
+    if (result.failedSolves.empty() || !result.notFinite.empty())
+        unconvergedSteps.push_back({loop, stepName() + note});
     for (StepSolve solve : result.failedSolves)
         unconvergedSteps.push_back({solve, stepName()});
 }

@@ -84,6 +84,8 @@ class Simulator {
     std::vector<UnconvergedStep> unconvergedSteps;
     // Set once the run has said that the recombination models hold no generation (contactCurrents).
     bool generationNoted = false;
+    // The present bias step ended without results to write (solveCurrentPoisson).
+    bool stepWithoutResults = false;
 
   protected:
     // The calls into the drift-diffusion solver: Currents::setup (the "currents" section), its arrays
@@ -106,10 +108,12 @@ class Simulator {
     void solveStep();
     void output();
     // The self-consistent current-Poisson loop; a step whose loop did not converge is named in the
-    // closing report with the solves that failed in its last iteration.
-    void solveCurrentPoisson(bool quantum, bool valleys, double alpha);
+    // closing report with the solves that failed in its last iteration. False when the loop ended on levels
+    // that are not finite numbers, which leave the step nothing to go on with or to write.
+    bool solveCurrentPoisson(bool quantum, bool valleys, double alpha);
     // The step in the closing report under the loop's failed solves, or under loop (with note after the
-    // step's name) when none failed.
+    // step's name) when none failed; a loop that ended on levels that are not finite numbers under loop,
+    // with what they are, the relaxation and that the step writes no results, and under its failed solves.
     void reportLoop(const LoopResult& result, StepSolve loop, const std::string& note);
     // The note of a loop whose limit allowed no iteration, or that ran to its limit (which names the item
     // that sets it); empty otherwise.

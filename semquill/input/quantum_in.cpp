@@ -203,6 +203,12 @@ std::string QuantumRegionIn::extentLocation(int d) const {
 }
 
 void QuantumRegionIn::doPrepare() {
+    // The region's solvers are its band groups: without one it solves nothing, and its extent, boundaries
+    // and output groups take no part in the run.
+    if (models.empty())
+        out::line("WARNING: Quantum region '" + getName() + "', " + groupLocation() +
+                  ", gives no band group (Gamma, X, Delta, L, HH, LH, SO, kp_6band or kp_8band) and solves "
+                  "nothing (QuantumRegionIn::doPrepare)!");
     for (int d = 0; d < 3; ++d)
         if (extentGiven[d] == 1)
             fatalError("ERROR: The extent of quantum region '" + getName() +

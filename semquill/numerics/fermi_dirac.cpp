@@ -202,8 +202,8 @@ constexpr std::size_t widestLanes = seriesLanes;
 #endif
 
 // The series range of a block of arguments is gathered and summed by seriesSums; the other ranges take
-// the one-argument form. The series' exponentials are taken from givenExps when it is not null, and stored
-// into savedExps when that is not null.
+// the one-argument form. The exponentials of the series and the Boltzmann range are taken from givenExps
+// when it is not null, and stored into savedExps when that is not null.
 void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeights& weights,
                  double (*single)(double), const double* givenExps, double* savedExps) {
     constexpr std::size_t block = 128;
@@ -227,7 +227,8 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
                 where[m++] = i;
             } else if (e < boltzmannLimit) {
                 // single's first branch, taken here without the call.
-                out[i] = std::exp(std::max(e, -650.0));
+                out[i] = givenExps ? givenExps[i] : std::exp(std::max(e, -650.0));
+                if (savedExps) savedExps[i] = out[i];
             } else {
                 out[i] = single(e);
             }

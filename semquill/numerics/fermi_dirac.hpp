@@ -9,12 +9,12 @@ namespace semquill {
 double fermiDiracHalf(double eta);
 double fermiDiracMinusHalf(double eta);
 // The same integrals of n arguments at once, out[i] for eta[i], each bit for bit the one-argument value.
-// With exps, exps[i] receives exp(eta[i]) where the series form takes it (-37 <= eta < -2), and is left
-// as it is elsewhere.
+// With exps, exps[i] receives the exponential that the series form (-37 <= eta < -2: exp(eta)) or the
+// Boltzmann form (eta < -37: exp(max(eta, -650))) takes, and is left as it is elsewhere.
 void fermiDiracHalf(const double* eta, double* out, std::size_t n, double* exps = nullptr);
 void fermiDiracMinusHalf(const double* eta, double* out, std::size_t n, double* exps = nullptr);
 // fermiDiracMinusHalf of n arguments with the exponentials a call with exps stored for the same
-// arguments: the values bit for bit, one exponential per argument less.
+// arguments: the values bit for bit, without an exponential.
 void fermiDiracMinusHalfFromExps(const double* eta, const double* exps, double* out, std::size_t n);
 
 } // namespace semquill

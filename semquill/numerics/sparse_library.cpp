@@ -10,6 +10,7 @@
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
+#include "numerics/tridiagonal_solve.hpp"
 
 namespace semquill {
 
@@ -20,9 +21,10 @@ BandState complexBand;
 BlockState realBlock;
 BlockState complexBlock;
 
-// The work diagonals of the tridiagonal solves, kept so that the solves of a Newton loop allocate nothing.
+// The work storage of the tridiagonal solves, kept so that the solves of a Newton loop allocate nothing.
 struct TridiagonalBuffers {
-    std::vector<double> d, du, dl;
+    TridiagonalWork work;
+    std::vector<double> rhs;
 };
 TridiagonalBuffers tridiagonal;
 
@@ -626,22 +628,29 @@ void sprs_eigtridiag(const double* values, const int& n, const int& neig, const 
 void spr_lintridiag(const double* values, const int& n, const double* b, double* x, const int& symmetric,
                     const double* diagonal) {
     if (n != realBand.n) sparseSizeStop("spr_lintridiag");
-    // dgtsv overwrites its diagonals: it works on copies kept between solves, so the solves of a Newton
-    // loop allocate nothing.
-    TridiagonalBuffers& t = tridiagonal;
-    const double* du = values + n;
-    const double* dl = symmetric != 0 ? du : values + 2 * n - 1;
-    if (diagonal == nullptr) diagonal = values;
-    t.d.assign(diagonal, diagonal + n);
-    t.du.assign(du, du + std::max(n - 1, 0));
-    t.dl.assign(dl, dl + std::max(n - 1, 0));
-    std::copy(b, b + n, x);
-    const lapack_int info =
-        LAPACKE_dgtsv_work(LAPACK_COL_MAJOR, n, 1, t.dl.data(), t.d.data(), t.du.data(), x, n);
-    if (info != 0) {
-        out::stream() << " spr_lintridiag: info = " << info << '\n';
-        fatalError("spr_lintridiag: LAPACK solver failure.");
+    TridiagonalSystem system;
+    system.diagonal = diagonal == nullptr ? values : diagonal;
+    system.upper = values + n;
+    system.lower = symmetric != 0 ? system.upper : values + 2 * n - 1;
+    system.columns = 1;
+    system.rhs[0] = b;
+    system.solution[0] = x;
+    // The elimination keeps the right-hand side: one that is also the solution is solved from a copy.
+    if (x == b) {
+        tridiagonal.rhs.assign(b, b + n);
+        system.rhs[0] = tridiagonal.rhs.data();
     }
+    int info = 0;
+    solveTridiagonal(n, &system, 1, tridiagonal.work, &info);
+    stopOnTridiagonalFailure(&info, 1);
+}
+
+void stopOnTridiagonalFailure(const int* info, int count) {
+    for (int s = 0; s < count; ++s)
+        if (info[s] != 0) {
+            out::stream() << " spr_lintridiag: info = " << info[s] << '\n';
+            fatalError("spr_lintridiag: LAPACK solver failure.");
+        }
 }
 
 } // namespace semquill

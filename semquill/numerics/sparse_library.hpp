@@ -192,6 +192,8 @@ void sprs_eigtridiag(const double* values, const int& n, const int& neig, const 
 // given takes the place of the matrix's own.
 void spr_lintridiag(const double* values, const int& n, const double* b, double* x, const int& symmetric,
                     const double* diagonal = nullptr);
+// Stops with spr_lintridiag's message at the first of count infos of solveTridiagonal that is not 0.
+void stopOnTridiagonalFailure(const int* info, int count);
 
 // Block-table helpers: the element (m, I, J) of a block pointer table with first extent -ndiagMax..ndiagMax
 // and of an ioff table with first extent 0..ndiagMax+1, and the element (I, J) of ndiag.

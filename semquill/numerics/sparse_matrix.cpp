@@ -665,6 +665,27 @@ int SparseMatrix<T>::solveTridiag(const Array<double>& b, Array<double>& x,
     }
 }
 
+template <class T>
+TridiagonalSystem
+SparseMatrix<T>::tridiagonal(const Array<double>* diagonal) requires std::same_as<T, double> {
+    if constexpr (std::same_as<T, double>) {
+        guard("SparseMatrix:tridiagonal():");
+        if (kind_ != 0) stop("SparseMatrix:tridiagonal(): Not possible for block matrices.");
+        if (diagonal != nullptr && diagonal->size() != n_)
+            stop("SparseMatrix:tridiagonal(): Inconsistent input sizes.");
+        if (ndiag_(1, 1) != 1 || ioff_(1) != 1)
+            stop("SparseMatrix:tridiagonal(): Only possible for tridiagonal matrices.");
+        TridiagonalSystem t;
+        const double* values = values_.data();
+        t.diagonal = diagonal ? diagonal->data() : values;
+        t.upper = values + n_;
+        t.lower = hermitian_ ? t.upper : values + 2 * n_ - 1;
+        return t;
+    } else {
+        detail::excludedElementType("SparseMatrix::tridiagonal");
+    }
+}
+
 template <class T> void SparseMatrix<T>::ensureWorkArray(int k) {
     if (work_.ownsStorage() && work_.dimensions() == 2 && work_.upper(2) >= k) return;
     work_.undefine();

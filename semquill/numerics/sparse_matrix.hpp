@@ -13,6 +13,7 @@
 #include "numerics/array.hpp"
 #include "numerics/linear_operator.hpp"
 #include "numerics/scalar.hpp"
+#include "numerics/tridiagonal_solve.hpp"
 
 namespace semquill {
 
@@ -173,6 +174,9 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
     // x with A x = b; with a diagonal given, A's own diagonal replaced by it (the matrix stays unchanged).
     int solveTridiag(const Array<double>& b, Array<double>& x,
                      const Array<double>* diagonal = nullptr) requires std::same_as<T, double>;
+    // The three diagonals of a tridiagonal matrix for solveTridiagonal (no right-hand side yet), with a
+    // diagonal given in place of its own; they stay valid while the matrix keeps its values.
+    TridiagonalSystem tridiagonal(const Array<double>* diagonal = nullptr) requires std::same_as<T, double>;
     // Returns the solver's status: 0 converged, 5 ended without meeting the tolerance.
     int solveLinear(const Array<double>& b, Array<double>& x, int method, bool precondition,
                     double relAccuracy, double absAccuracy, int iterationLimit, int outputLevel,

@@ -424,8 +424,8 @@ bool ClassicalDensity::keptAt(const Array<double>& phi, const Array<double>& EFn
                               bool quantum, bool valleys) const {
     const KeptDensities& kd = kept;
     return kd.valid && frozenFor(quantum, valleys) && kd.quantum == quantum && kd.valleys == valleys &&
-           kd.temperature == global->temperature && sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) &&
-           sameBits(EFp, kd.EFp);
+           kd.temperature == global->temperature && sameBits(phi, kd.phi) &&
+           (keptLevelsOf(EFn, EFp) || (sameBits(EFn, kd.EFn) && sameBits(EFp, kd.EFp)));
 }
 
 void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<double>& EFn,
@@ -462,8 +462,13 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
             for (Array<double>* a : {&kd.phi, &kd.EFn, &kd.EFp})
                 if (!a->hasData()) a->allocate(g.pointRange);
             copyInto(phi, kd.phi);
-            copyInto(EFn, kd.EFn);
-            copyInto(EFp, kd.EFp);
+            if (!keptLevelsOf(EFn, EFp)) {
+                copyInto(EFn, kd.EFn);
+                copyInto(EFp, kd.EFp);
+                kd.electronSource = &EFn;
+                kd.holeSource = &EFp;
+                kd.scope = levelsScope_;
+            }
             kd.quantum = quantum;
             kd.valleys = valleys;
             kd.temperature = g.temperature;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "output/output_settings.hpp"
 #include "physics/bisection.hpp"
 #include "physics/grid_direction.hpp"
+#include "physics/numbered_scope.hpp"
 
 namespace semquill {
 
@@ -132,6 +134,16 @@ class ClassicalDensity : public BisectionFunction {
     void refuseTemperatureAtPoint(double phi, double electronFermi, double holeFermi, const BoxTerms& box,
                                   int i, int j, int k) const;
 
+    // While a FixedLevels lives, the quasi-Fermi level arrays that computeCharge, computeDensities and
+    // computeChargeDerivative are given keep their values: the densities kept with a right-hand side copy
+    // and compare a level array only once per scope and array, the potential at every call. The Poisson
+    // solve of the current-Poisson loop and the densities after it, which change the potential only, open
+    // one.
+    class FixedLevels : NumberedScope {
+      public:
+        explicit FixedLevels(ClassicalDensity& density) : NumberedScope(density.levelsScope_) {}
+    };
+
     Global* global;
     Contacts* deviceContacts;
     BandEdges* bandEdges;
@@ -194,8 +206,9 @@ class ClassicalDensity : public BisectionFunction {
         std::vector<double> bandEdge, dopantEdge;
         std::vector<int> bandPoint, bandElectron, dopantPoint, dopantDonor;
         // One evaluation's arguments of the shared values, the charge's function values and the
-        // derivative's, and the exponentials of the bands' arguments where the Fermi integrals' series
-        // takes them. keptArguments: the arguments and exponentials are those of the kept residual.
+        // derivative's, and the exponentials of the bands' arguments where the Fermi integrals' series or
+        // Boltzmann form takes them. keptArguments: the arguments and exponentials are those of the kept
+        // residual.
         std::vector<double> bandArgument, dopantArgument, value, slope, bandExp;
         // The dopants' exponentials of one evaluation: exp(u) for the charge, exp(h) and exp(-h) for the
         // derivative.
@@ -223,8 +236,19 @@ class ClassicalDensity : public BisectionFunction {
         bool valid = false, quantum = false, valleys = false;
         double temperature = 0;
         Array<double> phi, EFn, EFp;
+        // The level arrays the copies were taken from, and the FixedLevels scope they were taken in.
+        const Array<double>*electronSource = nullptr, *holeSource = nullptr;
+        std::uint64_t scope = 0;
     };
     KeptDensities kept;
+    // The number of the FixedLevels scope that lives (0: none).
+    std::uint64_t levelsScope_ = 0;
+    // True when the kept copies of the levels were taken from these arrays in the scope that lives, so
+    // that they hold the arrays' values.
+    bool keptLevelsOf(const Array<double>& electronFermi, const Array<double>& holeFermi) const {
+        return levelsScope_ != 0 && kept.scope == levelsScope_ && kept.electronSource == &electronFermi &&
+               kept.holeSource == &holeFermi;
+    }
     // True when the kept walk was at these switches, this temperature and bit-identical arguments.
     bool keptAt(const Array<double>& phi, const Array<double>& electronFermi, const Array<double>& holeFermi,
                 bool quantum, bool valleys) const;

@@ -105,6 +105,10 @@ class Contacts : public ContactCells {
     // output root folder; the files are created with their headers at the first call. A file that cannot
     // be created or written stops the program naming it.
     void outputIV();
+    // The three files with their headers where they are not open yet, the photo current's column with
+    // photoColumn (which outputIV takes from photoCurrent), and no line: for a bias step that has no
+    // results to write.
+    void openIvFiles(bool photoColumn);
 
     Global* global;
     int stepCounter = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/fatal.hpp"
@@ -266,29 +267,45 @@ void Contacts::sumPhotoCurrent(int recombinationModels, const Array<double>& rec
     photoCurrent = sum;
 }
 
-void Contacts::outputIV() {
-    struct IvFile {
-        std::ofstream& stream;
-        const char* name;
-        bool photo;
-    };
+namespace {
+
+// The three current-voltage files of the output root folder; photo marks the one with the photo current.
+struct IvFile {
+    std::ofstream& stream;
+    const char* name;
+    bool photo;
+};
+
+std::string ivFileName(const std::string& folder, const char* name) {
+    return QualifiedName(folder, name).toString();
+}
+
+} // namespace
+
+void Contacts::openIvFiles(bool photoColumn) {
     IvFile files[3] = {{ivFile, "iv_characteristics.dat", true},
                        {ivElectronsFile, "iv_electrons.dat", false},
                        {ivHolesFile, "iv_holes.dat", false}};
-    auto fullName = [&](const char* name) { return QualifiedName(outputPath, name).toString(); };
     for (IvFile& f : files) {
         if (f.stream.is_open()) continue;
-        const std::string name = fullName(f.name);
+        const std::string name = ivFileName(outputPath, f.name);
         if (!namesNothingHere(name)) f.stream.open(nativeFileName(name), std::ios::out | std::ios::trunc);
         if (!f.stream.is_open()) fatalMessage("ERROR: Could not open file '" + name + "'!");
         for (const auto& c : contacts)
             f.stream << c->name << "_V ";
         for (const auto& c : contacts)
             f.stream << c->name << "_I ";
-        if (f.photo && photoCurrent >= 0) f.stream << "photo_I ";
+        if (f.photo && photoColumn) f.stream << "photo_I ";
         f.stream << '\n' << std::flush;
         f.stream.precision(8);
     }
+}
+
+void Contacts::outputIV() {
+    openIvFiles(photoCurrent >= 0);
+    IvFile files[3] = {{ivFile, "iv_characteristics.dat", true},
+                       {ivElectronsFile, "iv_electrons.dat", false},
+                       {ivHolesFile, "iv_holes.dat", false}};
     const double u = Units::A / std::pow(Units::cm, 3 - global->nDim);
     for (IvFile& f : files)
         for (const auto& c : contacts)
@@ -301,7 +318,7 @@ void Contacts::outputIV() {
     if (photoCurrent >= 0) ivFile << photoCurrent / u << ' ';
     for (IvFile& f : files) {
         f.stream << '\n' << std::flush;
-        if (!f.stream) fatalMessage("ERROR: Could not write file '" + fullName(f.name) + "'!");
+        if (!f.stream) fatalMessage("ERROR: Could not write file '" + ivFileName(outputPath, f.name) + "'!");
     }
 }
 

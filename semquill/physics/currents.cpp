@@ -15,6 +15,7 @@
 #include "driver/output.hpp"
 #include "input/currents_in.hpp"
 #include "numerics/boundary_layers_and_formats.hpp"
+#include "numerics/sparse_library.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
 #include "physics/band_edges.hpp"
@@ -285,6 +286,10 @@ void Currents::calcMobility(const Database& database, const Structure& structure
     // they were and the arrays hold what the last call wrote: then they are left as they are. Every
     // comparison runs, so that every copy is brought up to date.
     KeptMobility& k = keptMobility_;
+    if (constant && k.database != nullptr && inFixedScope(mobilityScope_)) {
+        mobilityTimer.stop();
+        return;
+    }
     if (constant) {
         bool same = sameCellsAsKept(structure.materialIndex, g.nDim, g.nPoints, k.material);
         same = sameCellsAsKept(structure.alloy, g.nDim, g.nPoints, k.alloy) && same;
@@ -293,6 +298,7 @@ void Currents::calcMobility(const Database& database, const Structure& structure
         same = same && k.database == &database && sameBits(k.temperature, g.temperature) &&
                sameBits(k.minimumDensity, minimumDensity);
         if (same) {
+            mobilityScope_ = fixedScope_;
             mobilityTimer.stop();
             return;
         }
@@ -351,6 +357,7 @@ void Currents::calcMobility(const Database& database, const Structure& structure
         k.database = &database;
         k.temperature = g.temperature;
         k.minimumDensity = minimumDensity;
+        mobilityScope_ = fixedScope_;
     }
     mobilityTimer.stop();
 }
@@ -380,13 +387,54 @@ struct Currents::RatePlan {
     // and the excess of its own n p over their equilibrium product, per item its three rates.
     std::vector<double> floorN, floorP, floorDopants, excess;
     std::vector<std::array<double, 3>> itemRates;
+    // With SRH alone: per item its lifetimes and their floored reference densities side by side, and its
+    // rate; itemsArePoints when every point has exactly one item, item i of point i.
+    std::vector<double> itemTauN, itemReferenceN, itemTauP, itemReferenceP, itemSrh;
+    bool itemsArePoints = false;
 };
+
+namespace {
+
+// MaterialDb::recombinationSrh of n items with the floored densities of their points, the operations in
+// the same order with the branches as selections, so that the loop runs without a branch per item: point
+// j = item i where point is null, else point[i]. The excess is the point's own (lit) or less ni^2.
+void srhRates(std::size_t n, const int* point, const double* __restrict dopants, const double* __restrict fn,
+              const double* __restrict fp, const double* __restrict excess, const double* __restrict ni,
+              const double* __restrict tauN, const double* __restrict referenceN,
+              const double* __restrict tauP, const double* __restrict referenceP, bool lit,
+              double* __restrict rate) {
+    // The quotient is formed for every item and then selected: what it is where the denominator is at most
+    // 1e-40 does not matter.
+    const auto one = [&](std::size_t i, std::size_t j, bool own) {
+        const double N = dopants[j];
+        const double e = own ? excess[j] : excess[j] - ni[i] * ni[i];
+        const double tn = tauN[i] / (1 + N / referenceN[i]);
+        const double tp = tauP[i] / (1 + N / referenceP[i]);
+        const double den = tp * (fn[j] + ni[i]) + tn * (fp[j] + ni[i]);
+        const double q = e / den;
+        const double r = den > 1e-40 ? q : 0.0;
+        rate[i] = r < 0 ? 0.0 : r;
+    };
+    for (const bool own : {false, true}) {
+        if (own != lit) continue;
+        if (point == nullptr)
+            for (std::size_t i = 0; i < n; ++i)
+                one(i, i, own);
+        else
+            for (std::size_t i = 0; i < n; ++i)
+                one(i, std::size_t(point[i]), own);
+    }
+}
+
+} // namespace
 
 void Currents::planRecombination(const Database& database, const Structure& structure) {
     const Global& g = *global;
     const ClassicalDensity& cd = *classicalDensity;
     if (!ratePlan_) ratePlan_ = std::make_unique<RatePlan>();
     RatePlan& plan = *ratePlan_;
+    if (plan.database == &database && inFixedScope(planScope_)) return;
+    planScope_ = fixedScope_;
     // Every comparison runs, so that every copy is brought up to date.
     bool same = sameCellsAsKept(g.gridVol, g.nDim, g.nPoints, plan.volume);
     same = sameCellsAsKept(deviceContacts->contactKind, g.nDim, g.nPoints, plan.kind) && same;
@@ -456,6 +504,22 @@ void Currents::planRecombination(const Database& database, const Structure& stru
     for (std::vector<double>* v : {&plan.floorN, &plan.floorP, &plan.floorDopants, &plan.excess})
         v->resize(points);
     plan.itemRates.assign(plan.itemIntrinsic.size(), {0, 0, 0});
+    // MaterialDb::recombinationSrh floors the reference densities the same way.
+    const double floor = 1e-40 / Units::cm3;
+    const auto reference = [floor](double value) { return value > floor ? value : floor; };
+    for (std::vector<double>* v :
+         {&plan.itemTauN, &plan.itemReferenceN, &plan.itemTauP, &plan.itemReferenceP, &plan.itemSrh})
+        v->clear();
+    for (const MaterialDb::SrhParameters& t : plan.itemLifetimes) {
+        plan.itemTauN.push_back(t.tauN);
+        plan.itemReferenceN.push_back(reference(t.nrefN));
+        plan.itemTauP.push_back(t.tauP);
+        plan.itemReferenceP.push_back(reference(t.nrefP));
+    }
+    plan.itemSrh.resize(plan.itemLifetimes.size());
+    plan.itemsArePoints = plan.itemPoint.size() == points;
+    for (std::size_t i = 0; i < plan.itemPoint.size() && plan.itemsArePoints; ++i)
+        plan.itemsArePoints = plan.itemPoint[i] == int(i);
 }
 
 void Currents::calcRecombination(const Database& database, const Structure& structure) {
@@ -511,6 +575,25 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
             std::max(minimumDensity, (cd.ionizedAcceptors[j] + cd.ionizedDonors[j]) * inv);
     }
     const std::size_t items = plan.itemIntrinsic.size();
+    if (models == 1) {
+        // SRH alone: the rates in one loop without branches, then per point the sum over its cells.
+        srhRates(items, plan.itemsArePoints ? nullptr : plan.itemPoint.data(), plan.floorDopants.data(),
+                 plan.floorN.data(), plan.floorP.data(), plan.excess.data(), plan.itemIntrinsic.data(),
+                 plan.itemTauN.data(), plan.itemReferenceN.data(), plan.itemTauP.data(),
+                 plan.itemReferenceP.data(), lit, plan.itemSrh.data());
+        for (int j = 0; j < points; ++j) {
+            double srh = 0;
+            for (int c = plan.firstCell[std::size_t(j)]; c < plan.firstCell[std::size_t(j) + 1]; ++c)
+                srh += plan.cellVolume[std::size_t(c)] *
+                       plan.itemSrh[std::size_t(plan.cellItem[std::size_t(c)])];
+            recombination[j] = srh + 0.0 + 0.0;
+            recombination[j + points] = srh;
+            recombination[j + 2 * points] = 0;
+            recombination[j + 3 * points] = 0;
+        }
+        mobilityTimer.stop();
+        return;
+    }
     for (std::size_t i = 0; i < items; ++i) {
         const std::size_t j = std::size_t(plan.itemPoint[i]);
         const double ni = plan.itemIntrinsic[i];
@@ -583,6 +666,8 @@ Currents::NetGeneration Currents::netGeneration() const {
 
 void Currents::calcGeneration(const Database&, const Structure& structure) {
     const Global& g = *global;
+    if (generation.hasData() && inFixedScope(generationScope_)) return;
+    generationScope_ = fixedScope_;
     if (!generation.hasData()) generation.allocate(g.pointRange);
     // Every point is written below.
     if (alongX()) {
@@ -703,10 +788,16 @@ const Array<double>& Currents::levelRoundingFloor(int carrier, const Grid& grid)
 }
 
 void Currents::fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling) {
-    const double s = carrier == 0 ? -Units::e : Units::e;
     if (!rhs.hasData()) rhs.allocate(global->pointRange);
-    for (int j = 0; j < rhs.size(); ++j)
-        rhs[j] = fermiDirichletGrid[j] == 1 ? (recombinationTotal[j] - generation[j]) * s - coupling[j]
+    fillRightHandSide(carrier, values, coupling, rhs.data());
+}
+
+void Currents::fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling,
+                                 double* out) const {
+    const double s = carrier == 0 ? -Units::e : Units::e;
+    const int n = fermiDirichletGrid.size();
+    for (int j = 0; j < n; ++j)
+        out[j] = fermiDirichletGrid[j] == 1 ? (recombinationTotal[j] - generation[j]) * s - coupling[j]
                                             : -Units::e * values[j];
 }
 
@@ -770,9 +861,11 @@ bool Currents::solveLevelCorrections(const Grid& grid, double within, LevelResid
             // To a hundredth of the residual: the corrections need not be exact, only far more so than what
             // they correct.
             solverTimer.start();
-            fermiDiscretization->solveOperator(*corrections[k], *residuals_[carrier][k], useCscg ? 1 : 0,
-                                               1e-2, 0.0, solverIterations, debuglevel, false, false, -1);
+            const int status =
+                fermiDiscretization->solveOperator(*corrections[k], *residuals_[carrier][k], useCscg ? 1 : 0,
+                                                   1e-2, 0.0, solverIterations, debuglevel, false, false, -1);
             solverTimer.stop();
+            if (status != 0) residuals.reached[carrier] = false;
         }
     }
     return true;
@@ -829,6 +922,75 @@ bool Currents::solveSeenLevels(int carrier, bool solved) {
     return converged;
 }
 
+void Currents::solveAlongLine(const Grid& grid, bool verbose) {
+    LineSolves& L = line_;
+    const int n = global->pointRange.size();
+    // Per carrier its system and its solves: the levels F from the fixed levels, then the levels of every
+    // distinct bias other than 0 (those of a bias of 0 are F).
+    TridiagonalSystem systems[2];
+    std::vector<std::pair<const double*, double*>> solves[2];
+    for (int carrier = 0; carrier < 2; ++carrier) {
+        if (carrier == 1 && verbose) out::line("   Discretizing and solving hole current equation...");
+        discretize(carrier, grid);
+        SparseMatrix<double>& A = fermiDiscretization->matrix;
+        A.activate();
+        TridiagonalSystem t = A.tridiagonal();
+        if (carrier == 0) {
+            // The holes' operator takes the place of this one in the discretization.
+            L.diagonal.assign(t.diagonal, t.diagonal + n);
+            L.upper.assign(t.upper, t.upper + std::max(n - 1, 0));
+            t.diagonal = L.diagonal.data();
+            if (t.lower == t.upper) {
+                t.lower = t.upper = L.upper.data();
+            } else {
+                L.lower.assign(t.lower, t.lower + std::max(n - 1, 0));
+                t.lower = L.lower.data();
+                t.upper = L.upper.data();
+            }
+        }
+        systems[carrier] = t;
+        // The right-hand sides go straight into the arrays the solves read: the levels' into the one that
+        // levelRoundingFloor reads, the others into the kept storage.
+        Array<double>& b = solvedRhs_[carrier];
+        if (!b.hasData() || b.size() != n) {
+            if (b.hasData()) b.undefine();
+            b.allocate(global->pointRange);
+        }
+        fillRightHandSide(carrier, fermiDirichletValues, fermiDiscretization->dirichletRhs, b.data());
+        Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+        solves[carrier].assign(1, {b.data(), F.data()});
+        L.rhs[carrier].resize(seen_.biases.size());
+        for (std::size_t k = 0; k < seen_.biases.size(); ++k) {
+            const double bias = seen_.biases[k];
+            if (bias == 0) continue;
+            shiftFixedLevels(bias);
+            std::vector<double>& r = L.rhs[carrier][k];
+            r.resize(std::size_t(n));
+            fillRightHandSide(carrier, shiftedValues_, shiftedCoupling_, r.data());
+            solves[carrier].push_back({r.data(), seen_.levels[carrier][k]->data()});
+        }
+    }
+    // Two solves of each carrier at a time, the carriers side by side.
+    solverTimer.start();
+    for (std::size_t j = 0; j < solves[0].size(); j += 2) {
+        for (int carrier = 0; carrier < 2; ++carrier) {
+            TridiagonalSystem& t = systems[carrier];
+            t.columns = int(std::min<std::size_t>(2, solves[carrier].size() - j));
+            for (int c = 0; c < t.columns; ++c) {
+                t.rhs[c] = solves[carrier][j + std::size_t(c)].first;
+                t.solution[c] = solves[carrier][j + std::size_t(c)].second;
+            }
+        }
+        int info[2] = {0, 0};
+        solveTridiagonal(n, systems, 2, L.work, info);
+        stopOnTridiagonalFailure(info, 2);
+    }
+    solverTimer.stop();
+    for (int carrier = 0; carrier < 2; ++carrier)
+        for (std::size_t k = 0; k < seen_.biases.size(); ++k)
+            if (seen_.biases[k] == 0) *seen_.levels[carrier][k] = carrier == 0 ? fermiElectrons : fermiHoles;
+}
+
 const Array<double>& Currents::levelsSeenBy(int carrier, int contact) const {
     if (!seen_.valid || carrier < 0 || carrier > 1 || contact < 0 || contact >= int(seen_.ofContact.size()))
         fatalMessage("Currents::levelsSeenBy(): the levels of this contact have not been solved.");
@@ -873,6 +1035,14 @@ ContinuityStatus Currents::solve(const Database& database, const Structure& stru
     if (verbose) out::line("   Discretizing and solving electron current equation...");
     prepareSeenLevels();
     ContinuityStatus status;
+    if (alongX()) {
+        // The operator along x is solved directly, and a direct solve stops on a failure: both carriers'
+        // solves have converged.
+        solveAlongLine(grid, verbose);
+        seen_.valid = true;
+        totalTimer.stop();
+        return status;
+    }
     discretize(0, grid);
     status.electrons = discretize(0);
     status.electrons = solveSeenLevels(0, true) && status.electrons;

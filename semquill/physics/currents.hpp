@@ -10,13 +10,16 @@
 // max(minimumDensity, mean corner density) times its mobility, so no cell stops conducting.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "driver/timer.hpp"
 #include "numerics/array.hpp"
+#include "numerics/tridiagonal_solve.hpp"
 #include "output/output_settings.hpp"
 #include "physics/grid_direction.hpp"
+#include "physics/numbered_scope.hpp"
 
 namespace semquill {
 
@@ -96,10 +99,12 @@ class Currents {
     // how far the contact currents lie from those of the solved equations; none of them exceeds the sum of
     // the residuals' magnitudes, so a carrier whose largest such sum (of its biases) is at most within
     // keeps corrections of 0. Assembles each carrier's operator again; false, with nothing solved, for
-    // direct solves or before any solve.
+    // direct solves or before any solve. A carrier whose correction solve stopped at its iteration limit
+    // short of 1e-2 of its residual has not reached it: its corrections do not tell the distance.
     struct LevelResiduals {
         double sum[2] = {0, 0};
         bool solved[2] = {false, false};
+        bool reached[2] = {true, true};
     };
     bool solveLevelCorrections(const Grid& grid, double within, LevelResiduals& residuals);
     // The correction of the levels that contact c sees, after solveLevelCorrections.
@@ -143,6 +148,18 @@ class Currents {
     double currentResolution(int carrier, const Grid& grid) const;
     // Mobility, recombination, current and quasi-Fermi-level files that are due, in the current folder.
     void output(const Grid& grid);
+
+    // While a FixedInputs lives, the inputs of the mobilities, the recombination plan and the generation
+    // other than the densities stay as they are: the cells' materials, alloy contents, volumes and contact
+    // kinds, the intrinsic densities, the structure's generation rates, the database, the temperature and
+    // the settings; and nothing but this object writes its mobilities and generation. calcMobility and
+    // calcRecombination then compare these inputs with the copies they keep on their first call in the
+    // scope only, and calcGeneration computes the generation once. The current-Poisson loop of a bias step,
+    // which changes the potential, the levels and the densities only, opens one.
+    class FixedInputs : NumberedScope {
+      public:
+        explicit FixedInputs(Currents& currents) : NumberedScope(currents.fixedScope_) {}
+    };
 
     Global* global;
     Contacts* deviceContacts;
@@ -189,6 +206,9 @@ class Currents {
     // Right-hand side of the assembled operator of the carrier with the fixed levels -e values and their
     // coupling into the free points.
     void fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling);
+    // The same into out (a value per point), rhs left as it is.
+    void fillRightHandSide(int carrier, const Array<double>& values, const Array<double>& coupling,
+                           double* out) const;
     // That right-hand side and the solve for F (its values the start of an iterative solve).
     int solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
                        const Array<double>& coupling);
@@ -206,6 +226,19 @@ class Currents {
         bool valid = false;
     };
     SeenLevels seen_;
+    // The continuity equations of a device whose operator is solved directly (in one dimension without
+    // periodic wrap): the levels of both carriers and their levels as every distinct bias sees them, as
+    // discretize(carrier) and solveSeenLevels(carrier, true) give them one by one, solved together.
+    void solveAlongLine(const Grid& grid, bool verbose);
+    // Its storage, kept for its capacity: a copy of the electrons' operator (the holes' replaces it in the
+    // discretization before the solves), the right-hand sides per carrier and distinct bias, and the
+    // eliminations.
+    struct LineSolves {
+        std::vector<double> diagonal, upper, lower;
+        std::vector<std::vector<double>> rhs[2];
+        TridiagonalWork work;
+    };
+    LineSolves line_;
     // The corrections of solveLevelCorrections per carrier and distinct bias, and the residuals they solve.
     std::vector<std::unique_ptr<Array<double>>> corrections_[2], residuals_[2];
     // The shifted fixed levels and their coupling, kept for their capacity.
@@ -249,6 +282,10 @@ class Currents {
         double temperature = 0, minimumDensity = 0;
     };
     KeptMobility keptMobility_;
+    // The number of the FixedInputs scope that lives (0: none), and of the scope in which the mobilities,
+    // the rate plan and the generation were last found or made valid.
+    std::uint64_t fixedScope_ = 0, mobilityScope_ = 0, planScope_ = 0, generationScope_ = 0;
+    bool inFixedScope(std::uint64_t scope) const { return fixedScope_ != 0 && scope == fixedScope_; }
     // What the recombination takes from the cells and materials, kept with copies of its inputs.
     struct RatePlan;
     std::unique_ptr<RatePlan> ratePlan_;

@@ -16,6 +16,7 @@
 #include "current_block/current_fields.hpp"
 #include "current_block/current_work.hpp"
 #include "current_block/recombination_models/recombination.hpp"
+#include "current_block/setup_current/carrier_share.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
@@ -301,10 +302,11 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // 1. The planes between two contacts of which one lies before the other
     // along an axis carry the contact current where the levels solve the
     // current equations. The block iteration's linear solves leave the
-    // rounding of the face currents there: a plane more than 1e-3 of the
-    // contact current (under a generation, 1e-4 of the largest carrier
-    // current at the contacts where that is larger) beyond the rounding of
-    // its faces marks the step. Not
+    // rounding of the face currents there: a plane more than the share of
+    // the carrier rule (current_functions::share_of_current: 1e-3 of the
+    // contact current, under a generation 1e-4 of the largest carrier current
+    // at the contacts where that rule acts) beyond the rounding of its faces
+    // and of the contact current marks the step. Not
     // in 1D, where the planes of a converged diode lie beyond that allowance
     // at low bias (1.3e-2 against 7.6e-3 at 0.1 V on 2 nm cells), nor for
     // the coupled Newton, which ends at the rounding floor of its rows.
@@ -316,17 +318,19 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
                         ": The current through the planes between the contacts differs from the contact "
                         "current by up to ",
                     planes.plane_deviation,
-                    planes.carriers ? ", more than 1e-4 of the largest carrier current at the contacts, "
-                                    : ", more than 1e-3 of it, ",
-                    planes.scale, ", beyond their rounding."});
+                    ", more than " + std::string(current_functions::share_text(planes.carriers)) + " of " +
+                        current_functions::scale_text(planes.carriers, "it") + ", ",
+                    planes.scale, ", beyond their rounding and that of the contact current."});
         unconverged();
         return;
     }
     // 2. Every path and contact layout: steps of the step's equations
     // toward their solution, the Poisson rows' included, show how far the
     // contact currents are from those of the solution (probe_step); a
-    // distance beyond the allowance (1e-3 of the largest contact current,
-    // at least the contact currents' rounding) marks the bias step. The
+    // distance beyond the allowance (the share of the carrier rule of the
+    // largest contact current, or under a generation of the largest carrier
+    // current at the contacts, at least the contact currents' rounding)
+    // marks the bias step. The
     // second probe, without the Poisson rows' residual, tells which controls
     // act: the Poisson solves' bound where the Poisson rows make the larger
     // part of the move or more than the allowance, the method's where the

@@ -247,7 +247,10 @@ void optics_calculate_kp_eigenvalues(int thread, int n_points, int num_qc, doubl
     mod_sg_1d::geteigenvectorsstandard(
         N, N, location, solver, discretization, true, control_numeric::debugl, e_min, e_max, 1, N, "energy",
         copy, normv, thread, found, eigvalv, vectors, nullptr,
-        {"'e-min-state' / 'e-max-state' of $optical-absorption", "'schroedinger-kp-ev-solv'"});
+        {"'e-min-state' / 'e-max-state' of $optical-absorption", "'schroedinger-kp-ev-solv'", nullptr, [&] {
+             return mod_sg_1d::window_entries_place("$optical-absorption", "e-min-state", "e-max-state",
+                                                    e_min, e_max);
+         }});
     found = std::clamp(found, 0, N);
 
     if (states.spinor_elm.extent(3) < N || states.spinor_elm.extent(2) != n_points)

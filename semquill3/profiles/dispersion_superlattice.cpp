@@ -95,7 +95,7 @@ void write_dispersion_sl(int qc, std::string_view chargec, std::string_view mode
     // Period lengths in Angstrom, those of the K values.
     std::array<double, 3> period{1.0, 1.0, 1.0};
     for (int i = 1; i <= dim; ++i)
-        at1(period, i) = k_parallel_points::period_of_axis(model, i);
+        at1(period, i) = k_parallel_points::period_of_axis(model, qc, i);
 
     namespace zp = zero_padded_integer;
     const std::string dimc(grid_sources::dimensionc());

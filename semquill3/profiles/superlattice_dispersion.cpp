@@ -41,9 +41,9 @@ void cluster_carrier(int iqc, int c, int first, int last, std::string_view direc
         const int nx = st.num_K_x, ny = st.num_K_y, nz = st.num_K_z;
         array3<double> dispersion({nx, ny, nz}, 0.0);
         std::vector<double> x(u(nx)), y(u(ny)), z(u(nz), 0.0);
-        k_parallel_points::get_k_sl_points("sg", nx, "x", which, x);
-        k_parallel_points::get_k_sl_points("sg", ny, "y", which, y);
-        k_parallel_points::get_k_sl_points("sg", nz, "z", which, z);
+        k_parallel_points::get_k_sl_points("sg", iqc, nx, "x", which, x);
+        k_parallel_points::get_k_sl_points("sg", iqc, ny, "y", which, y);
+        k_parallel_points::get_k_sl_points("sg", iqc, nz, "z", which, z);
         const int top = std::min(last, st.num_ev);
         for (int d = 1; d <= at1(eqs.sg, l).num_deg; ++d)
             for (int n = first; n <= top; ++n) {

@@ -41,7 +41,7 @@ if [ "$1" = download ]; then
   for p in "$@"; do case "$p" in *:i386) touch "${p%:i386}.deb" ;; esac; done
 fi'
 stand_in dpkg-deb 'echo "dpkg-deb $*" >>"$FAKE_LOG"; mkdir -p "$3/usr/lib"; touch "$3/usr/lib/libskit.a"'
-stand_in ctest 'echo "ctest in $(basename "$PWD"): $*" >>"$FAKE_LOG"'
+stand_in ctest 'echo "ctest in $(basename "$PWD")${OPENBLAS_CORETYPE:+ under $OPENBLAS_CORETYPE}: $*" >>"$FAKE_LOG"'
 sudo_dir="$work/sudo"
 mkdir -p "$sudo_dir"
 # sudo's env_reset: the command gets a fresh environment.
@@ -139,6 +139,7 @@ for setting in on off; do
   run "test_$setting" "$tools" SEMQUILL_32BIT="$setting" SEMQUILL_JOBS=2 -- bash "$tree/scripts/test.sh"
   expect_status "test_$setting" 0
   expect_log "test_$setting" "ctest in build: --output-on-failure -j 2 --timeout 600 -LE build32"
+  expect_log "test_$setting" "ctest in build under Prescott: --output-on-failure -j 2 --timeout 600 -LE build32"
   expect_log "test_$setting" "ctest in build-alt:"
   expect_log "test_$setting" "ctest in build-checked:"
   if [ "$setting" = on ]; then
@@ -155,6 +156,16 @@ for setting in on off; do
     expect_out test_off "the tests of label build32) were skipped."
   fi
 done
+# The second compiler's build runs beside the second pass: its failure fails the script, after that pass.
+cp "$tree/scripts/build-alt.sh" "$work/build-alt.sh"
+printf 'echo "build-alt $*" >>"$FAKE_LOG"\nexit 3\n' >"$tree/scripts/build-alt.sh"
+rm -rf "$tree/build" "$tree/build-alt" "$tree/build-checked" "$tree/build-32"
+run test_alt_fails "$tools" SEMQUILL_32BIT=off SEMQUILL_JOBS=2 -- bash "$tree/scripts/test.sh"
+expect_status test_alt_fails 1
+expect_log test_alt_fails "ctest in build under Prescott:"
+expect_no_log test_alt_fails "ctest in build-alt:"
+expect_out test_alt_fails "The second compiler's build or its tests failed"
+cp "$work/build-alt.sh" "$tree/scripts/build-alt.sh"
 run test_wrong "$tools" SEMQUILL_32BIT=yes -- bash "$tree/scripts/test.sh"
 expect_status test_wrong 1
 expect_out test_wrong "SEMQUILL_32BIT must be on or off, not 'yes'"

@@ -1,7 +1,8 @@
 // Runs a built program as a child process for end-to-end tests: arguments are
 // passed as a vector (no command interpreter), the working directory and extra
 // environment variables can be set, and standard output, standard error and the
-// exit status are captured, with the wall time and the peak memory of the run.
+// exit status are captured, with the wall time, the processor time and the peak
+// memory of the run.
 // The child's processor time and address space can be capped, so that a run
 // that loops or allocates without end is ended by the system; a time limit and
 // an output limit kill a run that hangs or floods its output.
@@ -12,6 +13,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,6 +39,9 @@ struct run_result {
     std::string err;
     bool stopped = false; // killed for passing the time or output limit
     double seconds = 0.0; // wall time of the run
+    // Processor time (user and system) of the child and the children it waited for: unlike the wall
+    // time, it does not grow when other jobs share the cores, so it bounds a slow refusal or a loop.
+    double cpu_seconds = 0.0;
     long max_rss_kib = 0; // peak resident memory of the child, in KiB
 };
 
@@ -135,10 +141,23 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     wait4(pid, &wstatus, 0, &usage);
     r.seconds = elapsed();
     r.max_rss_kib = usage.ru_maxrss;
+    const auto in_seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+    r.cpu_seconds = in_seconds(usage.ru_utime) + in_seconds(usage.ru_stime);
     if (WIFEXITED(wstatus))
         r.status = WEXITSTATUS(wstatus);
     else if (WIFSIGNALED(wstatus))
         r.status = 128 + WTERMSIG(wstatus);
+    // SEMQUILL_RUN_TIMES names a file that takes a line per run (the test, the processor and wall time,
+    // the status): the measure of the time bounds and run limits of the tests.
+    if (const char* times = std::getenv("SEMQUILL_RUN_TIMES"); times && *times) {
+        std::ofstream log(times, std::ios::app);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        log << (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("-")) << ' '
+            << r.cpu_seconds << ' ' << r.seconds << ' ' << r.status << ' ' << exe;
+        for (const auto& a : args)
+            log << ' ' << a;
+        log << '\n';
+    }
     return r;
 }
 

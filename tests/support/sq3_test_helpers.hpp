@@ -121,14 +121,6 @@ inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// How often `what` stands in the text, counted without overlaps.
-inline std::size_t count_of(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
-        ++n;
-    return n;
-}
-
 // A keyword-block file without the block of `keyword` (from its opening line
 // to its closing line); a block not found fails the test.
 inline std::string without_block(std::string text, const std::string& keyword) {

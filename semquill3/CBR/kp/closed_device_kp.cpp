@@ -231,7 +231,10 @@ void diagonalize_h0_2d(int size_of_hamiltonian, const array2<double>& pot_xym) {
         mod_sg_1d::geteigenvectorsstandard(
             dim, asked, "top", solver, discretization, true, control_numeric::debugl, cc::e_min, cc::e_max, 1,
             dim, interval, hamiltonianmatrixm, residuals, 1, converged, eigenvalues, vectors, nullptr,
-            {"'E-min' / 'E-max' of $CBR-current", "'schroedinger-kp-ev-solv'"});
+            {"'E-min' / 'E-max' of $CBR-current", "'schroedinger-kp-ev-solv'", nullptr, [] {
+                 return mod_sg_1d::window_entries_place("$CBR-current", "E-min", "E-max", cc::e_min,
+                                                        cc::e_max);
+             }});
         hamiltonianmatrixm.deallocate();
         cm::main_eigenvectors_cm.allocate({dim, dim, 1});
         std::copy(vectors.begin(), vectors.end(), cm::main_eigenvectors_cm.begin());

@@ -10,6 +10,7 @@
 #include "current_block/current_fields.hpp"
 #include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
+#include "current_block/setup_current/carrier_share.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
@@ -54,7 +55,7 @@ void printcurrent2screen(const print_unit& u, int contact, std::string_view labe
 
 } // namespace
 
-contact_table contact_currents() {
+contact_table contact_currents(std::vector<double>* rounding) {
     namespace c = current;
     // In 1D the contacts take the cell current densities: an integrated step
     // keeps its integrated ones (the box-face formula does not reproduce
@@ -68,18 +69,21 @@ contact_table contact_currents() {
     if (cells && !current_1d::integrated_currentl) current_functions::box_face_current_1d();
     // Elsewhere each carrier's contacts take the balance of its discrete
     // equations where the faces of a contact lose the digits of its current.
-    std::vector<double> el, hl;
+    current_functions::carrier_contact_currents el, hl;
     if (!cells) {
         el = current_functions::balanced_contact_currents("el");
         hl = current_functions::balanced_contact_currents("hl");
     }
     contact_table table;
+    if (rounding) rounding->assign(static_cast<std::size_t>(c::num_current_clusters), 0.0);
     for (int i = 1; i <= c::num_current_clusters; ++i) {
-        if (cells)
+        if (cells) {
             table.push_back({current_functions::current_1d_of_contact(i, current_1d::current_el1dv.flat()),
                              current_functions::current_1d_of_contact(i, current_1d::current_hl1dv.flat())});
-        else
-            table.push_back({at1(el, i), at1(hl, i)});
+        } else {
+            table.push_back({at1(el.current, i), at1(hl.current, i)});
+            if (rounding) at1(*rounding, i) = at1(el.rounding, i) + at1(hl.rounding, i);
+        }
     }
     return table;
 }
@@ -110,24 +114,30 @@ std::pair<double, int> largest_change(const contact_table& from, const contact_t
 }
 
 std::string largest_words(const row_check& rows) {
-    return rows.carriers ? "the largest carrier current at the contacts" : "the largest contact current";
+    return current_functions::scale_text(rows.carriers, "the largest contact current");
 }
 
 namespace {
 
-// The share of row_check's largest that its allowance takes.
-double share_of_largest(const row_check& rows) {
-    return rows.carriers ? 1e-4 : 1e-3;
+// Whether the rounding of the contact currents is row_check's allowance.
+bool rounding_acts(const row_check& rows) {
+    return rows.rounding > current_functions::share_for(rows.carriers) * rows.largest;
 }
 
 } // namespace
 
 std::string allowance_words(const row_check& rows) {
     using fortran_format::format_es_lettered;
-    return rows.rounding > share_of_largest(rows) * rows.largest
+    // A step whose contact currents are all zero (the coupled Newton that
+    // takes the unlit levels for the root of a lit step) has no current to
+    // take a share of: nothing is allowed.
+    if (rows.largest == 0.0 && rows.rounding == 0.0)
+        return "the allowance of a step whose contact currents are all zero, " +
+               format_es_lettered(0.0, 12, 4);
+    return rounding_acts(rows)
                ? "the rounding of the contact currents, " + format_es_lettered(rows.rounding, 12, 4)
-               : std::string(rows.carriers ? "1e-4 of " : "1e-3 of ") + largest_words(rows) + ", " +
-                     format_es_lettered(rows.largest, 12, 4);
+               : std::string(current_functions::share_text(rows.carriers)) + " of " + largest_words(rows) +
+                     ", " + format_es_lettered(rows.largest, 12, 4);
 }
 
 namespace {
@@ -136,12 +146,17 @@ namespace {
 // as many terms as the device has unknowns, none larger than the carrier
 // currents of the contacts, and so holds no more than the digits that
 // leaves, a few units in the last place of their size times that count
-// (the bound of a sum of that many terms).
-double rounding_of(const contact_table& table) {
-    double size = 0.0;
+// (the bound of a sum of that many terms); and the currents through the
+// faces hold no more than the digits their level differences keep, which
+// `faces` gives per contact (contact_currents).
+double rounding_of(const contact_table& table, const std::vector<double>& faces) {
+    double size = 0.0, face_rounding = 0.0;
     for (const auto& carriers : table)
         size += std::abs(carriers[0]) + std::abs(carriers[1]);
-    return 4.0 * std::numeric_limits<double>::epsilon() * std::max(gitter::lengvecv, 1) * size;
+    for (double r : faces)
+        face_rounding += r;
+    return 4.0 * std::numeric_limits<double>::epsilon() * std::max(gitter::lengvecv, 1) * size +
+           face_rounding;
 }
 
 // The probe of the step and, where it moves a current beyond the
@@ -182,6 +197,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     }
     const bool cells = dim == 1;
     contact_table table;
+    std::vector<double> face_rounding;
     double sum = 0.0, largest = 0.0, carrier_largest = 0.0;
     bool measured = false;
     // The contact currents, the planes, the rows and the probe's first step
@@ -189,7 +205,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     std::optional<present_densities::reuse_scope> reuse;
     reuse.emplace();
     {
-        table = contact_currents();
+        table = contact_currents(&face_rounding);
         for (int i = 1; i <= c::num_current_clusters; ++i) {
             const double i_n = at1(table, i)[0], i_p = at1(table, i)[1];
             c::current_through_contactsv(i, 1) = i_n;
@@ -202,18 +218,8 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
             largest = std::max(largest, std::abs(i_n + i_p));
             carrier_largest = std::max({carrier_largest, std::abs(i_n), std::abs(i_p)});
         }
-        // Under a generation the carriers flow against each other where the
-        // light is absorbed, and their currents at a contact can cancel to a
-        // total near zero (at a lit symmetric resistor at 0 V, by symmetry):
-        // what the solve leaves of each carrier's current then decides what
-        // the checks can resolve. Where 1e-4 of the largest carrier current
-        // at the contacts exceeds 1e-3 of the largest total, that is the
-        // allowance (the 2D block iteration leaves 6.4e-6 of the carriers'
-        // currents in its planes at any controls). 1e-3 of the carrier
-        // current would pass steps further off than 1e-3 of their total
-        // wherever the carriers run above it (8 % above it at the contacts
-        // of the shipped solar cell at short circuit, where steps 1.02e-3
-        // off their twin passed).
+        // Under a generation the checks take the carrier rule
+        // (current_functions::share_of_current).
         const double carrier_scale = mod_recombination::generation_on() ? carrier_largest : 0.0;
         // Integrated 1D currents do not follow the box faces (see above), nor
         // do those of the anisotropic stencil. Nor do the 2D equations with a
@@ -229,18 +235,20 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         const bool anisotropic =
             dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
         const bool field = dim == 2 && control_magnetic::magnetic_field_strength != 0.0;
-        last_planes =
-            c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl) && !anisotropic &&
-                    !field
-                ? current_functions::plane_conservation(
-                      c::current_through_contactsv(1, 1) + c::current_through_contactsv(1, 2), carrier_scale)
-                : current_functions::plane_check{};
+        last_planes = c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl) &&
+                              !anisotropic && !field
+                          ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
+                                                                      c::current_through_contactsv(1, 2),
+                                                                  carrier_scale, at1(face_rounding, 1))
+                          : current_functions::plane_check{};
         measured = measured_step();
         last_rows = {};
-        last_rows.carriers = 1e-1 * carrier_scale > largest;
-        last_rows.largest = last_rows.carriers ? carrier_scale : largest;
-        last_rows.rounding = rounding_of(table);
-        last_rows.allowance = std::max(share_of_largest(last_rows) * last_rows.largest, last_rows.rounding);
+        const current_functions::current_share rule =
+            current_functions::share_of_current(largest, carrier_scale);
+        last_rows.carriers = rule.carriers;
+        last_rows.largest = rule.scale;
+        last_rows.rounding = rounding_of(table, face_rounding);
+        last_rows.allowance = std::max(rule.allowance(), last_rows.rounding);
         // Planes that the step is held to need no rows.
         const std::vector<double> rows = measured && rows_of_step && !(planes_held && last_planes.applies)
                                              ? rows_of_step()
@@ -264,7 +272,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     // or the largest carrier current at the contacts where that acts.
     const double plane_scale = last_planes.scale;
     const std::string of_plane_scale =
-        last_planes.carriers ? " of the largest carrier current at the contacts" : " of the contact current";
+        " of " + current_functions::scale_text(last_planes.carriers, "the contact current");
     if (measured && last_planes.applies && plane_scale != 0.0) {
         // Planes that the step is not held to (those of the coupled Newton,
         // which stand at the rounding floor of its rows, and those of 1D)
@@ -277,9 +285,9 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
             parts.push_back("planes between the contacts: the one nearest its allowance differs by " +
                             format_es_lettered(last_planes.plane_deviation / plane_scale, 10, 3) +
                             of_plane_scale + ", allowed " +
-                            format_es_lettered(last_planes.plane_allowance / plane_scale, 10, 3) +
-                            (last_planes.carriers ? " (1e-4 and the rounding of its faces)"
-                                                  : " (1e-3 and the rounding of its faces)"));
+                            format_es_lettered(last_planes.plane_allowance / plane_scale, 10, 3) + " (" +
+                            std::string(current_functions::share_text(last_planes.carriers)) +
+                            " and the rounding of its faces and of the contact current)");
     }
     const bool rows_part = measured && last_rows.tested && last_rows.current != 0.0;
     if (rows_part)
@@ -296,11 +304,14 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                         format_es_lettered(last_rows.moved / scale, 10, 3) + " of " +
                         largest_words(last_rows) + ", allowed " +
                         format_es_lettered(last_rows.allowance / scale, 10, 3) +
-                        (last_rows.rounding > share_of_largest(last_rows) * scale
-                             ? " (the rounding of the contact currents)"
-                             : ""));
+                        (rounding_acts(last_rows) ? " (the rounding of the contact currents)" : ""));
     else if (rows_part)
-        parts.back() += ", allowed " + format_es_lettered(1e-3, 10, 3);
+        // The share of the current the bound stands after.
+        parts.back() +=
+            ", allowed " +
+            format_es_lettered(
+                current_functions::share_for(last_planes.applies ? last_planes.carriers : last_rows.carriers),
+                10, 3);
     if (!parts.empty()) {
         std::string line = "        " + parts.front();
         for (std::size_t k = 1; k < parts.size(); ++k)

@@ -44,7 +44,8 @@
 // The allowance of a change is 1e-3 of the largest contact current, and at
 // least the rounding of the contact currents: each is a sum of as many
 // terms as the device has unknowns, of the size of the contacts' carrier
-// currents. Under a generation it is at least 1e-4 of the largest current
+// currents, and a current through faces holds only the digits its level
+// differences keep. Under a generation it is at least 1e-4 of the largest current
 // of either carrier at the contacts (and the planes' allowance too): a
 // current that is zero by symmetry (a lit symmetric resistor at 0 V, whose
 // carriers' currents cancel at each contact) is held to what the solve
@@ -140,7 +141,9 @@ struct row_check {
 // The allowance of row_check in the words of the warnings: "1e-3 of the
 // largest contact current, <largest>" (with carriers "1e-4 of the largest
 // carrier current at the contacts, <largest>") or, where the rounding is
-// the larger, "the rounding of the contact currents, <rounding>".
+// the larger, "the rounding of the contact currents, <rounding>"; where
+// every contact current is zero, "the allowance of a step whose contact
+// currents are all zero, 0".
 std::string allowance_words(const row_check& rows);
 // The scale of row_check in those words: "the largest contact current" or
 // "the largest carrier current at the contacts".
@@ -157,7 +160,10 @@ bool measured_step();
 // The electron and hole currents leaving every contact at the present
 // fields, as the table takes them (the contacts defined); in 1D a step that
 // was not integrated also leaves the cells' current densities in current_1d.
-contact_table contact_currents();
+// A non-null `rounding` gets, per contact, the rounding of its total current
+// that its faces leave (current_functions::carrier_contact_currents; 0 in
+// 1D, whose contacts take the cells' currents).
+contact_table contact_currents(std::vector<double>* rounding = nullptr);
 
 // Rebuilds the contacts, fills the table, prints it and releases the
 // contacts. A number of contacts other than the one the device set-up

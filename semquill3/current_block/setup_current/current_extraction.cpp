@@ -12,6 +12,7 @@
 #include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/box_geometry.hpp"
+#include "current_block/setup_current/carrier_share.hpp"
 #include "current_block/setup_current/current_setup1d.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
 #include "current_poisson/current_poisson_coupled/setup/current_stencil_aniso3d.hpp"
@@ -64,7 +65,8 @@ void index_lines(int i, int j, int k, std::string_view oct_label, int oct) {
 } // namespace
 
 std::vector<double> extract_current(int i, int j, int k, int oct, std::string_view chargec,
-                                    bool minimum_densityl, bool current_densityl, double* conductance) {
+                                    bool minimum_densityl, bool current_densityl, double* conductance,
+                                    double* level_conductance) {
     const int dim = module_common_masks::domain_dimension;
     std::vector<double> currentv(static_cast<std::size_t>(dim), 0.0);
     if (i < 1 || i > g::n_1 || j < 1 || j > g::n_2 || k < 1 || k > g::n_3 || oct < 1 || oct > (1 << dim)) {
@@ -125,6 +127,7 @@ std::vector<double> extract_current(int i, int j, int k, int oct, std::string_vi
         const double gradient = (f2 - f1) / h;
         double component = n * mu * gradient * area;
         if (conductance) *conductance += n * mu * area / h;
+        if (level_conductance) *level_conductance += n * mu * area / h * std::max(std::abs(f1), std::abs(f2));
         if (dim == 1 && debug_100()) {
             out::write("(A,I8,A,EN25.12,A)", {" Fermi level(adr1 = ", adr1, "): ", f1, " [eV]"});
             out::write("(A,I8,A,EN25.12,A)", {" Fermi level(adr1 = ", adr2, "): ", f2, " [eV]"});
@@ -219,10 +222,40 @@ std::vector<surface_node> surface_of_contact(int contact) {
     return list;
 }
 
+// The largest level of each carrier, electrons first (V).
+std::array<double, 2> level_scales() {
+    std::array<double, 2> scale{};
+    for (int carrier = 1; carrier <= 2; ++carrier) {
+        const auto& levels = carrier == 1 ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+        double largest = 0.0;
+        for (double v : levels)
+            largest = std::max(largest, std::abs(v));
+        at1(scale, carrier) = largest / e_charge();
+    }
+    return scale;
+}
+
+// The rounding of a face current x on conductance g (A/V per unit of the
+// current) between levels of at most `level` (V): its level difference
+// holds a few units in the last place of the levels, its product a few of
+// its own value.
+double face_rounding(double g, double level, double x) {
+    const double eps = std::numeric_limits<double>::epsilon();
+    return 4.0 * eps * g * level + 8.0 * eps * std::abs(x);
+}
+
+// What face_current sums besides the current: the conductance of the faces
+// and the rounding of their currents (face_rounding at the levels of each
+// face's ends).
+struct face_sums {
+    double conductance = 0.0, rounding = 0.0;
+};
+
 // The current of the carrier leaving the contact through the faces of its
-// surface nodes; with `conductance` also the sum of the conductances of
-// those faces, in A/V per unit of the current (isotropic stencil only).
-double face_current(const std::vector<surface_node>& list, std::string_view chargec, double* conductance) {
+// surface nodes; with `sums` also the sum of the conductances of those
+// faces, in A/V per unit of the current, and of their rounding (isotropic
+// stencil only: the anisotropic one leaves both 0).
+double face_current(const std::vector<surface_node>& list, std::string_view chargec, face_sums* sums) {
     const int dim = module_common_masks::domain_dimension;
     const int noct = 1 << dim;
     const bool aniso = dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
@@ -230,13 +263,21 @@ double face_current(const std::vector<surface_node>& list, std::string_view char
     for (const surface_node& s : list) {
         for (int o = 1; o <= noct; ++o) {
             if (at1(s.flags, o) != 0 || !cell_exists(s.node, o, dim)) continue;
+            double conductance = 0.0, level_conductance = 0.0;
             const std::vector<double> v =
-                aniso
-                    ? setup_currentmatrix3d_aniso::extract_current_aniso(s.node[0], s.node[1], s.node[2], o,
-                                                                         chargec)
-                    : extract_current(s.node[0], s.node[1], s.node[2], o, chargec, true, false, conductance);
-            for (double x : v)
+                aniso ? setup_currentmatrix3d_aniso::extract_current_aniso(s.node[0], s.node[1], s.node[2], o,
+                                                                           chargec)
+                      : extract_current(s.node[0], s.node[1], s.node[2], o, chargec, true, false,
+                                        sums ? &conductance : nullptr, sums ? &level_conductance : nullptr);
+            double size = 0.0;
+            for (double x : v) {
                 current += x;
+                size += std::abs(x);
+            }
+            if (sums && !aniso) {
+                sums->conductance += conductance;
+                sums->rounding += face_rounding(level_conductance, 1.0, size);
+            }
             if (debug_100()) {
                 structure_functions::printgridpoint_i_j_k_nm(s.node[0], s.node[1], s.node[2]);
                 out::print({" octant = ", o, " current = ", current, " = "});
@@ -257,16 +298,21 @@ double current_through_contact(int contact, std::string_view chargec) {
     return face_current(surface_of_contact(contact), chargec, nullptr);
 }
 
-std::vector<double> balanced_contact_currents(std::string_view chargec) {
+carrier_contact_currents balanced_contact_currents(std::string_view chargec) {
     namespace c = current;
     const int contacts = c::num_current_clusters;
     std::vector<std::vector<surface_node>> surfaces;
-    std::vector<double> direct, conductance(static_cast<std::size_t>(contacts), 0.0);
+    std::vector<double> direct;
+    std::vector<face_sums> sums(static_cast<std::size_t>(contacts));
     for (int i = 1; i <= contacts; ++i) {
         surfaces.push_back(surface_of_contact(i));
-        direct.push_back(face_current(surfaces.back(), chargec, &at1(conductance, i)));
+        direct.push_back(face_current(surfaces.back(), chargec, &at1(sums, i)));
     }
-    if (contacts < 2 || module_common_masks::domain_dimension != 2 || c::diagv.allocated()) return direct;
+    std::vector<double> rounding;
+    for (const face_sums& f : sums)
+        rounding.push_back(f.rounding);
+    if (contacts < 2 || module_common_masks::domain_dimension != 2 || c::diagv.allocated())
+        return {std::move(direct), std::move(rounding)};
     // The net source of the free nodes: the right-hand sides of their rows
     // before any contact row is set. Nodes inside a contact have none; the
     // surface nodes' rows are those the contact fixes.
@@ -278,10 +324,11 @@ std::vector<double> balanced_contact_currents(std::string_view chargec) {
         for (const surface_node& s : list)
             source -= c::bv(g::addressm(s.node[0], s.node[1], s.node[2]));
     mod_deallocate_current::deallocate_current();
-    double total = 0.0, total_conductance = 0.0;
+    double total = 0.0, total_conductance = 0.0, total_rounding = 0.0;
     for (int i = 1; i <= contacts; ++i) {
         total += at1(direct, i);
-        total_conductance += at1(conductance, i);
+        total_conductance += at1(sums, i).conductance;
+        total_rounding += at1(sums, i).rounding;
     }
     // The faces of a contact where the carrier is in the majority carry its
     // current on level differences of a few units in the last place of the
@@ -290,14 +337,17 @@ std::vector<double> balanced_contact_currents(std::string_view chargec) {
     // faces. The free nodes' equations say the currents of all contacts add
     // up to their net source, so a contact can equally take that source less
     // the currents of the other contacts; each takes the form whose faces
-    // conduct less.
+    // conduct less, and the rounding of the faces that form sums.
     std::vector<double> currents = direct;
     for (int i = 1; i <= contacts; ++i) {
-        const double others = total_conductance - at1(conductance, i);
-        if (others < at1(conductance, i)) at1(currents, i) = source - (total - at1(direct, i));
+        const double others = total_conductance - at1(sums, i).conductance;
+        if (others < at1(sums, i).conductance) {
+            at1(currents, i) = source - (total - at1(direct, i));
+            at1(rounding, i) = total_rounding - at1(sums, i).rounding;
+        }
     }
     if (debug_100()) out::print({" balanced_contact_currents: source = ", source, " face sum = ", total});
-    return currents;
+    return {std::move(currents), std::move(rounding)};
 }
 
 namespace {
@@ -339,7 +389,8 @@ contact_gap gap_between_contacts() {
 
 } // namespace
 
-plane_check plane_conservation(double first_contact_current, double carrier_scale) {
+plane_check plane_conservation(double first_contact_current, double carrier_scale,
+                               double first_contact_rounding) {
     plane_check check;
     const int dim = module_common_masks::domain_dimension;
     const contact_gap gap = gap_between_contacts();
@@ -349,16 +400,7 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
     const double want = gap.first_is_lower ? first_contact_current : -first_contact_current;
     // Each address's densities once, for the two faces it ends.
     const present_densities::reuse_scope reuse;
-    // The largest level of each carrier (V).
-    const double eps = std::numeric_limits<double>::epsilon();
-    std::array<double, 2> level_scale{};
-    for (int carrier = 1; carrier <= 2; ++carrier) {
-        const auto& levels = carrier == 1 ? fermi_level::fermi_nv : fermi_level::fermi_pv;
-        double largest = 0.0;
-        for (double v : levels)
-            largest = std::max(largest, std::abs(v));
-        at1(level_scale, carrier) = largest / e_charge();
-    }
+    const std::array<double, 2> level_scale = level_scales();
     // The octants whose cell lies on the upper side along the axis: their
     // faces normal to it make up the plane above the node's layer.
     std::vector<int> octants;
@@ -366,9 +408,9 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
         if (box_geometry::upper(o, d)) octants.push_back(o);
     const std::array<int, 3> nodes{g::n_1, g::n_2, g::n_3};
     check.contact_current = want;
-    check.carriers = 1e-1 * carrier_scale > std::abs(want);
-    check.scale = check.carriers ? carrier_scale : std::abs(want);
-    const double share = check.carriers ? 1e-4 : 1e-3;
+    const current_share rule = share_of_current(std::abs(want), carrier_scale);
+    check.carriers = rule.carriers;
+    check.scale = rule.scale;
     check.axis = d;
     for (int layer = gap.from; layer <= gap.to - 1; ++layer) {
         // The plane's current and the rounding of its face currents: each
@@ -391,12 +433,12 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
                                             false, &conductance);
                         const double x = at1(v, d);
                         plane += x;
-                        rounding +=
-                            4.0 * eps * conductance * at1(level_scale, carrier) + 8.0 * eps * std::abs(x);
+                        rounding += face_rounding(conductance, at1(level_scale, carrier), x);
                     }
                 }
             }
-        const double deviation = std::abs(plane - want), allowance = share * check.scale + rounding;
+        const double deviation = std::abs(plane - want),
+                     allowance = rule.allowance() + rounding + first_contact_rounding;
         if (check.planes == 0 || deviation * check.plane_allowance > check.plane_deviation * allowance) {
             check.plane_deviation = deviation;
             check.plane_allowance = allowance;

@@ -20,10 +20,12 @@ namespace sq3::current_functions {
 // One component per simulated axis for octant oct of node (i, j, k); with
 // minimum_densityl the face density is raised to the model's floor; with
 // current_densityl the components are divided by their face areas; a
-// non-null `conductance` gets the faces' n mu area / h added.
+// non-null `conductance` gets the faces' n mu area / h added, a non-null
+// `level_conductance` each face's n mu area / h times the larger |level|
+// (V) of its two ends.
 std::vector<double> extract_current(int i, int j, int k, int oct, std::string_view chargec,
                                     bool minimum_densityl, bool current_densityl = false,
-                                    double* conductance = nullptr);
+                                    double* conductance = nullptr, double* level_conductance = nullptr);
 
 // The current of carrier "el" or "hl" leaving contact `contact` (1 ..
 // num_current_clusters) through the faces of its surface nodes.
@@ -37,18 +39,17 @@ double current_through_contact(int contact, std::string_view chargec);
 // layer of the lower contact to the one before the first layer of the
 // upper one) carries the current that leaves the lower contact.
 // largest_deviation is the largest |plane current - contact_current| over
-// the planes. Each plane is allowed 1e-3 of |contact_current| and the
+// the planes. Each plane is allowed 1e-3 of |contact_current|, the
 // rounding of its face currents (each face's conductance times a few units
 // in the last place of the largest level of its carrier, and a few of its
-// own value); plane_deviation and plane_allowance are those of the plane
+// own value) and the rounding of the contact current it is compared with;
+// plane_deviation and plane_allowance are those of the plane
 // whose deviation comes nearest its allowance (the largest ratio), and a
 // deviation above its allowance shows levels that do not solve the current
-// equations. Under a generation the carriers' currents can cancel to a
-// total near zero (a lit symmetric resistor at 0 V), and what the solve
-// leaves of them is all the planes can resolve: where 1e-4 of the largest
-// carrier current at the contacts that the caller hands over is the larger,
-// that is the allowance instead (carriers then true). scale is the current
-// the allowance is a share of, |contact_current| or that carrier current.
+// equations. Under a generation the share is that of the carrier rule
+// (share_of_current, with the largest carrier current at the contacts that
+// the caller hands over; carriers then true). scale is the current the
+// allowance is a share of, |contact_current| or that carrier current.
 // All in the units of the contact current.
 // `applies` is false (and the rest 0) where the geometry has no such
 // planes. Isotropic stencil only.
@@ -62,7 +63,10 @@ struct plane_check {
 // current); the planes are compared with it, or with its negation when
 // contact 1 is the upper one. carrier_scale: the largest current of either
 // carrier at the contacts where a generation drives them, else 0.
-plane_check plane_conservation(double first_contact_current, double carrier_scale = 0.0);
+// first_contact_rounding: the rounding of first_contact_current (see
+// carrier_contact_currents).
+plane_check plane_conservation(double first_contact_current, double carrier_scale = 0.0,
+                               double first_contact_rounding = 0.0);
 
 // For a quantity of every address (1 .. lengvecv) that changes the current
 // of the planes of plane_conservation by its value, such as the residual of
@@ -78,7 +82,15 @@ double planes_shift(std::span<const double> row_values);
 // all others together takes the net source of the free nodes less the
 // others' currents (the balance of the discrete equations), elsewhere the
 // current through its faces. The current matrix must not be assembled.
-std::vector<double> balanced_contact_currents(std::string_view chargec);
+// With each current its rounding: that of the faces it sums (the face
+// current of a carrier in the majority, whose level differences are a few
+// units in the last place of the levels, holds only the digits those
+// leave), for a balance current that of the other contacts' faces; 0 on
+// the anisotropic 3D stencil, which gives no conductance.
+struct carrier_contact_currents {
+    std::vector<double> current, rounding;
+};
+carrier_contact_currents balanced_contact_currents(std::string_view chargec);
 
 // The net rate of the current equation of carrier chargec, times |q|, at the
 // address of node (i, j, k) seen from `octant`: getrecombinationrate("total")

@@ -212,20 +212,22 @@ sg_point_parameters get_sg_materialparameters(int num_qc, int num_sg, int num_de
         r.boundary.push_back(eq.boundary_codes.at(u(d)).at(u(num_deg - 1)));
     const int node[3] = {i, j, k};
     const int last[3] = {g::n_1, g::n_2, g::n_3};
-    // Octants whose cell lies beyond a periodic end take the tensor of the
-    // octant of the node at the opposite end in every such direction. The
-    // potential energy is that of the node's own octants inside the
-    // cluster, as in the isotropic stencil and in one dimension.
+    // Octants whose cell lies beyond a periodic end take the material point
+    // and the unknown of the octant of the node at the opposite end in every
+    // such direction, so that an end node averages its tensors and its
+    // potential over the cells of both ends, as an interior node does.
     std::vector<int> m(u(no)), adr(u(no));
     structure_functions::getmaterialgridnumofoctants(i, j, k, m);
     structure_functions::get_addresses_from_phys(i, j, k, adr);
-    std::vector<int> image_m(u(no));
+    bool periodic_end = false;
+    std::vector<int> image_m(u(no)), image_adr(u(no));
     for (int o = 1; o <= no; ++o) {
         int im[3] = {i, j, k};
         bool moved = false;
         for (int d = 0; d < dim; ++d) {
             if (r.boundary[u(d)] != "per") continue;
             const bool high = ((o - 1) >> d) & 1;
+            if (node[d] == 1 || node[d] == last[d]) periodic_end = true;
             if (!high && node[d] == 1) {
                 im[d] = last[d];
                 moved = true;
@@ -236,7 +238,9 @@ sg_point_parameters get_sg_materialparameters(int num_qc, int num_sg, int num_de
         }
         if (!moved) continue;
         structure_functions::getmaterialgridnumofoctants(im[0], im[1], im[2], image_m);
+        structure_functions::get_addresses_from_phys(im[0], im[1], im[2], image_adr);
         m[u(o - 1)] = image_m[u(o - 1)];
+        adr[u(o - 1)] = image_adr[u(o - 1)];
     }
     std::vector<matrix3> T(u(no));
     std::vector<char> flag(u(no));
@@ -312,9 +316,11 @@ sg_point_parameters get_sg_materialparameters(int num_qc, int num_sg, int num_de
     get_band_numbers(num_qc, num_sg, chargeC, adr, bands);
     std::vector<double> volumes(u(no)), energies(u(no));
     getpotentialenergy(adr, bands, phi, chargeC, volumes, energies);
+    // At an end node of a periodic axis every octant counts; elsewhere those
+    // inside the cluster.
     bool flags[8] = {};
     for (int o = 1; o <= no; ++o)
-        flags[o - 1] = structure_functions::octant_in_qr(i, j, k, o, num_qc);
+        flags[o - 1] = periodic_end || structure_functions::octant_in_qr(i, j, k, o, num_qc);
     r.potential_energy =
         structure_functions::averageparameter(energies, volumes, std::span<const bool>(flags, u(no)));
     return r;

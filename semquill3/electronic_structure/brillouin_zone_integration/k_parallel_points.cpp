@@ -7,7 +7,8 @@
 #include "control_routines/getcontrols.hpp"
 #include "control_routines/superlattice.hpp"
 #include "grid_and_geometry/gitter.hpp"
-#include "grid_and_geometry/gridpostprocessing.hpp"
+#include "grid_and_geometry/quantumregionsetup.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <cmath>
@@ -27,7 +28,7 @@ void clear_flag(int dim, int axis) {
 
 } // namespace
 
-double period_of_axis(std::string_view model_kindc, int axis) {
+double period_of_axis(std::string_view model_kindc, int num_qc, int axis) {
     const int dim = module_common_masks::domain_dimension;
     const std::string_view kind = fortran_text::trim(model_kindc);
     bool box = false;
@@ -36,14 +37,22 @@ double period_of_axis(std::string_view model_kindc, int axis) {
     const auto& h = axis == 1 ? gitter::h_1v : axis == 2 ? gitter::h_2v : gitter::h_3v;
     const int n = axis == 1 ? gitter::n_1 : axis == 2 ? gitter::n_2 : gitter::n_3;
     if (n < 2) return 0;
+    // The nodes of the cluster along the axis; one node has no period.
+    const auto [lo, hi] = structure_functions::getquclusterminmaxgridpoints(num_qc, axis);
+    if (lo < 1 || hi > n || hi <= lo) return 0;
     double sum = 0;
-    for (int d = 1; d <= n - 1; ++d)
+    for (int d = lo; d <= hi - 1; ++d)
         sum += h(d);
-    const double closing = box ? h(n - 1) : gridpostprocessing::getextragridspacingperiodic(axis);
+    // Box integration closes over the spacing beyond the cluster's last node
+    // (the last spacing of the grid where the cluster ends on the grid's last
+    // node), finite differences over the mean of the cluster's first and last
+    // spacing.
+    const double closing =
+        box ? h(hi < n ? hi : n - 1) : quantumregionsetup::get_h_periodic_outside(num_qc, axis);
     return (sum + closing) * 1e10;
 }
 
-void get_k_sl_points(std::string_view model_kindc, int m, std::string_view directionc,
+void get_k_sl_points(std::string_view model_kindc, int num_qc, int m, std::string_view directionc,
                      std::string_view WhichPointsC, std::span<double> k) {
     for (auto& v : k)
         v = 0;
@@ -63,7 +72,7 @@ void get_k_sl_points(std::string_view model_kindc, int m, std::string_view direc
         out::print({"in order to include the Gamma point K_i=0."});
         stop();
     }
-    const double L = period_of_axis(model_kindc, axis);
+    const double L = period_of_axis(model_kindc, num_qc, axis);
     const double kmax = std::numbers::pi / L;
     const auto at = [&](int i) -> double& { return k[static_cast<std::size_t>(i - 1)]; };
     if (which == "AllPoint") {

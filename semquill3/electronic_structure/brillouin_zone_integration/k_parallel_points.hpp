@@ -1,9 +1,10 @@
 // Superlattice K values of one periodic axis and the k-parallel samples of
 // the k.p states of a quantum well (1D) or wire (2D).
 //
-// K values are in 1/Angstrom; the period L of an axis is the sum of its grid
-// spacings (metres, converted to Angstrom), closed by the spacing with which
-// the discretisation couples the last node to the first. WhichPointsC selects the interval:
+// K values are in 1/Angstrom; the period L of an axis is the sum of the grid
+// spacings (metres, converted to Angstrom) of the quantum cluster along it,
+// closed by the spacing with which the discretisation couples the cluster's
+// last node to its first. WhichPointsC selects the interval:
 // "AllPoint" [-pi/L, pi/L] (an odd count, so that K = 0 is one of them),
 // "positive" [0, pi/L], "negative" [-pi/L, 0], both ends included.
 #pragma once
@@ -17,19 +18,21 @@ namespace sq3::k_parallel_points {
 
 // The period (Angstrom) of periodic axis `axis` (1 x, 2 y, 3 z) of the
 // Hamiltonian of kind model_kindc ("sg" single-band or "kp" k.p) that the
-// run solves: the N nodes of the axis, its spacings and the spacing that
-// closes the period between the last node and the next period's first.
-// Box integration closes it over the last spacing h(n-1) (the upper cell of
-// the last node is the last cell); finite differences over the mean of the
-// first and the last spacing. The K values, their printed L and the
-// dispersion files all take it, so that the zone edge is that of the
-// matrix on any spacing.
-double period_of_axis(std::string_view model_kindc, int axis);
+// run solves on quantum cluster num_qc: the cluster's nodes along the axis,
+// their spacings and the spacing over which the matrix couples the
+// cluster's last node to its first. Box integration closes it over the
+// spacing that follows the last node (the grid's last spacing where the
+// cluster ends on the grid's last node); finite differences over the mean
+// of the cluster's first and last spacing. The K values, their printed L
+// and the dispersion files all take it, so that the zone edge is that of
+// the matrix on any spacing and for a cluster that fills only a stretch of the
+// domain.
+double period_of_axis(std::string_view model_kindc, int num_qc, int axis);
 
 // model_kindc "sg" or "kp"; directionc "x", "y" or "z". One value clears the
 // superlattice flag of the axis and prints nothing; otherwise the period
-// (period_of_axis) and the values are printed.
-void get_k_sl_points(std::string_view model_kindc, int num_K_i, std::string_view directionc,
+// (period_of_axis of cluster num_qc) and the values are printed.
+void get_k_sl_points(std::string_view model_kindc, int num_qc, int num_K_i, std::string_view directionc,
                      std::string_view WhichPointsC, std::span<double> k_slV);
 
 // The k-parallel sample of a quantum well (see mod_get_dim_2d_bz).

@@ -221,6 +221,8 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
         stop("Error: Allocation of hambandM failed.");
     }
     int nfound = 0;
+    mod_sg_1d::feast_controls controls = mod_sg_1d::kp_controls;
+    controls.window_place = [&s] { return mod_sg_1d::window_cutoff_place(s.chargeC, s.Emin, s.Emax); };
     // A solver that finds fewer states than asked for names the count of the cluster's quantum model.
     const stop_place count_place(
         [&s] { mod_allocate_quantum_states_kp::place_eigenvalue_count(s.chargeC, s.num_qc, s.num_ev); });
@@ -228,7 +230,7 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
                                        s.discretization, true, system_specific_module::debuglevel > 1, s.Emin,
                                        s.Emax, s.window.i_min, s.window.i_max, s.interval, hamiltonianmatrixm,
                                        s.normv, s.id, nfound, eigvalv, hambandm,
-                                       whole_spectrum ? &beside : nullptr, mod_sg_1d::kp_controls);
+                                       whole_spectrum ? &beside : nullptr, controls);
 
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));

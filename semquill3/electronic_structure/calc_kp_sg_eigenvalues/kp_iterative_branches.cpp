@@ -6,6 +6,7 @@
 // while too few were there. Every branch frees the sparse matrix.
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/get_control_numeric.hpp"
@@ -43,6 +44,11 @@ namespace sq3::mod_calculate_kp_eigenvalues {
 namespace {
 
 namespace pc = mod_precond_ilu_davidson;
+
+// Whether the run has said that a 4x4 or 6x6 it_jam solve was taken again
+// with the smoother of each band over its own unknowns.
+std::atomic<bool> band_smoother_said{false};
+const run_state::registrar registered{[] { band_smoother_said = false; }};
 
 // Tolerance of every iterative k.p solve: the dimension's residual, at
 // most the k.p precision; a residual that is not a number gives that.
@@ -567,16 +573,74 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
         [bands = s.kp_dim](int n, std::span<const cplx> g, std::span<cplx> z) {
             it::band_precond_eigencg(bands, n, g, z);
         };
-    const mod_eigensolver_hermitian::lowest_result r = mod_eigensolver_hermitian::lowest_states(
-        s.N, s.num_ev, w.values, w.vectors, init_flag, itere_max, itsub_max, eps_itere, eps_itsub,
-        numeric_control::iwtite_it_jam, s.diagV, matvec, it::precond_eigencg, it::inner_product_eigencg,
-        -ev_low, ev_low, ev_high, &rest);
-    const bool next = r.next_converged && !r.below;
-    std::vector<double> values = w.values;
-    if (next) values.push_back(r.next);
+    namespace eh = mod_eigensolver_hermitian;
+    const auto solve = [&](const eh::precond_callback<cplx>& precond, int start) {
+        return eh::lowest_states(s.N, s.num_ev, w.values, w.vectors, start, itere_max, itsub_max, eps_itere,
+                                 eps_itsub, numeric_control::iwtite_it_jam, s.diagV, matvec, precond,
+                                 it::inner_product_eigencg, -ev_low, ev_low, ev_high, &rest);
+    };
     // The solver's lowest values of -D A D are the highest states, now
     // descending; the assembly's shift of the valence edges comes off.
     const auto energy = [](double v) { return -v - discretize_kp_box::e_pot_shift; };
+    // The outer test passes where the values change little from one sweep
+    // to the next, which a stalled solve does too. So a converged solve is
+    // checked: each state an eigenpair to the solve's tolerance (its value
+    // falls by no more than that in the plane of the state and its
+    // residual), the rest's lowest value no lower than the last state by
+    // more than that, and the copies of the last level within that of each
+    // other (first_state_off). The tolerance of a state is the
+    // solve's relative one of its energy (the operator's values carry the
+    // box shift, which puts the valence edge at 0), at least the rounding of
+    // the operator's scale. A solve that fails the check is taken again
+    // from its states with the smoother of each band over its own unknowns,
+    // said once in the run; one that fails it again is counted as
+    // unconverged.
+    const double floor = locked_levels::copy_gap(0, std::max(std::abs(ev_low), std::abs(ev_high)));
+    const auto off = [&](const eh::lowest_result& x) {
+        if (!x.converged || x.below) return 0;
+        std::vector<double> drops(w.values.size()), tolerances(w.values.size());
+        for (int m = 1; m <= s.num_ev; ++m) {
+            at1(drops, m) = eh::residual_drop(s.N, s.diagV, matvec, w.column(s.N, m), at1(w.values, m));
+            at1(tolerances, m) = std::max(eps_itere * std::abs(energy(at1(w.values, m))), floor);
+        }
+        return eh::first_state_off(w.values, s.num_ev, drops, tolerances, x.next_run && x.next_converged,
+                                   x.next, x.gap);
+    };
+    // What a failed check names: the state (the last for count + 1 and
+    // count + 2) and its energy.
+    const auto named = [&](int k) {
+        const int state = std::min(k, s.num_ev);
+        return std::pair{state, energy(at1(w.values, state))};
+    };
+    const std::string tolerance =
+        "'schroedinger-kp-residual' " + get_control_numeric::real_setting_place("schroedinger-kp-residual");
+    eh::lowest_result r = solve(it::precond_eigencg, init_flag);
+    int state_off = off(r);
+    if (state_off > 0) {
+        if (!band_smoother_said.exchange(true)) {
+            const auto [k, e] = named(state_off);
+            out::write(
+                "(1X,A,A,I0,A,ES15.8,A,A,A)",
+                {"Warning calculate_kp_eigenvalues: it_jam with the smoother over the unknowns six apart "
+                 "passed its test of the sweeps on ",
+                 state_off == s.num_ev + 1 ? "states whose last a state of the rest of the spectrum lies "
+                                             "above by more than its tolerance (state "
+                 : state_off == s.num_ev + 2
+                     ? "states whose last level's copies spread wider than its tolerance (state "
+                     : "a state that is no eigenpair to its tolerance (state ",
+                 k, " at ", e,
+                 " eV); the solve is taken again from its states with the smoother of each band over "
+                 "its own unknowns, and so is each later solve of the run that fails so after its own try "
+                 "with the smoother six apart. The tolerance is ",
+                 tolerance, "."});
+        }
+        r = solve(rest, 1);
+        state_off = off(r);
+    }
+    const std::pair<int, double> failed_at = state_off > 0 ? named(state_off) : std::pair{0, 0.0};
+    const bool next = r.next_converged && !r.below;
+    std::vector<double> values = w.values;
+    if (next) values.push_back(r.next);
     const double last = at1(w.values, s.num_ev);
     for (double& e : values)
         e = energy(e);
@@ -586,8 +650,20 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
         out::print(
             {"Warning calculate_kp_eigenvalues: it_jam did not converge in ", s.maxit, " iterations."});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
-    } else if (mod_eigensolver_hermitian::report_lowest("calculate_kp_eigenvalues", r, s.num_ev, last,
-                                                        s.maxit, true, energy)) {
+    } else if (eh::report_lowest("calculate_kp_eigenvalues", r, s.num_ev, last, s.maxit, true, energy)) {
+        ++mod_calculate_sg_eigenvalues::unconverged_solves;
+    } else if (state_off > 0) {
+        out::write("(1X,A,A,I0,A,ES15.8,A,A,A)",
+                   {"Warning calculate_kp_eigenvalues: it_jam's states are not eigenpairs to the solve's "
+                    "tolerance with either smoother: ",
+                    state_off == s.num_ev + 1   ? "a state of the rest of the spectrum lies above state "
+                    : state_off == s.num_ev + 2 ? "the copies of the level of state "
+                                                : "state ",
+                    failed_at.first, " at ", failed_at.second,
+                    state_off == s.num_ev + 1   ? " eV by more than it. The tolerance is "
+                    : state_off == s.num_ev + 2 ? " eV spread wider than it. The tolerance is "
+                                                : " eV is off by more than it. The tolerance is ",
+                    tolerance, "."});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
     } else if (next) {
         locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, false, r.gap);

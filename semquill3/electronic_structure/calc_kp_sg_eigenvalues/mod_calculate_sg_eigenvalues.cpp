@@ -301,11 +301,12 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
 // and the second state at the zone edge, which they did not reach in 1000
 // sweeps): where the iteration limit or the check shows that they failed,
 // the solve is taken again from a new start with the nearest-neighbour
-// smoother, and the run says so once. The solve ends where its values
-// change little from one sweep to the next, which says little of their
-// accuracy (in a 3D dot they lie 6e-8 eV off), so `gap`, below which two of
-// them are copies of one level, comes from the residuals of the last state
-// and of the one past it, at least 1e-8 of the operator's scale.
+// smoother, and the run says so once; every solve first tries the smoother
+// six apart. The solve ends where its values change little from one sweep
+// to the next, which says little of their accuracy (in a 3D dot they lie
+// 6e-8 eV off), so `gap`, below which two of them are copies of one level,
+// comes from the residuals of the last state and of the one past it, at
+// least 1e-8 of the operator's scale.
 int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
                   std::vector<double>& eigvalv, farray<cplx, 2>& vectors, double& gap) {
     namespace it = eigensolver_iter_routines;
@@ -332,10 +333,7 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
     };
     const bool three_d = dimc == "3D";
     eh::lowest_result r = solve(three_d ? it::precond_eigencg : it::magsg_precond_eigencg);
-    const auto failed = [](const eh::lowest_result& x) {
-        return !x.converged || x.below || (x.next_run && !x.next_converged);
-    };
-    if (three_d && failed(r)) {
+    if (three_d && eh::failed(r)) {
         if (!smoother_fallback_said.exchange(true)) {
             const double v = electrons ? eigvalv[u(num_ev_solve - 1)] : -eigvalv[u(num_ev_solve - 1)];
             const std::string how = !r.converged
@@ -346,8 +344,9 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
                        {"Warning calculate_sg_eigenvalues: it_jam with the smoother over the unknowns six "
                         "apart (3D) ",
                         how, " (", num_ev_solve, " states, the last at ", v,
-                        " eV); this solve and every such solve of the run are taken again with the "
-                        "smoother over the neighbouring unknowns."});
+                        " eV); this solve is taken again with the smoother over the neighbouring "
+                        "unknowns, and so is each later solve of the run that fails so: each first tries the "
+                        "smoother six apart again, and this is not said again."});
         }
         r = solve(it::magsg_precond_eigencg);
     }
@@ -600,10 +599,14 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
                 for (auto& v : H)
                     v = -v;
             const double low = electrons ? Emin : -Emax, high = electrons ? Emax : -Emin;
+            mod_sg_1d::feast_controls controls = mod_sg_1d::single_band_controls;
+            controls.window_place = [&] {
+                return mod_sg_1d::window_cutoff_place(electrons ? "el" : "hl", Emin, Emax);
+            };
             mod_sg_1d::geteigenvectorsstandard(
                 dim_qc, solver == "FEASTd" ? num_ev : slots, "bottom", solver, "not-needed-for-sin", true,
                 system_specific_module::debuglevel > 1, low, high, 1, dim_qc, IntervalC, H, norm_sg_newv, id,
-                nconv, eigvalv, vectors, nullptr, mod_sg_1d::single_band_controls);
+                nconv, eigvalv, vectors, nullptr, controls);
             if (!electrons)
                 for (double& e : eigvalv)
                     e = -e;

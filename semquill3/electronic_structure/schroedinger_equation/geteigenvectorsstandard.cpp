@@ -787,8 +787,11 @@ void feast_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>
                 if (t.reduce(N) == 0) states = count(t);
             }
         }
+        // A window that holds as many states as the subspace or more: the
+        // caller's line on where the input sets it.
+        const std::string place = info == 3 && q.controls.window_place ? q.controls.window_place() : "";
         feast_solver::feast_errormessage(info, N, q.Emin - q.shift, q.Emax - q.shift, loop, M0, M, fpm,
-                                         feast_advice(info, states, M0, q.controls));
+                                         feast_advice(info, states, M0, q.controls), place);
     }
     // The window and the values as the input has them.
     if (q.shift != 0)

@@ -50,6 +50,9 @@ struct point_data {
     std::array<double, 6> hV{};
     std::array<double, 3> k{};
     std::array<bool, 6> neu{};
+    // Per axis: -1 at the first node of a periodic axis, +1 at its last, 0
+    // elsewhere (the side across which the period closes).
+    std::array<int, 3> wrap{};
     extract_sg_parameters::sg_point_parameters material;
     magnetic_functions::peierls_phases phases;
 };
@@ -80,25 +83,64 @@ void set_ki_ki(const point_data& p, int a, stencil& s) {
     s[3] += L * (2 * cm / hm + 2 * cp / hp + (hm + hp) * k * k * (cm + cp) / 2);
 }
 
-// Mixed derivative of axes a < b (0 = x) with its K terms.
+// Mixed derivative of axes a < b (0 = x) with its K terms. The cells around
+// the point in the a-b plane are its four quadrants (sa, sb), each the mean
+// of its two octants along the third axis in 3D. The second-order terms are
+// those of the form sum over cells of C (d_a psi* d_b psi + c.c.) / 2 on the
+// two triangles of each cell cut along its (+a, +b) diagonal: the diagonal
+// entries take their own cell, a coupling along a or b the mean of the two
+// cells beside its link, and the point the two cells off the diagonal. So
+// the couplings of two neighbours read the same cells from both ends and the
+// matrix stays Hermitian where the tensor changes from cell to cell. (With
+// the point's (-a, -b) cell for the whole minus group and its (+a, +b) cell
+// for the plus group, a link read two other cells from its two ends; the
+// stored upper triangle then left flux unbalanced at every interface, and
+// the levels of a dot moved away from the solution as the grid was
+// refined.) In one material every form reads the same C and the entries are
+// those of the central seven-point stencil.
 void set_kakb(const point_data& p, int a, int b, stencil& s) {
     struct member {
-        int num_diff;
         std::array<int, 3> minus, plus; // (-a,-b) diagonal, -b, -a / +a, +b, (+a,+b) diagonal
-        std::array<int, 2> minus_oct, plus_oct;
     };
-    static constexpr member xy3{4, {8, 2, 3}, {5, 6, 11}, {1, 5}, {4, 8}};
-    static constexpr member xy2{4, {8, 2, 3}, {5, 6, 11}, {1, 1}, {4, 4}};
-    static constexpr member xz{5, {12, 1, 3}, {5, 7, 15}, {1, 3}, {6, 8}};
-    static constexpr member yz{6, {16, 1, 2}, {6, 7, 19}, {1, 2}, {7, 8}};
-    const member& m = a == 0 && b == 1 ? (p.dim == 3 ? xy3 : xy2) : a == 0 ? xz : yz;
+    static constexpr member xy{{8, 2, 3}, {5, 6, 11}};
+    static constexpr member xz{{12, 1, 3}, {5, 7, 15}};
+    static constexpr member yz{{16, 1, 2}, {6, 7, 19}};
+    const member& m = a == 0 && b == 1 ? xy : a == 0 ? xz : yz;
+    const int num_diff = a == 0 && b == 1 ? 4 : a == 0 ? 5 : 6;
     const auto C = [&](int o) {
         const auto u = static_cast<std::size_t>(o - 1);
-        return put_together(m.num_diff, p.material.octant_axes[u], p.material.octant_masses[u], p.dim);
+        return put_together(num_diff, p.material.octant_axes[u], p.material.octant_masses[u], p.dim);
     };
-    const double Cm = (C(m.minus_oct[0]) + C(m.minus_oct[1])) / 2;
-    const double Cp = (C(m.plus_oct[0]) + C(m.plus_oct[1])) / 2;
-    const double Cbar = (Cm + Cp) / 2;
+    // Quadrant (sa, sb): octant 1 + sa 2^a + sb 2^b, and + 2^c along the third axis c.
+    const auto quadrant = [&](int sa, int sb) {
+        const int o = 1 + (sa << a) + (sb << b);
+        if (p.dim == 2) return C(o);
+        return (C(o) + C(o + (1 << (3 - a - b)))) / 2;
+    };
+    double Cmm = quadrant(0, 0), Cpm = quadrant(1, 0), Cmp = quadrant(0, 1), Cpp = quadrant(1, 1);
+    // The cell that closes a period lies between the last node and the next
+    // period's first; the grid has no such cell. An end node's octants on that
+    // side hold the cells of the other end, so that the two ends of a closing
+    // link would read two cells (the last from the first node, the first from
+    // the last). Both ends take the mean of the two end cells instead, along a
+    // and then along b (at a corner the mean of the four).
+    const auto mean_into = [](double& wrapped, double own) { wrapped = (wrapped + own) / 2; };
+    const int wa = p.wrap[static_cast<std::size_t>(a)], wb = p.wrap[static_cast<std::size_t>(b)];
+    if (wa < 0) {
+        mean_into(Cmm, Cpm);
+        mean_into(Cmp, Cpp);
+    } else if (wa > 0) {
+        mean_into(Cpm, Cmm);
+        mean_into(Cpp, Cmp);
+    }
+    if (wb < 0) {
+        mean_into(Cmm, Cmp);
+        mean_into(Cpm, Cpp);
+    } else if (wb > 0) {
+        mean_into(Cmp, Cmm);
+        mean_into(Cpp, Cpm);
+    }
+    const double Cbar = (Cmm + Cpp) / 2;
     const double e = sum_of(p, a), u = sum_of(p, b);
     const double U = p.dim == 3 ? sum_of(p, 3 - a - b) : 1.0;
     const double ka = p.k[static_cast<std::size_t>(a)], kb = p.k[static_cast<std::size_t>(b)];
@@ -109,14 +151,18 @@ void set_kakb(const point_data& p, int a, int b, stencil& s) {
     const cplx i1(0, 1);
     const auto at = [&](int entry) -> cplx& { return s[static_cast<std::size_t>(entry - 1)]; };
     // -C d_a d_b and the first derivatives -i C (k_a d_b + k_b d_a), central
-    // on each side: +b and +a carry -i, -b and -a +i.
-    at(m.minus[2]) += U * Cm * (2.0 + i1 * kb * u) * P[am];
-    at(m.minus[1]) += U * Cm * (2.0 + i1 * ka * e) * P[bm];
-    at(m.minus[0]) += -2 * U * Cm * Q(m.minus[0]);
-    at(m.plus[0]) += U * Cp * (2.0 - i1 * kb * u) * P[ap];
-    at(m.plus[1]) += U * Cp * (2.0 - i1 * ka * e) * P[bp];
-    at(m.plus[2]) += -2 * U * Cp * Q(m.plus[2]);
-    s[3] += U * Cbar * (e * u * ka * kb - 4);
+    // on each side: +b and +a carry -i, -b and -a +i; each link takes the
+    // mean of the cells beside it.
+    at(m.minus[2]) += U * ((Cmm + Cmp) / 2) * (2.0 + i1 * kb * u) * P[am];
+    at(m.minus[1]) += U * ((Cmm + Cpm) / 2) * (2.0 + i1 * ka * e) * P[bm];
+    at(m.minus[0]) += -2 * U * Cmm * Q(m.minus[0]);
+    at(m.plus[0]) += U * ((Cpp + Cpm) / 2) * (2.0 - i1 * kb * u) * P[ap];
+    at(m.plus[1]) += U * ((Cpp + Cmp) / 2) * (2.0 - i1 * ka * e) * P[bp];
+    at(m.plus[2]) += -2 * U * Cpp * Q(m.plus[2]);
+    // The point: the K term of the mean of its diagonal cells, and -2 (Cmp +
+    // Cpm), written as -4 Cbar plus the difference so that one material gives
+    // -4 Cbar to the last bit.
+    s[3] += U * Cbar * (e * u * ka * kb - 4) + U * (4 * Cbar - 2 * (Cmp + Cpm));
 }
 
 stencil discretize_sg(int i, int j, int k, const point_data& p) {
@@ -165,6 +211,7 @@ sg_row get_differential_sg(int i_qc, int num_qc, std::string_view chargeC, int n
         const double closing = gridpostprocessing::getextragridspacingperiodic(d + 1) * 1e10;
         if (ijk[ud] == 1) p.hV[2 * ud] = closing;
         if (ijk[ud] == extent(d)) p.hV[2 * ud + 1] = closing;
+        p.wrap[ud] = ijk[ud] == 1 ? -1 : ijk[ud] == extent(d) ? 1 : 0;
     }
     const auto in_cluster = [&](std::array<int, 3> q) {
         for (int d = 0; d < 3; ++d)

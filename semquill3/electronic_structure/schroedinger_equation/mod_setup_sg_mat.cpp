@@ -175,7 +175,9 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
                      std::span<double> diag_sgv, double& reference_energy) {
     const int dim = module_common_masks::domain_dimension;
     const bool box = control_numeric::boxintegrationl;
-    mod_setup_kp_mat::check_boundary_words(boundaryCV, dim, !box, "   Direction #");
+    // Both stencils of this assembly wrap a periodic axis around, so a
+    // periodic word passes without the k.p stencil's warning.
+    mod_setup_kp_mat::check_boundary_words(boundaryCV, dim, false, "   Direction #");
     const bool one_pass = control_numeric::discretize_only_oncel;
     assembly a;
     a.id = id;

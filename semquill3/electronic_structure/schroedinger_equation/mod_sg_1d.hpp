@@ -23,6 +23,7 @@
 #include "numerical_library/farray.hpp"
 
 #include <complex>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -58,9 +59,13 @@ struct states_beside {
 // window and the one that chooses the eigensolver, as the caller's input
 // names them (quoted); and, for the stop of a solver that cannot take the
 // problem, the line that says where the input chooses it (none without).
+// With `window_place`, the stop on a window that holds as many states as
+// the solver's subspace or more adds one more line: where the input sets
+// that window (window_cutoff_place, window_entries_place).
 struct feast_controls {
     std::string_view window, solver;
     std::string (*solver_origin)(std::string_view solver) = nullptr;
+    std::function<std::string()> window_place = {};
 };
 // That line for the single-band solver of one dimension, whose problem is
 // complex for a superlattice.
@@ -68,9 +73,9 @@ std::string single_band_solver_origin(std::string_view solver);
 // The windows of the quantum models, anchored at the band edge.
 inline constexpr std::string_view cutoff_controls =
     "'schroedinger-chearn-el-cutoff' (electrons) / 'schroedinger-chearn-hl-cutoff' (holes)";
-inline constexpr feast_controls single_band_controls{cutoff_controls, "'schroedinger-1band-ev-solv'",
-                                                     single_band_solver_origin};
-inline constexpr feast_controls kp_controls{cutoff_controls, "'schroedinger-kp-ev-solv'"};
+inline const feast_controls single_band_controls{cutoff_controls, "'schroedinger-1band-ev-solv'",
+                                                 single_band_solver_origin};
+inline const feast_controls kp_controls{cutoff_controls, "'schroedinger-kp-ev-solv'"};
 
 void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_spectrumC,
                              std::string_view SchroedingerEvSolvC, std::string_view SchroedingerkpDiscrC,
@@ -115,6 +120,14 @@ void geteminemaxforevspectrum(std::string_view chargeC, double edge, double& Emi
 // edge and the cutoff setting of the carrier, with its line) and what it
 // must hold (the `count` states asked for).
 void place_filter_cutoff(std::string_view chargeC, double edge, double cutoff, int count);
+// The line that says where the input sets the contour solver's window
+// [Emin, Emax] (eV, the states' energies): anchored at one end (electrons
+// Emin, holes Emax), the cutoff setting of the carrier with its line; or
+// the two entries `low` and `high` of the section `keyword` with their
+// lines.
+std::string window_cutoff_place(std::string_view chargeC, double Emin, double Emax);
+std::string window_entries_place(std::string_view keyword, std::string_view low, std::string_view high,
+                                 double Emin, double Emax);
 
 void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
            std::span<const double> effective_massV, int num_ev, std::string_view bndC,

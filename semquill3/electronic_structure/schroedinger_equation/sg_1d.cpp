@@ -398,9 +398,11 @@ void dense_states(int matrix_id, int N, int num_ev, const carrier_kind& carrier,
     // FEAST those of its window.
     const bool index_window = solver == "LAPACK-DSYEVX" || solver == "LAPACK-ZHEEVX";
     const int asked = index_window && num_ev < N ? num_ev + 1 : num_ev;
+    feast_controls controls = single_band_controls;
+    controls.window_place = [&] { return window_cutoff_place(carrier.electrons ? "el" : "hl", Emin, Emax); };
     geteigenvectorsstandard(N, asked, carrier.location, solver, "no_box_discr_kp", complexL, feast_detailsL,
                             Emin, Emax, 1, N, "default", hamiltonianmatrixm, normv, matrix_id, found, eigvalv,
-                            vectors, nullptr, single_band_controls);
+                            vectors, nullptr, controls);
     for (int j = 1; j <= num_ev; ++j) {
         const int from = carrier.electrons ? j : found - j + 1;
         eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];

@@ -37,9 +37,9 @@ int getsuperlattice_k_points(std::string_view model_kindc, std::string_view char
                                    : sl::superlattice3dlv[0];
         const bool fy = dim == 2 ? sl::superlattice2dlv[1] : dim == 3 && sl::superlattice3dlv[1];
         const bool fz = dim == 3 && sl::superlattice3dlv[2];
-        if (fx) k_parallel_points::get_k_sl_points(kind, nx, "x", which, kx);
-        if (fy) k_parallel_points::get_k_sl_points(kind, ny, "y", which, ky);
-        if (fz) k_parallel_points::get_k_sl_points(kind, nz, "z", which, kz);
+        if (fx) k_parallel_points::get_k_sl_points(kind, num_qc, nx, "x", which, kx);
+        if (fy) k_parallel_points::get_k_sl_points(kind, num_qc, ny, "y", which, ky);
+        if (fz) k_parallel_points::get_k_sl_points(kind, num_qc, nz, "z", which, kz);
     }
     array3<int> map({nx, ny, nz}, -1);
     int kept = 0;

@@ -90,7 +90,10 @@ neighbour_spacings get_h_i_min_and_h_i(int num_qc, int iqr, int d, std::span<con
     const auto outside = [&] { return quantumregionsetup::get_h_periodic_outside(num_qc, d); };
     neighbour_spacings s;
     s.i_phys = ijk[0];
-    if (c == 1) {
+    // A periodic cluster closes its period at its own first point, which the
+    // assembly couples to its last over the closing spacing; the first grid
+    // point keeps the mirrored spacing of the other words.
+    if (c == 1 || (periodic && c == lo)) {
         s.lower = periodic ? hi : 1;
         s.h_minus = periodic ? outside() : h(lo);
     } else {

@@ -42,7 +42,7 @@ void printresults(int info, bool details, int loop, int M0, int M, double Emin, 
 } // namespace
 
 void feast_errormessage(int info, int N, double Emin, double Emax, int loop, int M0, int M,
-                        const feast::fpm_array& feastparam, std::string_view advice) {
+                        const feast::fpm_array& feastparam, std::string_view advice, std::string_view place) {
     if (info == 0) return;
     out::print({" FEAST OUTPUT: info = ", info});
     switch (info) {
@@ -88,6 +88,7 @@ void feast_errormessage(int info, int N, double Emin, double Emax, int loop, int
             {"Please consult the FEAST Solver Package User Guide for the meaning of this return code."});
     }
     if (!advice.empty()) out::print({advice});
+    if (!place.empty()) out::line(place);
     stop();
 }
 

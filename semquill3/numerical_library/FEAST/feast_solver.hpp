@@ -14,9 +14,11 @@ namespace sq3::feast_solver {
 // Prints nothing for info = 0. Otherwise prints " FEAST OUTPUT: info = ",
 // the lines of the code and stops the run, the warnings included. A
 // non-empty `advice` is printed as one more line before the stop: what the
-// caller's input changes to get past the code.
+// caller's input changes to get past the code; a non-empty `place` after
+// it: where the input sets what the advice names.
 void feast_errormessage(int info, int N, double Emin, double Emax, int loop, int M0, int M,
-                        const feast::fpm_array& feastparam, std::string_view advice = {});
+                        const feast::fpm_array& feastparam, std::string_view advice = {},
+                        std::string_view place = {});
 
 // For info = 0: the search interval and the count found / subspace size;
 // with details also the loops, the trace of all M eigenvalues, its relative

@@ -185,31 +185,62 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
                      margin = locked_levels::davidson_gap(loose_eps, reach);
         int runs = 0;
         const auto score = [&](double v) { return std::abs(v - t.real()); };
-        const locked_levels::completion ended = locked_levels::complete(
-            n, nev, values, eivec, gap, margin, score,
-            [&](const cplx* L, int k, bool loose, const cplx* start, double& value,
-                std::vector<cplx>& vector) {
-                const search_space sc = search_space_for(1, small_search_space);
-                if (k >= n) return locked_levels::run::no_room;
-                std::vector<cplx> a(sz(sc.jmax + 1)), b(sz(sc.jmax + 1)), q(sz(n)), w(sz(n) * sz(sc.lwork));
-                locked_levels::lock<cplx> lock(n, L, k);
-                locked_operator op{&ops, &lock, locked_at};
-                locked_operator* const outer = current_lock;
-                current_lock = &op;
-                const davidson::binding locked{amul_locked, bmul_locked, precon_locked, ops.suffix};
-                int found = 1;
-                std::array<int, 4> seed = davidson::start_seed;
-                seed[0] = (seed[0] + ++runs) % 4096;
-                davidson::jdqz_with(locked, id, a, b, q, false, n, t, loose ? loose_eps : eps, found, sc.jmax,
-                                    sc.jmin, 2, 30, 2, 100, maxstep, 1e-9, 0, 2, w, sc.lwork, seed,
-                                    start ? std::span<const cplx>(start, sz(n)) : std::span<const cplx>());
-                current_lock = outer;
-                if (found < 1) return locked_levels::run::failed;
-                value = (a[0] / b[0]).real();
-                vector = std::move(q);
-                return locked_levels::run::pair;
-            },
-            cut != nullptr);
+        // One run on the complement of the k locked vectors L for its pair
+        // nearest `target`, loose or to the full accuracy, from `start` when
+        // given, each run from start vectors of its own seed.
+        const auto look = [&](const cplx* L, int k, double target, bool loose, const cplx* start,
+                              double& value, std::vector<cplx>& vector) {
+            const search_space sc = search_space_for(1, small_search_space);
+            std::vector<cplx> a(sz(sc.jmax + 1)), b(sz(sc.jmax + 1)), q(sz(n)), w(sz(n) * sz(sc.lwork));
+            locked_levels::lock<cplx> lock(n, L, k);
+            locked_operator op{&ops, &lock, locked_at};
+            locked_operator* const outer = current_lock;
+            current_lock = &op;
+            const davidson::binding locked{amul_locked, bmul_locked, precon_locked, ops.suffix};
+            int found = 1;
+            std::array<int, 4> seed = davidson::start_seed;
+            seed[0] = (seed[0] + ++runs) % 4096;
+            davidson::jdqz_with(locked, id, a, b, q, false, n, cplx(target), loose ? loose_eps : eps, found,
+                                sc.jmax, sc.jmin, 2, 30, 2, 100, maxstep, 1e-9, 0, 2, w, sc.lwork, seed,
+                                start ? std::span<const cplx>(start, sz(n)) : std::span<const cplx>());
+            current_lock = outer;
+            if (found < 1) return locked_levels::run::failed;
+            value = (a[0] / b[0]).real();
+            vector = std::move(q);
+            return locked_levels::run::pair;
+        };
+        // A run stops on the first pair that converges, and the pairs
+        // nearest the target on its two sides converge at their own pace: a
+        // level of many copies on one side (20 copies of -1.3986 eV at 1.60
+        // eV from the target in a GaAs supercell) can converge before a lone
+        // copy a little nearer on the other side (1.69 eV, at 1.49 eV) has
+        // drawn the search. So the loose look also runs on the other side of
+        // its pair, its target a quarter of the reach into that side, where
+        // every pair of that side within the reach lies nearer than any
+        // pair beyond the reach on either side, and takes the nearer of the
+        // two pairs; the full run converges it from the same target.
+        double look_target = t.real();
+        std::vector<cplx> other;
+        const auto solve = [&](const cplx* L, int k, bool loose, const cplx* start, double& value,
+                               std::vector<cplx>& vector) {
+            if (k >= n) return locked_levels::run::no_room;
+            if (!loose) return look(L, k, look_target, false, start, value, vector);
+            look_target = t.real();
+            const locked_levels::run first = look(L, k, t.real(), true, nullptr, value, vector);
+            if (first != locked_levels::run::pair || far == 0) return first;
+            const double across = t.real() + (value < t.real() ? 0.25 : -0.25) * far;
+            double v = 0;
+            const locked_levels::run second = look(L, k, across, true, nullptr, v, other);
+            if (second == locked_levels::run::failed) return second;
+            if (score(v) < score(value)) {
+                value = v;
+                vector.swap(other);
+                look_target = across;
+            }
+            return locked_levels::run::pair;
+        };
+        const locked_levels::completion ended =
+            locked_levels::complete(n, nev, values, eivec, gap, margin, score, solve, cut != nullptr);
         locked_levels::report_end(ended, "eigensolver_davidson", nev, cut);
         std::copy(values.begin(), values.end(), eigenvalues.begin());
     }

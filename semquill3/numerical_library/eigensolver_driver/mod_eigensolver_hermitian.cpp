@@ -460,6 +460,60 @@ bool rest_below(std::span<const double> ev, int nev, double next, bool converged
     return next < at1(ev, nev) - gap;
 }
 
+double residual_drop(int n, std::span<const double> scalev, const matvec_callback<cplx>& matvec,
+                     std::span<const cplx> x, double value) {
+    std::vector<cplx> r(u(n)), q(u(n));
+    matvec(n, scalev, x.first(u(n)), r);
+    double s = 0;
+    cplx xhx(0);
+    for (int i = 1; i <= n; ++i) {
+        s += std::norm(at1(x, i));
+        xhx += std::conj(at1(x, i)) * at1(r, i);
+    }
+    if (!(s > 0)) return 0.0;
+    // The plane of x / |x| and q = r / |r|, r = H x - theta x with theta
+    // the Rayleigh quotient of x, to which q is orthogonal: H on it is
+    // [[theta, rho], [rho, mu]], rho = |r| / |x|.
+    const double theta = xhx.real() / s;
+    double rho = 0;
+    for (int i = 1; i <= n; ++i) {
+        at1(r, i) -= theta * at1(x, i);
+        rho += std::norm(at1(r, i));
+    }
+    if (!(rho > 0)) return value - theta;
+    rho = std::sqrt(rho);
+    for (cplx& v : r)
+        v /= rho;
+    rho /= std::sqrt(s);
+    matvec(n, scalev, r, q);
+    cplx mu(0);
+    for (int i = 1; i <= n; ++i)
+        mu += std::conj(at1(r, i)) * at1(q, i);
+    const double half = 0.5 * (mu.real() - theta);
+    // theta less the lower value, (theta + mu) / 2 - sqrt(half^2 + rho^2), without cancellation.
+    const double fall = half > 0 ? rho * rho / (half + std::hypot(half, rho)) : std::hypot(half, rho) - half;
+    return value - theta + fall;
+}
+
+int first_state_off(std::span<const double> values, int count, std::span<const double> drops,
+                    std::span<const double> tolerances, bool has_next, double next, double gap) {
+    for (int i = 1; i <= count; ++i)
+        if (at1(drops, i) > at1(tolerances, i)) return i;
+    if (count < 1) return 0;
+    const double last = at1(values, count), tol = at1(tolerances, count);
+    if (has_next && next < last - tol) return count + 1;
+    double low = last, high = last;
+    const auto copy = [&](double v) {
+        if (std::abs(v - last) > gap) return;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    };
+    for (int i = 1; i < count; ++i)
+        copy(at1(values, i));
+    if (has_next) copy(next);
+    return high - low > tol ? count + 2 : 0;
+}
+
 lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
                             int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
                             std::span<const double> scalev, const matvec_callback<cplx>& matvec,
@@ -489,6 +543,10 @@ lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2
         ++r.rounds;
         std::copy(x.begin(), x.end(), psi.data() + u(n) * u(nev - 1));
     }
+}
+
+bool failed(const lowest_result& r) {
+    return !r.converged || r.below || (r.next_run && !r.next_converged);
 }
 
 bool report_lowest(std::string_view routine, const lowest_result& r, int count, double last, int maxit,

@@ -113,6 +113,32 @@ struct lowest_result {
 bool rest_below(std::span<const double> ev, int nev, double next, bool converged, double r_last,
                 double r_next, double low, double high, double& gap);
 
+// How far below `value` (the state's value, its Rayleigh quotient) the
+// lower of the two values of H lies on the plane of the state x (n
+// entries) and its residual r = H x - value x. The eigenvalue of the state
+// lies at least that far below (when x is the lowest state of its
+// complement), and a state whose error lies in one further direction
+// falls by all of it: the residual of a state weighs its error towards far
+// levels more than towards near ones (a residual of 4e-4 eV of a 6-band
+// state, its error 1e-8 eV, bounds it only to 1e-5 eV by the distance to
+// the next level).
+double residual_drop(int n, std::span<const double> scalev, const matvec_callback<cplx>& matvec,
+                     std::span<const cplx> x, double value);
+
+// The first of the `count` states of a converged solve that is not an
+// eigenpair to the solve's tolerance, 0 when each is: values(1 .. count)
+// ascending, drops(i) the residual drop of state i (residual_drop) and
+// tolerances(i) its tolerance; a state whose value still falls by more
+// than its tolerance is not an eigenpair to it. count + 1 when the rest's
+// value `next` (has_next) lies below the last state by more than that
+// state's tolerance: a state the count passed by, or a copy of the last
+// level that the solve has not found whole. count + 2 when the values that
+// the copy gap `gap` makes copies of the last level (next among them)
+// spread wider than that tolerance: the count's word on a cut level would
+// name a level the solve has not resolved.
+int first_state_off(std::span<const double> values, int count, std::span<const double> drops,
+                    std::span<const double> tolerances, bool has_next, double next, double gap);
+
 // The nev lowest states of H, checked: eigensolver_hermitian (init_flag,
 // limits and tolerances as given; the run on the rest of the spectrum takes
 // the same), then lowest_beyond on the complement of its states, the
@@ -136,6 +162,12 @@ lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2
                             const precond_callback<cplx>& precond, const inner_callback<cplx>& inner,
                             double top, double low, double high,
                             const precond_callback<cplx>* rest = nullptr);
+
+// Whether a checked solve failed: it did not converge, it ended on states
+// that are not the lowest (a state of the rest lies below the highest), or
+// it left open whether they are (its run on the rest did not converge).
+// The 3D single-band path takes such a solve again with another smoother.
+bool failed(const lowest_result& r);
 
 // The lines of a solve of `count` states on what `lowest_states` found
 // (`last`, the highest state's value), for the caller `routine`: a state

@@ -149,12 +149,63 @@ TEST(CurrentAcceptance, ResistorInTwoDimensionsIsJudgedOnTheSolutionOfItsEquatio
         loose.r.out.find("Lower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents'.\n"),
         std::string::npos);
 
+    // Held to 150 iterations, the conjugate gradients of the level corrections stop short of a hundredth of
+    // their residual (here they need 300 to 450): the probe does not take the distance they reached, which
+    // understated it (6.3e-9 against 7.4e-9), but says that it is not known, and the step is listed.
+    resistor.currents = "linear_solver { iterations = 150 }";
+    const auto cut = test_support::runSemquillText("acceptance_resistor_2d_cut", bar(resistor), "output/d");
+    EXPECT_EQ(cut.r.status, 255);
+    EXPECT_EQ(listedSteps(cut.r.out).count(2), 1u) << cut.r.out;
+    EXPECT_NE(cut.r.out.find("WARNING: The linear solves of the continuity equations stopped short of their "
+                             "solution: the electron level corrections that measure how far the contact "
+                             "currents lie from those of the solution stopped at their iteration limit, so "
+                             "that distance is not known. CURRENT-POISSON failed to converge!!\nLower "
+                             "'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents'.\n"),
+              std::string::npos)
+        << cut.r.out;
+
     resistor.currents = "linear_solver { abs_accuracy = 1e-8 }";
     const auto tight =
         test_support::runSemquillText("acceptance_resistor_2d_tight", bar(resistor), "output/d");
     EXPECT_EQ(tight.r.status, 0) << tight.r.out.substr(tight.r.out.size() > 3000 ? tight.r.out.size() - 3000
                                                                                  : 0);
     expectListedOrWithin(tight, twin, "abs_accuracy 1e-8");
+}
+
+// A 5 um x 200 nm n-type silicon resistor (5e15 cm^-3, 50 nm cells) in two dimensions at "residual = 1e-3":
+// its loop judged the contact currents of its last solve, which lay within 1e-4 of the twin, but the step
+// then wrote the currents of the densities recomputed from the relaxed levels. At alpha 0.05 to 0.6 these
+// ended at exit 0 1.1e-3 to 1.9e-2 off the twin, their two contacts up to 1 % apart. The twin is the
+// resistor in one dimension, whose continuity equations are solved directly, converged to 1e-9 eV (its
+// minority holes, which carry nothing, to 1 eV), times the width. Now each step ends within 1e-3 of it or
+// is listed.
+TEST(CurrentAcceptance, ResistorInTwoDimensionsWritesTheCurrentsItChecked) {
+    for (const char* bias : {"0.5", "0.3"}) {
+        SiliconBar resistor{
+            "iterations = 2000 residual_electrons = 1e-9 residual_holes = 1 alpha_classical = 0.5", bias,
+            5000, 50};
+        resistor.resistor = true;
+        const auto text = [&] {
+            return replaced(replaced(bar(resistor), "conc = 1e16", "conc = 5e15"), "conc = 1e16",
+                            "conc = 5e15");
+        };
+        const auto oneD =
+            test_support::runSemquillText(std::string("acceptance_written_1d_") + bias, text(), "output/d");
+        ASSERT_EQ(oneD.r.status, 0) << bias
+                                    << oneD.r.out.substr(oneD.r.out.size() > 3000 ? oneD.r.out.size() - 3000
+                                                                                  : 0);
+        std::vector<std::vector<double>> twin = stepCurrents(oneD);
+        ASSERT_EQ(twin.size(), 1u) << bias;
+        for (double& I : twin[0])
+            I *= 200e-7; // A/cm^2 times the width in cm: A/cm
+        resistor.width = 200;
+        for (const char* alpha : {"0.02", "0.05", "0.1", "0.2", "0.3", "0.5", "1"}) {
+            resistor.controls = std::string("iterations = 200 residual = 1e-3 alpha_classical = ") + alpha;
+            const auto run = test_support::runSemquillText(
+                std::string("acceptance_written_2d_") + bias + "_" + alpha, text(), "output/d");
+            expectListedOrWithin(run, twin, std::string(bias) + " V, alpha " + alpha);
+        }
+    }
 }
 
 // A 20 um diode (1e16 cm^-3 on either side, SRH lifetimes of 1e-8 s from a copy of the database: diffusion

@@ -126,7 +126,9 @@ std::vector<double> cellField(const std::filesystem::path& folder, const std::st
 // current times the width 4.07e-15; from 0.1 to 0.4 V up to 7500 times), and the run ended with exit 0, its
 // step "converged at the rounding floor of the continuity equations". Now the step either iterates on until
 // its contact currents settle within 1e-4 of where the iteration takes them, and then both carry the 1D
-// current times the width within 1e-3, or it is reported, naming the controls, and the run exits -1. With
+// current times the width within 1e-3, or it is reported, naming the controls, and the run exits -1: at its
+// iteration limit (as on processors whose kernels round otherwise), or where its contacts' currents do not
+// add up or lie far from the solution of their equations. With
 // 1e-24 the step converges: both contacts carry the 1D current times
 // the width within 1e-3, and in every cell beyond the first from either contact the x component of the
 // current density is that current over the width, with either contact biased: each cell takes its current
@@ -149,13 +151,34 @@ TEST(DiodeDigits, TwoDimensionalDiodeConvergesOrSaysSo) {
         EXPECT_NEAR(loose.iv[1][2], line.iv[1][2] * width, 1e-3 * J * width);
         EXPECT_NEAR(loose.iv[1][3], -line.iv[1][2] * width, 1e-3 * J * width);
     } else {
-        EXPECT_EQ(loose.status, 255);
-        EXPECT_TRUE(contains(loose.out, "WARNING: The contact currents do not add up to zero: their sum "));
-        EXPECT_TRUE(contains(loose.out,
-                             "\nLower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents', "
-                             "or lower 'residual' of 'solve_current_poisson' in 'run'.\n"));
-        EXPECT_TRUE(contains(loose.out,
-                             "\nWARNING: The current-Poisson iteration did not converge in 1 bias step:\n"));
+        // Each honest ending lists the step and names the control that acts: the iteration limit, or the
+        // linear solver's accuracy where the contacts' currents do not add up or lie far from the solution of
+        // their equations.
+        EXPECT_EQ(loose.status, 255) << loose.out;
+        const std::string heading =
+            "\nWARNING: The current-Poisson iteration did not converge in 1 bias step:\n";
+        const auto at = loose.out.find(heading);
+        ASSERT_NE(at, std::string::npos) << loose.out;
+        const std::string listed = lines_of(loose.out.substr(at + heading.size())).front();
+        const std::string limit =
+            "item 'iterations' = 200 of group 'run/solve_current_poisson' in diode.in, line 24";
+        if (listed == "  bias step 1 (sweep_001): at its iteration limit, " + limit) {
+            EXPECT_TRUE(contains(loose.out, "WARNING: Maximum number of iterations exceeded! CURRENT-POISSON "
+                                            "failed to converge!!\nThe limit is " +
+                                                limit + ".\n"))
+                << loose.out;
+        } else {
+            EXPECT_EQ(listed, "  bias step 1 (sweep_001)") << loose.out;
+            const bool disagree = contains(loose.out, "WARNING: The contact currents do not add up to zero: "
+                                                      "their sum ");
+            const bool short_ = contains(loose.out, "WARNING: The linear solves of the continuity equations "
+                                                    "stopped short of their solution: ");
+            EXPECT_TRUE(disagree || short_) << loose.out;
+            EXPECT_TRUE(contains(loose.out,
+                                 "\nLower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in "
+                                 "'currents'"))
+                << loose.out;
+        }
     }
 
     for (const bool nBiased : {false, true}) {

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,10 @@ test_support::run_result runIn(const std::filesystem::path& dir, const std::vect
     run_options options;
     options.cwd = dir;
     options.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
-    options.timeout_seconds = 60;
+    // Five times the longest run or more: the search for copies of degenerate levels takes 37 s in the
+    // checked build on an idle machine and 133 s beside other jobs on every core, 39 s in the release
+    // build there.
+    options.timeout_seconds = test_support::sanitized_build ? 700 : 300;
     options.address_space_bytes = addressSpace;
     return run_program(SEMQUILL_EXE, args, options);
 }
@@ -67,9 +72,12 @@ struct StopCase {
     std::string database = {};
 };
 
-// Each case ends with exit code -1 within `seconds`, its message parts in order, and writes results only
-// when it says so. A case whose message names the 4 GiB bound is skipped, saying why, under an outer
-// address-space limit below it, which would set another bound; the other cases run.
+// Each case ends with exit code -1 within `seconds` of processor time (which the machine's other jobs leave
+// as it is; the checked build has ten times that), its message parts in order, and writes results only when
+// it says so. The cases that stop at their input take 0.04 s at most, against 2 s; those that set up a
+// device 1.3 s at most (the memory stops), against 15 s. A case whose message names the 4 GiB bound is
+// skipped, saying why, under an outer address-space limit below it, which would set another bound; the other
+// cases run.
 void expectStops(const std::vector<StopCase>& cases, double seconds) {
     std::string skipped;
     for (const auto& c : cases) {
@@ -84,7 +92,7 @@ void expectStops(const std::vector<StopCase>& cases, double seconds) {
         if (!c.database.empty()) write_file(dir / "db.in", c.database);
         const auto r = runIn(dir, {"device.in"}, c.fourGiB ? fourGiBytes : 0);
         EXPECT_EQ(r.status, 255) << c.what << "\n" << r.out;
-        EXPECT_LT(r.seconds, seconds) << c.what;
+        EXPECT_LT(r.cpu_seconds, test_support::sanitized_build ? 10 * seconds : seconds) << c.what;
         EXPECT_FALSE(sanitizerReport(r)) << c.what << "\n" << r.err;
         std::size_t at = 0;
         for (const std::string& part : c.message) {
@@ -398,7 +406,7 @@ TEST(InputLimits, MemoryStopsNameWhatSizesTheArrays) {
          false,
          true},
     };
-    expectStops(cases, 5.0);
+    expectStops(cases, 15.0);
 }
 
 // The points said to fit leave what the run holds and the reserve of an eighth free: their bytes are at
@@ -586,7 +594,7 @@ TEST(InputLimits, GeometryAndValuesStopNamingTheirItem) {
           "'run/solve_current_poisson' in device.in, line 24\n"},
          true},
     };
-    expectStops(cases, 5.0);
+    expectStops(cases, 15.0);
 }
 
 // What mutants of the examples found: inputs that stopped in a solver with a message that names no item,
@@ -755,7 +763,7 @@ TEST(InputLimits, MutantsOfTheExamplesStopNamingTheirItem) {
           "device.in, line 28.\n"},
          false},
     };
-    expectStops(cases, 5.0);
+    expectStops(cases, 15.0);
 }
 
 namespace {
@@ -1033,7 +1041,7 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
           "Item 'num_points' is out of range (1,1e+100)\n"},
          false},
     };
-    expectStops(cases, 5.0);
+    expectStops(cases, 15.0);
 }
 
 // Values that the input takes and the run handles soundly: fields just beyond 1000 T (refused before), a
@@ -1228,7 +1236,7 @@ TEST(InputLimits, RepeatsTemperaturesNearZeroAndUnreachableCountsStopAtTheirLine
           "line 35.\n"},
          false},
     };
-    expectStops(cases, 5.0);
+    expectStops(cases, 15.0);
 }
 
 // Just above the temperatures at which their densities leave the range of a double, the examples run as
@@ -1308,7 +1316,9 @@ TEST(InputLimits, TemperatureOfTheDensitiesStopFollowsFromTheDepth) {
 // ARPACK's reverse communication (info 3), the inner conjugate-gradient solve of the shift-invert ARPACK
 // (a matrix that holds NaN) or the check of the solve's status. Before, the first two stopped directly and
 // named nothing ("Terminating program !!" followed at once). Which layer stops first can depend on the
-// rounding of the BLAS kernel; the field's line follows each.
+// rounding of the BLAS kernel; the field's line follows each. Whether the solve stops at all depends on it
+// too: the GaN bulk at 1e50 T converges under some kernels (its levels, of the Zeeman energy's size, near
+// 1e45 eV) and stops under others. A run that converges ends as any run does, its values finite.
 TEST(InputLimits, EigenSolveStopsAtAStrongFieldNameTheField) {
     // The GaAs bulk cell of the example made of GaN, its substrate and its region.
     const std::string bulk = replaced(
@@ -1347,8 +1357,28 @@ TEST(InputLimits, EigenSolveStopsAtAStrongFieldNameTheField) {
         write_file(dir / "device.in", c.input);
         const auto r = runIn(dir, {"device.in"});
         const std::string tail = r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
-        EXPECT_EQ(r.status, 255) << c.what << "\n" << tail;
         EXPECT_FALSE(sanitizerReport(r)) << c.what << "\n" << r.err;
+        if (r.status == 0) {
+            EXPECT_TRUE(contains(r.out, "\n DONE.\n")) << c.what << "\n" << tail;
+            EXPECT_FALSE(contains(r.out, "Terminating program")) << c.what << "\n" << tail;
+            std::size_t files = 0;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "output")) {
+                if (!entry.is_regular_file() || entry.path().extension() != ".dat") continue;
+                ++files;
+                // No word of the files that reads whole as a number is NaN or infinite.
+                std::istringstream words(read_file(entry.path()));
+                for (std::string w; words >> w;) {
+                    char* end = nullptr;
+                    const double v = std::strtod(w.c_str(), &end);
+                    EXPECT_TRUE(end != w.c_str() + w.size() || std::isfinite(v))
+                        << c.what << ": " << entry.path() << ": " << w;
+                }
+            }
+            EXPECT_GT(files, 0u) << c.what;
+            std::filesystem::remove_all(dir);
+            continue;
+        }
+        EXPECT_EQ(r.status, 255) << c.what << "\n" << tail;
         // The last lines: the stop of a solver layer, the field's note, the program's end.
         const std::string last = c.note + "\nTerminating program !!\n";
         const auto end = r.out.rfind(last);

@@ -3,9 +3,11 @@
 // diode iterated with a small relaxation, against its tightly converged twin.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +59,10 @@ std::vector<std::string> closingReport(const std::string& out) {
         if (in) report.push_back(line);
     }
     return report;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 double sum(const std::vector<double>& row, std::size_t from, std::size_t count) {
@@ -147,6 +153,128 @@ TEST(LitDiode, DivergingStepsAreReportedAndConvergedOnesCarryTheGeneration) {
         const double collected = (depletion + (1970 - depletion) / 2) / 1970 * generated;
         EXPECT_NEAR(std::abs(total[0][2]), collected, 0.02 * collected)
             << rate << ": depletion " << depletion;
+    }
+}
+
+// Light that drives the levels to values that are not numbers: the 2 um silicon diode under 1e16 cm^-3 s^-1
+// (its levels were not a number from iteration 4 on, and the run spent 196 more iterations, 50 s, on them)
+// and examples/semquill/pn_junction_1d.in solved with currents under 1e20 cm^-3 s^-1 on its p side (with SRH
+// alone level changes of 3e10, then 2.6e139 eV, then not a number, for 240 s). Both ended with "The Poisson
+// solution did not converge" naming no item, and wrote "nan" into iv_characteristics.dat. Now a step stops
+// in the iteration whose levels are not finite, writes no line and no field, and the closing report names
+// it, what is not finite and the relaxation, and under its failed solves where a solve of that iteration
+// failed too; the files of the current-voltage characteristic keep their headers, with the photo current's
+// column under radiative recombination. Levels that run off without turning into something not finite end
+// at the iteration limit, listed with its item; either way no file of the run holds a value that is not a
+// number.
+TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
+    std::string junction = example("pn_junction_1d.in");
+    junction = replaced(junction, "    solve_poisson {}\n",
+                        "    solve_current_poisson { alpha_classical = 0.5 iterations = 100 }\n");
+    junction = replaced(junction, "        doping { constant { name = C conc = 1e17 } }\n",
+                        "        doping { constant { name = C conc = 1e17 } }\n"
+                        "        generation { constant { rate = 1e20 } }\n");
+    junction += "\ncurrents {\n    recombination_model { SRH = yes radiative = yes }\n}\n";
+    const struct {
+        const char* name;
+        std::string input;
+        const char* output;
+        std::vector<std::string> steps; // as the closing report names them
+        const char* alpha;              // the relaxation's item as the report names it
+        const char* limit;              // the iteration limit's
+        bool poissonFails = false;      // every Poisson solve stops at its iteration limit
+        bool photo = false;             // with radiative recombination: the photo current's column
+    } cases[] = {
+        {"si_2um",
+         litShortDiode("1e16"),
+         "output/lit",
+         {"bias step 0"},
+         "item 'alpha_classical' = 0.5 of group 'run/solve_current_poisson' in run.in, line 8",
+         "item 'iterations' = 200 of group 'run/solve_current_poisson' in run.in, line 8"},
+        // With two Newton steps a Poisson solve: the step is listed under both.
+        {"si_2um_newton",
+         replaced(litShortDiode("1e16"), "poisson {}\n", "poisson { newton_solver { iterations = 2 } }\n"),
+         "output/lit",
+         {"bias step 0"},
+         "item 'alpha_classical' = 0.5 of group 'run/solve_current_poisson' in run.in, line 8",
+         "item 'iterations' = 200 of group 'run/solve_current_poisson' in run.in, line 8",
+         true},
+        {"pn_junction",
+         junction,
+         "output/pn_junction_1d",
+         {"bias step 0 (sweep_000)", "bias step 1 (sweep_001)"},
+         "item 'alpha_classical' = 0.5 of group 'run/solve_current_poisson' in run.in, line 18",
+         "item 'iterations' = 100 of group 'run/solve_current_poisson' in run.in, line 18",
+         false,
+         true},
+    };
+    const std::regex lost("the (electron|hole) quasi-Fermi levels (are not a number|are infinite|changed by "
+                          "more than the largest number the program computes with) after iteration ([0-9]+)");
+    for (const auto& c : cases) {
+        const auto run =
+            test_support::runSemquillText(std::string("lit_not_finite_") + c.name, c.input, c.output);
+        const std::string tail = run.r.out.substr(run.r.out.size() > 3000 ? run.r.out.size() - 3000 : 0);
+        EXPECT_EQ(run.r.status, 255) << c.name << tail;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(run.folder)) {
+            const std::string file = entry.path().filename().string();
+            if (!entry.is_regular_file() || file.rfind("raw_", 0) == 0) continue;
+            std::string text = read_file(entry.path());
+            for (char& ch : text)
+                ch = char(std::tolower((unsigned char)ch));
+            EXPECT_EQ(text.find("nan"), std::string::npos) << c.name << ": " << entry.path();
+        }
+        if (c.poissonFails) {
+            EXPECT_TRUE(
+                contains(run.r.out, "\nWARNING: The Poisson solution did not converge in 1 bias step:\n  " +
+                                        c.steps[0] + "\n"))
+                << c.name << tail;
+        }
+        const std::vector<std::string> report = closingReport(run.r.out);
+        if (c.poissonFails && !contains(run.r.out, "diverged: ")) {
+            // At the iteration limit the failed solves of its last iteration name the step.
+            EXPECT_TRUE(report.empty()) << c.name << tail;
+            EXPECT_TRUE(contains(run.r.out, "WARNING: Maximum number of iterations exceeded!")) << c.name;
+            continue;
+        }
+        ASSERT_EQ(report.size(), c.steps.size() + 1) << c.name << tail;
+        // Each step's iterations: the count of its residual lines, in the order of the steps.
+        std::vector<int> iterations;
+        for (const std::string& line : test_support::lines_of(run.r.out)) {
+            if (line.rfind("*----  SOLVING CURRENT-POISSON EQUATIONS", 0) == 0) iterations.push_back(0);
+            if (line.rfind("*----  CURRENT-POISSON:  its = ", 0) == 0 && !iterations.empty())
+                ++iterations.back();
+        }
+        ASSERT_EQ(iterations.size(), c.steps.size()) << c.name;
+        std::size_t written = 0;
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            const std::string& line = report[k + 1];
+            std::smatch m;
+            if (std::regex_search(line, m, lost)) {
+                // Stopped in the iteration whose levels are not finite.
+                EXPECT_EQ(line,
+                          "  " + c.steps[k] + ": " + m.str(0) + ", with " + c.alpha + "; no results written")
+                    << c.name;
+                EXPECT_EQ(std::stoi(m.str(3)), iterations[k]) << c.name << ", " << c.steps[k];
+                EXPECT_TRUE(
+                    contains(run.r.out, "WARNING: The current-Poisson iteration diverged: " + m.str(0) +
+                                            ". CURRENT-POISSON failed to converge!!\nThe relaxation is " +
+                                            c.alpha + "; a smaller one may keep the levels finite.\n"))
+                    << c.name;
+            } else {
+                EXPECT_EQ(line, "  " + c.steps[k] + ": at its iteration limit, " + c.limit) << c.name;
+                ++written;
+            }
+        }
+        // The current-voltage files hold their header and a line per step that has results.
+        for (const char* file : {"iv_characteristics.dat", "iv_electrons.dat", "iv_holes.dat"}) {
+            const auto lines = test_support::lines_of(run.text(file));
+            ASSERT_FALSE(lines.empty()) << c.name << ": " << file;
+            EXPECT_NE(lines[0].find("_I "), std::string::npos) << c.name << ": " << file;
+            EXPECT_EQ(lines.size(), written + 1) << c.name << ": " << file;
+            EXPECT_EQ(lines[0].find("photo_I") != std::string::npos,
+                      c.photo && std::string(file) == "iv_characteristics.dat")
+                << c.name << ": " << file;
+        }
     }
 }
 

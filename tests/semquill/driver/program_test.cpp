@@ -5,6 +5,7 @@
 
 #include "run_program.hpp"
 #include "sq3_golden.hpp"
+#include "text_edit.hpp"
 
 using test_support::fresh_dir;
 using test_support::lines_of;
@@ -288,8 +289,9 @@ TEST(Program, LaterStagesAreNotInThisBuild) {
     }
 }
 
-// The quantum-well example sets up its optics and runs through; asked to calculate optics, the run announces
-// the quantum region and stops there, since the region solves three band groups.
+// The quantum-well example sets up its optics and runs through, saying once that its optics section plays
+// no part without "calculate_optics"; asked to calculate optics, the run says nothing of it, announces the
+// quantum region and stops there, since the region solves three band groups.
 TEST(Program, QuantumWellExampleReachesTheOptics) {
     const auto dir = fresh_dir("program_quantum_well_optics");
     const std::string example = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/quantum_well_1d.in");
@@ -297,6 +299,12 @@ TEST(Program, QuantumWellExampleReachesTheOptics) {
     const auto plain = runIn(dir, {"device.in"});
     EXPECT_EQ(plain.status, 0) << plain.out;
     EXPECT_FALSE(contains(plain.out, "OPTICS")) << plain.out;
+    const std::string unused =
+        "WARNING: The optics section, group 'optics' in device.in, line 94, plays no part "
+        "in this run: the run section gives no group 'calculate_optics', which computes "
+        "the optical transitions (Simulator::setup)!\n";
+    EXPECT_EQ(test_support::count_of(plain.out, unused), 1u) << plain.out;
+    EXPECT_EQ(test_support::count_of(plain.out, "WARNING: The optics section"), 1u) << plain.out;
 
     std::string text = example;
     const auto at = text.find("run {");
@@ -305,6 +313,7 @@ TEST(Program, QuantumWellExampleReachesTheOptics) {
     write_file(dir / "device.in", text);
     const auto r = runIn(dir, {"device.in"});
     EXPECT_EQ(r.status, 255) << r.out;
+    EXPECT_FALSE(contains(r.out, "WARNING: The optics section")) << r.out;
     EXPECT_TRUE(
         contains(r.out, "\n*----  OPTICS *---\n  Calculating optics for ...\n   quantum region \"well\"\n"))
         << r.out;

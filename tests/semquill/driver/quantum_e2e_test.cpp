@@ -8,6 +8,7 @@
 
 #include "run_program.hpp"
 #include "sq3_golden.hpp"
+#include "text_edit.hpp"
 
 using test_support::fresh_dir;
 using test_support::lines_of;
@@ -62,10 +63,17 @@ bool contains(const std::string& text, const std::string& part) {
 
 // A region without band groups is cut and solved in every bias step: its subgrid line at set-up, then the
 // three solves of the step (with density, without density, dispersion), of which the first reports the band
-// edges, here overlapping, and the run goes on to its end.
+// edges, here overlapping, and the run goes on to its end. It solves no states, and the run says so once,
+// naming the region and its line.
 TEST(QuantumRun, RegionSolvesInEveryStep) {
     const auto r = run("quantum_run_region", junction("region { name = junction x = [10, 50] }"));
     ASSERT_EQ(r.status, 0) << r.out;
+    const std::string none =
+        "WARNING: Quantum region 'junction', group 'quantum/region' in q.in, line 13, gives no "
+        "band group (Gamma, X, Delta, L, HH, LH, SO, kp_6band or kp_8band) and solves "
+        "nothing (QuantumRegionIn::doPrepare)!\n";
+    EXPECT_EQ(test_support::count_of(r.out, none), 1u) << r.out;
+    EXPECT_EQ(test_support::count_of(r.out, "gives no band group"), 1u) << r.out;
     EXPECT_TRUE(contains(r.out, "\n\n***** Quantum Subgrid ******     Gridsize: 81 * 1 * 1 = 81\n")) << r.out;
     const std::string banner = "\n*----  SOLVING QUANTUM MECHANICS *---";
     const auto first = r.out.find(banner + " (and calculate density)\n\nvalence band maximum: ");
@@ -109,5 +117,6 @@ TEST(QuantumRun, BandGroupErrors) {
         EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << c.name << r.out;
         EXPECT_TRUE(contains(r.out, "***** Quantum Subgrid ******     Gridsize: 81 * 1 * 1 = 81\n"))
             << c.name;
+        EXPECT_FALSE(contains(r.out, "gives no band group")) << c.name;
     }
 }

@@ -26,7 +26,8 @@ struct Fake : LoopSteps {
     std::vector<std::string> calls;
     double targetLevel = 1.0;         // what the current solve computes for both levels
     std::vector<double> targetLevels; // per current solve instead, when given (the last for the rest)
-    std::size_t targetSolve = 0;
+    std::vector<double> holeTargets;  // per current solve for the holes alone, when given
+    std::size_t targetSolve = 0, holeSolve = 0;
     // The change of every level that the rounding of the continuity equations makes; negative: not known.
     double levelFloor = -1;
     std::vector<double> densityChanges; // added to n (and twice to p) by successive density solves
@@ -41,6 +42,10 @@ struct Fake : LoopSteps {
     // How far the linear solves leave the contact currents, and the allowance the loop asked with.
     LinearSolveDistance linear;
     double linearAllowance = -1;
+    // The currents that the step writes, per call (none: those of the last contactCurrents), and the
+    // number of calls.
+    std::vector<ContactCurrents> written;
+    std::size_t writtenAsked = 0;
 
     Fake() {
         for (Array<double>* a : {&ef, &hf, &n, &p, &pef, &phf, &pn, &pp}) {
@@ -75,14 +80,23 @@ struct Fake : LoopSteps {
     ContinuityStatus solveCurrents() override {
         calls.push_back("currents");
         const double target = nth(targetLevels, targetSolve, targetLevel);
-        for (int i = 0; i < 4; ++i)
-            ef[i] = hf[i] = target;
+        const double hole = nth(holeTargets, holeSolve, target);
+        for (int i = 0; i < 4; ++i) {
+            ef[i] = target;
+            hf[i] = hole;
+        }
         return nth(continuity, currentSolve, ContinuityStatus{});
     }
     ContactCurrents contactCurrents() override { return nth(currents, currentsAsked, ContactCurrents{}); }
     LinearSolveDistance linearSolveDistance(double within) override {
         linearAllowance = within;
         return linear;
+    }
+    ContactCurrents writtenCurrents(bool, bool) override {
+        if (!written.empty()) return nth(written, writtenAsked, ContactCurrents{});
+        ++writtenAsked;
+        if (currents.empty() || currentsAsked == 0) return ContactCurrents{};
+        return currents[std::min(currentsAsked - 1, currents.size() - 1)];
     }
     void writeResumeFiles() override { calls.push_back("resume"); }
     void computeExchangeCorrelation() override { calls.push_back("xc"); }
@@ -109,6 +123,19 @@ SolverSwitches currentPoisson(int iterations, double residual) {
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// The current-Poisson loop on f at switches s and relaxation alpha: its result and what it printed.
+struct LoopRun {
+    LoopResult result;
+    test_support::stop_result printed;
+};
+LoopRun runLoop(Fake& f, const SolverSwitches& s, double alpha) {
+    auto a = f.arrays(s);
+    LoopRun run;
+    run.printed =
+        test_support::run_stopping([&] { run.result = solveCurrentPoisson(f, a, false, false, alpha); });
+    return run;
 }
 
 } // namespace
@@ -361,6 +388,19 @@ TEST(CurrentPoissonLoop, LinearSolvesShortOfTheirSolutionLeaveTheStepUnconverged
          "which is "
          "more than 0.0005 of the largest current, 3."},
         {"holes not a number", two(), {0, nan}, false, "the hole current of a contact lies nan"},
+        {"the electrons' correction solve short of its target",
+         two(),
+         {0, 0, true, false},
+         false,
+         "WARNING: The linear solves of the continuity equations stopped short of their solution: the "
+         "electron level corrections that measure how far the contact currents lie from those of the "
+         "solution stopped at their iteration limit, so that distance is not known. CURRENT-POISSON failed "
+         "to converge!!\nLower 'abs_accuracy' or raise 'iterations' of 'linear_solver' in 'currents'.\n"},
+        {"the holes' correction solve short of its target",
+         two(),
+         {0, 0, false, true},
+         false,
+         "the hole level corrections that measure"},
         {"contacts at one bias", two({}, true), {1, 1}, true, ""},
     };
     for (const auto& c : cases) {
@@ -376,25 +416,147 @@ TEST(CurrentPoissonLoop, LinearSolvesShortOfTheirSolutionLeaveTheStepUnconverged
         EXPECT_EQ(int(f.currentSolve), 2) << c.what;
         EXPECT_TRUE(has(r.out, c.warning)) << c.what << r.out;
         EXPECT_EQ(has(r.out, "WARNING: The linear solves"), !c.converged) << c.what;
-        if (!c.currents.equalBiases)
+        if (!c.currents.equalBiases) {
             EXPECT_DOUBLE_EQ(f.linearAllowance, 5e-4 * 3 + (c.currents.rounding.empty() ? 0 : 1)) << c.what;
+        }
     }
 }
 
-// Levels that turned into not a number meet no residual, however loose, though every solve reported
-// success: the loop runs to its limit and the step is not converged.
-TEST(CurrentPoissonLoop, LevelsThatAreNotNumbersNeverConverge) {
+// Relaxed levels that are not finite numbers stay so, and so does everything computed from them: the loop
+// ends unconverged in the iteration in which they appear, short of its limit, says what is not
+// finite and names the relaxation; nothing of that iteration is judged. Electrons are named where both are
+// not finite. Alpha 1 except where given: the levels are the targets.
+TEST(CurrentPoissonLoop, LevelsThatAreNotFiniteEndTheLoopInTheirIteration) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::vector<double> targets, holes; // holes: none, as the electrons
+        double alpha;
+        int iterations; // the iteration the loop ends in
+        const char* lost;
+    } cases[] = {
+        {"electrons not a number in the first",
+         {nan},
+         {},
+         1,
+         1,
+         "the electron quasi-Fermi levels are not a number after iteration 1"},
+        {"holes not a number in the third",
+         {1, 2, 3},
+         {1, 2, nan},
+         1,
+         3,
+         "the hole quasi-Fermi levels are not a number after iteration 3"},
+        {"both not a number: the electrons named",
+         {1, nan},
+         {1, nan},
+         1,
+         2,
+         "the electron quasi-Fermi levels are not a number after iteration 2"},
+        {"holes relaxed to infinity",
+         {1, 1},
+         {1, inf},
+         0.5,
+         2,
+         "the hole quasi-Fermi levels are infinite after iteration 2"},
+        {"electrons that change by more than the largest double",
+         {1.7e308, -1.7e308},
+         {},
+         1,
+         2,
+         "the electron quasi-Fermi levels changed by more than the largest number the program computes "
+         "with after iteration 2"},
+    };
+    for (const auto& c : cases) {
+        Fake f;
+        f.targetLevels = c.targets;
+        f.holeTargets = c.holes;
+        SolverSwitches s = currentPoisson(10, 1e-30);
+        s.currentAlphaLocation = "the relaxation's item";
+        const auto [result, r] = runLoop(f, s, c.alpha);
+        EXPECT_FALSE(result.converged) << c.what;
+        EXPECT_FALSE(result.atLimit) << c.what;
+        EXPECT_TRUE(result.failedSolves.empty()) << c.what;
+        EXPECT_EQ(result.notFinite, c.lost) << c.what;
+        EXPECT_EQ(int(f.currentSolve), c.iterations) << c.what;
+        EXPECT_EQ(int(f.currentsAsked), c.iterations - 1) << c.what;
+        EXPECT_TRUE(
+            has(r.out, std::string("WARNING: The current-Poisson iteration diverged: ") + c.lost +
+                           ". CURRENT-POISSON failed to converge!!\nThe relaxation is the relaxation's "
+                           "item; a smaller one may keep the levels finite.\n"))
+            << c.what << r.out;
+    }
+
+    // A solve that failed in that iteration is named with it.
     Fake f;
-    f.targetLevel = std::nan("");
-    const SolverSwitches s = currentPoisson(3, 1.0);
-    auto a = f.arrays(s);
-    LoopResult result;
-    result.converged = true;
-    const auto r = test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
-    EXPECT_FALSE(result.converged);
-    EXPECT_TRUE(result.failedSolves.empty());
-    EXPECT_EQ(f.currentSolve, 3u);
-    EXPECT_TRUE(has(r.out, "CURRENT-POISSON failed to converge!!")) << r.out;
+    f.targetLevel = nan;
+    f.continuity = {ContinuityStatus{true, false}};
+    const LoopResult result = runLoop(f, currentPoisson(10, 1.0), 1).result;
+    EXPECT_EQ(result.failedSolves, std::vector<StepSolve>{StepSolve::HoleContinuity});
+    EXPECT_FALSE(result.notFinite.empty());
+}
+
+// The currents that the step writes come from the densities of the relaxed levels: a step whose checks
+// passed ends only where those currents lie within 4e-4 of the largest current (3 here) plus the contacts'
+// rounding from the checked ones, and add up; otherwise the loop says so and goes on, to its limit where
+// they stay off. Contacts at one bias without light carry noise and are not asked.
+TEST(CurrentPoissonLoop, WrittenCurrentsFarFromTheCheckedOnesKeepItIterating) {
+    const auto two = [](double e1, double e2, double h1 = 2, double h2 = -2, bool equal = false) {
+        return ContactCurrents{{{e1, e2}, 0}, {{h1, h2}, 0}, {}, equal};
+    };
+    const ContactCurrents checked = two(1, -1);
+    const struct {
+        const char* what;
+        ContactCurrents checked;
+        std::vector<ContactCurrents> written; // per ask, the last for the rest
+        int iterations;                       // run; 5: the limit
+        bool converged;
+        int goesOn; // lines that say the iteration goes on
+    } cases[] = {
+        {"the checked currents", checked, {checked}, 2, true, 0},
+        {"0.9e-3 off an electron current: within 1.2e-3", checked, {two(1.0009, -1.0009)}, 2, true, 0},
+        {"1.5e-3 off, then within", checked, {two(1.0015, -1.0015), checked}, 3, true, 1},
+        {"1.5e-3 off twice, then within",
+         checked,
+         {two(1.0015, -1.0015), two(1, -1.0015), checked},
+         4,
+         true,
+         2},
+        {"always 1.5e-3 off a hole current", checked, {two(1, -1, 2.0015, -2)}, 5, false, 4},
+        {"near, but totals that do not add up",
+         checked,
+         {two(1.0011, -0.9989, 2.0011, -1.9989), checked},
+         3,
+         true,
+         1},
+        {"contacts at one bias", two(1, -1, 2, -2, true), {two(5, 5, 5, 5, true)}, 2, true, 0},
+    };
+    for (const auto& c : cases) {
+        Fake f;
+        f.currents = {c.checked};
+        f.written = c.written;
+        const auto [result, r] = runLoop(f, currentPoisson(5, 1.0), 1);
+        EXPECT_EQ(result.converged, c.converged) << c.what << r.out;
+        EXPECT_EQ(result.atLimit, !c.converged) << c.what;
+        EXPECT_EQ(int(f.currentSolve), c.iterations) << c.what;
+        std::size_t lines = 0;
+        for (const std::string& line : test_support::lines_of(r.out))
+            if (line.find("the iteration goes on") != std::string::npos) ++lines;
+        EXPECT_EQ(int(lines), c.goesOn) << c.what << r.out;
+        EXPECT_EQ(int(f.writtenAsked), c.checked.equalBiases ? 0 : c.goesOn + (c.converged ? 1 : 0))
+            << c.what;
+    }
+
+    // The line gives how far off they are and the allowance that acted.
+    Fake f;
+    f.currents = {checked};
+    f.written = {two(1.0015, -1.0015), checked};
+    const auto r = runLoop(f, currentPoisson(5, 1.0), 1).printed;
+    EXPECT_TRUE(has(r.out,
+                    "*----  CURRENT-POISSON:  the contact currents that the step writes, at the "
+                    "densities of the relaxed levels, lie 0.0015 from those of the last solve, more than "
+                    "0.0004 of the largest, 3, beyond their rounding, 0: the iteration goes on\n"))
+        << r.out;
 }
 
 TEST(CurrentPoissonLoop, ContactCurrentsSettled) {

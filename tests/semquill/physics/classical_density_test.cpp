@@ -63,6 +63,16 @@ void fill(Array<double>& a, const Global& g, double value) {
     std::fill(a.data(), a.data() + a.size(), value);
 }
 
+// The potential rising from 0.1 V below the valence edge of point 10 at the first point to 0.15 V above its
+// conduction edge at the last.
+void edgeRamp(Array<double>& phi, const sq_test::DeviceModels& m) {
+    const Global& g = m.d->global;
+    const double Ec = m.edges->conductionEdge(10, 1, 1), Ev = m.edges->valenceEdge(10, 1, 1);
+    fill(phi, g, 0);
+    for (int x = 1; x <= g.nPoints[0]; ++x)
+        phi(x, 1, 1) = Ev - 0.1 + (Ec - Ev + 0.25) * (x - 1) / (g.nPoints[0] - 1);
+}
+
 const std::string twoContacts =
     "charge_neutral { name = left bias = 0 } charge_neutral { name = right bias = 0 }";
 
@@ -322,6 +332,61 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
     evaluate(false, after);
     EXPECT_NE(before.R(35, 1, 1), after.R(35, 1, 1));
     phi.undefine();
+}
+
+// Within a FixedLevels scope the kept densities copy and compare the levels once per scope and array; a
+// level changed between two scopes, or another level array within one, gives the densities and the
+// derivative at the levels given, not those kept. The changed level moves point 35's electron density by a
+// factor e^2, far beyond the 1e-12 the cases allow.
+TEST(ClassicalDensity, KeptDensitiesFollowLevelsChangedOutsideTheirScope) {
+    auto m = setupModels(gaasDevice(40, doped(40, "1e18", "3e17"), twoContacts, dopants));
+    ASSERT_FALSE(m->result.stopped) << m->result.out;
+    const Global& g = m->d->global;
+    ClassicalDensity& density = *m->density;
+    Array<double> phi, R, D, walked, other;
+    edgeRamp(phi, *m);
+    for (Array<double>* a : {&R, &D, &walked})
+        fill(*a, g, 7);
+    fill(other, g, 0);
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(b); };
+    // The cell walk's electron density and derivative at point 35 for the levels given.
+    const auto fresh = [&](const Array<double>& electrons, double& n, double& d) {
+        density.computeDensities(phi, electrons, m->holeFermi, false, false);
+        density.computeChargeDerivative(phi, electrons, m->holeFermi, walked, false, false);
+        n = density.electronDensity(35, 1, 1);
+        d = walked(35, 1, 1);
+    };
+    for (const bool otherArray : {false, true}) {
+        density.freezeTerms(false, false);
+        double before = 0;
+        {
+            const ClassicalDensity::FixedLevels scope(density);
+            density.computeCharge(phi, m->electronFermi, m->holeFermi, R, false, false, true);
+            density.computeDensities(phi, m->electronFermi, m->holeFermi, false, false);
+            before = density.electronDensity(35, 1, 1);
+        }
+        other = m->electronFermi;
+        Array<double>& moved = otherArray ? other : m->electronFermi;
+        moved(35, 1, 1) += 2 * kT300;
+        double n = 0;
+        {
+            const ClassicalDensity::FixedLevels scope(density);
+            if (otherArray) density.computeCharge(phi, m->electronFermi, m->holeFermi, R, false, false, true);
+            density.computeDensities(phi, moved, m->holeFermi, false, false);
+            n = density.electronDensity(35, 1, 1);
+            density.computeChargeDerivative(phi, moved, m->holeFermi, D, false, false);
+        }
+        density.releaseTerms();
+        double wantN = 0, wantD = 0;
+        fresh(moved, wantN, wantD);
+        EXPECT_TRUE(near(n, wantN)) << "other array " << otherArray << ": " << n << " against " << wantN;
+        EXPECT_TRUE(near(D(35, 1, 1), wantD))
+            << "other array " << otherArray << ": " << D(35, 1, 1) << " against " << wantD;
+        EXPECT_FALSE(near(n, before)) << "other array " << otherArray;
+        if (!otherArray) m->electronFermi(35, 1, 1) -= 2 * kT300;
+    }
+    for (Array<double>* a : {&phi, &R, &D, &walked, &other})
+        a->undefine();
 }
 
 // The gathered terms' right-hand side and derivative are the cell walk's bit for bit also where the levels

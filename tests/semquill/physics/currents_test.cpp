@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -363,6 +364,70 @@ TEST(Currents, RecombinationSumsEachCellsOwnMaterial) {
     check(1);
 }
 
+// SRH alone takes its rates per item without a branch: at every point of a silicon-GaAs junction, the
+// interface point with its two materials among them, each cell's rate is that of its own material's
+// lifetimes at the point's own floored densities, 1e-13 of the rate apart at most, and the other components
+// are zero.
+TEST(Currents, SrhAloneGivesEachCellsOwnRate) {
+    Drift junction(bar(10, 1, layer(0, 5, SILICON) + layer(5, 10, "binary { name = \"GaAs\" }"), 0, 0,
+                       "currents { minimum_density = 1e-6 recombination_model { SRH = yes } }"));
+    ASSERT_FALSE(junction.result.stopped) << junction.result.out;
+    junction.fillDensities(1e16 / Units::cm3, 1e12 / Units::cm3);
+    // Densities that differ from point to point, so that a rate taken at another point's densities shows.
+    ClassicalDensity& densities = *junction.density;
+    for (int i = 0; i < densities.electronDensity.size(); ++i) {
+        densities.electronDensity[i] *= 1 + 0.1 * i;
+        densities.ionizedDonors[i] *= 1 + 0.1 * i;
+        densities.holeDensity[i] *= 1 + 0.3 * i;
+    }
+    Currents& c = *junction.currents;
+    const Database& db = *database().db;
+    const Structure& structure = *junction.d->structure;
+    const Global& g = junction.d->global;
+    const ClassicalDensity& cd = *junction.density;
+    ASSERT_FALSE(
+        test_support::run_stopping([&] { c.calcRecombination(db, *junction.d->structure); }).stopped);
+    int interfaces = 0;
+    for (int x = 2; x < junction.points(); ++x) {
+        const double inv = g.invBoxVol(x, 1, 1);
+        const double n = cd.electronDensity(x, 1, 1) * inv, p = cd.holeDensity(x, 1, 1) * inv;
+        const double N = (cd.ionizedAcceptors(x, 1, 1) + cd.ionizedDonors(x, 1, 1)) * inv;
+        const double floor = c.minimumDensity;
+        double want = 0;
+        int materials[2] = {-1, -1};
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            const int cx = x + g.centerNeighbors(1, b);
+            if (junction.contacts->contactKind(cx, 1, 1) & FixedFermiLevel) continue;
+            const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(cx, 1, 1))];
+            materials[b - 1] = structure.materialIndex(cx, 1, 1);
+            const double ni = cd.intrinsicDensity(cx, 1, 1);
+            const RecombinationDensities d{std::max(floor, n), std::max(floor, p), ni, n * p - ni * ni};
+            want += g.gridVol(cx, 1, 1) * m.recombinationSrh(std::max(floor, N), d, 0, 0, 0);
+        }
+        interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
+        EXPECT_GT(want, 0) << x;
+        for (const int k : {0, 1})
+            EXPECT_LE(std::abs(c.recombination(x, 1, 1, k) - want), 1e-13 * want)
+                << "point " << x << " component " << k;
+        for (const int k : {2, 3})
+            EXPECT_EQ(c.recombination(x, 1, 1, k), 0) << "point " << x << " component " << k;
+    }
+    EXPECT_EQ(interfaces, 1);
+    // Without a density floor, where the densities and the intrinsic density vanish the denominator is 0:
+    // the rate is 0, not a quotient of zeros.
+    Drift empty(bar(10, 1, layer(0, 10, SILICON), 0, 0,
+                    "currents { minimum_density = 0 recombination_model { SRH = yes } }"));
+    ASSERT_FALSE(empty.result.stopped) << empty.result.out;
+    empty.fillDensities(0, 0);
+    Array<double>& ni = empty.density->intrinsicDensity;
+    std::fill(ni.data(), ni.data() + ni.size(), 0.0);
+    ASSERT_FALSE(test_support::run_stopping([&] {
+                     empty.currents->calcRecombination(db, *empty.d->structure);
+                 }).stopped);
+    for (int x = 1; x <= empty.points(); ++x)
+        EXPECT_EQ(empty.currents->recombination(x, 1, 1, 0), 0) << "point " << x;
+}
+
 // The constant mobilities are left in place between calls only while their inputs and the arrays stay as
 // the last call left them: each case changes one thing, after which every inner cell holds the material's
 // mobility at its own material, alloy content and temperature.
@@ -401,6 +466,75 @@ TEST(Currents, ConstantMobilitiesFollowEveryChangeOfTheirInputs) {
     check("a mobility overwritten");
     g.temperature = 250;
     check("the temperature");
+}
+
+// A FixedInputs scope holds the mobilities', rates' and generation's cell inputs fixed while it lives, so
+// what is kept from them is checked once per scope: a change made between two scopes (as between the
+// current-Poisson loops of two bias steps) is seen in the next. Each quantity from its calls in the second
+// scope is the one calls outside any scope, which compare every input, give afterwards; each change moves
+// it by far more than the 1e-12 the cases allow.
+TEST(Currents, FixedInputsScopesSeeChangesBetweenThem) {
+    Drift junction(bar(10, 1,
+                       layer(0, 5, SILICON + " generation { constant { rate = 1e20 } }") +
+                           layer(5, 10, "binary { name = \"GaAs\" } generation { constant { rate = 1e20 } }"),
+                       0, 0,
+                       "currents { mobility_model = constant minimum_density = 1e-6 recombination_model { "
+                       "SRH = yes } }"));
+    ASSERT_FALSE(junction.result.stopped) << junction.result.out;
+    junction.fillDensities(1e16 / Units::cm3, 1e12 / Units::cm3);
+    Currents& c = *junction.currents;
+    // Under the generation the rates take the excess of n p over its value at equal levels: the levels
+    // split by 2 kT.
+    for (int i = 0; i < c.fermiElectrons.size(); ++i)
+        c.fermiElectrons[i] += 2 * Units::kB * 300;
+    const Database& db = *database().db;
+    Structure& structure = *junction.d->structure;
+    ClassicalDensity& cd = *junction.density;
+    int left = 1;
+    while (structure.materialIndex(left, 1, 1) == structure.materialIndex(left + 1, 1, 1))
+        ++left;
+    struct Values {
+        double mobility, recombination, generation;
+    };
+    const auto calls = [&] {
+        const auto r = test_support::run_stopping([&] {
+            c.calcMobility(db, structure, junction.d->grid);
+            c.calcGeneration(db, structure);
+            c.calcRecombination(db, structure);
+        });
+        EXPECT_FALSE(r.stopped) << r.text;
+        return Values{c.mobilityElectrons(left, 1, 1), c.recombination(left, 1, 1, 1),
+                      c.generation(left, 1, 1)};
+    };
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(b); };
+    const auto inScope = [&] {
+        const Currents::FixedInputs scope(c);
+        calls();
+        return calls();
+    };
+    const Values first = inScope();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        double Values::*moved;
+    } cases[] = {
+        {"a cell's material",
+         [&] { structure.materialIndex(left, 1, 1) = structure.materialIndex(left + 1, 1, 1); },
+         &Values::mobility},
+        {"a cell's intrinsic density", [&] { cd.intrinsicDensity(left, 1, 1) *= 1e3; },
+         &Values::recombination},
+        {"a cell's generation rate", [&] { structure.generation(left, 1, 1) *= 3; }, &Values::generation},
+    };
+    Values before = first;
+    for (const auto& k : cases) {
+        k.change();
+        const Values scoped = inScope();
+        const Values unscoped = calls();
+        EXPECT_TRUE(near(scoped.*k.moved, unscoped.*k.moved))
+            << k.what << ": " << scoped.*k.moved << " against " << unscoped.*k.moved;
+        EXPECT_FALSE(near(scoped.*k.moved, before.*k.moved)) << k.what;
+        before = scoped;
+    }
 }
 
 // The bar between contacts at equal biases with a density floor of 1e12 cm^-3, far above its hole density
@@ -464,8 +598,8 @@ TEST(Currents, OhmsLawInTwoDimensions) {
 // A 10 um bar 100 nm wide of 10 nm cells at 0.1 V, whose conjugate gradients stop once their iterate moves
 // by less than the default accuracy: the corrections of the levels that each contact sees carry the
 // contacts' currents to those of the equations solved to 1e-14, within 2 % of the correction, and no sum of
-// a carrier's residual magnitudes lies below what its corrections carry. Along x in one dimension the solves
-// are direct and nothing is corrected.
+// a carrier's residual magnitudes lies below what its corrections carry; correction solves cut short of their
+// target report it. Along x in one dimension the solves are direct and nothing is corrected.
 TEST(Currents, LevelCorrectionsCarryTheCurrentsToTheSolvedEquations) {
     const double h = 10, L = 10000, width = 100;
     const std::string text =
@@ -498,7 +632,15 @@ TEST(Currents, LevelCorrectionsCarryTheCurrentsToTheSolvedEquations) {
     Currents::LevelResiduals residuals;
     ASSERT_TRUE(c.solveLevelCorrections(bar2.d->grid, 0.0, residuals));
     EXPECT_TRUE(residuals.solved[0] && residuals.solved[1]);
+    EXPECT_TRUE(residuals.reached[0] && residuals.reached[1]);
     const std::vector<double> corrected = contactCurrents(correction);
+    // Held to two iterations, the correction solves stop short of their target and say so.
+    const int iterations = c.solverIterations;
+    c.solverIterations = 2;
+    ASSERT_TRUE(c.solveLevelCorrections(bar2.d->grid, 0.0, residuals));
+    EXPECT_FALSE(residuals.reached[0]);
+    EXPECT_FALSE(residuals.reached[1]);
+    c.solverIterations = iterations;
     c.absAccuracy = 1e-14;
     ASSERT_FALSE(bar2.solve().stopped);
     const std::vector<double> tight = contactCurrents(seen);

@@ -125,10 +125,11 @@ TEST(QuantumSolver, MethodGroupsThatABandOfOneCarrierTakesNoPartOfAreWarnedOf) {
                 << c.group << "\n"
                 << out;
         }
-        if (!c.warned.empty())
+        if (!c.warned.empty()) {
             EXPECT_NE(out.find(", line 7 solves one kind of carrier and takes no part of it.\n"),
                       std::string::npos)
                 << out;
+        }
     }
 }
 

@@ -7,11 +7,13 @@
 // The device is the 5 nm cell bar of the current tests with both levels at
 // mid-gap, so that electrons and holes conduct alike; the contacts are
 // ohmic on the first and the last cell.
+#include "common/fortran_format.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
+#include "output/mod_import_data.hpp"
 #include "store_data/fermi_level.hpp"
 
 #include "current_device_fixture.hpp"
@@ -25,6 +27,7 @@
 #include <vector>
 
 using current_test::CurrentDevice;
+using test_support::contains;
 using test_support::run_captured;
 namespace c = sq3::current;
 namespace cf = sq3::current_functions;
@@ -112,15 +115,21 @@ TEST_F(CurrentChecks, RowsMoveThePlanesFromEitherContact) {
 // the contact current; the faces' rounding is near 1e-6 of it here). The
 // contact current is that of contact 1, negated where contact 1 is the
 // upper one. With holes flowing against the electrons the allowance is of
-// the total current, not of either carrier's.
+// the total current, not of either carrier's; under a generation it is
+// 1e-4 of the largest carrier current where that exceeds ten times the
+// total (holes cancelling 99 % of the electrons' current here: a plane 5e-4
+// of the electrons' current off is beyond it, one 0.5e-4 off within), and
+// of the total where it does not (holes cancelling half).
 TEST_F(CurrentChecks, PlanesAgainstTheContactCurrent) {
     const double volts = 1e-8, step = volts / (cells - 2);
     const struct {
         const char* name;
         bool swapped;
         double electron_off,
-            hole_slope; // the 6th cell's electron step off by; holes' slope against the electrons'
+            hole_slope; // the 6th cell's electron step off by (a share of the total); holes' slope against
+                        // the electrons'
         bool beyond;
+        bool lit = false; // the caller hands over the electrons' current as the largest carrier current
     } cases[] = {
         {"0.5e-3 off", false, 0.5e-3, 1.0, false},
         {"2e-3 off", false, 2e-3, 1.0, true},
@@ -128,6 +137,12 @@ TEST_F(CurrentChecks, PlanesAgainstTheContactCurrent) {
         {"2e-3 off, contact 1 the upper one", true, 2e-3, 1.0, true},
         {"holes against the electrons, 0.5e-3 of the total off", false, 0.5e-3, -0.5, false},
         {"holes against the electrons, 2e-3 of the total off", false, 2e-3, -0.5, true},
+        {"lit, holes against the electrons, 0.5e-3 of the total off", false, 0.5e-3, -0.5, false, true},
+        {"lit, holes against the electrons, 2e-3 of the total off", false, 2e-3, -0.5, true, true},
+        {"lit, holes cancelling the electrons, 5e-4 of the electrons' current off", false, 5e-2, -0.99, true,
+         true},
+        {"lit, holes cancelling the electrons, 0.5e-4 of the electrons' current off", false, 5e-3, -0.99,
+         false, true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -146,15 +161,20 @@ TEST_F(CurrentChecks, PlanesAgainstTheContactCurrent) {
         }
         // The current leaving contact 1: towards +x from the lower one, the
         // levels falling along +x.
-        const double first = (k.swapped ? 1.0 : -1.0) * total;
-        const cf::plane_check p = cf::plane_conservation(first);
+        const double first = (k.swapped ? 1.0 : -1.0) * total, electrons = gn * step;
+        const cf::plane_check p = cf::plane_conservation(first, k.lit ? electrons : 0.0);
         ASSERT_TRUE(p.applies);
         EXPECT_EQ(p.axis, 1);
         EXPECT_EQ(p.planes, cells - 2);
         EXPECT_NEAR(std::abs(p.contact_current), total, 1e-6 * total);
         EXPECT_NEAR(p.largest_deviation, k.electron_off * total, 2e-2 * k.electron_off * total);
-        EXPECT_GE(p.plane_allowance, 1e-3 * total);
-        EXPECT_LT(p.plane_allowance, 1.01e-3 * total);
+        const bool carriers = k.lit && 0.1 * electrons > total;
+        EXPECT_EQ(p.carriers, carriers);
+        const double allowed = carriers ? 1e-4 * electrons : 1e-3 * total;
+        EXPECT_NEAR(p.scale, carriers ? electrons : total, 1e-6 * p.scale);
+        EXPECT_GE(p.plane_allowance, allowed);
+        // The faces' rounding: near 1e-6 of the carriers' currents.
+        EXPECT_LT(p.plane_allowance, allowed + 1e-5 * electrons);
         EXPECT_EQ(p.plane_deviation > p.plane_allowance, k.beyond);
     }
 }
@@ -369,6 +389,105 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
     ASSERT_FALSE(run.stopped()) << run.out;
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(sq3::mod_update_current_contacts::last_rows.probed);
+}
+
+// Under a generation the probe of a step is held to 1e-4 of the largest
+// carrier current at the contacts where that current exceeds ten times the
+// largest total, and the checks' line and the warnings say so; where it
+// does not, or without a generation, to 1e-3 of the total. The bar's holes
+// flow against its electrons, cancelling 99 % or half of their current at
+// each contact (or holes carrying 2 % more than the electrons); the probe
+// moves contact 2's hole current by a share of the electrons' current.
+TEST_F(CurrentChecks, UnderAGenerationTheProbeIsHeldToTheCarriersWhereTheirCurrentsCancel) {
+    using sq3::mod_update_current_contacts::probe_bounds;
+    using sq3::mod_update_current_contacts::probe_result;
+    using sq3::mod_update_current_contacts::probe_rows;
+    const double volts = 1e-8, step = volts / (cells - 2);
+    const struct {
+        const char* name;
+        bool lit;
+        double hole_slope; // holes' current against the electrons'
+        double moved;      // the probe's move, a share of the electrons' current
+        bool carriers;     // the carrier rule acts
+        bool beyond;       // the move exceeds the allowance
+    } cases[] = {
+        {"lit, cancelling, 5e-4 of the electrons", true, -0.99, 5e-4, true, true},
+        {"lit, cancelling, 0.5e-4 of the electrons", true, -0.99, 0.5e-4, true, false},
+        {"lit, cancelling, the holes' current the larger", true, -1.02, 0.5e-4, true, false},
+        {"lit, half cancelled, 3e-4 of the electrons", true, -0.5, 3e-4, false, false},
+        {"dark, cancelling, 5e-5 of the electrons", false, -0.99, 5e-5, false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        // The bar with its holes' levels against the electrons'. The
+        // generation's switch decides the checks' rule; its rate is 0.
+        const auto device_of_case = [&] {
+            bar(volts);
+            sq3::mod_import_data::import_generation_datal = k.lit;
+            sq3::mod_import_data::generation_datam.allocate({sq3::define_geometry::n_material_points, 1},
+                                                            0.0);
+            const double hole_step = k.hole_slope * step * conductance("el") / conductance("hl");
+            for (int n = 1; n <= g::n_1; ++n)
+                fl::fermi_pv(n) = (mid - hole_step * std::clamp(n - 2, 0, cells - 2)) * q;
+        };
+        device_of_case();
+        cf::box_face_current_1d();
+        const double el = cf::current_1d_of_contact(1, sq3::current_1d::current_el1dv.flat()),
+                     hl = cf::current_1d_of_contact(1, sq3::current_1d::current_hl1dv.flat());
+        const double electrons = std::abs(el), total = std::abs(el + hl),
+                     carrier = std::max(electrons, std::abs(hl));
+        ASSERT_GT(electrons, 0.0);
+        ASSERT_NEAR(total, std::abs(1.0 + k.hole_slope) * electrons, 1e-3 * electrons);
+        const sq3::mod_update_current_contacts::step_probe probe{
+            [&](probe_rows, const sq3::mod_update_current_contacts::contact_table& from,
+                const probe_bounds&) {
+                sq3::mod_update_current_contacts::contact_table t = from;
+                sq3::at1(t, 2)[1] += k.moved * electrons;
+                return probe_result{t, 0.0, {}};
+            },
+            "one more step", "one more Poisson step", true};
+        const auto run = run_captured(
+            [&] { sq3::mod_update_current_contacts::update_current_contacts({}, probe, false); });
+        ASSERT_FALSE(run.stopped()) << run.out;
+        const auto& rows = sq3::mod_update_current_contacts::last_rows;
+        EXPECT_EQ(rows.carriers, k.carriers);
+        EXPECT_NEAR(rows.largest, k.carriers ? carrier : total, 1e-6 * electrons);
+        EXPECT_NEAR(rows.allowance, (k.carriers ? 1e-4 : 1e-3) * rows.largest, 1e-6 * rows.allowance);
+        EXPECT_EQ(rows.moved > rows.allowance, k.beyond) << rows.moved << " " << rows.allowance;
+        const std::string scale =
+            k.carriers ? "the largest carrier current at the contacts" : "the largest contact current";
+        EXPECT_TRUE(
+            contains(run.out, " of " + scale + ", allowed  " + (k.carriers ? "1.000E-04" : "1.000E-03")))
+            << run.out;
+        EXPECT_EQ(sq3::mod_update_current_contacts::allowance_words(rows),
+                  std::string(k.carriers ? "1e-4 of " : "1e-3 of ") + scale + ", " +
+                      sq3::fortran_format::format_es_lettered(rows.largest, 12, 4));
+        // Without a probe the line ends on the bound of the rows beyond
+        // their floor, a share of the planes' scale, and its allowance.
+        device_of_case();
+        const auto unprobed = run_captured([&] {
+            sq3::mod_update_current_contacts::update_current_contacts(
+                [&] {
+                    return this->rows({{5, 1e-6 * electrons}});
+                },
+                {}, false);
+        });
+        ASSERT_FALSE(unprobed.stopped()) << unprobed.out;
+        const std::string plane_scale =
+            k.carriers ? "the largest carrier current at the contacts" : "the contact current";
+        EXPECT_TRUE(contains(unprobed.out, " move the current of a plane between the contacts by at most "))
+            << unprobed.out;
+        EXPECT_TRUE(contains(unprobed.out, " of " + plane_scale + ", allowed  " +
+                                               (k.carriers ? "1.000E-04" : "1.000E-03") + "\n"))
+            << unprobed.out;
+    }
+    // A step whose contact currents are all zero (the coupled Newton of 3D
+    // that takes the unlit levels for the root of a lit step at 0 V) has no
+    // current to take a share of, and its words say so rather than give 1e-3
+    // of a largest current of 0.
+    const sq3::mod_update_current_contacts::row_check zero;
+    EXPECT_EQ(sq3::mod_update_current_contacts::allowance_words(zero),
+              "the allowance of a step whose contact currents are all zero,   0.0000E+00");
 }
 
 // The largest change of a contact's total current between two contact

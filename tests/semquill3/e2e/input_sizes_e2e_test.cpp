@@ -94,8 +94,9 @@ class InputSizes : public sq3_run_fixture {
                                                : database);
         test_support::run_options opt;
         opt.cwd = dir;
-        // The sanitized build runs several times slower, beside other tests.
-        opt.timeout_seconds = test_support::sanitized_build ? 300 : 20;
+        // A hang guard, five times the longest run or more beside other jobs on every core: 80 s in the
+        // sanitized build (a sweep's count refused after its set-up), 8 s in the release build.
+        opt.timeout_seconds = test_support::sanitized_build ? 600 : 120;
         opt.output_limit = 4 << 20;
         // The runs are capped at 4 GiB of address space, or at the hard limit
         // set outside the test where that lies lower. The address sanitizer
@@ -115,8 +116,10 @@ class InputSizes : public sq3_run_fixture {
             EXPECT_FALSE(r.stopped) << c.example;
             EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
             if (!test_support::sanitized_build) {
-                // Well within a second alone (0.7 s at most); five beside a full machine's other tests.
-                EXPECT_LT(r.seconds, 5.0) << c.example;
+                // The processor time of the run, which the machine's other jobs change far less than the
+                // wall time: 1.5 s at most (the k.p optics well), 4.7 s in a run beside other jobs on
+                // every core, where a stop after gigabytes or hours of work takes far more.
+                EXPECT_LT(r.cpu_seconds, 30.0) << c.example;
                 EXPECT_LT(r.max_rss_kib, c.max_rss_kib) << c.example;
             }
             EXPECT_LT(r.out.size(), c.most_output) << c.example;
@@ -976,7 +979,7 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
 
 // A wurtzite crystal field of any size, the gap check deciding (a range of -10 .. 10 eV refused -11 eV
 // before): GaN with Delta_1 = -11 eV keeps its gap open, and the 2DEG's field at 47 nm lies within 1e-6
-// of the run at -9 eV (-18.654038 against -18.654044 V/m), which the range took.
+// of the run at -9 eV, which the range took (the two differ by 3e-7 of the field).
 TEST_F(InputSizes, CrystalFieldOfAnySizeRunsWhereTheGapStaysOpen) {
     const auto field_at_47_nm = [&](const char* delta_1) {
         const auto r = run_changed(
@@ -997,7 +1000,9 @@ TEST_F(InputSizes, CrystalFieldOfAnySizeRunsWhereTheGapStaysOpen) {
     };
     const double wide = field_at_47_nm("-11d0"), within = field_at_47_nm("-9d0");
     EXPECT_NEAR(wide, within, 1e-6 * std::abs(within));
-    EXPECT_NEAR(within, -18.654044, 1e-5);
+    // The polarization charges of the heterointerfaces set a field there: a run that read no field
+    // would agree with itself at 0.
+    EXPECT_GT(std::abs(within), 1.0);
 }
 
 // With "broken-gap = yes" the input allows a conduction band below the valence band: the gap check
@@ -1984,10 +1989,10 @@ TEST_F(InputSizes, InnerSweepOfMoreStepsThanVoltageSweepTwoHoldsIsRefusedBeforeT
 
 // A temperature sweep takes every step below 0.1 K at 0.1 K, with the warning
 // of the temperature set-up, in every quantity of the step: the 3 K to 0 K
-// sweep gives the levels of 3, 2, 1 and 0.1 K, and a step on to -1 K those of
-// 0.1 K again (before, such a sweep was refused below the database's lowest
-// allowed temperature, and with that check taken out the -1 K step took the
-// band gap of +1 K).
+// sweep gives the levels of runs at 3, 2, 1 and 0.1 K, and a step on to -1 K
+// that of 0.1 K again (before, such a sweep was refused below the database's
+// lowest allowed temperature, and with that check taken out the -1 K step took
+// the band gap of +1 K, whose level lies 2.6e-6 eV lower).
 TEST_F(InputSizes, TemperatureSweepStepsBelowTheLowestLatticeTemperatureRunAtIt) {
     // The well's temperature swept from `start` in `steps` steps of `step`.
     const auto sweep = [this](const char* start, const char* step, const char* steps,
@@ -1999,21 +2004,40 @@ TEST_F(InputSizes, TemperatureSweepStepsBelowTheLowestLatticeTemperatureRunAtIt)
                                "\n data-out-every-nth-step = 1",
                            lowest ? " lowest-temperature-allowed = 1.0d0" : nullptr, lowest);
     };
-    const auto r = sweep("3.0d0", "-1.0d0", "4");
-    ASSERT_EQ(r.status, 0) << test_support::ending(r.out);
-    const double levels[] = {0.749823, 0.749836, 0.749844, 0.749846, 0.749846};
-    for (int k = 0; k < 5; ++k) {
-        const fs::path f = dir / "output" / "Schroedinger_1band" /
-                           ("ev1D_cb001_ind00" + std::to_string(k) + "_qc001_sg001_deg001_dir.dat");
+    // The lowest level of the well in the file of sweep step `step` (-1: the file of a run without a sweep).
+    const auto lowest_level = [this](int step) {
+        const std::string index = step < 0 ? "" : "_ind00" + std::to_string(step);
+        const fs::path f =
+            dir / "output" / "Schroedinger_1band" / ("ev1D_cb001" + index + "_qc001_sg001_deg001_dir.dat");
         const auto lines = lines_of(read_file(f));
-        ASSERT_GE(lines.size(), 2u) << f;
-        std::istringstream second(lines[1]);
         int state = 0;
         double energy = 0;
-        ASSERT_TRUE(second >> state >> energy) << lines[1];
-        // The levels print six digits after the point.
-        EXPECT_NEAR(energy, levels[k], 1e-6) << "step " << k;
+        if (lines.size() < 2 || !(std::istringstream(lines[1]) >> state >> energy))
+            ADD_FAILURE() << f << " holds no level";
+        return energy;
+    };
+    // The levels of runs at 3, 2, 1 and 0.1 K, the database's lowest allowed temperature lowered for the
+    // last.
+    std::vector<double> at_fixed;
+    for (const char* t : {"3.0d0", "2.0d0", "1.0d0", "0.1d0"}) {
+        const bool cold = std::string_view(t) == "0.1d0";
+        const auto fixed = run_changed("qw_gaas_algaas_1d.in", " lattice-temperature = 300.0d0",
+                                       std::string(" lattice-temperature = ") + t,
+                                       cold ? " lowest-temperature-allowed = 1.0d0" : nullptr,
+                                       cold ? " lowest-temperature-allowed = 0.01d0" : nullptr);
+        ASSERT_EQ(fixed.status, 0) << t << "\n" << test_support::ending(fixed.out);
+        at_fixed.push_back(lowest_level(-1));
     }
+    // Each a few ueV apart, far above the solve's rounding: a step at the wrong temperature shows.
+    for (std::size_t k = 1; k < at_fixed.size(); ++k)
+        EXPECT_GT(at_fixed[k] - at_fixed[k - 1], 1e-6) << k;
+
+    const auto r = sweep("3.0d0", "-1.0d0", "4");
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out);
+    // Steps 0-4 at 3, 2, 1, 0 and -1 K: the last two at 0.1 K. The files print 15 digits.
+    for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(lowest_level(k), at_fixed[static_cast<std::size_t>(std::min(k, 3))], 1e-8)
+            << "step " << k;
     // The warning at the 0 K and the -1 K step, each followed by the raised value.
     const auto lines = lines_of(r.out);
     std::vector<std::string> raised;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -224,52 +225,62 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     // The symmetric diode at a row bound of 1d-4 diverges from its second
     // step on: its three steps take 271 s of the test's 508 s in the checked
     // build (12 s of 25 s in release), which takes its first step alone.
+    // The checked build runs the rows marked `checked` only, one of each
+    // method, path and contact layout but the coupled Newton of 2D on 4 nm
+    // cells: there all rows took 437 s of processor time on a loaded
+    // machine (the 4 nm rows 38 to 148 s each, those of 4001 nodes 25 s
+    // each), against ctest's limit of 600 s; the marked rows take 82 s.
     const int symmetric_steps = test_support::sanitized_build ? 1 : 3;
     const struct {
         const char* name;
         std::string input, twin;
         const std::string& controls;
         bool flagged; // the run has steps that must be reported
+        bool checked; // the row runs in the checked build too
     } cases[] = {
         {"1D, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", symmetric_steps),
-         diode_1d(1001, tight, "0.1", symmetric_steps), coupled_controls, true},
+         diode_1d(1001, tight, "0.1", symmetric_steps), coupled_controls, true, true},
         {"1D p+n, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 3, "1d0", "0.001d0"),
-         diode_1d(1001, tight, "0.1", 3, "1d0", "0.001d0"), coupled_controls, true},
+         diode_1d(1001, tight, "0.1", 3, "1d0", "0.001d0"), coupled_controls, true, true},
         {"1D, 1001 nodes, default controls", diode_1d(1001, "", "0.025", 8),
-         diode_1d(1001, tight, "0.025", 8), coupled_controls, true},
+         diode_1d(1001, tight, "0.025", 8), coupled_controls, true, false},
         {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, true},
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false},
         {"1D, 4001 nodes, row bound 1d-8",
          diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, false},
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, false, false},
         {"1D, 497 nodes, default controls", diode_1d(497, "", "0.025", 8), diode_1d(497, tight, "0.025", 8),
-         coupled_controls, true},
+         coupled_controls, true, true},
         {"1D, 1001 nodes, default controls, 0.1 V steps", diode_1d(1001, "", "0.1", 5),
-         diode_1d(1001, tight, "0.1", 5), coupled_controls, false},
-        {"1D GaAs, default controls", gaas_1d(""), gaas_1d(tight), coupled_controls, false},
+         diode_1d(1001, tight, "0.1", 5), coupled_controls, false, false},
+        {"1D GaAs, default controls", gaas_1d(""), gaas_1d(tight), coupled_controls, false, true},
         {"1D block iteration of box equations, loose controls", diode_1d(1001, lapack + loose, "0.1", 3),
          diode_1d(1001,
                   lapack + " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n"
                            " nonlinear-poisson-residual = 1d-14\n",
                   "0.1", 3),
-         block_controls_1d, true},
-        {"2D turned, loose block controls", diode_2d(loose, true), diode_2d("", true), block_controls, true},
-        {"2D turned, default controls", diode_2d("", true), diode_2d("", false), block_controls, false},
+         block_controls_1d, true, true},
+        {"2D turned, loose block controls", diode_2d(loose, true), diode_2d("", true), block_controls, true,
+         true},
+        {"2D turned, default controls", diode_2d("", true), diode_2d("", false), block_controls, false,
+         false},
         {"2D, three contacts, loose block controls", three_contacts(loose), three_contacts(""),
-         block_controls, true},
+         block_controls, true, true},
         {"2D 4 nm, row bound 1d-13, contacts along x",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "x"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x"), coupled_controls, false},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x"), coupled_controls, false, false},
         {"2D 4 nm, row bound 1d-13, contacts along y",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "y"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "y"), coupled_controls, false},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "y"), coupled_controls, false, false},
         {"2D 4 nm, row bound 1d-13, p contact over half its face",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "half"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "half"), coupled_controls, false},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "half"), coupled_controls, false,
+         false},
     };
     for (const auto& c : cases) {
+        if (test_support::sanitized_build && !c.checked) continue;
         SCOPED_TRACE(c.name);
         const run_result r = beside_twin(c.input, c.twin);
         EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
@@ -403,7 +414,25 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
          poisson_controls,
          {2, 3}},
     };
+    // The checked build runs these rows only, one of each method and path:
+    // the band solve's row with loose controls stands for its three others,
+    // and the unconverged-runs test takes three contacts there. All rows took
+    // 260 s of processor time there on a loaded machine, against ctest's
+    // limit of 600 s, these 106 s.
+    const std::vector<std::string> checked_rows = {"1D integrated GaAs, Poisson bound 1d-3",
+                                                   "1D integrated, Poisson bound 1d-6",
+                                                   "1D integrated long diode, loose controls",
+                                                   "1D band solve, loose controls",
+                                                   "2D block, Poisson bound 1d-4",
+                                                   "2D block, loose controls",
+                                                   "3D block, Poisson bound 1d-2",
+                                                   "3D block, current-Poisson bound 1d-3",
+                                                   "1D coupled, Poisson bound 1d-4",
+                                                   "1D coupled, row bound 1d-4"};
     for (const auto& c : cases) {
+        if (test_support::sanitized_build &&
+            std::find(checked_rows.begin(), checked_rows.end(), c.name) == checked_rows.end())
+            continue;
         SCOPED_TRACE(c.name);
         const run_result r = beside_twin(c.input, c.twin);
         EXPECT_FALSE(r.unconverged.empty());
@@ -569,6 +598,137 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
     }
 }
 
+// The 1D diode lit with 1e19 cm^-3 s^-1 at its open circuit (0.313 V): a
+// total of 1.5e-6 A/cm^2 where each carrier carries 2.2e-4 at the contacts,
+// so the checks take 1e-4 of the largest carrier current. Loose block
+// controls leave the step 45 % of its total (3e-3 of the carriers'
+// current) off its twin's, and the probe moves its current by 2.2e-4 of
+// the carriers' current: beyond that allowance, and within the 1e-3 of it
+// that would pass the step. The steps before, where the rule does not act,
+// are judged on 1e-3 of their total.
+TEST_F(ConservationChecks, LitOpenCircuitIsHeldToItsCarriersCurrent) {
+    const std::string lit = "$import-data-on-material-grid\n source-directory = ./\n"
+                            " import-generation = yes filename-generation = generation.dat\n"
+                            "$end_import-data-on-material-grid\n";
+    test_support::write_file(dir / "generation.dat", "0 10\n2000 10\n");
+    const std::string carriers_words = " of the largest carrier current at the contacts, allowed  1.000E-04";
+    const run_result twin = run_input(
+        diode_1d(1001, " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n",
+                 "0.1565", 2) +
+        lit);
+    const run_result loose =
+        run_input(diode_1d(1001,
+                           " current-poisson-method = block-iterative\n"
+                           " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
+                           " current-block-relaxation-Fermi = 0.5d0\n",
+                           "0.1565", 2) +
+                  lit);
+    ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
+    ASSERT_EQ(twin.current.size(), 3u);
+    ASSERT_EQ(loose.current.size(), 3u);
+    const auto records = test_support::conservation_records(twin.out),
+               loose_records = test_support::conservation_records(loose.out);
+    ASSERT_EQ(records.size(), 3u);
+    ASSERT_EQ(loose_records.size(), 3u);
+    // The twin's open circuit: the carrier rule acts there, and not at 0 V.
+    EXPECT_TRUE(records[2].checks.ends_with(carriers_words)) << records[2].checks;
+    EXPECT_FALSE(contains(records[0].checks + records[1].checks, "carrier")) << records[1].checks;
+    EXPECT_LT(std::abs(twin.current[2]), 1e-2 * std::abs(twin.current[0]));
+    // The loose step lies more than 1e-4 of the carriers' current (about
+    // the short-circuit current) off, and is listed.
+    EXPECT_GT(std::abs(loose.current[2] - twin.current[2]), 1e-4 * std::abs(twin.current[0]));
+    EXPECT_EQ(loose.status, 1);
+    EXPECT_NE(std::find(loose.unconverged.begin(), loose.unconverged.end(), 2), loose.unconverged.end());
+    const std::string& l = loose_records[2].checks;
+    EXPECT_TRUE(l.ends_with(carriers_words)) << l;
+    const double moved = test_support::figure_after(l, " moves a contact current by ");
+    EXPECT_GT(moved, 1.5e-4) << l;
+    EXPECT_LT(moved, 5e-4) << l;
+    EXPECT_TRUE(has_line(loose.out, " The bias step is not converged."));
+    bool named = false;
+    for (const auto& line : lines_of(loose.out))
+        named =
+            named || (line.rfind(" Warning current_poisson: ", 0) == 0 &&
+                      contains(line, ", more than 1e-4 of the largest carrier current at the contacts, "));
+    EXPECT_TRUE(named) << test_support::ending(loose.out, 30);
+}
+
+// A 3D face current of a carrier in the majority holds only the digits its
+// level differences keep: at the p contact of the 3D diode at 0.02 and 0.04
+// V they are a few units in the last place of the levels, and the contact
+// current, the sum of the two and every plane's difference from it lie
+// 1e-3 to 2.4e-3 of the current apart from one BLAS kernel to the next,
+// whatever the controls (at a Poisson bound of 1d-14, a current-Poisson
+// bound of 1d-12 and current-problem residual of 1d-14 too). Held to 1e-3
+// of the current, the step at 0.05 V of the Poisson-bound twin was reported
+// under one kernel and not under the others; now the checks take the
+// rounding that the contact's faces leave, the probe's allowance names it
+// (4e-3 to 7e-3 of the current here: each face's conductance times a few
+// units in the last place of its levels), and each step carries the current
+// of the 1D band solve on the same grid along x per cross-section within
+// 1e-2. Lit with 1e15 cm^-3 s^-1 at its open circuit (0.077 V), where the
+// carriers' currents (2.1e-18 A) cancel to 3.6 % at the contacts, the
+// allowance of the probe is that rounding (1.6e-3 of the largest carrier
+// current, above its 1e-4), and the step converges.
+TEST_F(ConservationChecks, LowCurrentsInThreeDimensionsAreHeldToTheRoundingOfTheirContactFaces) {
+    const std::string tight =
+        " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
+    const std::string rounding_words = " (the rounding of the contact currents)";
+    const auto probe_allowance = [](const std::string& checks) {
+        return test_support::figure_after(checks, ", allowed ", 11);
+    };
+    // The dark diode beside its 1D twin.
+    const run_result bar = run_input(replaced(bar_3d(tight, true), "step-size = 0.05d0\n number-of-steps = 2",
+                                              "step-size = 0.02d0\n number-of-steps = 2"));
+    const run_result band =
+        run_input(diode_1d(105,
+                           " current-poisson-method = block-iterative\n"
+                           " current-problem = solve-for-fermi-LAPACK\n"
+                           " nonlinear-poisson-residual = 1d-14\n"
+                           " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n",
+                           "0.02", 2));
+    ASSERT_EQ(band.status, 0) << test_support::ending(band.out, 20);
+    EXPECT_EQ(bar.status, 0) << test_support::ending(bar.out, 30);
+    EXPECT_TRUE(bar.unconverged.empty());
+    ASSERT_EQ(bar.current.size(), 3u);
+    ASSERT_EQ(band.current.size(), 3u);
+    const double area_cm2 = 1e-10; // 100 nm x 100 nm
+    const auto records = test_support::conservation_records(bar.out);
+    ASSERT_EQ(records.size(), 3u);
+    for (std::size_t s = 1; s < 3; ++s) {
+        EXPECT_NEAR(bar.current[s] / area_cm2, band.current[s], 1e-2 * std::abs(band.current[s])) << s;
+        const std::string& l = records[s].checks;
+        EXPECT_TRUE(l.ends_with(rounding_words)) << l;
+        const double allowed =
+            probe_allowance(l.substr(std::min(l.size(), l.rfind(" moves a contact current by "))));
+        EXPECT_GT(allowed, 2e-3) << l;
+        EXPECT_LT(allowed, 2e-2) << l;
+    }
+    // The lit diode at its open circuit.
+    std::string lit = replaced(bar_3d(tight, true), "step-size = 0.05d0\n number-of-steps = 2",
+                               "step-size = 0.077d0\n number-of-steps = 1");
+    lit += "$import-data-on-material-grid\n source-directory = ./\n"
+           " import-generation = yes filename-generation = generation.dat\n"
+           "$end_import-data-on-material-grid\n";
+    std::string light;
+    for (const char* z : {"0", "100"})
+        for (const char* y : {"0", "100"})
+            for (const char* x : {"0", "2000"})
+                light += std::string(x) + " " + y + " " + z + " 0.001\n";
+    test_support::write_file(dir / "generation.dat", light);
+    const run_result open = run_input(lit);
+    EXPECT_EQ(open.status, 0) << test_support::ending(open.out, 30);
+    EXPECT_TRUE(open.unconverged.empty());
+    const auto lit_records = test_support::conservation_records(open.out);
+    ASSERT_EQ(lit_records.size(), 2u);
+    const std::string& l = lit_records[1].checks;
+    const std::string probe = l.substr(std::min(l.size(), l.rfind(" moves a contact current by ")));
+    EXPECT_TRUE(contains(probe, " of the largest carrier current at the contacts, allowed ")) << l;
+    EXPECT_TRUE(l.ends_with(rounding_words)) << l;
+    EXPECT_GT(probe_allowance(probe), 5e-4) << l;
+    EXPECT_LT(probe_allowance(probe), 5e-3) << l;
+}
+
 // The probe of a step moves the contact current by as much as the step is
 // off the converged current: by the twin's deviation within a factor of 2
 // wherever that deviation is beyond the printed digits, whether it is 2e-7
@@ -712,7 +872,8 @@ TEST_F(ConservationChecks, DefaultRunsListOnlyStepsBeyondTheAllowance) {
 // nothing else; the line after it gives the figures of the step's checks,
 // each allowance right after the figure it bounds: for the block
 // iteration the plane between the contacts nearest its allowance (1e-3 of
-// the contact current and the rounding of its faces), for the coupled
+// the contact current and the rounding of its faces and of the contact
+// current), for the coupled
 // Newton the share of its rows beyond their rounding (1e-3), beside the
 // planes at that rounding, which no allowance bounds. The shipped 2D diode
 // with its contacts numbered the other way round (contact 1 the upper one
@@ -739,8 +900,9 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         for (const auto& r : test_support::conservation_records(out))
             if (r.checks.rfind(plane_key, 0) == 0) {
                 v.emplace_back(figure_after(r.checks, plane_key), figure_after(r.checks, allowed_key));
-                EXPECT_TRUE(
-                    contains(r.checks, " (1e-3 and the rounding of its faces); " + poisson_probe_words))
+                EXPECT_TRUE(contains(r.checks, " (1e-3 and the rounding of its faces and of the contact "
+                                               "current); " +
+                                                   poisson_probe_words))
                     << r.checks;
                 EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
             }
@@ -790,7 +952,16 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     // from the contact current at the rounding floor of its rows, which no
     // allowance bounds; the line gives them first, then the bound of what
     // the rows beyond that floor can move, then the probe with its
-    // allowance.
+    // allowance. The probe's first step moves the currents by a figure at
+    // that floor (7.7e-6 at 0.1 V here, 4.3e-5 under other BLAS kernels):
+    // within 1e-2 of the allowance the line names the one step, beyond it
+    // the further steps the probe takes and the rest their moves leave; the
+    // figure follows the same words in either.
+    const std::regex further_steps(
+        "a further solve of the step: [0-9]+ Newton steps on the rows of the current "
+        "and Poisson equations beyond their rounding floor, and the rest that the "
+        "shrinking of their moves leaves moves a contact current by ");
+    const std::string probe_after = " of the contact current; ", moved_key = " moves a contact current by ";
     const run_result coupled = run_input(diode_1d(1001, "", "0.1", 2));
     ASSERT_EQ(coupled.status, 0) << test_support::ending(coupled.out, 20);
     EXPECT_EQ(test_support::conservation_line_faults(coupled.out), std::vector<std::string>{});
@@ -806,8 +977,13 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         ASSERT_EQ(l.rfind(planes_key, 0), 0u) << l;
         EXPECT_GT(figure_after(l, planes_key), 0.0) << l;
         EXPECT_LT(figure_after(l, rows_key), 1e-3) << l;
-        EXPECT_TRUE(contains(l, " of the contact current; " + probe_words)) << l;
-        EXPECT_LT(figure_after(l, probe_words), 1e-3) << l;
+        const auto at = l.find(probe_after);
+        ASSERT_NE(at, std::string::npos) << l;
+        const std::string probe = l.substr(at + probe_after.size());
+        EXPECT_TRUE(probe.starts_with(probe_words) ||
+                    std::regex_search(probe, further_steps, std::regex_constants::match_continuous))
+            << l;
+        EXPECT_LT(figure_after(probe, moved_key), 1e-3) << l;
         EXPECT_TRUE(l.ends_with(probe_end)) << l;
     }
     // At 0.1 V the planes at the rows' rounding floor lie beyond the 1e-3

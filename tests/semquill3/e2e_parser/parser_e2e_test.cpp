@@ -192,7 +192,9 @@ TEST_F(ParserRun, OverLongLineOfGluedKeywordsStopsBeforeAnyEcho) {
                              " specifier   = t", 5 + glued.size()}}) {
         auto r = run_limited(c.input);
         EXPECT_FALSE(r.stopped) << "killed after " << r.seconds << " s with " << r.out.size() << " bytes";
-        EXPECT_LT(r.seconds, 1.0);
+        // 0.02 s of processor time, where the echo of every keyword took minutes; the bound holds the
+        // slower checked build too.
+        EXPECT_LT(r.cpu_seconds, 10.0);
         EXPECT_LT(r.out.size() + r.err.size(), 100u << 10);
         EXPECT_EQ(r.status, 1);
         const auto last = tail(r.out, 7);
@@ -251,7 +253,7 @@ TEST_F(ParserRun, GrowingExpansionsStopAtTheLineWidthAtOnce) {
          {row{chain, " line number =           8"}, row{group, " line number =           2"}}) {
         auto r = run_limited(c.input);
         EXPECT_FALSE(r.stopped) << "killed after " << r.seconds << " s with " << r.out.size() << " bytes";
-        EXPECT_LT(r.seconds, 2.0);
+        EXPECT_LT(r.cpu_seconds, 10.0);
         EXPECT_LT(r.out.size(), 1u << 20);
         EXPECT_EQ(r.status, 1);
         // The message, and the empty line that closes it.

@@ -294,7 +294,8 @@ TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
 
 // The flat 3D cell with one sweep allowed: the solve with the smoother over
 // the unknowns six apart stops at the limit, the run says once that it takes
-// the solves again with the nearest-neighbour smoother, which stop there too;
+// the solve again with the nearest-neighbour smoother and that each later
+// solve first tries the smoother six apart again; those solves stop there too;
 // each unconverged solve names the solver's item and line, and the run ends
 // at exit 1 with the count of unconverged solves.
 TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
@@ -309,6 +310,13 @@ TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
                                      "unknowns six apart (3D) did not converge in 1 iterations (2 states,"),
               1u)
         << r.out;
+    // What the run does after it: each later solve first tries the smoother six apart again.
+    EXPECT_EQ(test_support::count_of(r.out, " eV); this solve is taken again with the smoother over the "
+                                            "neighbouring unknowns, and so is each later solve of the run "
+                                            "that fails so: each first tries the smoother six apart again, "
+                                            "and this is not said again.\n"),
+              1u)
+        << r.out;
     // One solve per superlattice vector, each unconverged.
     EXPECT_EQ(test_support::count_of(r.out, " Warning calculate_sg_eigenvalues: it_jam did not converge in "),
               2u);
@@ -320,6 +328,71 @@ TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
     EXPECT_TRUE(
         contains(r.out, " Warning main: Number of eigenvalue solves that did NOT converge =            2"))
         << r.out;
+}
+
+// The flat 4x4 cube of 2.1 nm on a non-uniform grid (cells of 0.25 nm on
+// [0, 1] nm and of 0.22 nm on [1, 2.1] nm along each axis), 8 states, at
+// 'schroedinger-kp-residual' = 1d-3; the reference is arpack at 1d-12 with
+// 12 states: the valence edge at -0.8 eV, a cluster of six states at
+// -1.57159 eV and the next level at -1.57431 eV. The sweeps of the smoother
+// six apart used to pass their test on states 7 and 8 at -1.57184 and
+// -1.57352 eV, between the cluster and the next level (the last 1.9e-3 eV
+// off, past the solve's tolerance of 1.6e-3 eV), and the cut word named a
+// level at -1.57352 eV that does not exist, at exit 0: the copies of that
+// level spread over 1.9e-3 eV. A solve that fails its check (each state an
+// eigenpair to the tolerance, the rest no higher than the last state by
+// more, the copies of the last level within it of each other) is taken
+// again with the smoother of each band over its own unknowns, said once;
+// the run ends at exit 0 with every state within the tolerance of the
+// reference, or at exit 1 with the states listed as no eigenpairs to the
+// tolerance, its item and line named.
+TEST_F(CellLevels, ItJamHolesOfANonUniformCubeAreEigenpairsToTheirToleranceOrListed) {
+    std::string cube = flat_cell(3, 9, "4x4kp");
+    for (auto p = cube.find("2.000000d0"); p != std::string::npos; p = cube.find("2.000000d0", p))
+        cube.replace(p, 10, "2.1d0");
+    for (const char* axis : {"x", "y", "z"}) {
+        const std::string a = axis;
+        cube = test_support::replaced(cube,
+                                      " " + a + "-grid-lines   = 0d0 2.1d0\n " + a + "-nodes        = 7\n " +
+                                          a + "-grid-factors = 1d0\n",
+                                      " " + a + "-grid-lines   = 0d0 1d0 2.1d0\n " + a +
+                                          "-nodes        = 3 4\n " + a + "-grid-factors = 1d0 1d0\n");
+    }
+    const auto ref = run(test_support::replaced(filled(cube, "arpack", 12), "$end_numeric-control",
+                                                " schroedinger-kp-residual = 1d-12\n$end_numeric-control"));
+    ASSERT_EQ(ref.status, 0) << ref.out;
+    const auto want = test_support::eigenvalue_listings(ref.out, " Eigenvalues (per per per):");
+    ASSERT_EQ(want.size(), 1u) << ref.out;
+    ASSERT_GE(want[0].size(), 12u) << ref.out;
+    const auto r = run(test_support::replaced(filled(cube, "it_jam", 8), "$end_numeric-control",
+                                              " schroedinger-kp-residual = 1d-3\n$end_numeric-control"));
+    const std::string listed = " Warning calculate_kp_eigenvalues: it_jam's states are not eigenpairs to the "
+                               "solve's tolerance with either smoother: ";
+    const std::string item =
+        " The tolerance is 'schroedinger-kp-residual' ($numeric-control, line 48 of run.in).";
+    if (r.status == 0) {
+        const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (per per per):");
+        ASSERT_EQ(got.size(), 1u) << r.out;
+        ASSERT_EQ(got[0].size(), 8u) << r.out;
+        for (std::size_t k = 0; k < 8; ++k)
+            EXPECT_NEAR(got[0][k], want[0][k], 1e-3 * std::abs(want[0][k])) << "state " << k + 1 << "\n"
+                                                                            << r.out;
+        EXPECT_FALSE(contains(r.out, listed)) << r.out;
+    } else {
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(test_support::count_of(r.out, listed), 1u) << r.out;
+        EXPECT_TRUE(contains(r.out, item)) << r.out;
+        EXPECT_TRUE(contains(
+            r.out, " Warning main: Number of eigenvalue solves that did NOT converge =            1"))
+            << r.out;
+    }
+    // The solve with the smoother six apart failed the check either way, and the run says so once.
+    EXPECT_EQ(test_support::count_of(r.out,
+                                     " Warning calculate_kp_eigenvalues: it_jam with the smoother over "
+                                     "the unknowns six apart passed its test of the sweeps on "),
+              1u)
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "cut the degenerate level at -1.57352")) << r.out;
 }
 
 // Flat GaAs cells of 4x4 and 6x6 k.p holes by box integration, 4 states

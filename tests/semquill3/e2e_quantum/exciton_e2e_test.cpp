@@ -249,9 +249,11 @@ TEST_F(WireExcitonRun, RealStatesAreReadAsComplexStatesWithoutImaginaryPart) {
                     << c.what << ", listing " << k << ", " << s;
         }
         EXPECT_NEAR(value_after(r.out, "1/mu{zz} = "), want_imu, 1e-6 * want_imu) << c.what;
-        for (const auto& l : lines_of(r.out))
-            if (l.rfind(" 2D exciton binding energy = ", 0) == 0)
+        for (const auto& l : lines_of(r.out)) {
+            if (l.rfind(" 2D exciton binding energy = ", 0) == 0) {
                 EXPECT_NEAR(value_after(l, "2D exciton binding energy = "), want, 1e-3) << c.what;
+            }
+        }
     }
 }
 

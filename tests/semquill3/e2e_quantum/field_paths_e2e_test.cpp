@@ -58,7 +58,7 @@ TEST_F(FieldPaths, PathsWithoutPhasesSayOnceThatTheFieldDoesNotEnter) {
         std::string heading;               // listings compared with the run without it; empty: none
         bool moves = false;                // the field enters and moves the ground state
         std::string strength = "1000d0";   // of the field
-        std::string sweep;                 // the lines of its sweep
+        std::string sweep = "";            // the lines of its sweep
     };
     const std::string no_exciton = " coulomb-matrix-element = yes\n calculate-exciton      = yes\n";
     const std::vector<row> rows = {

@@ -136,13 +136,13 @@ struct segment {
 };
 
 // One cell of a periodic structure at 5 K and zero potential, periodic
-// along every axis: per axis its grid (the cell ends on its last node, the
-// period closes with one more spacing) and its count of K. The cell is
-// Al(x)Ga(1-x)As but for the GaAs box `well` (per axis its ends; none: no
-// box), flat GaAs with x = 0. The carriers are single-band electrons ("el")
-// or 6-band k.p holes at k-parallel 0 ("hl"), `states` asked for (per band
-// for holes); `numeric` and `output` are further lines of $numeric-control
-// and further sections.
+// along every axis (unless `boundaries` says otherwise): per axis its grid
+// (the cell ends on its last node, the period closes with one more spacing)
+// and its count of K. The cell is Al(x)Ga(1-x)As but for the GaAs box
+// `well` (per axis its ends; none: no box), flat GaAs with x = 0. The
+// carriers are single-band electrons ("el") or 6-band k.p holes at
+// k-parallel 0 ("hl"), `states` asked for (per band for holes); `numeric`
+// and `output` are further lines of $numeric-control and further sections.
 struct cell {
     std::vector<std::vector<segment>> axes;
     std::vector<int> ks;
@@ -151,6 +151,11 @@ struct cell {
     std::string carriers = "el";
     int states = 3;
     std::string numeric = "", output = "";
+    int band = 1; // the conduction band of the electrons (2: the L valleys)
+    // Per axis the quantum region (nm); empty: the whole domain.
+    std::vector<std::pair<double, double>> quantum = {};
+    // Per axis the boundary condition; empty: periodic along every axis.
+    std::vector<std::string> boundaries = {};
 };
 
 std::string cell_input(const cell& c) {
@@ -184,8 +189,10 @@ std::string cell_input(const cell& c) {
         }
         grid += std::string(" ") + axis[d] + "-grid-lines   = " + lines + "\n " + axis[d] +
                 "-nodes        =" + nodes + "\n " + axis[d] + "-grid-factors =" + factors + "\n";
-        periodic += std::string(" boundary-condition-") + direction[d] + " = periodic\n num-ks-" +
-                    direction[d] + " = " + std::to_string(c.ks[d]) + "\n";
+        const std::string word = c.boundaries.empty() ? "periodic" : c.boundaries[d];
+        periodic += std::string(" boundary-condition-") + direction[d] + " = " + word + "\n";
+        if (word == "periodic")
+            periodic += std::string(" num-ks-") + direction[d] + " = " + std::to_string(c.ks[d]) + "\n";
     }
     const std::string geometry = dim == 1 ? "line" : dim == 2 ? "rectangle" : "cuboid";
     const std::string flags = dim == 1 ? "1 0 0" : dim == 2 ? "1 1 0" : "1 1 1";
@@ -200,7 +207,9 @@ std::string cell_input(const cell& c) {
     std::string model;
     if (electrons)
         model = "$quantum-model-electrons\n model-number = 1  cluster-numbers = 1\n"
-                " model-name = effective-mass\n conduction-band-numbers = 1\n"
+                " model-name = effective-mass\n conduction-band-numbers = " +
+                std::to_string(c.band) +
+                "\n"
                 " number-of-eigenvalues-per-band = " +
                 n + "\n";
     else
@@ -234,7 +243,7 @@ std::string cell_input(const cell& c) {
     t += "$numeric-control\n simulation-dimension = " + std::to_string(dim) + "\n zero-potential = yes\n" +
          c.numeric + "$end_numeric-control\n";
     t += "$quantum-regions\n region-number = 1  region-priority = 1  base-geometry = " + geometry +
-         extent(whole) + "\n$end_quantum-regions\n";
+         extent(c.quantum.empty() ? whole : c.quantum) + "\n$end_quantum-regions\n";
     t += "$quantum-cluster\n cluster-number = 1  region-numbers = 1\n$end_quantum-cluster\n";
     return t + model + c.output;
 }
@@ -577,7 +586,9 @@ TEST_F(PeriodicCells, PrintedPeriodIsThatOfTheDoubledCellOnUnequalEndSpacings) {
         const auto r = run(cell_input(row.period));
         ASSERT_EQ(r.status, 0) << row.name << "\n" << test_support::ending(r.out);
         EXPECT_NEAR(after(r.out, " L_x = "), 9.6, 1e-6) << row.name;
-        if (row.period.axes.size() == 2) EXPECT_NEAR(after(r.out, " L_y = "), 2.0, 1e-6) << row.name;
+        if (row.period.axes.size() == 2) {
+            EXPECT_NEAR(after(r.out, " L_y = "), 2.0, 1e-6) << row.name;
+        }
         const auto k = k_values(r.out, 'x');
         ASSERT_GE(k.size(), 3u) << row.name;
         EXPECT_NEAR(k[2], pi / 96, 1e-9) << row.name;
@@ -604,27 +615,114 @@ TEST_F(PeriodicCells, PrintedPeriodIsThatOfTheDoubledCellOnUnequalEndSpacings) {
     }
 }
 
+// A periodic cluster that fills only a stretch of the domain: 13.6 nm of
+// Al(0.3)Ga(0.7)As with a 6 nm GaAs well, the quantum region from 1.5 to
+// 12.1 nm (0.1 nm cells to 8.5 nm, 0.2 nm to 11.1 nm, 0.5 nm beyond), 86
+// nodes, solved by single-band finite differences and box integration and
+// by 6-band k.p by box integration and by the 1D finite-difference scheme.
+// The Hamiltonian closes its period over the cluster, so each run is the
+// twin of the cell that fills its own domain on the cluster's grid (the
+// spacing beyond the cluster is that of its last cell, over which box
+// integration closes): the same printed L (finite differences 10.9 nm, the
+// mean of the cluster's end spacings closing the period; box integration
+// 11.1 nm), the same K and the same levels at every K; the dispersion file
+// ends at pi/L. Before, every path printed the domain's period, 14.1 nm, and
+// took K up to pi/(14.1 nm): the levels lay up to 7.6e-3 (single band), 2e-5
+// (6-band box) and 3.9e-2 eV (6-band 1D finite differences) from the twin's;
+// the 1D k.p scheme did not close the period at the cluster's first node
+// (it gave that node the spacing outside the cluster), so its levels lay
+// 3.9e-2 eV off even at the printed period.
+TEST_F(PeriodicCells, ClusterInsideTheDomainTakesThePeriodOfItsOwnNodes) {
+    const std::vector<segment> inner = {{1.5, 8.5, 0.1}, {8.5, 11.1, 0.2}, {11.1, 12.1, 0.5}};
+    std::vector<segment> outer = inner;
+    outer.insert(outer.begin(), segment{0, 1.5, 0.5});
+    outer.push_back({12.1, 13.6, 0.5});
+    const std::string output = "$output-1-band-schroedinger\n destination-directory = Schroedinger_1band/\n"
+                               " conduction-band-numbers = 1\n cb-min-ev = 1\n cb-max-ev = 2\n"
+                               "$end_output-1-band-schroedinger\n";
+    const struct {
+        std::string name, carriers, numeric;
+        double period; // nm
+    } rows[] = {
+        {"single-band finite differences", "el", " schroedinger-1band-ev-solv = lapack\n", 10.9},
+        {"single-band box integration", "el",
+         " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = laband\n", 11.1},
+        {"6-band k.p box integration", "hl",
+         " schroedinger-kp-discretization = box-integration\n schroedinger-kp-ev-solv = LAPACK-ZHEEVX\n",
+         11.1},
+        {"6-band k.p 1D finite differences", "hl",
+         " schroedinger-kp-discretization = finite-differences-1D\n schroedinger-kp-ev-solv = "
+         "LAPACK-ZHEEVX\n",
+         10.9},
+    };
+    for (const auto& row : rows) {
+        cell inside{{outer}, {5}, {{4.5, 10.5}}, 0.3, row.carriers, 2, row.numeric, output};
+        inside.quantum = {{1.5, 12.1}};
+        const cell twin{{inner}, {5}, {{4.5, 10.5}}, 0.3, row.carriers, 2, row.numeric};
+        const auto r = run(cell_input(inside));
+        ASSERT_EQ(r.status, 0) << row.name << "\n" << test_support::ending(r.out);
+        EXPECT_TRUE(has_line(r.out, " Quantum cluster  1 is periodic along the direction 1. Length of the "
+                                    "period is equal to      86 grid points."))
+            << row.name;
+        EXPECT_NEAR(after(r.out, " L_x = "), row.period, 1e-6) << row.name;
+        const auto k = k_values(r.out, 'x');
+        const auto levels = test_support::eigenvalue_listings(r.out, " Eigenvalues (per):");
+        if (row.carriers == "el") {
+            const auto disp = table_rows(dir / "output" / "Schroedinger_1band" /
+                                         "sg_dispSL1D_el_qc001_sg001_deg001_evmin001_evmax002.dat");
+            ASSERT_FALSE(disp.empty()) << row.name;
+            EXPECT_NEAR(disp.back()[0], 1.0, 1e-6) << row.name;
+            EXPECT_NEAR(disp.back()[1], pi / (row.period * 10), 1e-6) << row.name;
+        }
+        const auto t = run(cell_input(twin));
+        ASSERT_EQ(t.status, 0) << row.name << " twin\n" << test_support::ending(t.out);
+        EXPECT_NEAR(after(t.out, " L_x = "), row.period, 1e-6) << row.name;
+        const auto want = test_support::eigenvalue_listings(t.out, " Eigenvalues (per):");
+        ASSERT_EQ(k.size(), 5u) << row.name;
+        ASSERT_EQ(levels.size(), 5u) << row.name;
+        ASSERT_EQ(want.size(), 5u) << row.name;
+        EXPECT_NEAR(k[4], pi / (row.period * 10), 1e-9) << row.name;
+        for (std::size_t K = 0; K < 5; ++K)
+            for (std::size_t s = 0; s < 2; ++s)
+                EXPECT_NEAR(levels[K][s], want[K][s], 1e-8)
+                    << row.name << ", K " << K + 1 << ", state " << s + 1;
+    }
+}
+
 // Finite differences in 2D and 3D with isotropic and anisotropic masses on
 // periodic axes whose end spacings differ: the last node and the first
 // couple over one spacing, the mean of the first and the last, from both
 // ends, as in 1D, and (anisotropic masses) over the mean of the masses of
-// the cells at the two ends, the end nodes taking the potential of their
-// own cells. A flat GaAs cell (0.25 nm over [0, 3] nm, 0.5 nm over [3, 5]
-// nm along each axis) has its ground level on its band edge. A layered
-// superlattice, a 6 nm GaAs well from the first node on in
-// Al(0.25)Ga(0.75)As (0.1 nm cells over [0, 5] nm, 0.25 nm beyond), so
-// that the link that closes the period joins the barrier to the well,
-// layered along x or along y in 2D and along x in 3D, gives the levels of
-// its 1D twin on the same spacings at every K within 1e-6 eV (measured:
-// 4e-14 eV). Before, the first node coupled to the last over the first
-// spacing and the last to the first over the last spacing: the flat cells'
-// ground levels lay at 0.925428 and -0.291099 eV (2D), 1.028674 and
-// -0.796116 eV (3D) against the edge at 0.718935 eV, and the superlattice
-// 0.35 eV (isotropic) and -2.4 eV (anisotropic) off its twin in 2D, 0.66
-// and -3.0 eV in 3D; with the spacing alone mended, the anisotropic
-// stencil lay 2.1e-2 eV off in 2D, the first node's face taking the mass
-// of the last cell, the last node's that of the first cell, and the end
-// nodes the potential of the other end's cell as well.
+// the cells at the two ends. A flat GaAs cell (0.25 nm over [0, 3] nm, 0.5
+// nm over [3, 5] nm along each axis) has its ground level on its band edge.
+// A layered superlattice, a 6 nm GaAs well in Al(0.25)Ga(0.75)As (0.1 nm
+// cells over [0, 5] nm, 0.25 nm beyond, so that the spacing changes inside
+// the well), layered along x or along y in 2D and along x in 3D, gives the
+// levels of its 1D twin on the same spacings at every K within 1e-6 eV
+// (measured: 4e-14 eV) where the twins are the same discretisation: with
+// the well from 2 to 8 nm the period closes inside the barrier, and the
+// isotropic stencil, whose end nodes take the potential of their own cells
+// as the 1D one does, also with the well from the first node on, so that
+// the link that closes the period joins the barrier to the well. The
+// anisotropic stencil's end node averages the potential of its own cells
+// and of those of the other end (their images), weighted by the volumes of
+// their unknowns, as it averages an interior interface node: with the
+// well from the first node on (0.25 nm cells over [0, 3] and [5, 9.5] nm,
+// 0.1 nm between, equal end spacings) its levels are those of an
+// independent model of that matrix (2D, the images, the volume weights of
+// the interface unknowns, the closing face and spacing; it reproduces the
+// program's levels to 3e-10 eV) within 1e-6 eV, 0.38 to 0.47 meV (ground)
+// and 0.16 to 0.87 meV (second state) above the 1D twin. Before, the
+// first node coupled to the last over the first spacing and the last to
+// the first over the last spacing: the flat cells' ground levels lay at
+// 0.925428 and -0.291099 eV (2D), 1.028674 and -0.796116 eV (3D) against
+// the edge at 0.718935 eV, and the superlattice 0.35 eV (isotropic) and
+// -2.4 eV (anisotropic) off its twin in 2D, 0.66 and -3.0 eV in 3D; with
+// the spacing alone mended, the anisotropic stencil lay 2.1e-2 eV off in
+// 2D, the first node's face taking the mass of the last cell, the last
+// node's that of the first cell; after that, its end nodes took the
+// potential of their own cells alone and lay on the 1D twin, 0.38 to 0.47
+// meV below the independent model.
 TEST_F(PeriodicCells, FiniteDifferencesCloseThePeriodOverOneSpacingFromBothEnds) {
     const std::vector<segment> flat = {{0, 3, 0.25}, {3, 5, 0.5}};
     const std::string masses[2] = {"", " schroedinger-masses-anisotropic = yes\n"};
@@ -644,21 +742,33 @@ TEST_F(PeriodicCells, FiniteDifferencesCloseThePeriodOverOneSpacingFromBothEnds)
 
     const std::vector<segment> layers = {{0, 5, 0.1}, {5, 9.5, 0.25}};
     const std::vector<segment> across = {{0, 1, 0.25}, {1, 2, 0.5}};
-    const auto twin =
-        run(cell_input({{layers}, {3}, {{0, 6}}, 0.25, "el", 2, " schroedinger-1band-ev-solv = lapack\n"}));
-    ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out);
-    const auto want = test_support::eigenvalue_listings(twin.out, " Eigenvalues (per):");
-    ASSERT_EQ(want.size(), 3u);
     const struct {
         std::size_t dim;
         bool anisotropic, along_y;
-    } rows[] = {{2, false, false}, {2, false, true},  {2, true, false},
-                {2, true, true},   {3, false, false}, {3, true, false}};
+        double well_from, well_to; // nm
+    } rows[] = {{2, false, false, 0, 6}, {2, false, true, 0, 6}, {3, false, false, 0, 6},
+                {2, true, false, 2, 8},  {2, true, true, 2, 8},  {3, true, false, 2, 8}};
     for (const auto& row : rows) {
         const std::string what = std::to_string(row.dim) + "D " +
                                  (row.anisotropic ? "anisotropic" : "isotropic") + ", along " +
-                                 (row.along_y ? "y" : "x");
-        cell c{{layers, across}, {3, 1}, {{0, 6}, {0, 2}}, 0.25, "el", 2, masses[row.anisotropic ? 1 : 0]};
+                                 (row.along_y ? "y" : "x") + ", well from " + std::to_string(row.well_from);
+        const auto twin = run(cell_input({{layers},
+                                          {3},
+                                          {{row.well_from, row.well_to}},
+                                          0.25,
+                                          "el",
+                                          2,
+                                          " schroedinger-1band-ev-solv = lapack\n"}));
+        ASSERT_EQ(twin.status, 0) << what << "\n" << test_support::ending(twin.out);
+        const auto want = test_support::eigenvalue_listings(twin.out, " Eigenvalues (per):");
+        ASSERT_EQ(want.size(), 3u) << what;
+        cell c{{layers, across},
+               {3, 1},
+               {{row.well_from, row.well_to}, {0, 2}},
+               0.25,
+               "el",
+               2,
+               masses[row.anisotropic ? 1 : 0]};
         if (row.dim == 3) {
             c.axes.push_back(across);
             c.ks.push_back(1);
@@ -672,6 +782,106 @@ TEST_F(PeriodicCells, FiniteDifferencesCloseThePeriodOverOneSpacingFromBothEnds)
             for (std::size_t s = 0; s < 2; ++s)
                 EXPECT_NEAR(got[K][s], want[K][s], 1e-6) << what << ", K " << K + 1 << ", state " << s + 1;
     }
+
+    // The two lowest levels at K = 0, pi/(2L) and pi/L (L = 9.75 nm) of the
+    // independent model of the anisotropic stencil, the well from the first
+    // node on.
+    const double model[3][2] = {
+        {0.768936159, 0.979571957}, {0.775722104, 0.931837889}, {0.784451869, 0.900982866}};
+    const std::vector<segment> equal_ends = {{0, 3, 0.25}, {3, 5, 0.1}, {5, 9.5, 0.25}};
+    for (const bool along_y : {false, true}) {
+        const cell c{{equal_ends, across}, {3, 1}, {{0, 6}, {0, 2}}, 0.25, "el", 2, masses[1]};
+        const auto r = run(cell_input(along_y ? exchanged_axes(c) : c));
+        ASSERT_EQ(r.status, 0) << along_y << "\n" << test_support::ending(r.out);
+        EXPECT_NEAR(after(r.out, along_y ? " L_y = " : " L_x = "), 9.75, 1e-6) << along_y;
+        const auto got = test_support::eigenvalue_listings(r.out, periodic_listing(2));
+        ASSERT_EQ(got.size(), 3u) << along_y;
+        for (std::size_t K = 0; K < 3; ++K)
+            for (std::size_t s = 0; s < 2; ++s)
+                EXPECT_NEAR(got[K][s], model[K][s], 1e-6)
+                    << "well at the period's end, along " << (along_y ? "y" : "x") << ", K " << K + 1
+                    << ", state " << s + 1;
+    }
+}
+
+// Tilted mass tensors: the four L valleys of GaAs (conduction band 2) by
+// anisotropic finite differences, whose mixed-derivative terms couple x and
+// y. A layered cell, the 6 nm GaAs well of Al(0.25)Ga(0.75)As between
+// Dirichlet ends along x (0.25 nm cells at both ends, 0.1 nm over [3.5,
+// 6.5] nm inside the well) and periodic along y (0.25 and 0.5 nm cells), is
+// invariant along y: each valley's ground level is that of its 1D twin
+// along x, whose four valleys have one mass along x (measured: to 1e-14
+// eV). A 2D cell periodic along both
+// axes with a GaAs box at its corner (0 to 3 nm along x on 0.25 nm cells
+// and 0.125 nm cells inside the box, 0 to 2.5 nm along y on 0.25 and 0.5
+// nm cells), so that both periods close across interfaces and the tensors
+// change from cell to cell in both directions, gives at K = (0, 0), (pi/L_x,
+// 0), (0, pi/L_y) and (pi/L_x, pi/L_y) the levels of an independent model of
+// the matrix (the stencil with the mixed terms of the two triangles of each
+// cell and the mean of the two end cells across a period; it reproduces the
+// program to 4e-10 eV) within 1e-6 eV; valleys 1 and 4 and valleys 2 and 3,
+// each pair the mirror image of the other in the cell's plane, are equal.
+// Before, a node read one cell for all its minus-side mixed couplings and
+// another for the plus side, and an end node the cells of the other end:
+// the layered cell's valleys lay at 1.041596 and 1.045027 eV against the
+// twin's 1.047037 eV, and the corner box cell's ground levels at K = 0 at
+// 0.989846 and 1.021285 eV against the model's 1.034794 and 1.034792 eV.
+TEST_F(PeriodicCells, TiltedTensorsOfTheLValleysFollowTheirTwinAndTheModel) {
+    const std::vector<segment> layers = {{0, 3.5, 0.25}, {3.5, 6.5, 0.1}, {6.5, 9.5, 0.25}};
+    const std::vector<segment> across = {{0, 1, 0.25}, {1, 2, 0.5}};
+    const std::string anisotropic = " schroedinger-masses-anisotropic = yes\n";
+    cell twin{{layers}, {1}, {{2, 8}}, 0.25, "el", 1, " schroedinger-1band-ev-solv = lapack\n"};
+    twin.band = 2;
+    twin.boundaries = {"Dirichlet"};
+    const auto t = run(cell_input(twin));
+    ASSERT_EQ(t.status, 0) << test_support::ending(t.out);
+    // Along x alone the four valleys have one mass: the 1D run solves one.
+    const auto want = test_support::eigenvalue_listings(t.out, " Eigenvalues (dir):");
+    ASSERT_EQ(want.size(), 1u);
+    cell layered{{layers, across}, {1, 1}, {{2, 8}, {0, 2}}, 0.25, "el", 1, anisotropic};
+    layered.band = 2;
+    layered.boundaries = {"Dirichlet", "periodic"};
+    const auto r = run(cell_input(layered));
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out);
+    const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (dir per):");
+    ASSERT_EQ(got.size(), 4u);
+    for (std::size_t v = 0; v < 4; ++v)
+        EXPECT_NEAR(got[v][0], want[0][0], 1e-6) << "layered cell, valley " << v + 1;
+
+    // The model's two lowest levels per valley, K running over x fastest.
+    const double model[4][4][2] = {{{1.034794424, 1.333586836},
+                                    {1.101946784, 1.119486696},
+                                    {1.183900165, 1.209773213},
+                                    {1.163056415, 1.207467456}},
+                                   {{1.034792451, 1.333576532},
+                                    {1.101939650, 1.119483784},
+                                    {1.183868427, 1.209760455},
+                                    {1.165440994, 1.193851018}},
+                                   {{1.034792451, 1.333576532},
+                                    {1.101939650, 1.119483784},
+                                    {1.183868427, 1.209760455},
+                                    {1.165440994, 1.193851018}},
+                                   {{1.034794424, 1.333586836},
+                                    {1.101946784, 1.119486696},
+                                    {1.183900165, 1.209773213},
+                                    {1.163056415, 1.207467456}}};
+    cell corner{{{{0, 2, 0.25}, {2, 4, 0.125}, {4, 6, 0.25}}, {{0, 1.5, 0.25}, {1.5, 4, 0.5}}},
+                {2, 2},
+                {{0, 3}, {0, 2.5}},
+                0.25,
+                "el",
+                2,
+                anisotropic};
+    corner.band = 2;
+    const auto c = run(cell_input(corner));
+    ASSERT_EQ(c.status, 0) << test_support::ending(c.out);
+    const auto levels = test_support::eigenvalue_listings(c.out, " Eigenvalues (per per):");
+    ASSERT_EQ(levels.size(), 16u); // per valley, its four K
+    for (std::size_t v = 0; v < 4; ++v)
+        for (std::size_t K = 0; K < 4; ++K)
+            for (std::size_t s = 0; s < 2; ++s)
+                EXPECT_NEAR(levels[4 * v + K][s], model[v][K][s], 1e-6)
+                    << "corner box cell, valley " << v + 1 << ", K " << K + 1 << ", state " << s + 1;
 }
 
 // A 6-band k.p superlattice of holes in 2D, a 6 nm GaAs well in

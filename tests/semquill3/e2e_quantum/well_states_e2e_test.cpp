@@ -224,8 +224,9 @@ TEST_F(WellStates, FeastWindowHoldsTheLowerTwoOfTheThreeBoundLevels) {
 // other than 0, and the line after the code's lines names the cutoff of the
 // window and the solver setting. A cutoff of 1000 eV puts nearly every state
 // of the grid in the window, more than the subspace of 3 x 2 vectors holds
-// (no larger subspace is tried); one of 20 meV holds no state (the ground
-// state lies 31 meV above the well's edge).
+// (no larger subspace is tried): one more line gives the window, its lower
+// end at the well's edge, and the cutoff's line. One of 20 meV holds no
+// state (the ground state lies 31 meV above the well's edge).
 TEST_F(WellStates, FeastStopsNameTheCutoffAndTheSolver) {
     const std::string example =
         read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_feast_1d.in");
@@ -234,28 +235,55 @@ TEST_F(WellStates, FeastStopsNameTheCutoffAndTheSolver) {
         "(holes), or choose another eigensolver with 'schroedinger-1band-ev-solv'.";
     const struct {
         const char* cutoff;
+        double width;
         std::vector<std::string> lines;
         std::string added;
+        bool window; // the window's line follows the added one
     } cases[] = {
         {"1000d0",
+         1000,
          {"  FEAST OUTPUT: info =            3", " Warning: Size of subspace M0 is too small (M0 < M).",
           "          M0 =            6"},
-         " FEASTd: the window [Emin,Emax] holds more states than the subspace M0; narrow it with " +
-             controls},
+         " FEASTd: the window [Emin,Emax] holds more states than the subspace M0; narrow it with " + controls,
+         true},
         {"0.02d0",
+         0.02,
          {"  FEAST OUTPUT: info =            1", " Warning: No eigenvalue found in the search interval."},
-         " FEASTd: no state lies in the window [Emin,Emax]; widen it with " + controls},
+         " FEASTd: no state lies in the window [Emin,Emax]; widen it with " + controls,
+         false},
     };
+    const std::string head = " The window of the contour solver, [Emin,Emax] = [",
+                      tail =
+                          "] eV, is Emin plus 'schroedinger-chearn-el-cutoff' ($numeric-control, line 64 of "
+                          "run.in): it must hold fewer states than the subspace M0.";
     for (const auto& c : cases) {
         const auto r = run(replaced(example, " schroedinger-chearn-el-cutoff = 0.2d0",
                                     std::string(" schroedinger-chearn-el-cutoff = ") + c.cutoff));
         EXPECT_EQ(r.status, 1) << c.cutoff << "\n" << r.out;
         for (const auto& l : c.lines)
             EXPECT_TRUE(has_line(r.out, l)) << c.cutoff << ": " << l << "\n" << r.out;
-        // The added line, then only the program's word on its files.
+        // The added line (and the window's), then only the program's word on its files.
         const auto lines = lines_of(r.out);
-        ASSERT_GE(lines.size(), 2u) << c.cutoff;
-        EXPECT_EQ(lines[lines.size() - 2], c.added) << c.cutoff << "\n" << r.out;
+        const std::size_t after = c.window ? 2 : 1;
+        ASSERT_GE(lines.size(), after + 1) << c.cutoff;
+        EXPECT_EQ(lines[lines.size() - 1 - after], c.added) << c.cutoff << "\n" << r.out;
+        if (c.window) {
+            const std::string& w = lines[lines.size() - 2];
+            ASSERT_EQ(w.rfind(head, 0), 0u) << w;
+            ASSERT_GT(w.size(), head.size() + tail.size()) << w;
+            EXPECT_EQ(w.substr(w.size() - tail.size()), tail) << w;
+            // The window's ends, printed to 7 digits: the well's edge and the edge plus the cutoff.
+            std::istringstream ends(w.substr(head.size(), w.size() - head.size() - tail.size()));
+            double low = 0, high = 0;
+            char comma = 0;
+            ends >> low >> comma >> high;
+            const std::string interval = " Calculating eigenvalues in energy interval [";
+            const auto at = r.out.find(interval);
+            ASSERT_NE(at, std::string::npos) << r.out;
+            const double edge = std::stod(r.out.substr(at + interval.size()));
+            EXPECT_NEAR(low, edge, 1e-6 * std::abs(edge)) << w;
+            EXPECT_NEAR(high, edge + c.width, 1e-6 * (edge + c.width)) << w;
+        }
         EXPECT_EQ(lines.back().rfind(" The run did not finish:", 0), 0u) << c.cutoff << "\n" << r.out;
         EXPECT_FALSE(contains(r.out, "subspace dimension")) << c.cutoff << "\n" << r.out;
     }

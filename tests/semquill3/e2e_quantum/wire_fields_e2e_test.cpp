@@ -102,9 +102,9 @@ TEST_F(WireFields, StateFieldsOfBothCarriers) {
 // The wire with the contour solver for the holes in place of LAPACK. Its
 // subspace is three times the 4 states asked for: the default hole window
 // of 5 eV below the edge holds nearly all 726 states, so the run stops at
-// once, with the return code's lines and one more naming the hole cutoff and
-// the solver setting; a window of 0.15 eV holds 8 states and gives LAPACK's
-// hole levels.
+// once, with the return code's lines, one more naming the hole cutoff and
+// the solver setting, and one that gives the window and where its cutoff
+// stands; a window of 0.15 eV holds 8 states and gives LAPACK's hole levels.
 TEST_F(WireFields, ContourSolverNeedsAHoleWindowThatItsSubspaceHolds) {
     const std::string example =
         read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "wire_gaas_algaas_kp6_2d.in");
@@ -117,11 +117,11 @@ TEST_F(WireFields, ContourSolverNeedsAHoleWindowThatItsSubspaceHolds) {
     const auto wide = run(feast);
     EXPECT_EQ(wide.status, 1) << wide.out;
     const auto lines = lines_of(wide.out);
-    // The return code's lines, the added line, then only the program's word
+    // The return code's lines, the added line, the window's line, then only the program's word
     // on its files.
     const auto code = static_cast<std::size_t>(
         std::find(lines.begin(), lines.end(), "  FEAST OUTPUT: info =            3") - lines.begin());
-    ASSERT_LT(code + 5, lines.size()) << wide.out;
+    ASSERT_LT(code + 6, lines.size()) << wide.out;
     EXPECT_EQ(lines[code + 1], " Warning: Size of subspace M0 is too small (M0 < M).");
     EXPECT_EQ(lines[code + 2], "          M0 =           12");
     EXPECT_EQ(lines[code + 4],
@@ -129,7 +129,14 @@ TEST_F(WireFields, ContourSolverNeedsAHoleWindowThatItsSubspaceHolds) {
               "'schroedinger-chearn-el-cutoff' (electrons) / 'schroedinger-chearn-hl-cutoff' (holes), "
               "or choose another eigensolver with 'schroedinger-kp-ev-solv'.")
         << wide.out;
-    EXPECT_EQ(lines[code + 5].rfind(" The run did not finish:", 0), 0u) << wide.out;
+    // The window's line: the default cutoff of 5 eV below the hole edge.
+    const std::string& window = lines[code + 5];
+    EXPECT_EQ(window.rfind(" The window of the contour solver, [Emin,Emax] = [", 0), 0u) << window;
+    EXPECT_TRUE(window.ends_with("] eV, is Emax minus 'schroedinger-chearn-hl-cutoff' (the default: "
+                                 "$numeric-control does not give it for this dimension): it must hold fewer "
+                                 "states than the subspace M0."))
+        << window;
+    EXPECT_EQ(lines[code + 6].rfind(" The run did not finish:", 0), 0u) << wide.out;
 
     const auto r = run(test_support::replaced(feast, " schroedinger-kp-ev-solv   = FEASTd",
                                               " schroedinger-kp-ev-solv   = FEASTd\n"

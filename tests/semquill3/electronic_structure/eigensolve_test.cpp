@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,7 +64,7 @@ class Eigensolve : public ::testing::Test {
                      const std::string& solver, bool complexL, const std::string& interval = "default",
                      int values = -1, double Emin = 0, double Emax = 0, int i_min = 1, int i_max = 0,
                      std::vector<double> normV = {}, const std::string& discr = "no_box_discr_kp",
-                     int columns = -1) {
+                     int columns = -1, bool details = false) {
         const int n = h.extent(2);
         solve s;
         s.values.assign(static_cast<std::size_t>(values < 0 ? num_ev : values), -7.0);
@@ -71,7 +72,7 @@ class Eigensolve : public ::testing::Test {
         if (normV.empty()) normV.assign(static_cast<std::size_t>(n), 1.0);
         if (i_max == 0) i_max = n;
         s.run = run_captured([&] {
-            sg::geteigenvectorsstandard(n, num_ev, location, solver, discr, complexL, false, Emin, Emax,
+            sg::geteigenvectorsstandard(n, num_ev, location, solver, discr, complexL, details, Emin, Emax,
                                         i_min, i_max, interval, h, normV, 1, s.found, s.values, s.vectors);
         });
         return s;
@@ -582,7 +583,9 @@ TEST_F(Eigensolve, BoxIntegrationRemovesThePotentialShift) {
 // around the eigenvalues 3 to 6 less the shift gives those four, less the
 // shift. Before, the window went to the solver unshifted and held the
 // eigenvalues 2 to 5 instead (4x4 k.p holes by FEASTd in a well: "no state
-// lies in the window"; 6x6: states 1.26 eV below it at exit 0).
+// lies in the window"; 6x6: states 1.26 eV below it at exit 0). The
+// contour solver's detailed listing gives every value found less the
+// shift, the last as the others, and their trace.
 TEST_F(Eigensolve, EnergyWindowOfBoxIntegrationIsShiftedAsItsMatrix) {
     const double shift = 0.25;
     for (const std::string solver : {"FEASTd", "LAPACK-ZHEEVX", "LAPACK-DSYEVX"}) {
@@ -603,6 +606,28 @@ TEST_F(Eigensolve, EnergyWindowOfBoxIntegrationIsShiftedAsItsMatrix) {
                                                               {" # Search interval [Emin,Emax]:  ", Emin,
                                                                " < ", Emax, " [eV]"})))
                 << s.run.out;
+            sq3::discretize_kp_box::e_pot_shift = shift;
+            const auto d = run(h, 4, "bottom", solver, complexL, "default", 4, Emin, Emax, 1, 0, {},
+                               "box-integration", -1, true);
+            sq3::discretize_kp_box::e_pot_shift = 0;
+            ASSERT_FALSE(d.run.stopped()) << d.run.out;
+            const auto lines = test_support::lines_of(d.run.out);
+            const auto head = std::find(lines.begin(), lines.end(), " Eigenvalues/Residuals:");
+            ASSERT_LT(head + 4, lines.end()) << d.run.out;
+            double trace = 0;
+            for (int j = 1; j <= 4; ++j) {
+                // "index value residual", free format.
+                std::istringstream row(*(head + j));
+                int index = 0;
+                double value = 0, residual = 0;
+                row >> index >> value >> residual;
+                EXPECT_EQ(index, j) << *(head + j);
+                EXPECT_NEAR(value, exact[static_cast<std::size_t>(j + 1)] - shift, 1e-11)
+                    << "listed value " << j;
+                trace += exact[static_cast<std::size_t>(j + 1)] - shift;
+            }
+            EXPECT_NEAR(listed(d.run.out, " TRACE = "), trace, 1e-8 * std::max(1.0, std::abs(trace)))
+                << d.run.out;
         }
     }
 }

@@ -28,13 +28,38 @@ namespace bz = sq3::mod_get_dim_2d_bz;
 namespace ff = sq3::fortran_format;
 constexpr double pi = std::numbers::pi;
 
+// A grid of the given planes (nm) per axis whose cells are those of quantum
+// cluster 1 where `inside` says so for the cell's index along every axis
+// (from 0; empty: every cell), the quantum maps built from it.
+void cluster_mesh(const std::vector<std::vector<double>>& planes,
+                  const std::vector<std::pair<int, int>>& inside = {}) {
+    std::size_t cells = 1;
+    std::vector<std::size_t> counts;
+    for (const auto& p : planes) {
+        counts.push_back(p.size() - 1);
+        cells *= p.size() - 1;
+    }
+    std::vector<int> clusters(cells, 1);
+    if (!inside.empty())
+        for (std::size_t c = 0; c < cells; ++c) {
+            std::size_t rest = c;
+            for (std::size_t d = 0; d < planes.size(); ++d) {
+                const int index = static_cast<int>(rest % counts[d]);
+                rest /= counts[d];
+                if (index < inside[d].first || index > inside[d].second) clusters[c] = 0;
+            }
+        }
+    grid_test::mesh({planes, {}, clusters});
+    ASSERT_FALSE(run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+}
+
 class KSampling : public ::testing::Test {
   protected:
     void SetUp() override {
         sq3::run_state::reset_all();
-        // Ten 1 nm cells, eleven nodes: the period closes with one more
-        // cell, 110 Angstrom.
-        grid_test::mesh({{grid_test::even_planes(10)}});
+        // Ten 1 nm cells, eleven nodes, all of cluster 1: the period closes
+        // with one more cell, 110 Angstrom.
+        cluster_mesh({grid_test::even_planes(10)});
         sq3::control_numeric::boxintegrationl = true;
         sq3::superlattice::superlattice1dl = true;
     }
@@ -54,7 +79,7 @@ TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
     };
     for (const auto& c : cases) {
         std::vector<double> k(static_cast<std::size_t>(c.m), 7.0);
-        const auto r = run_stopping([&] { kp::get_k_sl_points("sg", c.m, "x", c.which, k); });
+        const auto r = run_stopping([&] { kp::get_k_sl_points("sg", 1, c.m, "x", c.which, k); });
         ASSERT_FALSE(r.did_stop) << c.which << r.out;
         EXPECT_TRUE(has_line(r.out, " L_x = " + ff::format_en(11.0, 18, 6) + " [nm]")) << r.out;
         for (int i = 0; i < c.m; ++i) {
@@ -72,7 +97,7 @@ TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
     EXPECT_TRUE(sq3::superlattice::superlattice1dl);
 
     std::vector<double> four(4);
-    const auto even = run_stopping([&] { kp::get_k_sl_points("sg", 4, "x", "AllPoint", four); });
+    const auto even = run_stopping([&] { kp::get_k_sl_points("sg", 1, 4, "x", "AllPoint", four); });
     EXPECT_TRUE(even.did_stop);
     EXPECT_EQ(even.out,
               ff::free_format({"Error get_K_SL_points: For superlattice, num_K_i must be odd when"}) + "\n" +
@@ -81,13 +106,13 @@ TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
 
     // One value: 0, nothing printed, and the axis is no longer periodic.
     std::vector<double> one(1, 3.0);
-    const auto single = run_stopping([&] { kp::get_k_sl_points("sg", 1, "x", "AllPoint", one); });
+    const auto single = run_stopping([&] { kp::get_k_sl_points("sg", 1, 1, "x", "AllPoint", one); });
     EXPECT_EQ(single.out, "");
     EXPECT_EQ(one[0], 0.0);
     EXPECT_FALSE(sq3::superlattice::superlattice1dl);
     // An axis the simulation does not have keeps zeros.
     std::vector<double> y(3, 1.0);
-    kp::get_k_sl_points("sg", 3, "y", "AllPoint", y);
+    kp::get_k_sl_points("sg", 1, 3, "y", "AllPoint", y);
     EXPECT_EQ(y, (std::vector<double>{0, 0, 0}));
 }
 
@@ -106,6 +131,19 @@ TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
 // over 4 nm, z 0.25 and 1 nm over 3 nm: box 11, 6 and 4 nm, finite
 // differences 10.5, 5.5 and 3.625 nm. Before, every path took the mean, so
 // that box integration printed a zone edge beyond that of its matrix.
+// On the third grid the cluster fills only a stretch of each axis, and the
+// period is the cluster's: x from 2 to 10.5 nm of a 14 nm axis (first
+// spacing 0.5, last 1.5, 2.5 beyond, the grid's last 1), y from 1 to 4 nm
+// of 5.5 nm (1, 1.5, 1 beyond, the grid's last 0.5), z from 0.5 nm to the
+// grid's end at 3 nm (0.5 and 1): box integration closes over the spacing
+// beyond the last node (the last spacing where the cluster reaches the
+// grid's end), 11, 4 and 3.5 nm; finite differences over the mean of the
+// cluster's end spacings, 9.5, 4.25 and 3.25 nm. Before, every path took
+// the domain's axis: box 15, 6 and 4 nm, finite differences 15.5, 6.25 and
+// 3.75 nm.
+// Each row sets the k.p discretisation of its dimension alone and the
+// opposite one for the other two dimensions, so that the period follows
+// the discretisation of the dimension the run has.
 TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
     namespace cn = sq3::control_numeric;
     namespace sl = sq3::superlattice;
@@ -126,23 +164,31 @@ TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
         {1, "kp", false, false, "box-integration"},
         {1, "kp", true, false, "finitedifference1D"},
         {2, "kp", false, false, "box-integration"},
-        {2, "kp", false, false, "finite-differences"},
+        {2, "kp", true, false, "finite-differences"},
         {3, "kp", false, false, "box-integration"},
         {3, "kp", true, false, "finite-differences"},
     };
     const struct {
         const char* name;
         std::vector<std::vector<double>> planes;
-        double box[3], differences[3]; // periods, Angstrom
+        std::vector<std::pair<int, int>> inside; // cells of the cluster per axis; empty: all
+        double box[3], differences[3];           // periods, Angstrom
     } grids[] = {
         {"equal spacings",
          {grid_test::even_planes(10), grid_test::even_planes(4), grid_test::even_planes(3)},
+         {},
          {110, 50, 40},
          {110, 50, 40}},
         {"unequal end spacings",
          {{0, 0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9.5}, {0, 1, 1.5, 2, 4}, {0, 0.25, 1, 2, 3}},
+         {},
          {110, 60, 40},
          {105, 55, 36.25}},
+        {"cluster inside the domain",
+         {{0, 2, 2.5, 3, 4, 5, 6, 7, 8, 9, 10.5, 13, 14}, {0, 1, 2, 2.5, 4, 5, 5.5}, {0, 0.5, 1, 2, 3}},
+         {{1, 9}, {1, 3}, {1, 3}},
+         {110, 40, 35},
+         {95, 42.5, 32.5}},
     };
     const char* axes[3] = {"x", "y", "z"};
     for (const auto& g : grids)
@@ -150,27 +196,32 @@ TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
             sq3::run_state::reset_all();
             std::vector<std::vector<double>> planes = g.planes;
             planes.resize(static_cast<std::size_t>(c.dim));
-            grid_test::mesh({planes});
+            std::vector<std::pair<int, int>> inside = g.inside;
+            if (!inside.empty()) inside.resize(static_cast<std::size_t>(c.dim));
+            ASSERT_NO_FATAL_FAILURE(cluster_mesh(planes, inside));
             cn::boxintegrationl = c.box;
             cn::schroedmassanisotropic1dl = cn::schroedmassanisotropic2dl = cn::schroedmassanisotropic3dl =
                 c.anisotropic;
-            cn::schroedingerkpdiscrc1d = cn::schroedingerkpdiscrc2d = cn::schroedingerkpdiscrc3d =
-                c.kp_discretisation;
+            const std::string own = c.kp_discretisation;
+            const std::string other = own == "box-integration" ? "finite-differences" : "box-integration";
+            cn::schroedingerkpdiscrc1d = c.dim == 1 ? own : other;
+            cn::schroedingerkpdiscrc2d = c.dim == 2 ? own : other;
+            cn::schroedingerkpdiscrc3d = c.dim == 3 ? own : other;
             sl::superlattice1dl = true;
             sl::superlattice2dlv = {true, true};
             sl::superlattice3dlv = {true, true, true};
             // The single-band flag of box integration counts for "sg" only,
             // the k.p discretisation for "kp" only.
-            const bool box =
-                std::string(c.kind) == "sg" ? c.box : std::string(c.kp_discretisation) == "box-integration";
+            const bool box = std::string(c.kind) == "sg" ? c.box : own == "box-integration";
             for (int a = 0; a < c.dim; ++a) {
                 const std::string where = std::string(g.name) + ", " + std::to_string(c.dim) + "D " + c.kind +
                                           (c.box ? " box" : "") + (c.anisotropic ? " anisotropic" : "") +
                                           " " + c.kp_discretisation + ", axis " + axes[a];
                 const double period = box ? g.box[a] : g.differences[a];
-                EXPECT_NEAR(kp::period_of_axis(c.kind, a + 1), period, 1e-9) << where;
+                EXPECT_NEAR(kp::period_of_axis(c.kind, 1, a + 1), period, 1e-9) << where;
                 std::vector<double> k(3);
-                const auto r = run_stopping([&] { kp::get_k_sl_points(c.kind, 3, axes[a], "AllPoint", k); });
+                const auto r =
+                    run_stopping([&] { kp::get_k_sl_points(c.kind, 1, 3, axes[a], "AllPoint", k); });
                 ASSERT_FALSE(r.did_stop) << where << r.out;
                 EXPECT_TRUE(has_line(r.out, std::string(" L_") + axes[a] + " = " +
                                                 ff::format_en(period / 10, 18, 6) + " [nm]"))
@@ -180,6 +231,31 @@ TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
                 EXPECT_NEAR(k[0], -pi / period, 1e-15) << where;
             }
         }
+}
+
+// Two periodic clusters of one axis, 0 to 4 nm on 1 nm cells and 6 to 8 nm
+// on 0.5 nm cells, solved by box integration: the K vectors of each
+// cluster's equation end at pi over its own period, 5 nm (closed over the 1
+// nm spacing beyond it) and 2.5 nm (the grid's last spacing), whichever
+// cluster came first.
+TEST_F(KSampling, KVectorsOfEachClusterTakeItsOwnPeriod) {
+    namespace qs = sq3::quantum_solutions;
+    grid_test::mesh({{{0, 1, 2, 3, 4, 5, 6, 6.5, 7, 7.5, 8}}, {}, {1, 1, 1, 1, 0, 0, 2, 2, 2, 2}});
+    ASSERT_FALSE(run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+    sq3::control_numeric::boxintegrationl = true;
+    sq3::superlattice::superlattice1dl = true;
+    sq3::control_numeric::superlatticewhichpointsc = "positive";
+    qs::sgchargev[0].qcv.assign(2, {});
+    for (auto& c : qs::sgchargev[0].qcv)
+        c.sgv.assign(1, {});
+    for (const int qc : {2, 1}) {
+        sq3::out::capture cap;
+        EXPECT_EQ(sq3::superlattice_k_points::getsuperlattice_k_points("sg", "el", qc, 1, 1, 1, 3, 1, 1, 1),
+                  3);
+        const auto& r = qs::sgchargev[0].qcv[static_cast<std::size_t>(qc - 1)].sgv[0];
+        EXPECT_NEAR(r.k_sl_xV(3), pi / (qc == 1 ? 50 : 25), 1e-15) << qc;
+        sq3::superlattice::superlattice1dl = true;
+    }
 }
 
 TEST_F(KSampling, KVectorsOfASingleBandEquation) {

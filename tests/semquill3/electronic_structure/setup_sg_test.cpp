@@ -375,32 +375,54 @@ TEST_F(SetupSg, FiniteDifferenceRowOfAnIsotropicMass) {
     EXPECT_EQ(q.coefficients[2], cplx(0));
 }
 
+// Rows of a tensor tilted in the x-y plane at a finite Bloch vector, on a
+// grid of unequal spacings: the matrix of all rows is Hermitian with a real
+// diagonal, in one material and where a second material with another tilt
+// (and the opposite sign of its xy element) fills the upper right cells, so
+// that the cells around a node differ. Before, the mixed-derivative terms of
+// a node read its (-x, -y) cell for all its minus-side couplings and its
+// (+x, +y) cell for the plus side, so that the two ends of a link read two
+// different cells: with two materials the rows were not Hermitian (1.05e-1
+// of the largest element apart).
 TEST_F(SetupSg, RotatedTensorAtFiniteKGivesAHermitianMatrix) {
-    sq3::sg_equations::band_access().cb_imxyz = [](int, int, int, double) { return rotated(0.9, 0.2, 0.6); };
-    box({0, 1, 2.5, 3, 4}, {0, 1, 2, 3.5});
-    const int n = g::dim_qrv(1);
-    std::vector<std::vector<cplx>> M(static_cast<std::size_t>(n),
-                                     std::vector<cplx>(static_cast<std::size_t>(n)));
-    double largest = 0;
-    for (int p = 1; p <= n; ++p) {
-        const auto r = ds::get_differential_sg(p, 1, "el", 1, 1, 0.03, -0.02, 0, phi);
-        if (r.neighbours[10] > 0) {
-            EXPECT_NE(r.coefficients[10], cplx(0)); // the tensor couples x and y
+    const struct {
+        const char* name;
+        std::vector<int> materials; // 4 x 3 cells, x fastest
+    } rows[] = {
+        {"one material", {}},
+        {"two materials", {1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 2, 2}},
+    };
+    for (const auto& row : rows) {
+        sq3::run_state::reset_all();
+        SetUp();
+        sq3::sg_equations::band_access().cb_imxyz = [](int m, int, int, double) {
+            return m == 1 ? rotated(0.9, 0.2, 0.6) : rotated(1.6, 0.1, -0.4);
+        };
+        box({0, 1, 2.5, 3, 4}, {0, 1, 2, 3.5}, row.materials);
+        const int n = g::dim_qrv(1);
+        std::vector<std::vector<cplx>> M(static_cast<std::size_t>(n),
+                                         std::vector<cplx>(static_cast<std::size_t>(n)));
+        double largest = 0;
+        for (int p = 1; p <= n; ++p) {
+            const auto r = ds::get_differential_sg(p, 1, "el", 1, 1, 0.03, -0.02, 0, phi);
+            if (r.neighbours[10] > 0) {
+                EXPECT_NE(r.coefficients[10], cplx(0)) << row.name; // the tensor couples x and y
+            }
+            for (std::size_t e = 0; e < 19; ++e) {
+                const int c = e == 3 ? p : r.neighbours[e];
+                if (c < 1) continue;
+                M[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(c - 1)] += r.coefficients[e];
+                largest = std::max(largest, std::abs(r.coefficients[e]));
+            }
         }
-        for (std::size_t e = 0; e < 19; ++e) {
-            const int c = e == 3 ? p : r.neighbours[e];
-            if (c < 1) continue;
-            M[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(c - 1)] += r.coefficients[e];
-            largest = std::max(largest, std::abs(r.coefficients[e]));
+        for (int a = 0; a < n; ++a) {
+            EXPECT_EQ(M[static_cast<std::size_t>(a)][static_cast<std::size_t>(a)].imag(), 0.0) << row.name;
+            for (int b = 0; b < n; ++b)
+                EXPECT_LT(std::abs(M[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] -
+                                   std::conj(M[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)])),
+                          1e-12 * largest)
+                    << row.name << ": " << a << " " << b;
         }
-    }
-    for (int a = 0; a < n; ++a) {
-        EXPECT_EQ(M[static_cast<std::size_t>(a)][static_cast<std::size_t>(a)].imag(), 0.0);
-        for (int b = 0; b < n; ++b)
-            EXPECT_LT(std::abs(M[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] -
-                               std::conj(M[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)])),
-                      1e-12 * largest)
-                << a << " " << b;
     }
 }
 
@@ -476,9 +498,12 @@ TEST_F(SetupSgMatrix, ConstantEnvelopeAndInputChecks) {
     codes[1][0] = "neu";
     const double c = sq3::derived_constants::h2b2m_evaa2, m = 0.067;
     ASSERT_FALSE(assemble_form({"per", "neu"}, "iterat", {0.02, 0, 0}).did_stop) << printed;
-    EXPECT_TRUE(grid_test::has_line(
-        printed, " Warning Setup_kp_Matrix: Periodic boundary conditions not implemented yet."));
-    EXPECT_TRUE(grid_test::has_line(printed, "   direction #1: The boundary condition is: per"));
+    // The stencil wraps the periodic axis around (the rows below sum to the
+    // Bloch energy only so), so the k.p stencil's warning that periodic
+    // boundaries are not built is not printed; before, every such solve
+    // printed it.
+    EXPECT_EQ(printed.find("Periodic boundary conditions not implemented"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("The boundary condition is: per"), std::string::npos) << printed;
     const int n = g::dim_qrv(1);
     for (int r = 1; r <= n; ++r) {
         cplx y = 0;

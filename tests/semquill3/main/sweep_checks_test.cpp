@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cpu_time.hpp"
 #include "sq3_test_helpers.hpp"
 
-#include <chrono>
 #include <climits>
 #include <limits>
 #include <string>
@@ -63,7 +63,7 @@ TEST(SweepChecks, FirstStepOutsideTheFiniteDoubles) {
 TEST(SweepChecks, AnyCountIsCheckedAtOnce) {
     // The largest count of a sweep far from the largest double, and one that
     // leaves it from its start: no walk of two billion steps.
-    const auto began = std::chrono::steady_clock::now();
+    const double began = test_support::process_cpu_seconds();
     for (sc::stepping how : {sc::stepping::running_sum, sc::stepping::from_start}) {
         const sc::swept_value small{"sweep", "value", "[K]", 300.0, 1.0, INT_MAX, 1, "$k", "s", how};
         EXPECT_EQ(sc::first_bad_step(small), 0);
@@ -71,7 +71,7 @@ TEST(SweepChecks, AnyCountIsCheckedAtOnce) {
     const sc::swept_value big{"sweep", "value", "[K]", 0.0, 1e299,
                               INT_MAX, 1,       "$k",  "s", sc::stepping::from_start};
     EXPECT_EQ(sc::first_bad_step(big), 1797693135);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1.0);
+    EXPECT_LT(test_support::process_cpu_seconds() - began, 1.0);
 }
 
 TEST(SweepChecks, HighestStepTheOutputNames) {

@@ -3,13 +3,13 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "cpu_time.hpp"
 #include "five_point_band.hpp"
 #include "sanitizer.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -211,12 +211,12 @@ TEST(Bicgstab, ConvectionDiffusionAgainstBandSolve) {
     std::vector<double> x(n, 0.0);
     int iter = 1000, info = 99;
     double resid = 1e-10;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = test_support::process_cpu_seconds();
     {
         out::capture cap;
         bicgstab_modified(n, x, iter, resid, info, b, matvec, jacobi);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds = test_support::process_cpu_seconds() - t0;
     EXPECT_EQ(info, 0);
     EXPECT_LE(resid, 1e-10);
     // The sanitized, bounds-checked build is several times slower: the

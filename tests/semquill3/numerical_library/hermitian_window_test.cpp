@@ -203,8 +203,19 @@ TEST(HermitianWindow, BandSolveMatchesTheDenseWindow) {
         std::vector<cplx> zb(static_cast<std::size_t>(n * m)), zd(zb.size());
         ASSERT_EQ(b.pairs(c.il, c.iu, 1e-300, wb, zb.data(), n), 0);
         ASSERT_EQ(d.pairs(c.il, c.iu, 1e-300, wd, zd.data(), n), 0);
-        const double mid = 0.5 * (wd.front() + wd.back());
-        EXPECT_EQ(b.count_below(mid), d.count_below(mid));
+        // The Sturm counts at the middle of the window's widest gap, which
+        // lies far from every value (the middle of the window's ends can
+        // fall on a value: in the distinct-values band value 50 lies within
+        // 2e-15 of it, and which side it counts on is rounding).
+        int widest = 1;
+        for (int j = 2; j < m; ++j)
+            if (wd[static_cast<std::size_t>(j)] - wd[static_cast<std::size_t>(j - 1)] >
+                wd[static_cast<std::size_t>(widest)] - wd[static_cast<std::size_t>(widest - 1)])
+                widest = j;
+        const double mid =
+            0.5 * (wd[static_cast<std::size_t>(widest - 1)] + wd[static_cast<std::size_t>(widest)]);
+        EXPECT_EQ(b.count_below(mid), c.il - 1 + widest);
+        EXPECT_EQ(d.count_below(mid), c.il - 1 + widest);
         for (int j = 0; j < m; ++j) {
             const auto J = static_cast<std::size_t>(j);
             EXPECT_NEAR(wb[J], wd[J], 1e-12) << j;

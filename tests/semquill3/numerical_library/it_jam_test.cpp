@@ -511,4 +511,168 @@ TEST_F(ItJam, CheckedSolvesSayWhatTheRestOfTheSpectrumHeld) {
     }
 }
 
+// Which endings of a checked solve count as failed, so that the 3D
+// single-band path takes the solve again with its other smoother: an
+// unconverged solve, states of which the rest still holds a lower one after
+// the solve's rounds of exchanges, and a run on the rest that did not
+// converge; a clean solve, one whose exchanges settled, and one without a
+// rest (its states fill the space) did not fail. No input was found whose
+// solve ends below: each exchange hands the solve the rest's lowest state,
+// which its minimisation keeps.
+TEST_F(ItJam, SolvesThatEndBelowOrUncheckedHaveFailed) {
+    struct row {
+        const char* what;
+        bool converged, next_run, next_converged, below;
+        int rounds;
+        bool failed;
+    };
+    const row rows[] = {
+        {"clean", true, true, true, false, 0, false},
+        {"exchanges settled", true, true, true, false, 3, false},
+        {"no rest", true, false, false, false, 0, false},
+        {"unconverged", false, false, false, false, 0, true},
+        {"a lower state outside after every round", true, true, true, true, 2, true},
+        {"rest unconverged", true, true, false, false, 0, true},
+    };
+    for (const row& c : rows) {
+        eh::lowest_result r;
+        r.converged = c.converged;
+        r.next_run = c.next_run;
+        r.next_converged = c.next_converged;
+        r.below = c.below;
+        r.rounds = c.rounds;
+        EXPECT_EQ(eh::failed(r), c.failed) << c.what;
+    }
+}
+
+// How far a state's value falls in the plane of the state and its
+// residual, on H = diag(1 .. 40): a state of two eigenvectors falls to the
+// lower of them whatever their distance (a mixture of 1 and 2, of 1 and
+// 40), by cos^2 and sin^2 of its angle their values' mean; a state of three
+// falls by less than its error, a bound of it from below; an eigenvector
+// does not fall; a value given above the state's own counts too.
+TEST_F(ItJam, ResidualDropIsTheFallOnThePlaneOfTheResidual) {
+    const int n = 40;
+    const std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+    const eh::matvec_callback<cplx> matvec = [](int m, std::span<const double>, std::span<const cplx> x,
+                                                std::span<cplx> y) {
+        for (int i = 1; i <= m; ++i)
+            y[static_cast<std::size_t>(i - 1)] = static_cast<double>(i) * x[static_cast<std::size_t>(i - 1)];
+    };
+    struct row {
+        const char* what;
+        std::vector<std::pair<int, cplx>> parts; // (eigenvector, coefficient)
+        double above;                            // the value given less the state's own
+        double lowest;                           // its lowest eigenvalue
+        bool exact;                              // the drop reaches it
+    };
+    const row rows[] = {
+        {"a near pair", {{1, cplx(0.8)}, {2, cplx(0, 0.6)}}, 0, 1, true},
+        {"a far pair", {{1, cplx(0.999)}, {40, cplx(0.0447)}}, 0, 1, true},
+        {"an eigenvector", {{7, cplx(0.6, 0.8)}}, 0, 7, true},
+        {"a value above the state's", {{1, cplx(0.8)}, {2, cplx(0, 0.6)}}, 0.25, 1, true},
+        {"a value above an eigenvector's", {{3, cplx(1)}}, 0.25, 3, true},
+        {"three parts", {{1, cplx(0.9)}, {2, cplx(0.3)}, {30, cplx(0.1, 0.3)}}, 0, 1, false},
+    };
+    for (const row& c : rows) {
+        std::vector<cplx> x(static_cast<std::size_t>(n), cplx(0));
+        double norm = 0, value = 0;
+        for (const auto& [k, a] : c.parts) {
+            x[static_cast<std::size_t>(k - 1)] = a;
+            norm += std::norm(a);
+            value += k * std::norm(a);
+        }
+        value /= norm;
+        const double drop = eh::residual_drop(n, ones, matvec, x, value + c.above);
+        if (c.exact)
+            EXPECT_NEAR(drop, value + c.above - c.lowest, 1e-12) << c.what;
+        else {
+            EXPECT_GT(drop, 0.5 * (value - c.lowest)) << c.what;
+            EXPECT_LT(drop, value - c.lowest) << c.what;
+        }
+    }
+}
+
+// Whether a converged solve's states are eigenpairs to its tolerance (values
+// of a 4x4 cube's solve, eV: a fourfold level at 0, copies at 0.7716 and
+// the next level at 0.7743): a state whose value still falls by more than
+// its tolerance is not; nor is a last state that the rest's value lies
+// below by more than the last state's tolerance (count + 1), as where two
+// copies of a sixfold level came out 2e-5 and 6e-5 eV off; nor a count
+// whose copies of the last level (within the copy gap, the rest's value
+// among them) spread wider than that tolerance (count + 2: the 1e-3 solve
+// whose states 5 to 8 lay from 0.77160 to 0.77352, the cut word naming the
+// last). Copies within the tolerance, and a rest's value above or within
+// the tolerance, pass.
+TEST_F(ItJam, StatesOffTheirTolerance) {
+    struct row {
+        const char* what;
+        std::vector<double> values, drops;
+        double tol;
+        bool has_next;
+        double next, gap;
+        int off;
+    };
+    const std::vector<double> level{0, 1e-9, 2e-9, 3e-9, 0.7715911, 0.7715912, 0.7715914, 0.7715919};
+    const std::vector<double> small(8, 1e-8);
+    const row rows[] = {
+        {"a clean solve", level, small, 1.5e-5, true, 0.7715912, 2e-6, 0},
+        {"a clean solve without a rest", level, small, 1.5e-5, false, 0, 2e-6, 0},
+        {"state 6 falls by more than its tolerance",
+         level,
+         {0, 0, 0, 0, 1e-8, 2e-5, 1e-8, 1e-8},
+         1.5e-5,
+         true,
+         0.7715912,
+         2e-6,
+         6},
+        {"the rest's value below the last state",
+         {0, 1e-9, 0.7715911, 0.7716502},
+         {0, 0, 1e-8, 1e-8},
+         1.5e-5,
+         true,
+         0.7715912,
+         1e-6,
+         5},
+        {"the rest's value below by less than the tolerance",
+         {0, 1e-9, 0.7715911, 0.7716002},
+         {0, 0, 0, 0},
+         1.5e-5,
+         true,
+         0.7715912,
+         1e-6,
+         0},
+        {"the rest's copy above the last state by more than the tolerance",
+         {0, 1e-9, 0.7715911, 0.7715912},
+         {0, 0, 0, 0},
+         1.5e-5,
+         true,
+         0.7716502,
+         1e-4,
+         6},
+        {"copies of the last level spread wider than the tolerance",
+         {0, 2e-6, 7e-6, 1e-5, 0.7715963, 0.7715984, 0.7718412, 0.7735192},
+         small,
+         1.6e-3,
+         true,
+         0.7735565,
+         2.5e-3,
+         10},
+        {"the same values, a gap that takes no copy",
+         {0, 2e-6, 7e-6, 1e-5, 0.7715963, 0.7715984, 0.7718412, 0.7735192},
+         small,
+         1.6e-3,
+         true,
+         0.7735565,
+         1e-5,
+         0},
+    };
+    for (const row& c : rows) {
+        const int count = static_cast<int>(c.values.size());
+        const std::vector<double> tolerances(c.values.size(), c.tol);
+        EXPECT_EQ(eh::first_state_off(c.values, count, c.drops, tolerances, c.has_next, c.next, c.gap), c.off)
+            << c.what;
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "numerical_library/templates/qmr_ducpl.hpp"
 
 #include "common/run_state.hpp"
+#include "cpu_time.hpp"
 #include "five_point_band.hpp"
 #include "numerical_library/matrix_view.hpp"
 #include "sanitizer.hpp"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -456,9 +456,9 @@ TEST(QmrDucpl, ConvectionDiffusionAgainstBandSolve) {
     }
     qmr_run r(n);
     r.limit = 1000;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = test_support::process_cpu_seconds();
     const int code = r.solve(jacobi_operator, pb, 11112);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds = test_support::process_cpu_seconds() - t0;
     EXPECT_EQ(code, 0);
     if (!sanitized_build) {
         EXPECT_LT(seconds, 1.0);

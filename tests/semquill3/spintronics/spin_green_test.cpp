@@ -183,7 +183,7 @@ TEST_F(SpinGreen, FailedSolveNamesTheDevicesField) {
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(test_support::has_words(r.out, "error in ZGESV, info was 1")) << r.out;
         EXPECT_EQ(contains(r.out, "The device's magnetic field"), field) << r.out;
-        if (field)
+        if (field) {
             EXPECT_TRUE(contains(r.out,
                                  " The device's magnetic field, magnetic-field-strength =  "
                                  "0.25000000000000000 [T], enters this matrix as its Zeeman energies B_x, "
@@ -191,6 +191,7 @@ TEST_F(SpinGreen, FailedSolveNamesTheDevicesField) {
                                  "0.25000000000000000\n Line:            7\n Keyword:  $magnetic-field\n"
                                  " Specifier: magnetic-field-strength\n"))
                 << r.out;
+        }
     }
     sq3::control_magnetic::reset();
 }

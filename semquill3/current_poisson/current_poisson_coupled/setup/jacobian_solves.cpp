@@ -220,10 +220,14 @@ struct band_lu {
 // a band is its unblocked elimination, whose calls of a vector routine per
 // column and per row (to find the pivot, scale the column, update the rows
 // beside it and substitute) cost many times the few multiply-adds they do.
-// The elimination below takes the same steps with the same arithmetic:
-// each entry of a step is updated by one product and one sum, pivots are
-// the first largest magnitude of their column, and the substitution
-// divides by the pivots.
+// The elimination below takes the same steps: each entry of a step is
+// updated by one product and one sum, pivots are the first largest
+// magnitude of their column, and the substitution divides by the pivots.
+// Its arithmetic is not the library's: the library's kernels, chosen for
+// the processor, may fuse the product into the sum, so the factors and
+// solutions agree with the library's to rounding, not bit for bit, and a
+// Newton solve that ends at the rounding floor of its rows may end at
+// another point within it.
 constexpr int narrow_limit = 16;
 
 bool any_not_a_number(std::span<const double> v) {

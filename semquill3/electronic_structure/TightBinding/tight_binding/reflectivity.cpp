@@ -170,6 +170,12 @@ cd get_r_n_plus_1(cd i_n_plus_1, cd r_n, double phi1, double f_tm, double f_rp) 
     return f_rp * i_n_plus_1 + f_tm * r_n * std::exp(cd(0.0, phi1));
 }
 
+layer_amplitudes next_layer_amplitudes(cd i_n, cd r_n, double phi1, double phi2,
+                                       const interface_coefficients& f) {
+    const cd i_next = get_i_n_plus_1(i_n, r_n, phi1, phi2, f.tp, f.rm);
+    return {i_next, get_r_n_plus_1(i_next, r_n, phi1, f.tm, f.rp)};
+}
+
 double get_t_n_squared(double a, double b) {
     return a - b;
 }
@@ -276,8 +282,8 @@ void reflectivity() {
                 out::write("(A,EN16.6)", {" I_(n)^2   = ", std::norm(i_n)});
                 out::write("(A,EN16.6)", {" R_(n)^2   = ", std::norm(r_n)});
             }
-            const cd i_next = get_i_n_plus_1(i_n, r_n, phi1, phi2, f_tp, f_rm);
-            const cd r_next = get_r_n_plus_1(i_next, r_n, phi1, f_tm, f_rp);
+            const auto [i_next, r_next] =
+                next_layer_amplitudes(i_n, r_n, phi1, phi2, {.tp = f_tp, .rp = f_rp, .tm = f_tm, .rm = f_rm});
             if (trace) {
                 out::print({"I_(n+1)   = ", i_next});
                 out::write("(A,EN16.6)", {" I_(n+1)^2 = ", std::norm(i_next)});

@@ -38,6 +38,18 @@ std::complex<double> get_i_n_plus_1(std::complex<double> i_n, std::complex<doubl
                                     double phi2, double f_tp, double f_rm);
 std::complex<double> get_r_n_plus_1(std::complex<double> i_n_plus_1, std::complex<double> r_n, double phi1,
                                     double f_tm, double f_rp);
+// The Fresnel coefficients of an interface: transmission and reflection
+// towards the bulk (tp, rp) and away from it (tm, rm).
+struct interface_coefficients {
+    double tp, rp, tm, rm;
+};
+// The amplitudes entering layer n + 1 and reflected at its interface: one
+// step of the layer recursion, as reflectivity() takes it.
+struct layer_amplitudes {
+    std::complex<double> i_next, r_next;
+};
+layer_amplitudes next_layer_amplitudes(std::complex<double> i_n, std::complex<double> r_n, double phi1,
+                                       double phi2, const interface_coefficients& f);
 // a - b: the transmitted share |I_(n+1)|^2 - |R_(n+1)|^2 from the two
 // squared amplitudes. The recursion does not call it.
 double get_t_n_squared(double a, double b);

@@ -199,6 +199,19 @@ TEST(Reflectivity, LayerRecursionOfOneInterface) {
         EXPECT_NEAR(std::abs(i_next - c.i_next), 0.0, 1e-14) << c.phi2 << " " << i_next;
         EXPECT_NEAR(std::abs(r_next - c.r_next), 0.0, 1e-14) << c.phi2 << " " << r_next;
     }
+    // The step the recursion takes, through an interface whose coefficients differ in each direction:
+    // the amplitude ones of n = 1 into n = 1.5, t+ = 2/2.5, r+ = -0.5/2.5 towards the bulk and
+    // t- = 3/2.5, r- = 0.5/2.5 away from it (t+ t- - r+ r- = 1), from I = 1/t+ = 1.25 and R = r+/t+ =
+    // -0.25. Without phases I' = (I - r- R)/t+ = 1.625 and R' = r+ I' + t- R = -0.625; with phi1 =
+    // pi/2 the terms of R take the factor i: I' = (1.25 + 0.05 i)/0.8 and R' = r+ I' - 0.3 i. A
+    // coefficient of the other direction in its place moves each value by 0.1 or more.
+    const mr::interface_coefficients f{.tp = 0.8, .rp = -0.2, .tm = 1.2, .rm = 0.2};
+    for (const row& c : {row{0.0, 0.0, 1.625, -0.625}, row{pi / 2, 0.0, std::complex<double>(1.5625, 0.0625),
+                                                           std::complex<double>(-0.3125, -0.3125)}}) {
+        const auto [i_next, r_next] = mr::next_layer_amplitudes(1.25, -0.25, c.phi1, c.phi2, f);
+        EXPECT_NEAR(std::abs(i_next - c.i_next), 0.0, 1e-14) << c.phi1 << " " << i_next;
+        EXPECT_NEAR(std::abs(r_next - c.r_next), 0.0, 1e-14) << c.phi1 << " " << r_next;
+    }
     EXPECT_NEAR(mr::get_t_n_squared(1.0, 0.16), 0.84, 1e-15);
     EXPECT_EQ(mr::get_t_n_squared(0.25, 0.25), 0.0);
 }

@@ -89,15 +89,15 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
          true,
          0},
     };
-    // The too-large inputs end in milliseconds; the limit leaves room for the
-    // 20,000-node device set-up on a loaded machine, and the unoptimised
-    // sanitizer build runs it an order of magnitude slower.
-    const double time_limit = address_sanitizer ? 60.0 : 10.0;
+    // The too-large inputs end in milliseconds of processor time, the 20,000-node device set-up in 0.05 s
+    // (the sanitizer build runs it an order of magnitude slower); the bound is on the processor time,
+    // which the machine's other jobs leave as it is.
+    const double time_limit = address_sanitizer ? 60.0 : 2.0;
     for (const auto& c : cases) {
         const fs::path input = inputs / c.input;
         const auto r = run_input(input);
         EXPECT_EQ(r.status, c.status) << c.input << "\n" << r.err;
-        EXPECT_LT(r.seconds, time_limit) << c.input;
+        EXPECT_LT(r.cpu_seconds, time_limit) << c.input;
         if (!address_sanitizer) {
             EXPECT_LT(r.max_rss_kib, 100l * 1024) << c.input;
         }
@@ -137,8 +137,9 @@ TEST_F(GridLimitsRun, LargeGridStopEndsAtOnceUnderAnAddressSpaceLimit) {
         ASSERT_FALSE(r.stopped) << "run " << i << " did not end";
         ASSERT_EQ(r.status, 1) << "run " << i << "\n" << end << r.err;
         ASSERT_TRUE(has_line(r.out, " Couldn`t find keyword = $region-cluster")) << end;
+        // 0.06 s of processor time at most; a run that waits for its threads is ended by the time limit.
         if (!address_sanitizer) {
-            EXPECT_LT(r.seconds, 2.0) << "run " << i;
+            EXPECT_LT(r.cpu_seconds, 2.0) << "run " << i;
         }
     }
 }
