@@ -2,7 +2,8 @@
 # Installs what is missing, checks the formatting and the source rules,
 # builds both programs (with semquill3_x64, the OpenMP build, and its
 # threaded tests) and runs every test in build/, once with the BLAS kernels
-# the machine picks and once with the oldest ones; builds the tree with the
+# the machine picks and once with the oldest ones (all but the longest
+# example); builds the tree with the
 # second compiler in build-alt/ (semquill3_alt) and runs
 # its tests, which compare its results with build/'s; builds the 32-bit
 # programs in build-32/ and runs the tests of build/ that compare their
@@ -91,9 +92,14 @@ alt=$!
 set +m
 # The same tests under OpenBLAS's Prescott kernels (SSE3, which every x86-64
 # processor runs): a test that holds only with the rounding of the kernels the
-# machine picks by itself fails here on any machine.
+# machine picks by itself fails here on any machine. The double-gate CBR
+# example is left out of this pass: its five CBR solves take 460 s of CPU
+# time with the machine's kernels and about 1.7 times that with these, which
+# would make it the longest step of the whole script; its run is checked in
+# the pass above.
 (cd "$root/build" && OPENBLAS_CORETYPE=Prescott ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" \
-  --timeout 600 -LE build32)
+  --timeout 600 -LE build32 -E '^(examples|ExampleHeaders[.]NamesEveryWarningKind)/semquill3/cbr_dgfet_2d$' \
+  -FS '^examples/semquill3/cbr_dgfet_2d$')
 echo "Waiting for the second compiler's build and tests in build-alt/ ..."
 alt_status=0
 wait "$alt" || alt_status=$?

@@ -187,9 +187,61 @@ std::string filled(std::string text, const std::string& solver, int count) {
     return text;
 }
 
+struct cut_row {
+    std::string what, input, reference, heading;
+    std::vector<int> counts;
+    // Levels in closed form, per listing, above the first state of the
+    // first listing (none: the reference only).
+    std::vector<std::vector<double>> closed = {};
+    // How far it_jam's states may lie from the reference's, eV.
+    double tol = 1e-6;
+};
+
 class CellLevels : public sq3_run_fixture {
   protected:
     CellLevels() : sq3_run_fixture("e2e_cell_levels_") {}
+
+    // Solves each row by its reference solver and by it_jam at each count.
+    void levels_cut(const std::vector<cut_row>& rows) {
+        for (const cut_row& c : rows) {
+            const int most = c.counts.back() + 1;
+            const auto ref = run(filled(c.input, c.reference, most));
+            ASSERT_EQ(ref.status, 0) << c.what << "\n" << ref.out;
+            auto want = test_support::eigenvalue_listings(ref.out, c.heading);
+            // The 6-band run lists its electrons first.
+            if (c.what == "6-band well near 0 eV") want.erase(want.begin());
+            ASSERT_FALSE(want.empty()) << c.what;
+            for (const int count : c.counts) {
+                const std::string what = c.what + ", " + std::to_string(count) + " states";
+                const auto r = run(filled(c.input, "it_jam", count));
+                ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+                auto got = test_support::eigenvalue_listings(r.out, c.heading);
+                if (c.what == "6-band well near 0 eV") got.erase(got.begin());
+                ASSERT_EQ(got.size(), want.size()) << what;
+                std::size_t cuts = 0;
+                for (std::size_t k = 0; k < want.size(); ++k) {
+                    ASSERT_GE(want[k].size(), static_cast<std::size_t>(count + 1)) << what;
+                    ASSERT_EQ(got[k].size(), static_cast<std::size_t>(count)) << what;
+                    for (int s = 0; s < count; ++s) {
+                        EXPECT_NEAR(got[k][s], want[k][s], c.tol)
+                            << what << ", listing " << k + 1 << ", state " << s + 1;
+                        if (!c.closed.empty()) {
+                            EXPECT_NEAR(got[k][s] - got[0][0], c.closed[k][s], 1e-6)
+                                << what << ", listing " << k + 1 << ", state " << s + 1 << " (closed form)";
+                        }
+                    }
+                    if (std::abs(want[k][count] - want[k][count - 1]) < 1e-6) ++cuts;
+                }
+                EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cuts) << what << "\n"
+                                                                                           << r.out;
+                EXPECT_EQ(test_support::count_of(
+                              r.out, "it_jam with the smoother over the unknowns six apart (3D) "),
+                          c.what == "flat 3D cell" ? 1u : 0u)
+                    << what << "\n"
+                    << r.out;
+            }
+        }
+    }
 };
 
 } // namespace
@@ -223,73 +275,36 @@ class CellLevels : public sq3_run_fixture {
 // -1.6158 eV, warned of a cut of that level and exited 0; the dot gave no
 // warning with 3 states. The run on the rest smooths each band with
 // itself now: it finds the copy, which takes the place of the highest
-// state for a further solve.
+// state for a further solve. The flat 3D cell and the 4x4 rows are tests
+// of their own, so that each test ends well within the time a test may
+// take in the checked build.
 TEST_F(CellLevels, ItJamWarnsWhereTheReferenceLevelsCut) {
-    struct row {
-        std::string what, input, reference, heading;
-        std::vector<int> counts;
-        // Levels in closed form, per listing, above the first state of the
-        // first listing (none: the reference only).
-        std::vector<std::vector<double>> closed = {};
-        // How far it_jam's states may lie from the reference's, eV.
-        double tol = 1e-6;
-    };
-    const std::vector<row> rows = {
+    levels_cut({
         {"9-node 1D cell", flat_cell(1, 9), "laband", " Eigenvalues (per):", {1, 2, 3, 4, 5, 6, 7}},
         {"flat 2D cell", flat_cell(2, 16), "arpack", " Eigenvalues (per per):", {1, 2, 3}},
-        {"flat 3D cell",
-         flat_cell(3, 16),
-         "arpack",
-         " Eigenvalues (per per per):",
-         {1, 2, 3},
-         flat_cube_levels()},
         {"2D dot array near 0 eV", dot_array(), "arpack", " Eigenvalues (per per):", {1, 2, 3}},
         {"6-band well near 0 eV", kp_well_near_zero(), "LAPACK-ZHEEVX", " Eigenvalues (dir):", {1, 2, 3}},
+    });
+}
+
+TEST_F(CellLevels, ItJamWarnsWhereTheLevelsOfTheFlat3dCellCut) {
+    levels_cut({{"flat 3D cell",
+                 flat_cell(3, 16),
+                 "arpack",
+                 " Eigenvalues (per per per):",
+                 {1, 2, 3},
+                 flat_cube_levels()}});
+}
+
+TEST_F(CellLevels, ItJamWarnsWhereTheLevelsOfFourBandHolesCut) {
+    levels_cut({
         {"flat 4x4 cube",
          flat_cell(3, 9, "4x4kp"),
          "Jacobi-Davidson",
          " Eigenvalues (per per per):",
          {2, 3, 4, 5}},
         {"4x4 dot", gaas_dot("4x4kp"), "Jacobi-Davidson", " Eigenvalues (dir dir dir):", {3}, {}, 1e-5},
-    };
-    for (const row& c : rows) {
-        const int most = c.counts.back() + 1;
-        const auto ref = run(filled(c.input, c.reference, most));
-        ASSERT_EQ(ref.status, 0) << c.what << "\n" << ref.out;
-        auto want = test_support::eigenvalue_listings(ref.out, c.heading);
-        // The 6-band run lists its electrons first.
-        if (c.what == "6-band well near 0 eV") want.erase(want.begin());
-        ASSERT_FALSE(want.empty()) << c.what;
-        for (const int count : c.counts) {
-            const std::string what = c.what + ", " + std::to_string(count) + " states";
-            const auto r = run(filled(c.input, "it_jam", count));
-            ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
-            auto got = test_support::eigenvalue_listings(r.out, c.heading);
-            if (c.what == "6-band well near 0 eV") got.erase(got.begin());
-            ASSERT_EQ(got.size(), want.size()) << what;
-            std::size_t cuts = 0;
-            for (std::size_t k = 0; k < want.size(); ++k) {
-                ASSERT_GE(want[k].size(), static_cast<std::size_t>(count + 1)) << what;
-                ASSERT_EQ(got[k].size(), static_cast<std::size_t>(count)) << what;
-                for (int s = 0; s < count; ++s) {
-                    EXPECT_NEAR(got[k][s], want[k][s], c.tol)
-                        << what << ", listing " << k + 1 << ", state " << s + 1;
-                    if (!c.closed.empty()) {
-                        EXPECT_NEAR(got[k][s] - got[0][0], c.closed[k][s], 1e-6)
-                            << what << ", listing " << k + 1 << ", state " << s + 1 << " (closed form)";
-                    }
-                }
-                if (std::abs(want[k][count] - want[k][count - 1]) < 1e-6) ++cuts;
-            }
-            EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), cuts) << what << "\n"
-                                                                                       << r.out;
-            EXPECT_EQ(
-                test_support::count_of(r.out, "it_jam with the smoother over the unknowns six apart (3D) "),
-                c.what == "flat 3D cell" ? 1u : 0u)
-                << what << "\n"
-                << r.out;
-        }
-    }
+    });
 }
 
 // The flat 3D cell with one sweep allowed: the solve with the smoother over
