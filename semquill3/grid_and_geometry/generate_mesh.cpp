@@ -15,7 +15,9 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace sq3::generate_mesh_module {
@@ -109,9 +111,85 @@ void build_spacings(int d, array1<double>& h, int n, double& origin) {
     }
 }
 
-void check_positive(const array1<double>& h, const char* message) {
-    for (double v : h)
-        if (v <= 0.0) stop(message);
+std::string length_text(double nm) {
+    const std::string t = out::sformat("(ES13.6)", {nm});
+    return t.substr(t.find_first_not_of(' ')) + " [nm]";
+}
+
+// Where a spacing of axis d that is not positive comes from: the spacings
+// are rebuilt from the centres of the material cells, each node the mirror
+// image of the one before, so where the grid factor of an interval shrinks
+// its spacings to the rounding of the coordinates the rebuilt spacings
+// scatter around 0. Names the spacing, the interval of the grid lines that
+// holds it and the entry of $grid-specification that gives that interval.
+void place_spacing(int d, const array1<double>& h, int m, double origin, double l0) {
+    double x = origin;
+    for (int k = 1; k < m; ++k)
+        x += h(k) / l0;
+    const std::string a(1, "xyz"[d - 1]);
+    const double resolved = std::nextafter(std::abs(x), INFINITY) - std::abs(x);
+    out::line(" Spacing " + std::to_string(m) + " of the grid along " + a + ", from the node at " + a +
+              " = " + length_text(x) + ", comes out at " + length_text(h(m) / l0) + ":");
+    out::line(" a coordinate of that size resolves only " + length_text(resolved) +
+              ", and the spacings of the grid there are that fine.");
+    const std::string lines_item = a + "-grid-lines", nodes_item = a + "-nodes",
+                      factors_item = a + "-grid-factors";
+    // The interval whose spacings shrink to the rounding: of those that hold
+    // x (within far more than the rounding, as x may lie a few roundings
+    // past a grid line), the one of the finest spacing, which its factor
+    // gives at one of its ends.
+    struct interval {
+        int lines_line = 0, nodes_line = 0, factors_line = 0;
+        double lower = 0, upper = 0, factor = 1, finest = 0;
+        int nodes = 0;
+    };
+    const double near = 1e6 * resolved;
+    std::optional<interval> found;
+    block_entries::entries e("$grid-specification");
+    while (e.next()) {
+        const std::vector<double>* lines = nullptr;
+        const std::vector<int>* nodes = nullptr;
+        const std::vector<double>* factors = nullptr;
+        if (!e.get(lines_item, lines) || !lines) continue;
+        interval at{.lines_line = e.line()};
+        const bool with_nodes = e.get(nodes_item, nodes) && nodes;
+        at.nodes_line = e.line();
+        const bool with_factors = e.get(factors_item, factors) && factors;
+        at.factors_line = e.line();
+        for (std::size_t k = 0; k + 1 < lines->size(); ++k) {
+            at.lower = (*lines)[k];
+            at.upper = (*lines)[k + 1];
+            if (!(at.lower - near <= x && x <= at.upper + near)) continue;
+            at.nodes = with_nodes && k < nodes->size() ? (*nodes)[k] : 0;
+            at.factor = with_factors && k < factors->size() ? (*factors)[k] : 1.0;
+            // The n nodes cut the interval into n + 1 spacings h0 f^p.
+            const double f = at.factor, n = std::max(at.nodes, 0);
+            const double h0 = f == 1.0 ? (at.upper - at.lower) / (n + 1)
+                                       : (at.upper - at.lower) * (f - 1.0) / (std::pow(f, n + 1) - 1.0);
+            at.finest = f < 1.0 ? h0 * std::pow(f, n) : h0;
+            if (!found || at.finest < found->finest) found = at;
+        }
+    }
+    if (!found) {
+        block_entries::place_grid_nodes(nodes_item);
+        return;
+    }
+    out::line(" It lies in the interval from " + length_text(found->lower) + " to " +
+              length_text(found->upper) + " of the grid lines, whose nodes and grid factor stand at:");
+    block_entries::place_lines(found->lines_line, "$grid-specification", lines_item,
+                               block_entries::labels::compact);
+    out::print({nodes_item + " =", found->nodes});
+    block_entries::place_lines(found->nodes_line, "$grid-specification", nodes_item,
+                               block_entries::labels::compact);
+    out::print({factors_item + " =", found->factor});
+    block_entries::place_lines(found->factors_line, "$grid-specification", factors_item,
+                               block_entries::labels::compact);
+}
+
+// The stop on a spacing that is not positive, followed by where it comes from.
+void check_positive(int d, const array1<double>& h, double origin, double l0, const char* message) {
+    for (int m = 1; m <= static_cast<int>(h.size()); ++m)
+        if (h(m) <= 0.0) stop_at(message, [&] { place_spacing(d, h, m, origin, l0); });
 }
 
 double sum_of(const array1<double>& h) {
@@ -188,9 +266,9 @@ void generate_mesh() {
         out::write("(A,EN15.3,A)",
                    {axis_lines[d], simulationlengthv[static_cast<std::size_t>(d)] / l0, " [nm]"});
 
-    check_positive(h_1v, "Error generate_mesh: Negative grid spacing h_1V.");
-    if (dim >= 2) check_positive(h_2v, "Error generate_mesh: Negative grid spacing h_2V.");
-    if (dim == 3) check_positive(h_3v, "Error generate_mesh: Negative grid spacing h_3V.");
+    check_positive(1, h_1v, x_0 / l0, l0, "Error generate_mesh: Negative grid spacing h_1V.");
+    if (dim >= 2) check_positive(2, h_2v, y_0 / l0, l0, "Error generate_mesh: Negative grid spacing h_2V.");
+    if (dim == 3) check_positive(3, h_3v, z_0 / l0, l0, "Error generate_mesh: Negative grid spacing h_3V.");
 
     out::text("Mesh finished.");
     const long long m1 = n_1 - 1, m2 = n_2 - 1, m3 = n_3 - 1;

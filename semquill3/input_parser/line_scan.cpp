@@ -186,10 +186,26 @@ keyword_pass_result keyword_pass(reader_family& fam, const queue_type& lines, bo
     check_line_widths(fam, lines);
     keyword_pass_result r;
     std::string expected;
+    // The keyword open now and its line, for the first fault of the pairing.
+    std::string open;
+    int open_line = 0;
+    auto& fault = r.pairing;
     for (const input_lines& l : lines.lines) {
         for (const key_position& k : key_positions(l.text)) {
             ++r.count;
             std::string word(cols(l.text, k.start, k.end));
+            if (fault.line == 0) {
+                if (word.starts_with("$end_")) {
+                    if (!open.empty() && word == "$end_" + open.substr(1))
+                        open.clear();
+                    else
+                        fault = {word, l.line_number, open, open_line, true};
+                } else {
+                    if (!open.empty()) fault = {open, open_line, word, l.line_number, false};
+                    open = word;
+                    open_line = l.line_number;
+                }
+            }
             if (k.start > 1 && at(l.text, k.start - 1) != ' ') invalid_keyword(word, l.line_number);
             if (!string_in_list(fam.keywords, word)) {
                 invalid_keyword(word, l.line_number);
@@ -207,6 +223,7 @@ keyword_pass_result keyword_pass(reader_family& fam, const queue_type& lines, bo
             r.last_keyword = word;
         }
     }
+    if (fault.line == 0 && !open.empty()) fault = {open, open_line, "", 0, false};
     return r;
 }
 
@@ -225,6 +242,21 @@ void keyword_pass_verdict(reader_family& fam, const queue_type& lines, const key
         out::print({std::string(fam.src.odd_count_text) + std::string(fam.src.word) + "."});
         out::print(
             {"Unix/Linux: Maybe a carriage return (End of Line) in the last line of the file is missing."});
+        // Where the pairing fails: the keyword left open, or the end line
+        // that closes nothing.
+        const auto& f = result.pairing;
+        const std::string at = " in line " + num(f.line) + " of " + fam.file_name;
+        if (f.stray_end)
+            out::print({"The end keyword " + f.keyword + at + " closes no keyword: " +
+                        (f.other.empty() ? std::string("none")
+                                         : f.other + ", opened in line " + num(f.other_line) + ",") +
+                        " is open there."});
+        else if (f.line > 0)
+            out::print(
+                {"The keyword " + f.keyword + at + " is left open: no \"$end_" + f.keyword.substr(1) +
+                 "\" line follows it before " +
+                 (f.other.empty() ? std::string("the end of the file.")
+                                  : "the keyword " + f.other + " in line " + num(f.other_line) + ".")});
         stop();
     }
 }

@@ -55,6 +55,20 @@ struct keyword_pass_result {
     int count = 0;            // keyword occurrences in the file
     bool all_defined = true;  // every keyword is defined
     std::string last_keyword; // the file's last keyword word
+    // Where the pairing of the keywords first fails: a keyword left open (the
+    // next keyword opens before its "$end_" line, or the file ends), or an
+    // "$end_" line that closes no keyword (none is open, or another one).
+    // Line 0 where none fails.
+    struct pairing_fault {
+        std::string keyword;
+        int line = 0;
+        // Left open: the keyword that opens before the end line, "" at the end
+        // of the file. An end line that closes nothing: the keyword open there, "" for none.
+        std::string other;
+        int other_line = 0;
+        bool stray_end = false; // `keyword` is an end line that closes nothing
+    };
+    pairing_fault pairing;
 };
 
 keyword_pass_result keyword_pass(reader_family& fam, const queue_type& lines, bool& start_afresh);

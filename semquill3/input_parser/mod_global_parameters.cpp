@@ -161,6 +161,14 @@ void read_global_parameters() {
         out::line(" Keyword   = " + std::string(program_restrictions::keyword));
         out::line(" Specifier = lowest-temperature-allowed");
         out::line(" Frozen entry was found in line no. " + std::to_string(lowest.line) + " of database.");
+        // The database line names the bound; the temperature it refuses
+        // stands in the input (or, where the input gives none, in the database).
+        out::line(" The lattice temperature, " + fortran_format::free_real(gp::lattice_temp) +
+                  " K, stands at:");
+        block_entries::place_lines(gp::lattice_temp_line,
+                                   gp::lattice_temp_from_input ? "$global-parameters"
+                                                               : "$global-parameters (database)",
+                                   "lattice-temperature", block_entries::labels::compact);
         stop();
     }
 }

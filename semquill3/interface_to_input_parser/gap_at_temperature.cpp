@@ -13,6 +13,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/mod_global_parameters.hpp"
+#include "input_parser/quantum_cluster/mod_qm_models.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "interface_to_input_parser/input_kp_parameters.hpp"
 #include "interface_to_input_parser/material_point.hpp"
@@ -195,10 +196,23 @@ void place_gap_values(int n) {
     stop();
 }
 
+// Whether the run's k.p models are hole models of 4 or 6 bands only: their
+// set-up takes a conduction band at or below the valence band with its
+// warning and goes on (E_separate at the top of the valence band), where an
+// 8x8 model stops on it.
+bool kp_holes_of_four_or_six_bands_only() {
+    bool any = false;
+    for (const type_qm_model& m : mod_qm_models::qm_models) {
+        if (m.model_type == 2) return false;
+        if (m.model_type == 3 || m.model_type == 4) any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 void check_gaps() {
-    if (control_numeric::brokengapl) return;
+    if (control_numeric::brokengapl || kp_holes_of_four_or_six_bands_only()) return;
     // The coldest and the hottest step of the run: its start and the end of
     // its sweep. A conduction band shifts with the temperature one way (the
     // sign of its alpha), so no step between closes a gap that both keep open.

@@ -20,7 +20,9 @@ namespace sq3::gap_at_temperature {
 // below which the gaps are open, stated so that it is itself accepted, and
 // the values. Needs the material grid. With "broken-gap" set the input
 // allows a conduction band below the valence band, so nothing is checked:
-// the k.p set-up takes such a gap with its warning.
+// the k.p set-up takes such a gap with its warning. Nor is anything checked
+// where the run's k.p models are hole models of 4 or 6 bands only: their
+// set-up takes a closed gap with its own warning and goes on.
 void check_gaps();
 
 } // namespace sq3::gap_at_temperature

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,50 @@ void check_named_steps() {
     stop();
 }
 
+// Voltage sweep 2 takes the step index of the second loop, whose count an
+// inner sweep takes over: the two step together. An inner sweep of more
+// steps than voltage sweep 2 holds would take that sweep past its last step,
+// past the end of its table or past start + count x step, so such a run is
+// refused before its first step. An inner sweep of as many steps or fewer
+// runs as the loops give it.
+void check_second_loop() {
+    if (vs::numberofvoltagesweeps < 2) return;
+    const type_of_voltagesweep& v = at1(vs::voltagesweepv, 2);
+    if (!v.sweepactivel) return;
+    struct inner_sweep {
+        std::string_view name, keyword, active, specifier;
+        int steps;
+    };
+    std::optional<inner_sweep> inner;
+    if (dop::dopingsweepl)
+        inner = {"doping sweep", "$doping-function", "doping-sweep-active", "doping-sweep-number-of-steps",
+                 dop::dopingsweepnumberofsteps};
+    else if (cm::magneticfieldsweepl)
+        inner = {"magnetic-field sweep", "$magnetic-field", "magnetic-field-sweep-active",
+                 "magnetic-field-sweep-number-of-steps", cm::magneticfieldsweepnumberofsteps};
+    else if (ce::electricfieldsweepl)
+        inner = {"electric-field sweep", "$electric-field", "electric-field-sweep-active",
+                 "electric-field-sweep-number-of-steps", ce::electricfieldsweepnumberofsteps};
+    if (!inner || inner->steps <= v.numberofsteps) return;
+    const std::string held = std::to_string(v.numberofsteps);
+    out::line(" Error main: The " + std::string(inner->name) +
+              " takes over the second loop of the sweeps with its " + std::to_string(inner->steps) +
+              (inner->steps == 1 ? " step." : " steps."));
+    out::line(" Voltage sweep 2 steps along with that loop and holds " + held +
+              (v.numberofsteps == 1 ? " step" : " steps") + ": the steps past step " + held + " would take");
+    out::line(v.tableofvoltagespresentl ? " it past the end of its table-of-voltages."
+                                        : " it past its last voltage, the start + " + held + " x step-size.");
+    out::line(" Give the two sweeps the same number of steps, or set sweep-active = no for voltage sweep 2.");
+    out::line(" The numbers of steps stand at:");
+    out::print({std::string(inner->specifier) + " =", inner->steps});
+    block_entries::place_lines(count_line(inner->keyword, inner->active, inner->specifier), inner->keyword,
+                               inner->specifier, block_entries::labels::compact);
+    out::print({"number-of-steps =", v.numberofsteps});
+    block_entries::place_lines(count_line("$voltage-sweep", "sweep-active", "number-of-steps", 2),
+                               "$voltage-sweep", "number-of-steps", block_entries::labels::compact);
+    stop();
+}
+
 } // namespace
 
 void check(const swept_value& v) {
@@ -241,6 +286,7 @@ void check(const swept_value& v) {
 }
 
 void check_run_sweeps() {
+    check_second_loop();
     check_named_steps();
     if (gp::temperaturesweepl)
         check({"temperature sweep", "lattice-temperature", "[K]", gp::lattice_temp,

@@ -4,7 +4,8 @@
 // voltage sweeps. A sweep whose steps would take its value past the largest
 // double stops the run with a message that names the sweep's step and its
 // line. So does a run whose output would name a step by more digits than
-// its file names hold, before the first step.
+// its file names hold, and one whose inner sweep would take voltage sweep 2
+// past its last step, before the first step.
 #pragma once
 
 #include <span>
@@ -43,10 +44,11 @@ long long first_bad_step(const swept_value& v);
 // sweep takes the value where first_bad_step finds it.
 void check(const swept_value& v);
 
-// The sweeps of the run, after the input is read: the steps the output
-// names against the digits of its file names, then the outer temperature
-// sweep and the inner sweep that the sweep loops take (a doping sweep, else
-// a magnetic-field sweep, else an electric-field sweep).
+// The sweeps of the run, after the input is read: the inner sweep that the
+// sweep loops take (a doping sweep, else a magnetic-field sweep, else an
+// electric-field sweep) against the steps of voltage sweep 2, which steps
+// along with it; the steps the output names against the digits of its file
+// names; then the values of the outer temperature sweep and the inner sweep.
 void check_run_sweeps();
 
 // The voltage sweep `sweep` (from 1): each swept contact's voltage, from its

@@ -5,6 +5,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -197,10 +198,21 @@ void step_output(outer_sweep_state& s, loop_state& l) {
     if (control_cbr::calculatecbr_l) allocate_cbr_mod::deallocate_cbr_of_step();
 }
 
+// The step index of each voltage sweep: the index of its loop, and 0 for an
+// inactive sweep, which keeps its start voltages. The second loop runs the
+// count of an inner sweep where one is on; an inactive voltage sweep 2 does
+// not step along with it.
+std::array<int, 4> voltage_sweep_indices(const loop_state& l) {
+    std::array<int, 4> g = l.sweep_index_v;
+    for (int k = 1; k <= std::min(vs::numberofvoltagesweeps, 4); ++k)
+        if (!at1(vs::voltagesweepv, k).sweepactivel) at1(g, k) = 0;
+    return g;
+}
+
 // One pass of the innermost loop; false when the mode asks to leave it.
 bool one_step(outer_sweep_state& s, loop_state& l, int outer_step) {
     ++sweep_step;
-    if (vs::anyvoltagesweepactivel) vs::increasevoltage(l.sweepvoltagestartm, l.sweep_index_v);
+    if (vs::anyvoltagesweepactivel) vs::increasevoltage(l.sweepvoltagestartm, voltage_sweep_indices(l));
 
     // The inner sweep drives the second loop: its value is that of the
     // loop's index, not a sum that would run on through the passes of the

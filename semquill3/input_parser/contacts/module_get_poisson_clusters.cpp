@@ -72,12 +72,20 @@ struct error_context {
     std::string word = {};
     bool unique = true;
     const std::vector<char>* check = nullptr;
+    // The two contacts on one region cluster: their Poisson cluster numbers
+    // and the lines of their region-cluster-number.
+    std::array<int, 2> contacts{};
+    std::array<int, 2> contact_lines{};
 };
 
-void place_lines(const entries& e) {
+void place_lines(std::string_view specifier, int line) {
     out::line(" keyword  : " + std::string(keyword));
-    out::line(" specifier: " + e.specifier());
-    out::print({"line     : ", e.line()});
+    out::line(" specifier: " + std::string(specifier));
+    out::print({"line     : ", line});
+}
+
+void place_lines(const entries& e) {
+    place_lines(e.specifier(), e.line());
 }
 
 [[noreturn]] void input_error(int ierr, const error_context& c) {
@@ -109,6 +117,11 @@ void place_lines(const entries& e) {
         out::line(" Various Poisson boundary conditions applied to the same");
         out::line(" region cluster.");
         out::print({"Problem with cluster number : ", c.region_cluster});
+        out::print({"Poisson clusters " + std::to_string(c.contacts[0]) + " and " +
+                    std::to_string(c.contacts[1]) +
+                    " both take this region cluster; their entries stand at:"});
+        for (int line : c.contact_lines)
+            place_lines("region-cluster-number", line);
         break;
     case 4:
         out::line(" I need a voltage for a Dirichlet boundary condition!");
@@ -126,6 +139,7 @@ void place_lines(const entries& e) {
     case 8:
         out::line(" Don't know that type of boundary condition = " + c.word);
         out::line(" Known types are: Dirichlet, Neumann, mixed, Ohmic, Schottky, Fermi, Fermi-linear");
+        place_lines(*c.e);
         break;
     case 9:
     case 10:
@@ -263,6 +277,7 @@ void get_poisson_clusters() {
     // by a number the input gives: a number beyond it cannot be dense.
     const int n = count;
     std::vector<char> logical_vector_mask(static_cast<std::size_t>(n), 0);
+    std::vector<int> region_cluster_lines(static_cast<std::size_t>(n), 0);
     pr::poisson_regions.assign(static_cast<std::size_t>(n), pois_info{});
     bool unique = true, beyond = false;
     {
@@ -277,6 +292,7 @@ void get_poisson_clusters() {
             }
             pr::region(k).poisson_cluster_number = k;
             pr::region(k).region_cluster_number = r;
+            at1(region_cluster_lines, k) = e.line();
             if (at1(logical_vector_mask, k)) unique = false;
             at1(logical_vector_mask, k) = 1;
         }
@@ -290,7 +306,10 @@ void get_poisson_clusters() {
     for (int j = 1; j < n; ++j)
         for (int k = j + 1; k <= n; ++k)
             if (pr::region(j).region_cluster_number == pr::region(k).region_cluster_number)
-                input_error(3, {.region_cluster = pr::region(j).region_cluster_number});
+                input_error(3,
+                            {.region_cluster = pr::region(j).region_cluster_number,
+                             .contacts = {j, k},
+                             .contact_lines = {at1(region_cluster_lines, j), at1(region_cluster_lines, k)}});
     const int clusters = static_cast<int>(module_cluster_to_material::cluster_to_material.size());
     for (int k = 1; k <= n; ++k) {
         const int r = pr::region(k).region_cluster_number;

@@ -448,6 +448,11 @@ void read_impurity_info_error(int number, const impurity_state& s) {
         lines({" Inconsistent input:", " For your doping functions, you specified an impurity"});
         out::print({"number = ", s.impurity_number, ". However, there is no corresponding"});
         text_line(" input for the parameters of this impurity.");
+        out::line(" Doping function " + std::to_string(s.doping_function) + " gives impurity-number = " +
+                  std::to_string(s.impurity_number) + "; $impurity-parameters defines the impurities 1 to " +
+                  std::to_string(s.largest) + ". The doping function stands at:");
+        block_entries::place_lines(s.doping_line, "$doping-function", "impurity-number",
+                                   block_entries::labels::compact);
         break;
     case 11:
         paranoia(" type name = n-type corresponds to impurity type number 1.");

@@ -61,6 +61,10 @@ struct impurity_state {
     int entries = 0;           // the number of entries (numbering not dense)
     static constexpr int largest_table = 1000;
     std::string type_name;
+    // The doping function whose impurity number no impurity entry defines,
+    // and the line of that number.
+    int doping_function = 0;
+    int doping_line = 0;
 };
 [[noreturn]] void read_impurity_info_error(int number, const impurity_state& s);
 

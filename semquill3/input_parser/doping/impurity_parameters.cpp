@@ -108,11 +108,15 @@ class impurity_reader {
         }
         assign_types();
 
-        for (const type_doping_function& f : *functions)
-            if (f.impurity_number < 1 || f.impurity_number > largest) {
-                state.impurity_number = f.impurity_number;
-                fail(10);
-            }
+        for (std::size_t k = 0; k < functions->size(); ++k) {
+            const type_doping_function& f = (*functions)[k];
+            if (f.impurity_number >= 1 && f.impurity_number <= largest) continue;
+            state.impurity_number = f.impurity_number;
+            state.largest = largest;
+            state.doping_function = static_cast<int>(k) + 1;
+            state.doping_line = impurity_number_line(state.doping_function);
+            fail(10);
+        }
         for (const type_doping_function& f : *functions) {
             const type_impurity_param& p = at1(para_impurities, f.impurity_number);
             if (p.type_number != 3) continue;
@@ -124,6 +128,17 @@ class impurity_reader {
     }
 
   private:
+    // The line of the impurity number of doping function `number`; 0 where no entry gives it.
+    static int impurity_number_line(int number) {
+        for (entries e("$doping-function"); e.next();) {
+            int given = 0, impurity = 0;
+            if (e.get("doping-function-number", given) && given == number &&
+                e.get("impurity-number", impurity))
+                return e.line();
+        }
+        return 0;
+    }
+
     [[noreturn]] void fail(int number, const entries& e) {
         state.keyword = e.keyword();
         state.specifier = e.specifier();

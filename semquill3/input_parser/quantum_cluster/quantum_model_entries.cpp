@@ -35,6 +35,34 @@ void list_line(std::string_view label, const std::vector<int>& values) {
     out::line(fortran_format::free_format(items));
 }
 
+// After the stop on active clusters that no quantum model names: where each
+// such cluster stands, and the cluster lists of the models, which leave it out.
+void place_clusters_without_model(const std::vector<int>& clusters) {
+    for (int c : clusters) {
+        for (entries e("$quantum-cluster"); e.next();) {
+            int number = 0;
+            if (!e.get("cluster-number", number) || number != c) continue;
+            out::line(" Quantum cluster " + std::to_string(c) + " stands at:");
+            block_entries::place_lines(e, block_entries::labels::compact);
+            break;
+        }
+    }
+    bool listed = false;
+    for (const carrier_words* w : {&electron_words, &hole_words}) {
+        for (entries e(w->keyword); e.next();) {
+            const std::vector<int>* list = nullptr;
+            if (!e.get("cluster-numbers", list)) continue;
+            if (!listed) out::line(" The quantum models name these clusters:");
+            listed = true;
+            list_line("cluster-numbers =", *list);
+            block_entries::place_lines(e, block_entries::labels::compact);
+        }
+    }
+    if (!listed)
+        out::line(" No entry of " + std::string(electron_words.keyword) + " or " +
+                  std::string(hole_words.keyword) + " gives cluster-numbers.");
+}
+
 // The cluster numbers of both blocks: in range, none twice in one entry,
 // and a model for every active cluster.
 void cluster_pass() {
@@ -72,15 +100,17 @@ void cluster_pass() {
             }
         }
     }
-    bool failed = false;
+    std::vector<int> without_model;
     for (int c = 1; c <= n; ++c) {
         if (at1(marks, c) != 0 || !qm::cluster_active[static_cast<std::size_t>(c - 1)]) continue;
         out::print({"ERROR - I need a model for active quantum-cluster ", c});
         out::print({"Computers do what you want - sometimes. However, a hint"});
         out::print({"what you want - if you know - would be useful. "});
-        failed = true;
+        without_model.push_back(c);
     }
-    if (failed) stop();
+    if (without_model.empty()) return;
+    place_clusters_without_model(without_model);
+    stop();
 }
 
 // The highest band number named per cluster.

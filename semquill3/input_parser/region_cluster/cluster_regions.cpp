@@ -31,6 +31,34 @@ constexpr std::string_view geometry_keyword = "$output-geometry";
 constexpr std::size_t file_name_width = 40;
 const std::string dashes63(63, '-');
 
+// After the stop on regions that no cluster takes: each such region, the
+// default one said as such, and the region lists of the clusters.
+void place_regions_without_cluster(const std::vector<int>& region_to_cluster, int default_region) {
+    for (int r = 1; r <= static_cast<int>(region_to_cluster.size()); ++r) {
+        if (at1(region_to_cluster, r) != 0) continue;
+        if (r == default_region) {
+            out::line(" Region " + std::to_string(r) +
+                      " is the default region, the points that no entry of $regions claims; no entry of " +
+                      std::string(cluster_keyword) + " names it.");
+            continue;
+        }
+        for (entries e(regions_keyword); e.next();) {
+            int number = 0;
+            if (!e.get("region-number", number) || number != r) continue;
+            out::line(" Region " + std::to_string(r) + " belongs to no cluster; it stands at:");
+            block_entries::place_lines(e, block_entries::labels::compact);
+            break;
+        }
+    }
+    out::line(" The region lists of the clusters stand at:");
+    for (entries e(cluster_keyword); e.next();) {
+        const std::vector<int>* regions = nullptr;
+        if (!e.get("region-numbers", regions) || !regions) continue;
+        cluster_entries::int_list_line({"region-numbers ="}, *regions);
+        block_entries::place_lines(e, block_entries::labels::compact);
+    }
+}
+
 } // namespace
 
 void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
@@ -103,6 +131,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
         cluster_entries::int_list_line({}, region_to_cluster);
         out::print({"Zeros indicate missing assignments."});
         out::line("");
+        place_regions_without_cluster(region_to_cluster, n_plus_1);
         stop();
     }
 

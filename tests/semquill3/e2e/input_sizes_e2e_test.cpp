@@ -1034,6 +1034,84 @@ TEST_F(InputSizes, BrokenGapLeavesAClosedGapToTheKpSetUp) {
     }
 }
 
+// The holes in 6-band or 4-band k.p with GaAs's conduction band moved below
+// its valence band: the k.p set-up takes the broken gap with its own warning
+// (finite differences; box integration has no such test) and the run goes
+// on, where before the gap check refused it. The holes' states do not take
+// the conduction band: they are those of the open gap. A run of the same
+// gap with the single-band or the 8-band model stays refused
+// (GapThatTheValuesOfAMaterialCloseIsRefusedNamingThem,
+// BrokenGapLeavesAClosedGapToTheKpSetUp), also where 6-band holes stand
+// beside 8-band electrons.
+TEST_F(InputSizes, ClosedGapOfHolesInFourOrSixBandsGoesOnWithTheKpSetUpsWarning) {
+    const std::pair<std::string, std::string> closed = {
+        "$global-parameters", "$binary-zb-default\n binary-type      = GaAs\n"
+                              " conduction-band-energies = -0.9d0 1.015d0 1.181d0\n$end_binary-zb-default\n\n"
+                              "$global-parameters"};
+    // The 4-band holes by box integration, on a cluster within the domain.
+    const std::vector<std::pair<std::string, std::string>> four_bands = {
+        {" schroedinger-kp-ev-solv   = LAPACK-ZHEEVX",
+         " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n schroedinger-kp-discretization = box-integration"},
+        {"base-geometry = line  x-coordinates = 0d0 50d0\n$end_quantum-regions",
+         "base-geometry = line  x-coordinates = 1d0 49d0\n$end_quantum-regions"},
+        {"model-name = 6x6kp", "model-name = 4x4kp"},
+        {"valence-band-numbers                 = 1 2 3", "valence-band-numbers                 = 1 2"},
+        {"number-of-eigenvalues-per-band       = 6 6 6", "number-of-eigenvalues-per-band       = 6 6"},
+        {" intraband-matrix-elements = yes\n intraband-lifetime        = yes\n", ""}};
+    // The hole levels of a run [eV].
+    const auto levels = [this](const char* model) {
+        std::vector<double> v;
+        const auto lines = lines_of(read_file(
+            dir / "output" / "kp" / (std::string("kp_") + model + "eigenvalues_qc001_hl_1D_dir.dat")));
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            std::istringstream in(lines[i]);
+            int state = 0;
+            double e = 0;
+            if (in >> state >> e) v.push_back(e);
+        }
+        return v;
+    };
+    const std::string warning = " Special case for broken gap and 6x6 k.p: Set E_separate to MAX(E_v).";
+    struct variant {
+        const char* model;
+        std::vector<std::pair<std::string, std::string>> changes;
+        bool warned;
+    };
+    for (const variant& c : {variant{"6x6", {}, true}, variant{"4x4", four_bands, false}}) {
+        SCOPED_TRACE(c.model);
+        fs::remove_all(dir / "output");
+        const auto open = run_changed("qw_gaas_algaas_kp6_1d.in", c.changes);
+        ASSERT_EQ(open.status, 0) << test_support::ending(open.out);
+        const std::vector<double> open_levels = levels(c.model);
+        ASSERT_FALSE(open_levels.empty());
+        fs::remove_all(dir / "output");
+        auto changes = c.changes;
+        changes.push_back(closed);
+        const auto r = run_changed("qw_gaas_algaas_kp6_1d.in", changes);
+        ASSERT_EQ(r.status, 0) << test_support::ending(r.out);
+        EXPECT_EQ(r.out.find("Error check_gaps"), std::string::npos);
+        EXPECT_EQ(has_line(r.out, " Your structure has a broken gap band edge profile."), c.warned);
+        EXPECT_EQ(has_line(r.out, warning), c.warned);
+        const std::vector<double> closed_levels = levels(c.model);
+        ASSERT_EQ(closed_levels.size(), open_levels.size());
+        for (std::size_t k = 0; k < open_levels.size(); ++k)
+            // The file prints nine digits after the point.
+            EXPECT_NEAR(closed_levels[k], open_levels[k], 2e-9) << "state " << k + 1;
+    }
+    // Beside an 8-band model of the electrons, whose set-up stops on a closed
+    // gap, the gap check still refuses it.
+    const auto mixed = run_changed("qw_gaas_algaas_kp_1d.in",
+                                   {closed,
+                                    {" model-number = 1  cluster-numbers = 1  model-name = 8x8kp\n"
+                                     " valence-band-numbers",
+                                     " model-number = 1  cluster-numbers = 1  model-name = 6x6kp\n"
+                                     " valence-band-numbers"}});
+    EXPECT_EQ(mixed.status, 1) << test_support::ending(mixed.out);
+    EXPECT_NE(mixed.out.find(" Error check_gaps: the band gap of material 2 'GaAs' is 0 or below"),
+              std::string::npos)
+        << test_support::ending(mixed.out);
+}
+
 // The spin NEGF path takes the device's field as Zeeman energies of B eV and
 // has no Peierls phases whose digits a strong field could take: at 1e100 and
 // 1e300 T it runs to its end with every value finite, and no state lies
@@ -1804,6 +1882,111 @@ TEST_F(InputSizes, SweepCountsWhoseStepsTheOutputCannotNameAreRefusedBeforeTheFi
     }
 }
 
+// Voltage sweep 2 steps along with the second loop, whose count an inner
+// sweep takes over: an inner sweep of more steps than voltage sweep 2 holds
+// is refused before the first step, naming both counts. Before, the 3-step
+// doping sweep read the 2-entry table past its end (SIGSEGV at step 3), and
+// the 70-step one took the by-step sweep, asked for 0 to 0.05 V, to 1.75 V
+// and wrote past the marks of the steps done (a heap-buffer-overflow in the
+// sanitized build). The runs of as many steps as voltage sweep 2 holds are
+// rows of LoopsRun.VoltageSweepTwoStepsWithTheInnerSweepWithinItsOwnValues.
+TEST_F(InputSizes, InnerSweepOfMoreStepsThanVoltageSweepTwoHoldsIsRefusedBeforeTheFirstStep) {
+    const char* const shipped_sweep = " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  "
+                                      "step-size = 0.025d0  number-of-steps = 20";
+    const char* const shipped_doping =
+        "doping-function-number = 1  impurity-number = 2  doping-concentration = 0.01d0";
+    const auto doping_sweep = [&](const char* steps) {
+        return std::string(shipped_doping) +
+               "  doping-sweep-active = yes  doping-sweep-step-size = 0.0001d0  doping-sweep-number-of-steps "
+               "= " +
+               steps;
+    };
+    const std::string doping_3 = doping_sweep("3"), doping_70 = doping_sweep("70");
+    // The diode's voltage sweep followed by a second one on the n contact.
+    const std::string table_sweeps =
+        " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = 0.025d0  "
+        "number-of-steps = 1\n"
+        " sweep-number = 2  sweep-active = yes  poisson-cluster-number = 2  table-of-voltages = 0.01d0 0.02d0"
+        "  number-of-steps = 2";
+    const std::string step_sweeps = " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  "
+                                    "step-size = 0.025d0  number-of-steps = 0\n"
+                                    " sweep-number = 2  sweep-active = yes  poisson-cluster-number = 2  "
+                                    "step-size = 0.025d0  number-of-steps = 2";
+    // The classical junction (the magnetic field in 2D) with two voltage
+    // sweeps, the second of no step, beside a field sweep of one step.
+    const auto field_run = [](const std::string& field) {
+        return "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 2"
+               "  table-of-voltages = 0.1d0  number-of-steps = 1\n"
+               " sweep-number = 2  sweep-active = yes  poisson-cluster-number = 1  step-size = 0.1d0"
+               "  number-of-steps = 0\n$end_voltage-sweep\n\n" +
+               field + "\n$global-parameters";
+    };
+    const std::string electric =
+        field_run("$electric-field\n electric-field-on = yes  electric-field-strength = 1d7  "
+                  "electric-field-direction = 1 0 0\n"
+                  " electric-field-sweep-active = yes  electric-field-sweep-step-size = 1d6"
+                  "  electric-field-sweep-number-of-steps = 1\n$end_electric-field\n");
+    const std::string magnetic =
+        field_run("$magnetic-field\n magnetic-field-on = yes  magnetic-field-strength = 0.5d0  "
+                  "magnetic-field-direction = 0 0 1\n"
+                  " magnetic-field-sweep-active = yes  magnetic-field-sweep-step-size = 1.0d0"
+                  "  magnetic-field-sweep-number-of-steps = 1\n$end_magnetic-field\n");
+    const std::string holds_2 =
+        " Voltage sweep 2 steps along with that loop and holds 2 steps: the steps past step 2 "
+        "would take";
+    const std::string holds_0 =
+        " Voltage sweep 2 steps along with that loop and holds 0 steps: the steps past step 0 "
+        "would take";
+    const row rows[] = {
+        {.example = "si_diode_1d.in",
+         .from = shipped_sweep,
+         .to = table_sweeps.c_str(),
+         .lines = {" Error main: The doping sweep takes over the second loop of the sweeps with its 3 steps.",
+                   holds_2, " it past the end of its table-of-voltages.",
+                   " The numbers of steps stand at:", " doping-sweep-number-of-steps =           3",
+                   " Line:           64", " Keyword:  $doping-function",
+                   " Specifier: doping-sweep-number-of-steps", " number-of-steps =           2",
+                   " Line:           86", " Keyword:  $voltage-sweep", " Specifier: number-of-steps"},
+         .from2 = shipped_doping,
+         .to2 = doping_3.c_str(),
+         .last_lines = 16},
+        {.example = "si_diode_1d.in",
+         .from = shipped_sweep,
+         .to = step_sweeps.c_str(),
+         .lines =
+             {" Error main: The doping sweep takes over the second loop of the sweeps with its 70 steps.",
+              holds_2, " it past its last voltage, the start + 2 x step-size.",
+              " doping-sweep-number-of-steps =          70", " Line:           64",
+              " number-of-steps =           2", " Line:           86"},
+         .from2 = shipped_doping,
+         .to2 = doping_70.c_str(),
+         .last_lines = 16},
+        {.example = "pn_junction_gaas_1d.in",
+         .from = "$global-parameters",
+         .to = electric.c_str(),
+         .lines = {" Error main: The electric-field sweep takes over the second loop of the sweeps with its "
+                   "1 step.",
+                   holds_0, " it past its last voltage, the start + 0 x step-size.",
+                   " electric-field-sweep-number-of-steps =           1", " Line:           76",
+                   " Keyword:  $electric-field", " number-of-steps =           0", " Line:           71"},
+         .last_lines = 16},
+        {.example = "pn_junction_gaas_2d.in",
+         .from = "$global-parameters",
+         .to = magnetic.c_str(),
+         .lines = {" Error main: The magnetic-field sweep takes over the second loop of the sweeps with its "
+                   "1 step.",
+                   " magnetic-field-sweep-number-of-steps =           1", " Line:           79",
+                   " Keyword:  $magnetic-field", " number-of-steps =           0", " Line:           74"},
+         .last_lines = 16},
+    };
+    for (const row& c : rows) {
+        fs::remove_all(dir / "output");
+        expect_located_stops(std::span<const row>(&c, 1));
+        // No step was taken: the table of each step's voltages is not written.
+        EXPECT_FALSE(fs::exists(dir / "output" / "sweep_index_to_voltage1D.dat")) << c.to;
+    }
+}
+
 // A temperature sweep takes every step below 0.1 K at 0.1 K, with the warning
 // of the temperature set-up, in every quantity of the step: the 3 K to 0 K
 // sweep gives the levels of runs at 3, 2, 1 and 0.1 K, and a step on to -1 K
@@ -2263,6 +2446,107 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          " flow-scheme        = 47",
          {" Error main: This flow-scheme number is not implemented yet:           47", " Line:           55",
           " Keyword:  $simulation-flow-control", " Specifier: flow-scheme"}},
+        // Found by the tenth round: an odd keyword count names the keyword left open, or the end line
+        // that closes none.
+        {"qw_gaas_algaas_1d.in",
+         "$end_output-densities",
+         "",
+         {" Odd number of keywords in input file.",
+          " The keyword $output-densities in line 87 of run.in is left open: no \"$end_output-densities\" "
+          "line follows it before the end of the file."}},
+        {"qw_gaas_algaas_1d.in",
+         "$end_numeric-control",
+         "",
+         {" Odd number of keywords in input file.",
+          " The keyword $numeric-control in line 59 of run.in is left open: no \"$end_numeric-control\" line "
+          "follows it before the keyword $quantum-regions in line 64."}},
+        {"qw_gaas_algaas_1d.in",
+         "$global-settings",
+         "$end_global-settings\n$global-settings",
+         {" Odd number of keywords in input file.", " The end keyword $end_global-settings in line 7 of "
+                                                    "run.in closes no keyword: none is open there."}},
+        {"qw_gaas_algaas_1d.in",
+         "\n$end_global-settings",
+         "\n$end_simulation-dimension\n$end_global-settings",
+         {" Odd number of keywords in input file.", " The end keyword $end_simulation-dimension in line 11 "
+                                                    "of run.in closes no keyword: $global-settings, "
+                                                    "opened in line 7, is open there."}},
+        {"si_diode_1d.in",
+         "boundary-condition-type = ohmic",
+         "boundary-condition-type = ohmix",
+         {" Don't know that type of boundary condition = ohmix",
+          " Known types are: Dirichlet, Neumann, mixed, Ohmic, Schottky, Fermi, Fermi-linear",
+          " keyword  : $poisson-boundary-conditions", " specifier: boundary-condition-type",
+          " line     :           77"}},
+        // The grid factor 0.7 over 197 nodes shrinks the spacings towards 3999.4 um below what its
+        // coordinates resolve; which spacing turns negative first is the rounding's, so only the
+        // interval is checked.
+        {.example = "si_diode_1d.in",
+         .from = " x-nodes        = 1 200 119 180 1",
+         .to = " x-nodes        = 1 197 119 180 1",
+         .lines =
+             {" It lies in the interval from 1.000000E+05 [nm] to 3.999400E+06 [nm] of the grid lines, whose "
+              "nodes and grid factor stand at:",
+              " Line:           46", " Specifier: x-grid-lines", " x-nodes =         197",
+              " Line:           47", " Specifier: x-nodes", " x-grid-factors =  0.69999999999999996",
+              " Line:           48", " Specifier: x-grid-factors"},
+         .error_line = "STOP Error generate_mesh: Negative grid spacing h_1V.",
+         .from2 = "x-grid-factors = 1d0 0.952004248787766d0",
+         .to2 = "x-grid-factors = 1d0 0.7d0",
+         .last_lines = 16},
+        {"si_diode_1d.in",
+         "poisson-cluster-number = 2  region-cluster-number = 4",
+         "poisson-cluster-number = 2  region-cluster-number = 3",
+         {" Various Poisson boundary conditions applied to the same", " region cluster.",
+          " Problem with cluster number :            3",
+          " Poisson clusters 1 and 2 both take this region cluster; their entries stand at:",
+          " keyword  : $poisson-boundary-conditions", " specifier: region-cluster-number",
+          " line     :           77", " line     :           79"}},
+        {.example = "qw_gaas_algaas_1d.in",
+         .from = "x-coordinates = 0d0 50d0\n$end_quantum-regions",
+         .to = "x-coordinates = 0d0 24d0\n region-number = 2  region-priority = 1  base-geometry = line"
+               "  x-coordinates = 26d0 50d0\n$end_quantum-regions",
+         .lines = {" ERROR - I need a model for active quantum-cluster            2",
+                   " Quantum cluster 2 stands at:", " Line:           71", " Keyword:  $quantum-cluster",
+                   " Specifier: cluster-number", " The quantum models name these clusters:",
+                   " cluster-numbers =           1", " Line:           75",
+                   " Keyword:  $quantum-model-electrons", " Specifier: cluster-numbers"},
+         .from2 = " cluster-number = 1  region-numbers = 1\n$end_quantum-cluster",
+         .to2 = " cluster-number = 1  region-numbers = 1\n cluster-number = 2  region-numbers = 2\n"
+                "$end_quantum-cluster",
+         .last_lines = 16},
+        {"qw_gaas_algaas_1d.in",
+         " lattice-temperature = 300.0d0",
+         " lattice-temperature = 0.01d0",
+         {" It is too cold in this device to start any work.",
+          " Frozen entry was found in line no. 66 of database.",
+          " The lattice temperature, 1.0000000000000000E-002 K, stands at:", " Line:           51",
+          " Keyword:  $global-parameters", " Specifier: lattice-temperature"}},
+        {"si_diode_1d.in",
+         "impurity-number = 2  doping-concentration = 0.01d0",
+         "impurity-number = 3  doping-concentration = 0.01d0",
+         {" input for the parameters of this impurity.                  ",
+          " Doping function 1 gives impurity-number = 3; $impurity-parameters defines the impurities 1 to 2. "
+          "The doping function stands at:",
+          " Line:           64", " Keyword:  $doping-function", " Specifier: impurity-number"}},
+        {.example = "si_diode_1d.in",
+         .from = " cluster-number = 2  region-numbers = 2 5",
+         .to = " cluster-number = 2  region-numbers = 2",
+         .lines =
+             {" Zeros indicate missing assignments.",
+              " Region 5 is the default region, the points that no entry of $regions claims; no entry of "
+              "$region-cluster names it.",
+              " The region lists of the clusters stand at:", " region-numbers =           2",
+              " Line:           53", " Keyword:  $region-cluster", " Specifier: region-numbers"},
+         .last_lines = 24},
+        {.example = "si_diode_1d.in",
+         .from = " cluster-number = 2  region-numbers = 2 5",
+         .to = " cluster-number = 2  region-numbers = 5",
+         .lines = {" Region 2 belongs to no cluster; it stands at:", " Line:           39",
+                   " Keyword:  $regions", " Specifier: region-number",
+                   " The region lists of the clusters stand at:", " region-numbers =           5",
+                   " Line:           53"},
+         .last_lines = 24},
     };
     expect_located_stops(rows);
 }

@@ -315,6 +315,69 @@ TEST_F(LoopsRun, InnerSweepsBesideAVoltageSweepTakeTheValueOfTheirOwnIndex) {
     }
 }
 
+// Voltage sweep 2 steps along with the inner sweep, which runs the second
+// loop: beside an inner sweep of as many steps as it holds, it takes each of
+// its own voltages (a sweep of more steps is refused before the first step,
+// InputSizes.InnerSweepOfMoreStepsThanVoltageSweepTwoHolds...). An inactive
+// voltage sweep 2 keeps its start voltage beside an inner sweep of any count
+// (before, the 3-step doping sweep read its 2-entry table past its end and
+// ended in SIGSEGV, and the 3-step field sweep took it to 0.15 V).
+TEST_F(LoopsRun, VoltageSweepTwoStepsWithTheInnerSweepWithinItsOwnValues) {
+    std::string doping = pn_junction();
+    const std::string key = "doping-function-number = 2  impurity-number = 1  doping-concentration = 0.1d0";
+    const auto doping_steps = [&](const char* steps) {
+        std::string in = doping;
+        in.insert(in.find(key) + key.size(),
+                  std::string("  doping-sweep-active = yes  doping-sweep-step-size = 0.01d0"
+                              "  doping-sweep-number-of-steps = ") +
+                      steps);
+        return in;
+    };
+    const auto field_steps = [](const char* steps) {
+        return std::string(
+                   "\n$electric-field\n electric-field-on = yes  electric-field-strength = 1d7"
+                   "  electric-field-direction = 1 0 0  electric-field-sweep-active = yes"
+                   "  electric-field-sweep-step-size = 1d6  electric-field-sweep-number-of-steps = ") +
+               steps + "\n$end_electric-field\n";
+    };
+    // Voltage sweep 1 of one step on the n contact, voltage sweep 2 on the p contact.
+    const auto sweeps = [](const char* active, const std::string& second) {
+        return "\n$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 2"
+               "  step-size = 0.1d0  number-of-steps = 1\n sweep-number = 2  sweep-active = " +
+               std::string(active) + "  poisson-cluster-number = 1  " + second + "\n$end_voltage-sweep\n";
+    };
+    const std::string table = "table-of-voltages = -0.01d0 -0.02d0  number-of-steps = 2";
+    const std::string by_step = "step-size = 0.05d0  number-of-steps = 2";
+    struct row {
+        std::string input;
+        std::vector<double> second; // the p contact's voltage at the inner sweep's steps 0, 1, ...
+    };
+    for (const row& c : std::vector<row>{
+             {doping_steps("2") + sweeps("yes", table), {0.0, -0.01, -0.02}},
+             {pn_junction() + field_steps("2") + sweeps("yes", by_step), {0.0, 0.05, 0.1}},
+             {doping_steps("3") + sweeps("no", table), {0.0, 0.0, 0.0, 0.0}},
+             {pn_junction() + field_steps("3") + sweeps("no", by_step), {0.0, 0.0, 0.0, 0.0}},
+         }) {
+        SCOPED_TRACE(c.input.substr(c.input.rfind("sweep-number = 2")));
+        fs::remove_all(dir / "output");
+        const auto r = run(c.input);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        // A line per step: the step, the voltage of sweep 1, that of sweep 2.
+        const auto lines = lines_of(read_file(dir / "output" / "sweep_index_to_voltage1D.dat"));
+        ASSERT_EQ(lines.size(), 2 * c.second.size());
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            std::istringstream in(lines[k]);
+            int step = -1;
+            double first = 0, second = 0;
+            ASSERT_TRUE(in >> step >> first >> second) << lines[k];
+            EXPECT_EQ(step, static_cast<int>(k));
+            // The table prints six digits.
+            EXPECT_NEAR(first, k < c.second.size() ? 0.0 : 0.1, 1e-6) << lines[k];
+            EXPECT_NEAR(second, c.second[k % c.second.size()], 1e-6) << lines[k];
+        }
+    }
+}
+
 TEST_F(LoopsRun, TwoInnerSweepsStopTheRun) {
     const auto r = run(with_doping_sweep() + field_sweep);
     EXPECT_EQ(r.status, 1);

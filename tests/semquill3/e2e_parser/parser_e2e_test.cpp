@@ -91,7 +91,9 @@ TEST_F(ParserRun, LocatedErrorsEndTheRun) {
               {" >>>>>>>> ERROR <<<<<<<<  >>>>>>>>> ERROR <<<<<<<<<<<<",
                " Odd number of keywords in input file.",
                " Unix/Linux: Maybe a carriage return (End of Line) in the last line of the file is "
-               "missing."}},
+               "missing.",
+               " The keyword $abc in line 1 of run.in is left open: no \"$end_abc\" line follows it "
+               "before the end of the file."}},
              {"$abc sep = 1\n d = 2.5\n$end_abc\n",
               {" expected data type = double", " Input was found in line number = 2 of input file."}},
              {"$def\n name = a\n$end_def\n$def $end_def\n",

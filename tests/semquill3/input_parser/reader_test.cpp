@@ -207,7 +207,9 @@ TEST_F(ReaderTest, LastBlockWithoutEndStopsWithTheHint) {
         out.substr(out.find(" >>>>>>>> ERROR")),
         " >>>>>>>> ERROR <<<<<<<<  >>>>>>>>> ERROR <<<<<<<<<<<<\n"
         " Odd number of keywords in input file.\n"
-        " Unix/Linux: Maybe a carriage return (End of Line) in the last line of the file is missing.\n");
+        " Unix/Linux: Maybe a carriage return (End of Line) in the last line of the file is missing.\n"
+        " The keyword $abc in line 1 of test.in is left open: no \"$end_abc\" line follows it before the end "
+        "of the file.\n");
 }
 
 TEST_F(ReaderTest, InvalidKeywordAndInvalidSpecifierAreBothReported) {
