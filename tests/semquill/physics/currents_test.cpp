@@ -535,6 +535,15 @@ TEST(Currents, FixedInputsScopesSeeChangesBetweenThem) {
         EXPECT_FALSE(near(scoped.*k.moved, before.*k.moved)) << k.what;
         before = scoped;
     }
+    // Scopes in a row, a change between them and no call outside a scope: the second scope sees it.
+    const Values last = inScope();
+    structure.generation(left, 1, 1) *= 3;
+    const Values afterRate = inScope();
+    EXPECT_FALSE(near(afterRate.generation, last.generation)) << "generation rate, scopes in a row";
+    cd.intrinsicDensity(left, 1, 1) *= 1e3;
+    const Values afterDensity = inScope();
+    EXPECT_FALSE(near(afterDensity.recombination, afterRate.recombination))
+        << "intrinsic density, scopes in a row";
 }
 
 // The bar between contacts at equal biases with a density floor of 1e12 cm^-3, far above its hole density
