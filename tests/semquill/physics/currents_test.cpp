@@ -540,9 +540,11 @@ TEST(Currents, FixedInputsScopesSeeChangesBetweenThem) {
     structure.generation(left, 1, 1) *= 3;
     const Values afterRate = inScope();
     EXPECT_FALSE(near(afterRate.generation, last.generation)) << "generation rate, scopes in a row";
+    // A scope that compares the rates' inputs with their copies afresh, then the change.
+    const Values kept = inScope();
     cd.intrinsicDensity(left, 1, 1) *= 1e3;
     const Values afterDensity = inScope();
-    EXPECT_FALSE(near(afterDensity.recombination, afterRate.recombination))
+    EXPECT_FALSE(near(afterDensity.recombination, kept.recombination))
         << "intrinsic density, scopes in a row";
 }
 
