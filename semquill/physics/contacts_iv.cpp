@@ -280,12 +280,15 @@ std::string ivFileName(const std::string& folder, const char* name) {
     return QualifiedName(folder, name).toString();
 }
 
+std::array<IvFile, 3> ivFiles(std::ofstream& all, std::ofstream& electrons, std::ofstream& holes) {
+    return {IvFile{all, "iv_characteristics.dat", true}, IvFile{electrons, "iv_electrons.dat", false},
+            IvFile{holes, "iv_holes.dat", false}};
+}
+
 } // namespace
 
 void Contacts::openIvFiles(bool photoColumn) {
-    IvFile files[3] = {{ivFile, "iv_characteristics.dat", true},
-                       {ivElectronsFile, "iv_electrons.dat", false},
-                       {ivHolesFile, "iv_holes.dat", false}};
+    std::array<IvFile, 3> files = ivFiles(ivFile, ivElectronsFile, ivHolesFile);
     for (IvFile& f : files) {
         if (f.stream.is_open()) continue;
         const std::string name = ivFileName(outputPath, f.name);
@@ -303,9 +306,7 @@ void Contacts::openIvFiles(bool photoColumn) {
 
 void Contacts::outputIV() {
     openIvFiles(photoCurrent >= 0);
-    IvFile files[3] = {{ivFile, "iv_characteristics.dat", true},
-                       {ivElectronsFile, "iv_electrons.dat", false},
-                       {ivHolesFile, "iv_holes.dat", false}};
+    std::array<IvFile, 3> files = ivFiles(ivFile, ivElectronsFile, ivHolesFile);
     const double u = Units::A / std::pow(Units::cm, 3 - global->nDim);
     for (IvFile& f : files)
         for (const auto& c : contacts)

@@ -124,22 +124,21 @@ void set_kakb(const point_data& p, int a, int b, stencil& s) {
     // link would read two cells (the last from the first node, the first from
     // the last). Both ends take the mean of the two end cells instead, along a
     // and then along b (at a corner the mean of the four).
-    const auto mean_into = [](double& wrapped, double own) { wrapped = (wrapped + own) / 2; };
-    const int wa = p.wrap[static_cast<std::size_t>(a)], wb = p.wrap[static_cast<std::size_t>(b)];
-    if (wa < 0) {
-        mean_into(Cmm, Cpm);
-        mean_into(Cmp, Cpp);
-    } else if (wa > 0) {
-        mean_into(Cpm, Cmm);
-        mean_into(Cpp, Cmp);
-    }
-    if (wb < 0) {
-        mean_into(Cmm, Cmp);
-        mean_into(Cpm, Cpp);
-    } else if (wb > 0) {
-        mean_into(Cmp, Cmm);
-        mean_into(Cpp, Cpm);
-    }
+    // Along one axis, wrap w < 0 at the first node, > 0 at the last: the two cells on the wrapped side
+    // (low1 and low2 below the node, high1 and high2 above it, pairwise beside each other) take the mean
+    // with their own side's.
+    const auto close_end = [](int w, double& low1, double& high1, double& low2, double& high2) {
+        const auto mean_into = [](double& wrapped, double own) { wrapped = (wrapped + own) / 2; };
+        if (w < 0) {
+            mean_into(low1, high1);
+            mean_into(low2, high2);
+        } else if (w > 0) {
+            mean_into(high1, low1);
+            mean_into(high2, low2);
+        }
+    };
+    close_end(p.wrap[static_cast<std::size_t>(a)], Cmm, Cpm, Cmp, Cpp);
+    close_end(p.wrap[static_cast<std::size_t>(b)], Cmm, Cmp, Cpm, Cpp);
     const double Cbar = (Cmm + Cpp) / 2;
     const double e = sum_of(p, a), u = sum_of(p, b);
     const double U = p.dim == 3 ? sum_of(p, 3 - a - b) : 1.0;
