@@ -1,5 +1,6 @@
 #include "numerics/fermi_dirac.hpp"
 
+#include "numerics/exponentials.hpp"
 #include "numerics/wide_kernels.hpp"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
                  double (*single)(double), const double* givenExps, double* savedExps) {
     constexpr std::size_t block = 128;
     static_assert(block % widestLanes == 0);
-    double x[block], sum[block];
+    double x[block], sum[block], argument[block], exps[block];
     std::size_t where[block];
 #if defined(__x86_64__) && defined(__GNUC__)
     const bool widest = widestVectors(), wide = wideVectors();
@@ -216,18 +217,48 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
 #else
     const std::size_t lanes = seriesLanes;
 #endif
+    const auto sums = [&](const double* from, double* to, std::size_t m) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (widest)
+            widestSeriesSums(from, to, m, weights);
+        else if (wide)
+            wideSeriesSums(from, to, m, weights);
+        else
+#endif
+            narrowSeriesSums(from, to, m, weights);
+    };
     for (std::size_t start = 0; start < n; start += block) {
         const std::size_t end = std::min(n, start + block);
+        // A whole block in the series range (most of them in a device) is summed in place.
+        bool series = end - start == block;
+        for (std::size_t i = start; i < end; ++i)
+            series &= eta[i] >= boltzmannLimit && eta[i] < seriesLimit;
+        if (series) {
+            const double* ex = givenExps ? givenExps + start : savedExps ? savedExps + start : exps;
+            if (!givenExps) exponentials(eta + start, savedExps ? savedExps + start : exps, block);
+            if (givenExps && savedExps) std::copy(ex, ex + block, savedExps + start);
+            sums(ex, out + start, block);
+            continue;
+        }
+        // The exponentials of the series and the Boltzmann range, in one pass (0 for the others).
+        const double* ex = givenExps ? givenExps + start : exps;
+        if (!givenExps) {
+            for (std::size_t i = start; i < end; ++i) {
+                const double e = eta[i];
+                argument[i - start] = e < boltzmannLimit ? std::max(e, -650.0) : e < seriesLimit ? e : 0.0;
+            }
+            exponentials(argument, exps, end - start);
+        }
         std::size_t m = 0;
         for (std::size_t i = start; i < end; ++i) {
             const double e = eta[i];
             if (e >= boltzmannLimit && e < seriesLimit) {
-                x[m] = givenExps ? givenExps[i] : std::exp(e);
+                x[m] = ex[i - start];
                 if (savedExps) savedExps[i] = x[m];
                 where[m++] = i;
             } else if (e < boltzmannLimit) {
                 // single's first branch, taken here without the call.
-                out[i] = givenExps ? givenExps[i] : std::exp(std::max(e, -650.0));
+                out[i] = ex[i - start];
                 if (savedExps) savedExps[i] = out[i];
             } else {
                 out[i] = single(e);
@@ -236,14 +267,7 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
         // The last group is filled up with zeros, whose sums are not used.
         const std::size_t padded = (m + lanes - 1) / lanes * lanes;
         std::fill(x + m, x + padded, 0.0);
-#if defined(__x86_64__) && defined(__GNUC__)
-        if (widest)
-            widestSeriesSums(x, sum, padded, weights);
-        else if (wide)
-            wideSeriesSums(x, sum, padded, weights);
-        else
-#endif
-            narrowSeriesSums(x, sum, padded, weights);
+        sums(x, sum, padded);
         for (std::size_t j = 0; j < m; ++j)
             out[where[j]] = sum[j];
     }

@@ -15,6 +15,7 @@
 #include "input/classical_in.hpp"
 #include "input/impurities_in.hpp"
 #include "numerics/boundary_layers_and_formats.hpp"
+#include "numerics/exponentials.hpp"
 #include "numerics/fermi_dirac.hpp"
 #include "numerics/units.hpp"
 #include "numerics/wide_kernels.hpp"
@@ -445,9 +446,12 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
         // ionizedFraction of every dopant: the exponentials first, then the rest of the formula at once.
         const std::size_t D = f.dopants.size();
         const double* u = f.dopantArgument.data();
-        double* e = f.dopantExp.data();
+        double *e = f.dopantExp.data(), *a = f.dopantExpArgument.data();
         for (std::size_t s = 0; s < D; ++s)
-            e[s] = u[s] <= -37 ? 0.0 : std::exp(std::min(u[s], 650.0));
+            a[s] = u[s] <= -37 ? 0.0 : std::min(u[s], 650.0);
+        exponentials(a, e, D);
+        for (std::size_t s = 0; s < D; ++s)
+            e[s] = u[s] <= -37 ? 0.0 : e[s];
         SQ_WIDE_CALL(fractionsFromExps, u, f.dopantDegeneracy.data(), e, f.value.data() + f.bands.size(), D);
         if (rhs) {
             double* r = R.data();
@@ -542,12 +546,13 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
         }
         // ionizedFractionSlope of every dopant, likewise in two passes.
         const std::size_t dopants = f.dopants.size();
-        double *ep = f.dopantExp.data(), *em = f.dopantExpMinus.data();
-        for (std::size_t s = 0; s < dopants; ++s) {
-            const double h = slopeExponent(f.dopantArgument[s]);
-            ep[s] = std::exp(h);
-            em[s] = std::exp(-h);
-        }
+        double *ep = f.dopantExp.data(), *em = f.dopantExpMinus.data(), *a = f.dopantExpArgument.data();
+        for (std::size_t s = 0; s < dopants; ++s)
+            a[s] = slopeExponent(f.dopantArgument[s]);
+        exponentials(a, ep, dopants);
+        for (std::size_t s = 0; s < dopants; ++s)
+            a[s] = -a[s];
+        exponentials(a, em, dopants);
         SQ_WIDE_CALL(slopesFromExps, f.dopantDegeneracy.data(), ep, em, f.slope.data() + f.bands.size(),
                      dopants);
         // The walk's terms in its order; a dopant's coefficient is its density times its volume.
@@ -704,6 +709,7 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     f.dopantArgument.resize(f.dopants.size());
     f.dopantExp.resize(f.dopants.size());
     f.dopantExpMinus.resize(f.dopants.size());
+    f.dopantExpArgument.resize(f.dopants.size());
     f.value.resize(f.bands.size() + f.dopants.size());
     f.slope.resize(f.bands.size() + f.dopants.size());
     f.quantum = quantum;

@@ -211,8 +211,8 @@ class ClassicalDensity : public BisectionFunction {
         // residual.
         std::vector<double> bandArgument, dopantArgument, value, slope, bandExp;
         // The dopants' exponentials of one evaluation: exp(u) for the charge, exp(h) and exp(-h) for the
-        // derivative.
-        std::vector<double> dopantExp, dopantExpMinus;
+        // derivative; and their arguments.
+        std::vector<double> dopantExp, dopantExpMinus, dopantExpArgument;
         bool keptArguments = false;
         // The sums of every point before they are combined.
         std::vector<double> sums;

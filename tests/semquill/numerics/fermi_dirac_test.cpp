@@ -99,6 +99,9 @@ TEST(FermiDirac, ManyArgumentsAtOnceGiveTheSingleValues) {
         eta.push_back(e);
     for (int i = 0; i < 150; ++i)
         eta.push_back(i % 3 == 0 ? -37.5 + 0.29 * i : (i % 3 == 1 ? -3 + 0.011 * i : 45.0 - 0.7 * i));
+    // Then whole blocks in the series range alone, which are summed on their own path.
+    for (int i = 0; i < 300; ++i)
+        eta.push_back(-36.9 + 0.1163 * i);
     const std::size_t n = eta.size();
     std::vector<double> half(n, -1), halfStoring(n, -1), minus(n, -1), minusFromExps(n, -1), exps(n, -1);
     fermiDiracHalf(eta.data(), half.data(), n);
