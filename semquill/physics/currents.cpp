@@ -833,9 +833,15 @@ void Currents::fillRightHandSide(int carrier, const Array<double>& values, const
                                  double* out) const {
     const double s = carrier == 0 ? -Units::e : Units::e;
     const int n = fermiDirichletGrid.size();
+    // Plain pointers, so that the arrays' own storage is not read again for every point.
+    const int* __restrict solved = fermiDirichletGrid.data();
+    const double* __restrict total = recombinationTotal.data();
+    const double* __restrict generated = generation.data();
+    const double* __restrict coupled = coupling.data();
+    const double* __restrict fixed = values.data();
+    double* __restrict b = out;
     for (int j = 0; j < n; ++j)
-        out[j] = fermiDirichletGrid[j] == 1 ? (recombinationTotal[j] - generation[j]) * s - coupling[j]
-                                            : -Units::e * values[j];
+        b[j] = solved[j] == 1 ? (total[j] - generated[j]) * s - coupled[j] : -Units::e * fixed[j];
 }
 
 int Currents::solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
@@ -851,8 +857,11 @@ int Currents::solveAssembled(int carrier, Array<double>& F, const Array<double>&
 }
 
 void Currents::shiftFixedLevels(double bias) {
-    for (int j = 0; j < fermiDirichletValues.size(); ++j)
-        shiftedValues_[j] = fermiDirichletValues[j] - bias;
+    const int n = fermiDirichletValues.size();
+    const double* __restrict values = fermiDirichletValues.data();
+    double* __restrict shifted = shiftedValues_.data();
+    for (int j = 0; j < n; ++j)
+        shifted[j] = values[j] - bias;
     fermiDiscretization->setDirichletRhs(shiftedCoupling_, shiftedValues_);
 }
 
@@ -1261,12 +1270,15 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
         std::vector<double>& terms = resolutionTerms_;
         terms.resize(std::size_t(std::max(last, 0)));
         const int first = corners.offset[0][0], second = corners.offset[1][0];
+        // The coordinates along x as plain storage (x fastest), and the terms through a pointer of their
+        // own, so that neither is looked up again for every cell.
+        const AlongX<const double> coordinate(g.simGrid(0, 1), 0, g.simGrid.upper(1));
+        double* __restrict term = terms.data();
         for (int x = 1; x <= last; ++x) {
             const double level =
                 std::max(std::max(0.0, std::abs(levels(x + first))), std::abs(levels(x + second)));
-            const double h = g.simGrid(x + 1, 1) - g.simGrid(x, 1);
-            terms[std::size_t(x - 1)] =
-                G(x) * std::numeric_limits<double>::epsilon() * level * volume(x) / (h * h);
+            const double h = coordinate(x + 1) - coordinate(x);
+            term[x - 1] = G(x) * std::numeric_limits<double>::epsilon() * level * volume(x) / (h * h);
         }
         for (const double t : terms)
             sum += t;
