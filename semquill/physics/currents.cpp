@@ -417,8 +417,9 @@ void dopedLifetimes(std::size_t n, const int* point, const double* __restrict do
 // without a branch per item: point j = item i where point is null, else point[i]. The excess is the point's
 // own (lit) or less ni^2.
 void srhRates(std::size_t n, const int* point, const double* __restrict fn, const double* __restrict fp,
-              const double* __restrict excess, const double* __restrict ni, const double* __restrict dopedTauN,
-              const double* __restrict dopedTauP, bool lit, double* __restrict rate) {
+              const double* __restrict excess, const double* __restrict ni,
+              const double* __restrict dopedTauN, const double* __restrict dopedTauP, bool lit,
+              double* __restrict rate) {
     // The quotient is formed for every item and then selected: what it is where the denominator is at most
     // 1e-40 does not matter.
     const auto one = [&](std::size_t i, std::size_t j, bool own) {
@@ -618,15 +619,19 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
         srhRates(items, itemPoint, plan.floorN.data(), plan.floorP.data(), plan.excess.data(),
                  plan.itemIntrinsic.data(), plan.itemDopedTauN.data(), plan.itemDopedTauP.data(), lit,
                  plan.itemSrh.data());
+        const int* __restrict firstCell = plan.firstCell.data();
+        const int* __restrict cellItem = plan.cellItem.data();
+        const double* __restrict cellVolume = plan.cellVolume.data();
+        const double* __restrict itemSrh = plan.itemSrh.data();
+        double* __restrict rates = recombination.data();
         for (int j = 0; j < points; ++j) {
             double srh = 0;
-            for (int c = plan.firstCell[std::size_t(j)]; c < plan.firstCell[std::size_t(j) + 1]; ++c)
-                srh += plan.cellVolume[std::size_t(c)] *
-                       plan.itemSrh[std::size_t(plan.cellItem[std::size_t(c)])];
-            recombination[j] = srh;
-            recombination[j + points] = srh;
-            recombination[j + 2 * points] = 0;
-            recombination[j + 3 * points] = 0;
+            for (int c = firstCell[j]; c < firstCell[j + 1]; ++c)
+                srh += cellVolume[c] * itemSrh[cellItem[c]];
+            rates[j] = srh;
+            rates[j + points] = srh;
+            rates[j + 2 * points] = 0;
+            rates[j + 3 * points] = 0;
         }
         mobilityTimer.stop();
         return;

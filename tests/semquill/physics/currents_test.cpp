@@ -367,7 +367,7 @@ TEST(Currents, RecombinationSumsEachCellsOwnMaterial) {
 // SRH alone takes its rates per item without a branch: at every point of a silicon-GaAs junction, the
 // interface point with its two materials among them, each cell's rate is that of its own material's
 // lifetimes at the point's own floored densities, 1e-13 of the rate apart at most, and the other components
-// are zero.
+// are zero. The lifetimes kept from one call to the next follow a dopant density changed at one point only.
 TEST(Currents, SrhAloneGivesEachCellsOwnRate) {
     Drift junction(bar(10, 1, layer(0, 5, SILICON) + layer(5, 10, "binary { name = \"GaAs\" }"), 0, 0,
                        "currents { minimum_density = 1e-6 recombination_model { SRH = yes } }"));
@@ -385,34 +385,43 @@ TEST(Currents, SrhAloneGivesEachCellsOwnRate) {
     const Structure& structure = *junction.d->structure;
     const Global& g = junction.d->global;
     const ClassicalDensity& cd = *junction.density;
-    ASSERT_FALSE(
-        test_support::run_stopping([&] { c.calcRecombination(db, *junction.d->structure); }).stopped);
-    int interfaces = 0;
-    for (int x = 2; x < junction.points(); ++x) {
-        const double inv = g.invBoxVol(x, 1, 1);
-        const double n = cd.electronDensity(x, 1, 1) * inv, p = cd.holeDensity(x, 1, 1) * inv;
-        const double N = (cd.ionizedAcceptors(x, 1, 1) + cd.ionizedDonors(x, 1, 1)) * inv;
-        const double floor = c.minimumDensity;
-        double want = 0;
-        int materials[2] = {-1, -1};
-        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-            const int cx = x + g.centerNeighbors(1, b);
-            if (junction.contacts->contactKind(cx, 1, 1) & FixedFermiLevel) continue;
-            const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(cx, 1, 1))];
-            materials[b - 1] = structure.materialIndex(cx, 1, 1);
-            const double ni = cd.intrinsicDensity(cx, 1, 1);
-            const RecombinationDensities d{std::max(floor, n), std::max(floor, p), ni, n * p - ni * ni};
-            want += g.gridVol(cx, 1, 1) * m.recombinationSrh(std::max(floor, N), d, 0, 0, 0);
+    const auto ratesOfEachCell = [&](const char* when) {
+        ASSERT_FALSE(
+            test_support::run_stopping([&] { c.calcRecombination(db, *junction.d->structure); }).stopped);
+        int interfaces = 0;
+        for (int x = 2; x < junction.points(); ++x) {
+            const double inv = g.invBoxVol(x, 1, 1);
+            const double n = cd.electronDensity(x, 1, 1) * inv, p = cd.holeDensity(x, 1, 1) * inv;
+            const double N = (cd.ionizedAcceptors(x, 1, 1) + cd.ionizedDonors(x, 1, 1)) * inv;
+            const double floor = c.minimumDensity;
+            double want = 0;
+            int materials[2] = {-1, -1};
+            for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                const int cx = x + g.centerNeighbors(1, b);
+                if (junction.contacts->contactKind(cx, 1, 1) & FixedFermiLevel) continue;
+                const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(cx, 1, 1))];
+                materials[b - 1] = structure.materialIndex(cx, 1, 1);
+                const double ni = cd.intrinsicDensity(cx, 1, 1);
+                const RecombinationDensities d{std::max(floor, n), std::max(floor, p), ni, n * p - ni * ni};
+                want += g.gridVol(cx, 1, 1) * m.recombinationSrh(std::max(floor, N), d, 0, 0, 0);
+            }
+            interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
+            EXPECT_GT(want, 0) << x;
+            for (const int k : {0, 1})
+                EXPECT_LE(std::abs(c.recombination(x, 1, 1, k) - want), 1e-13 * want)
+                    << when << ": point " << x << " component " << k;
+            for (const int k : {2, 3})
+                EXPECT_EQ(c.recombination(x, 1, 1, k), 0) << when << ": point " << x << " component " << k;
         }
-        interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
-        EXPECT_GT(want, 0) << x;
-        for (const int k : {0, 1})
-            EXPECT_LE(std::abs(c.recombination(x, 1, 1, k) - want), 1e-13 * want)
-                << "point " << x << " component " << k;
-        for (const int k : {2, 3})
-            EXPECT_EQ(c.recombination(x, 1, 1, k), 0) << "point " << x << " component " << k;
-    }
-    EXPECT_EQ(interfaces, 1);
+        EXPECT_EQ(interfaces, 1) << when;
+    };
+    ratesOfEachCell("first call");
+    // A tenfold donor density at a point of each material changes the lifetimes of its cells.
+    for (const int x : {3, 8})
+        densities.ionizedDonors(x, 1, 1) *= 10;
+    ratesOfEachCell("donors raised at two points");
+    densities.ionizedDonors(8, 1, 1) /= 10;
+    ratesOfEachCell("donors of one point back");
     // Without a density floor, where the densities and the intrinsic density vanish the denominator is 0:
     // the rate is 0, not a quotient of zeros.
     Drift empty(bar(10, 1, layer(0, 10, SILICON), 0, 0,
