@@ -418,67 +418,80 @@ TEST(Currents, RecombinationSumsEachCellsOwnMaterial) {
 // are zero. The lifetimes kept from one call to the next follow a dopant density changed at one point only,
 // and a cell's material.
 TEST(Currents, SrhAloneGivesEachCellsOwnRate) {
-    Drift junction(bar(10, 1, layer(0, 5, SILICON) + layer(5, 10, "binary { name = \"GaAs\" }"), 0, 0,
-                       "currents { minimum_density = 1e-6 recombination_model { SRH = yes } }"));
-    ASSERT_FALSE(junction.result.stopped) << junction.result.out;
-    junction.fillDensities(1e16 / Units::cm3, 1e12 / Units::cm3);
-    // Densities that differ from point to point, so that a rate taken at another point's densities shows.
-    ClassicalDensity& densities = *junction.density;
-    for (int i = 0; i < densities.electronDensity.size(); ++i) {
-        densities.electronDensity[i] *= 1 + 0.1 * i;
-        densities.ionizedDonors[i] *= 1 + 0.1 * i;
-        densities.holeDensity[i] *= 1 + 0.3 * i;
-    }
-    Currents& c = *junction.currents;
     const Database& db = *database().db;
-    const Structure& structure = *junction.d->structure;
-    const Global& g = junction.d->global;
-    const ClassicalDensity& cd = *junction.density;
-    const auto ratesOfEachCell = [&](const char* when) {
-        ASSERT_FALSE(
-            test_support::run_stopping([&] { c.calcRecombination(db, *junction.d->structure); }).stopped);
-        int interfaces = 0;
-        for (int x = 2; x < junction.points(); ++x) {
-            const double inv = g.invBoxVol(x, 1, 1);
-            const double n = cd.electronDensity(x, 1, 1) * inv, p = cd.holeDensity(x, 1, 1) * inv;
-            const double N = (cd.ionizedAcceptors(x, 1, 1) + cd.ionizedDonors(x, 1, 1)) * inv;
-            const double floor = c.minimumDensity;
-            double want = 0;
-            int materials[2] = {-1, -1};
-            for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-                const int cx = x + g.centerNeighbors(1, b);
-                if (junction.contacts->contactKind(cx, 1, 1) & FixedFermiLevel) continue;
-                const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(cx, 1, 1))];
-                materials[b - 1] = structure.materialIndex(cx, 1, 1);
-                const double ni = cd.intrinsicDensity(cx, 1, 1);
-                const RecombinationDensities d{std::max(floor, n), std::max(floor, p), ni, n * p - ni * ni};
-                want += g.gridVol(cx, 1, 1) * m.recombinationSrh(std::max(floor, N), d, 0, 0, 0);
-            }
-            interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
-            EXPECT_GT(want, 0) << x;
-            for (const int k : {0, 1})
-                EXPECT_LE(std::abs(c.recombination(x, 1, 1, k) - want), 1e-13 * want)
-                    << when << ": point " << x << " component " << k;
-            for (const int k : {2, 3})
-                EXPECT_EQ(c.recombination(x, 1, 1, k), 0) << when << ": point " << x << " component " << k;
+    // The junction has a point with a cell of each material; the silicon bar one item per point.
+    const struct {
+        const char* name;
+        std::string layers;
+        int interfaces;
+    } devices[] = {{"junction", layer(0, 5, SILICON) + layer(5, 10, "binary { name = \"GaAs\" }"), 1},
+                   {"silicon", layer(0, 10, SILICON), 0}};
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.name);
+        Drift junction(bar(10, 1, device.layers, 0, 0,
+                           "currents { minimum_density = 1e-6 recombination_model { SRH = yes } }"));
+        ASSERT_FALSE(junction.result.stopped) << junction.result.out;
+        junction.fillDensities(1e16 / Units::cm3, 1e12 / Units::cm3);
+        // Densities that differ from point to point, so that a rate taken at another point's densities shows.
+        ClassicalDensity& densities = *junction.density;
+        for (int i = 0; i < densities.electronDensity.size(); ++i) {
+            densities.electronDensity[i] *= 1 + 0.1 * i;
+            densities.ionizedDonors[i] *= 1 + 0.1 * i;
+            densities.holeDensity[i] *= 1 + 0.3 * i;
         }
-        EXPECT_EQ(interfaces, 1) << when;
-    };
-    ratesOfEachCell("first call");
-    // A tenfold donor density at a point of each material changes the lifetimes of its cells.
-    for (const int x : {3, 8})
-        densities.ionizedDonors(x, 1, 1) *= 10;
-    ratesOfEachCell("donors raised at two points");
-    densities.ionizedDonors(8, 1, 1) /= 10;
-    ratesOfEachCell("donors of one point back");
-    // The interface moved by a cell at the same densities: the plan is made again, with the lifetimes of
-    // the cell's new material.
-    Structure& changed = *junction.d->structure;
-    int left = 1;
-    while (changed.materialIndex(left, 1, 1) == changed.materialIndex(left + 1, 1, 1))
-        ++left;
-    changed.materialIndex(left, 1, 1) = changed.materialIndex(left + 1, 1, 1);
-    ratesOfEachCell("interface moved");
+        Currents& c = *junction.currents;
+        const Structure& structure = *junction.d->structure;
+        const Global& g = junction.d->global;
+        const ClassicalDensity& cd = *junction.density;
+        const auto ratesOfEachCell = [&](const char* when) {
+            ASSERT_FALSE(
+                test_support::run_stopping([&] { c.calcRecombination(db, *junction.d->structure); }).stopped);
+            int interfaces = 0;
+            for (int x = 2; x < junction.points(); ++x) {
+                const double inv = g.invBoxVol(x, 1, 1);
+                const double n = cd.electronDensity(x, 1, 1) * inv, p = cd.holeDensity(x, 1, 1) * inv;
+                const double N = (cd.ionizedAcceptors(x, 1, 1) + cd.ionizedDonors(x, 1, 1)) * inv;
+                const double floor = c.minimumDensity;
+                double want = 0;
+                int materials[2] = {-1, -1};
+                for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                    const int cx = x + g.centerNeighbors(1, b);
+                    if (junction.contacts->contactKind(cx, 1, 1) & FixedFermiLevel) continue;
+                    const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(cx, 1, 1))];
+                    materials[b - 1] = structure.materialIndex(cx, 1, 1);
+                    const double ni = cd.intrinsicDensity(cx, 1, 1);
+                    const RecombinationDensities d{std::max(floor, n), std::max(floor, p), ni,
+                                                   n * p - ni * ni};
+                    want += g.gridVol(cx, 1, 1) * m.recombinationSrh(std::max(floor, N), d, 0, 0, 0);
+                }
+                interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
+                EXPECT_GT(want, 0) << x;
+                for (const int k : {0, 1})
+                    EXPECT_LE(std::abs(c.recombination(x, 1, 1, k) - want), 1e-13 * want)
+                        << when << ": point " << x << " component " << k;
+                for (const int k : {2, 3})
+                    EXPECT_EQ(c.recombination(x, 1, 1, k), 0)
+                        << when << ": point " << x << " component " << k;
+            }
+            EXPECT_EQ(interfaces, device.interfaces) << when;
+        };
+        ratesOfEachCell("first call");
+        // A tenfold donor density at a point of each material changes the lifetimes of its cells.
+        for (const int x : {3, 8})
+            densities.ionizedDonors(x, 1, 1) *= 10;
+        ratesOfEachCell("donors raised at two points");
+        densities.ionizedDonors(8, 1, 1) /= 10;
+        ratesOfEachCell("donors of one point back");
+        if (device.interfaces == 0) continue;
+        // The interface moved by a cell at the same densities: the plan is made again, with the lifetimes of
+        // the cell's new material.
+        Structure& changed = *junction.d->structure;
+        int left = 1;
+        while (changed.materialIndex(left, 1, 1) == changed.materialIndex(left + 1, 1, 1))
+            ++left;
+        changed.materialIndex(left, 1, 1) = changed.materialIndex(left + 1, 1, 1);
+        ratesOfEachCell("interface moved");
+    }
     // Without a density floor, where the densities and the intrinsic density vanish the denominator is 0:
     // the rate is 0, not a quotient of zeros.
     Drift empty(bar(10, 1, layer(0, 10, SILICON), 0, 0,
