@@ -395,50 +395,41 @@ struct Currents::RatePlan {
     // holds from the call that formed them; valid until the plan is made again.
     std::vector<double> itemDopedTauN, itemDopedTauP;
     bool dopedLifetimesValid = false;
-    // True when no point has more than one item (a point without one has no cells that take part).
-    bool atMostOneItemPerPoint = false;
 };
 
 namespace {
 
-// A lifetime of MaterialDb::recombinationSrh at the floored dopant density N, in its operations.
-inline double dopedLifetime(double tau, double N, double reference) {
-    return tau / (1 + N / reference);
-}
-
-// MaterialDb::recombinationSrh at the floored densities fn and fp, the excess e and the lifetimes tn and tp,
-// in its operations with the branches as selections: the quotient is formed and then selected, and what it
-// is where the denominator is at most 1e-40 does not matter.
-inline double srhRate(double e, double fn, double fp, double ni, double tn, double tp) {
-    const double den = tp * (fn + ni) + tn * (fp + ni);
-    const double q = e / den;
-    const double r = den > 1e-40 ? q : 0.0;
-    return r < 0 ? 0.0 : r;
-}
-
-// The lifetimes at the floored dopant density of each item's point (point j = item i where point is null,
-// else point[i]).
+// The lifetimes of MaterialDb::recombinationSrh at the floored dopant density of each item's point (point
+// j = item i where point is null, else point[i]), in its operations.
 void dopedLifetimes(std::size_t n, const int* point, const double* __restrict dopants,
                     const double* __restrict tauN, const double* __restrict referenceN,
                     const double* __restrict tauP, const double* __restrict referenceP,
                     double* __restrict dopedTauN, double* __restrict dopedTauP) {
     for (std::size_t i = 0; i < n; ++i) {
         const double N = dopants[point == nullptr ? i : std::size_t(point[i])];
-        dopedTauN[i] = dopedLifetime(tauN[i], N, referenceN[i]);
-        dopedTauP[i] = dopedLifetime(tauP[i], N, referenceP[i]);
+        dopedTauN[i] = tauN[i] / (1 + N / referenceN[i]);
+        dopedTauP[i] = tauP[i] / (1 + N / referenceP[i]);
     }
 }
 
-// The SRH rates of n items with the floored densities of their points and the lifetimes of dopedLifetimes,
-// in a loop without a branch per item: point j = item i where point is null, else point[i]. The excess is
-// the point's own (lit) or less ni^2.
+// MaterialDb::recombinationSrh of n items with the floored densities of their points and the lifetimes of
+// dopedLifetimes, the operations in the same order with the branches as selections, so that the loop runs
+// without a branch per item: point j = item i where point is null, else point[i]. The excess is the point's
+// own (lit) or less ni^2.
 void srhRates(std::size_t n, const int* point, const double* __restrict fn, const double* __restrict fp,
               const double* __restrict excess, const double* __restrict ni,
               const double* __restrict dopedTauN, const double* __restrict dopedTauP, bool lit,
               double* __restrict rate) {
+    // The quotient is formed for every item and then selected: what it is where the denominator is at most
+    // 1e-40 does not matter.
     const auto one = [&](std::size_t i, std::size_t j, bool own) {
         const double e = own ? excess[j] : excess[j] - ni[i] * ni[i];
-        rate[i] = srhRate(e, fn[j], fp[j], ni[i], dopedTauN[i], dopedTauP[i]);
+        const double tn = dopedTauN[i];
+        const double tp = dopedTauP[i];
+        const double den = tp * (fn[j] + ni[i]) + tn * (fp[j] + ni[i]);
+        const double q = e / den;
+        const double r = den > 1e-40 ? q : 0.0;
+        rate[i] = r < 0 ? 0.0 : r;
     };
     for (const bool own : {false, true}) {
         if (own != lit) continue;
@@ -545,9 +536,6 @@ void Currents::planRecombination(const Database& database, const Structure& stru
     plan.itemDopedTauN.resize(plan.itemLifetimes.size());
     plan.itemDopedTauP.resize(plan.itemLifetimes.size());
     plan.dopedLifetimesValid = false;
-    plan.atMostOneItemPerPoint = true;
-    for (std::size_t j = 0; j < points && plan.atMostOneItemPerPoint; ++j)
-        plan.atMostOneItemPerPoint = plan.firstItem[j + 1] - plan.firstItem[j] <= 1;
     plan.itemsArePoints = plan.itemPoint.size() == points;
     for (std::size_t i = 0; i < plan.itemPoint.size() && plan.itemsArePoints; ++i)
         plan.itemsArePoints = plan.itemPoint[i] == int(i);
@@ -600,57 +588,6 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
     double* __restrict floorP = plan.floorP.data();
     double* __restrict floorDopants = plan.floorDopants.data();
     const double least = minimumDensity;
-    const double* __restrict intrinsic = plan.itemIntrinsic.data();
-    double* __restrict rates = recombination.data();
-    if (models == 1 && plan.atMostOneItemPerPoint) {
-        // SRH alone with at most one item per point: one pass, each item's lifetimes formed again only
-        // where its point's floored dopant density differs bit for bit from the one they were formed at,
-        // its rate, and the sum over its point's cells, in the operations of the passes below. A point
-        // without an item has no cells to sum.
-        const int* __restrict firstCell = plan.firstCell.data();
-        const int* __restrict firstItem = plan.firstItem.data();
-        const double* __restrict cellVolume = plan.cellVolume.data();
-        const double* __restrict tauN = plan.itemTauN.data();
-        const double* __restrict referenceN = plan.itemReferenceN.data();
-        const double* __restrict tauP = plan.itemTauP.data();
-        const double* __restrict referenceP = plan.itemReferenceP.data();
-        double* __restrict dopedTauN = plan.itemDopedTauN.data();
-        double* __restrict dopedTauP = plan.itemDopedTauP.data();
-        const bool valid = plan.dopedLifetimesValid;
-        for (int j = 0; j < points; ++j) {
-            double srh = 0;
-            const int i = firstItem[j];
-            if (i < firstItem[j + 1]) {
-                const double inv = inverseVolume[j];
-                const double nOwn = electrons[j] * inv, pOwn = holes[j] * inv;
-                const double ni = intrinsic[i];
-                double e = 0;
-                if (lit) {
-                    const double split = std::max(-700.0, (fermiElectrons[j] - fermiHoles[j]) / kT);
-                    e = -(nOwn * pOwn) * std::expm1(-split);
-                } else {
-                    e = nOwn * pOwn - ni * ni;
-                }
-                const double dopants = std::max(least, (acceptors[j] + donors[j]) * inv);
-                if (!valid || !sameBits(dopants, floorDopants[j])) {
-                    floorDopants[j] = dopants;
-                    dopedTauN[i] = dopedLifetime(tauN[i], dopants, referenceN[i]);
-                    dopedTauP[i] = dopedLifetime(tauP[i], dopants, referenceP[i]);
-                }
-                const double rate =
-                    srhRate(e, std::max(least, nOwn), std::max(least, pOwn), ni, dopedTauN[i], dopedTauP[i]);
-                for (int c = firstCell[j]; c < firstCell[j + 1]; ++c)
-                    srh += cellVolume[c] * rate;
-            }
-            rates[j] = srh;
-            rates[j + points] = srh;
-            rates[j + 2 * points] = 0;
-            rates[j + 3 * points] = 0;
-        }
-        plan.dopedLifetimesValid = true;
-        mobilityTimer.stop();
-        return;
-    }
     bool dopantsChanged = false;
     for (int j = 0; j < points; ++j) {
         // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the excess comes
@@ -686,6 +623,7 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
         const int* __restrict cellItem = plan.cellItem.data();
         const double* __restrict cellVolume = plan.cellVolume.data();
         const double* __restrict itemSrh = plan.itemSrh.data();
+        double* __restrict rates = recombination.data();
         for (int j = 0; j < points; ++j) {
             double srh = 0;
             for (int c = firstCell[j]; c < firstCell[j + 1]; ++c)

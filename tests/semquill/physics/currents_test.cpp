@@ -419,7 +419,7 @@ TEST(Currents, RecombinationSumsEachCellsOwnMaterial) {
 // and a cell's material.
 TEST(Currents, SrhAloneGivesEachCellsOwnRate) {
     const Database& db = *database().db;
-    // The junction has a point with a cell of each material; the silicon bar one item per point.
+    // The junction has a point with a cell of each material; the silicon bar has one material.
     const struct {
         const char* name;
         std::string layers;
