@@ -66,8 +66,8 @@ void Poisson::initialize(Array<double>& sim, Array<double>& mat, Array<int>& dir
     discretize();
     if (!dirichletRhs.hasData()) dirichletRhs.allocate(1, gridSize[0], 1, gridSize[1], 1, gridSize[2]);
     bool anyFixed = false;
-    for (int k = 0; k < dirichletGrid.size(); ++k)
-        anyFixed = anyFixed || dirichletGrid[k] <= 0;
+    for (int k = 0; k < dirichletGrid.size() && !anyFixed; ++k)
+        anyFixed = dirichletGrid[k] <= 0;
     if (anyFixed && !dirichletRecorded_)
         setDirichletRhsArrays();
     else if (!anyFixed)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -309,6 +310,53 @@ TEST(Currents, CurrentsFollowADensityOrMobilityChangedAfterTheSolve) {
     EXPECT_EQ(c.currentResolution(0, ohm.d->grid), resolution);
 }
 
+// The rounding scale of the contact currents on a graded grid (cells of 1 nm at the left falling to 4 nm at
+// the right) with densities and levels that differ from point to point: per cell the conductance (mean
+// density of its corners, floored, times the mobility) times eps, the larger corner level magnitude and the
+// cell volume over its width squared, summed over the cells; 1e-12 of the sum apart at most, for each
+// carrier.
+TEST(Currents, CurrentResolutionSumsEveryCellOnAGradedGrid) {
+    std::string text = bar(60, 1, layer(0, 60, SILICON), 0, 0.1, "currents { minimum_density = 1e-6 }");
+    text = replaced(text, "line { pos = 60.000000 spacing = 1.000000 }", "line { pos = 60 spacing = 4 }");
+    // The right contact as wide as its cells.
+    text = replaced(text, "x = [59.000000, 60.000000]", "x = [52, 60]");
+    Drift graded(text);
+    ASSERT_FALSE(graded.result.stopped) << graded.result.out;
+    graded.fillDensities(1e16 / Units::cm3, 1e4 / Units::cm3);
+    Currents& c = *graded.currents;
+    ClassicalDensity& cd = *graded.density;
+    for (int i = 0; i < cd.electronDensity.size(); ++i) {
+        cd.electronDensity[i] *= 1 + 0.2 * i;
+        cd.holeDensity[i] *= 1 + 0.5 * (i % 3);
+        c.fermiElectrons[i] = (0.3 - 0.01 * i) * Units::eV;
+        c.fermiHoles[i] = (0.05 * (i % 4) - 0.1) * Units::eV;
+    }
+    const Database& db = *database().db;
+    ASSERT_FALSE(test_support::run_stopping([&] {
+                     c.calcMobility(db, *graded.d->structure, graded.d->grid);
+                 }).stopped);
+    const Global& g = graded.d->global;
+    const int nx = graded.points();
+    ASSERT_GT(graded.x(nx) - graded.x(nx - 1), 2 * (graded.x(2) - graded.x(1)));
+    for (const int carrier : {0, 1}) {
+        const Array<double>& n = carrier == 0 ? cd.electronDensity : cd.holeDensity;
+        const Array<double>& mu = carrier == 0 ? c.mobilityElectrons : c.mobilityHoles;
+        const Array<double>& F = carrier == 0 ? c.fermiElectrons : c.fermiHoles;
+        double want = 0;
+        for (int x = 1; x < nx; ++x) {
+            const double h = graded.x(x + 1) - graded.x(x);
+            const double mean =
+                (n(x, 1, 1) * g.invBoxVol(x, 1, 1) + n(x + 1, 1, 1) * g.invBoxVol(x + 1, 1, 1)) / 2;
+            const double G = std::max(c.minimumDensity, mean) * mu(x, 1, 1);
+            const double level = std::max(std::abs(F(x, 1, 1)), std::abs(F(x + 1, 1, 1)));
+            want += G * std::numeric_limits<double>::epsilon() * level * g.gridVol(x, 1, 1) / (h * h);
+        }
+        ASSERT_GT(want, 0) << carrier;
+        EXPECT_NEAR(c.currentResolution(carrier, graded.d->grid), want, 1e-12 * want)
+            << "carrier " << carrier;
+    }
+}
+
 // A point's cells of one material share their rates; at the silicon-GaAs interface every cell has its own
 // material and intrinsic density. Every point's rates equal the sum over its cells outside the contacts of
 // volume times the material's rate at the point's densities.
@@ -367,52 +415,83 @@ TEST(Currents, RecombinationSumsEachCellsOwnMaterial) {
 // SRH alone takes its rates per item without a branch: at every point of a silicon-GaAs junction, the
 // interface point with its two materials among them, each cell's rate is that of its own material's
 // lifetimes at the point's own floored densities, 1e-13 of the rate apart at most, and the other components
-// are zero.
+// are zero. The lifetimes kept from one call to the next follow a dopant density changed at one point only,
+// and a cell's material.
 TEST(Currents, SrhAloneGivesEachCellsOwnRate) {
-    Drift junction(bar(10, 1, layer(0, 5, SILICON) + layer(5, 10, "binary { name = \"GaAs\" }"), 0, 0,
-                       "currents { minimum_density = 1e-6 recombination_model { SRH = yes } }"));
-    ASSERT_FALSE(junction.result.stopped) << junction.result.out;
-    junction.fillDensities(1e16 / Units::cm3, 1e12 / Units::cm3);
-    // Densities that differ from point to point, so that a rate taken at another point's densities shows.
-    ClassicalDensity& densities = *junction.density;
-    for (int i = 0; i < densities.electronDensity.size(); ++i) {
-        densities.electronDensity[i] *= 1 + 0.1 * i;
-        densities.ionizedDonors[i] *= 1 + 0.1 * i;
-        densities.holeDensity[i] *= 1 + 0.3 * i;
-    }
-    Currents& c = *junction.currents;
     const Database& db = *database().db;
-    const Structure& structure = *junction.d->structure;
-    const Global& g = junction.d->global;
-    const ClassicalDensity& cd = *junction.density;
-    ASSERT_FALSE(
-        test_support::run_stopping([&] { c.calcRecombination(db, *junction.d->structure); }).stopped);
-    int interfaces = 0;
-    for (int x = 2; x < junction.points(); ++x) {
-        const double inv = g.invBoxVol(x, 1, 1);
-        const double n = cd.electronDensity(x, 1, 1) * inv, p = cd.holeDensity(x, 1, 1) * inv;
-        const double N = (cd.ionizedAcceptors(x, 1, 1) + cd.ionizedDonors(x, 1, 1)) * inv;
-        const double floor = c.minimumDensity;
-        double want = 0;
-        int materials[2] = {-1, -1};
-        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-            const int cx = x + g.centerNeighbors(1, b);
-            if (junction.contacts->contactKind(cx, 1, 1) & FixedFermiLevel) continue;
-            const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(cx, 1, 1))];
-            materials[b - 1] = structure.materialIndex(cx, 1, 1);
-            const double ni = cd.intrinsicDensity(cx, 1, 1);
-            const RecombinationDensities d{std::max(floor, n), std::max(floor, p), ni, n * p - ni * ni};
-            want += g.gridVol(cx, 1, 1) * m.recombinationSrh(std::max(floor, N), d, 0, 0, 0);
+    // The junction has a point with a cell of each material; the silicon bar has one material.
+    const struct {
+        const char* name;
+        std::string layers;
+        int interfaces;
+    } devices[] = {{"junction", layer(0, 5, SILICON) + layer(5, 10, "binary { name = \"GaAs\" }"), 1},
+                   {"silicon", layer(0, 10, SILICON), 0}};
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.name);
+        Drift junction(bar(10, 1, device.layers, 0, 0,
+                           "currents { minimum_density = 1e-6 recombination_model { SRH = yes } }"));
+        ASSERT_FALSE(junction.result.stopped) << junction.result.out;
+        junction.fillDensities(1e16 / Units::cm3, 1e12 / Units::cm3);
+        // Densities that differ from point to point, so that a rate taken at another point's densities shows.
+        ClassicalDensity& densities = *junction.density;
+        for (int i = 0; i < densities.electronDensity.size(); ++i) {
+            densities.electronDensity[i] *= 1 + 0.1 * i;
+            densities.ionizedDonors[i] *= 1 + 0.1 * i;
+            densities.holeDensity[i] *= 1 + 0.3 * i;
         }
-        interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
-        EXPECT_GT(want, 0) << x;
-        for (const int k : {0, 1})
-            EXPECT_LE(std::abs(c.recombination(x, 1, 1, k) - want), 1e-13 * want)
-                << "point " << x << " component " << k;
-        for (const int k : {2, 3})
-            EXPECT_EQ(c.recombination(x, 1, 1, k), 0) << "point " << x << " component " << k;
+        Currents& c = *junction.currents;
+        const Structure& structure = *junction.d->structure;
+        const Global& g = junction.d->global;
+        const ClassicalDensity& cd = *junction.density;
+        const auto ratesOfEachCell = [&](const char* when) {
+            ASSERT_FALSE(
+                test_support::run_stopping([&] { c.calcRecombination(db, *junction.d->structure); }).stopped);
+            int interfaces = 0;
+            for (int x = 2; x < junction.points(); ++x) {
+                const double inv = g.invBoxVol(x, 1, 1);
+                const double n = cd.electronDensity(x, 1, 1) * inv, p = cd.holeDensity(x, 1, 1) * inv;
+                const double N = (cd.ionizedAcceptors(x, 1, 1) + cd.ionizedDonors(x, 1, 1)) * inv;
+                const double floor = c.minimumDensity;
+                double want = 0;
+                int materials[2] = {-1, -1};
+                for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                    const int cx = x + g.centerNeighbors(1, b);
+                    if (junction.contacts->contactKind(cx, 1, 1) & FixedFermiLevel) continue;
+                    const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(cx, 1, 1))];
+                    materials[b - 1] = structure.materialIndex(cx, 1, 1);
+                    const double ni = cd.intrinsicDensity(cx, 1, 1);
+                    const RecombinationDensities d{std::max(floor, n), std::max(floor, p), ni,
+                                                   n * p - ni * ni};
+                    want += g.gridVol(cx, 1, 1) * m.recombinationSrh(std::max(floor, N), d, 0, 0, 0);
+                }
+                interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
+                EXPECT_GT(want, 0) << x;
+                for (const int k : {0, 1})
+                    EXPECT_LE(std::abs(c.recombination(x, 1, 1, k) - want), 1e-13 * want)
+                        << when << ": point " << x << " component " << k;
+                for (const int k : {2, 3})
+                    EXPECT_EQ(c.recombination(x, 1, 1, k), 0)
+                        << when << ": point " << x << " component " << k;
+            }
+            EXPECT_EQ(interfaces, device.interfaces) << when;
+        };
+        ratesOfEachCell("first call");
+        // A tenfold donor density at a point of each material changes the lifetimes of its cells.
+        for (const int x : {3, 8})
+            densities.ionizedDonors(x, 1, 1) *= 10;
+        ratesOfEachCell("donors raised at two points");
+        densities.ionizedDonors(8, 1, 1) /= 10;
+        ratesOfEachCell("donors of one point back");
+        if (device.interfaces == 0) continue;
+        // The interface moved by a cell at the same densities: the plan is made again, with the lifetimes of
+        // the cell's new material.
+        Structure& changed = *junction.d->structure;
+        int left = 1;
+        while (changed.materialIndex(left, 1, 1) == changed.materialIndex(left + 1, 1, 1))
+            ++left;
+        changed.materialIndex(left, 1, 1) = changed.materialIndex(left + 1, 1, 1);
+        ratesOfEachCell("interface moved");
     }
-    EXPECT_EQ(interfaces, 1);
     // Without a density floor, where the densities and the intrinsic density vanish the denominator is 0:
     // the rate is 0, not a quotient of zeros.
     Drift empty(bar(10, 1, layer(0, 10, SILICON), 0, 0,
