@@ -234,10 +234,13 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
         for (std::size_t i = start; i < end; ++i)
             series &= eta[i] >= boltzmannLimit && eta[i] < seriesLimit;
         if (series) {
-            const double* ex = givenExps ? givenExps + start : savedExps ? savedExps + start : exps;
-            if (!givenExps) exponentials(eta + start, savedExps ? savedExps + start : exps, block);
-            if (givenExps && savedExps) std::copy(ex, ex + block, savedExps + start);
-            sums(ex, out + start, block);
+            double* saved = savedExps ? savedExps + start : exps;
+            if (givenExps) {
+                if (savedExps) std::copy(givenExps + start, givenExps + start + block, saved);
+            } else {
+                exponentials(eta + start, saved, block);
+            }
+            sums(givenExps ? givenExps + start : saved, out + start, block);
             continue;
         }
         // The exponentials of the series and the Boltzmann range, in one pass (0 for the others).

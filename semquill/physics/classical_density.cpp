@@ -102,8 +102,8 @@ SQ_WIDE_KERNEL(dopantArguments,
                    }
                })
 
-// ionizedFraction(u[i], g[i]) from e[i] = exp(min(u[i], 650)), e[i] = 0 where u[i] <= -37 (so that the
-// quotient, formed for every element, stays finite).
+// ionizedFraction(u[i], g[i]) from e[i] = exp(min(u[i], 650)); where u[i] <= -37 the fraction is 1 and e[i]
+// is any finite value (so that the quotient, formed for every element, stays finite).
 SQ_WIDE_KERNEL(fractionsFromExps,
                (const double* __restrict u, const double* __restrict g, const double* __restrict e,
                 double* __restrict out, std::size_t n),
@@ -450,8 +450,6 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
         for (std::size_t s = 0; s < D; ++s)
             a[s] = u[s] <= -37 ? 0.0 : std::min(u[s], 650.0);
         exponentials(a, e, D);
-        for (std::size_t s = 0; s < D; ++s)
-            e[s] = u[s] <= -37 ? 0.0 : e[s];
         SQ_WIDE_CALL(fractionsFromExps, u, f.dopantDegeneracy.data(), e, f.value.data() + f.bands.size(), D);
         if (rhs) {
             double* r = R.data();

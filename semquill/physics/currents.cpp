@@ -391,41 +391,25 @@ struct Currents::RatePlan {
     // rate; itemsArePoints when every point has exactly one item, item i of point i.
     std::vector<double> itemTauN, itemReferenceN, itemTauP, itemReferenceP, itemSrh;
     bool itemsArePoints = false;
-    // With SRH alone: per item its lifetimes at the floored dopant density of its point, which floorDopants
-    // holds from the call that formed them; valid until the plan is made again.
-    std::vector<double> itemDopedTauN, itemDopedTauP;
-    bool dopedLifetimesValid = false;
 };
 
 namespace {
 
-// The lifetimes of MaterialDb::recombinationSrh at the floored dopant density of each item's point (point
-// j = item i where point is null, else point[i]), in its operations.
-void dopedLifetimes(std::size_t n, const int* point, const double* __restrict dopants,
-                    const double* __restrict tauN, const double* __restrict referenceN,
-                    const double* __restrict tauP, const double* __restrict referenceP,
-                    double* __restrict dopedTauN, double* __restrict dopedTauP) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const double N = dopants[point == nullptr ? i : std::size_t(point[i])];
-        dopedTauN[i] = tauN[i] / (1 + N / referenceN[i]);
-        dopedTauP[i] = tauP[i] / (1 + N / referenceP[i]);
-    }
-}
-
-// MaterialDb::recombinationSrh of n items with the floored densities of their points and the lifetimes of
-// dopedLifetimes, the operations in the same order with the branches as selections, so that the loop runs
-// without a branch per item: point j = item i where point is null, else point[i]. The excess is the point's
-// own (lit) or less ni^2.
-void srhRates(std::size_t n, const int* point, const double* __restrict fn, const double* __restrict fp,
-              const double* __restrict excess, const double* __restrict ni,
-              const double* __restrict dopedTauN, const double* __restrict dopedTauP, bool lit,
+// MaterialDb::recombinationSrh of n items with the floored densities of their points, the operations in
+// the same order with the branches as selections, so that the loop runs without a branch per item: point
+// j = item i where point is null, else point[i]. The excess is the point's own (lit) or less ni^2.
+void srhRates(std::size_t n, const int* point, const double* __restrict dopants, const double* __restrict fn,
+              const double* __restrict fp, const double* __restrict excess, const double* __restrict ni,
+              const double* __restrict tauN, const double* __restrict referenceN,
+              const double* __restrict tauP, const double* __restrict referenceP, bool lit,
               double* __restrict rate) {
     // The quotient is formed for every item and then selected: what it is where the denominator is at most
     // 1e-40 does not matter.
     const auto one = [&](std::size_t i, std::size_t j, bool own) {
+        const double N = dopants[j];
         const double e = own ? excess[j] : excess[j] - ni[i] * ni[i];
-        const double tn = dopedTauN[i];
-        const double tp = dopedTauP[i];
+        const double tn = tauN[i] / (1 + N / referenceN[i]);
+        const double tp = tauP[i] / (1 + N / referenceP[i]);
         const double den = tp * (fn[j] + ni[i]) + tn * (fp[j] + ni[i]);
         const double q = e / den;
         const double r = den > 1e-40 ? q : 0.0;
@@ -533,9 +517,6 @@ void Currents::planRecombination(const Database& database, const Structure& stru
         plan.itemReferenceP.push_back(reference(t.nrefP));
     }
     plan.itemSrh.resize(plan.itemLifetimes.size());
-    plan.itemDopedTauN.resize(plan.itemLifetimes.size());
-    plan.itemDopedTauP.resize(plan.itemLifetimes.size());
-    plan.dopedLifetimesValid = false;
     plan.itemsArePoints = plan.itemPoint.size() == points;
     for (std::size_t i = 0; i < plan.itemPoint.size() && plan.itemsArePoints; ++i)
         plan.itemsArePoints = plan.itemPoint[i] == int(i);
@@ -576,62 +557,39 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
         fatalMessage("Currents::calcRecombination(): the quasi-Fermi levels have the wrong size");
     const double kT = Units::kB * g.temperature;
     // Three passes, so that the divisions of the rates do not wait for one another: the point densities,
-    // the rates of every item, and per point the sum of its cells' rates times their volumes. The first
-    // notes whether a floored dopant density differs bit for bit from the one the last call left.
-    const double* __restrict inverseVolume = g.invBoxVol.data();
-    const double* __restrict electrons = cd.electronDensity.data();
-    const double* __restrict holes = cd.holeDensity.data();
-    const double* __restrict acceptors = cd.ionizedAcceptors.data();
-    const double* __restrict donors = cd.ionizedDonors.data();
-    double* __restrict excess = plan.excess.data();
-    double* __restrict floorN = plan.floorN.data();
-    double* __restrict floorP = plan.floorP.data();
-    double* __restrict floorDopants = plan.floorDopants.data();
-    const double least = minimumDensity;
-    bool dopantsChanged = false;
+    // the rates of every item, and per point the sum of its cells' rates times their volumes.
     for (int j = 0; j < points; ++j) {
         // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the excess comes
         // from the point's own densities, so equilibrium does not recombine.
-        const double inv = inverseVolume[j];
-        const double nOwn = electrons[j] * inv, pOwn = holes[j] * inv;
+        const double inv = g.invBoxVol[j];
+        const double nOwn = cd.electronDensity[j] * inv, pOwn = cd.holeDensity[j] * inv;
         if (lit) {
             const double split = std::max(-700.0, (fermiElectrons[j] - fermiHoles[j]) / kT);
-            excess[j] = -(nOwn * pOwn) * std::expm1(-split);
+            plan.excess[std::size_t(j)] = -(nOwn * pOwn) * std::expm1(-split);
         } else {
-            excess[j] = nOwn * pOwn;
+            plan.excess[std::size_t(j)] = nOwn * pOwn;
         }
-        floorN[j] = std::max(least, nOwn);
-        floorP[j] = std::max(least, pOwn);
-        const double dopants = std::max(least, (acceptors[j] + donors[j]) * inv);
-        dopantsChanged = dopantsChanged | !sameBits(dopants, floorDopants[j]);
-        floorDopants[j] = dopants;
+        plan.floorN[std::size_t(j)] = std::max(minimumDensity, nOwn);
+        plan.floorP[std::size_t(j)] = std::max(minimumDensity, pOwn);
+        plan.floorDopants[std::size_t(j)] =
+            std::max(minimumDensity, (cd.ionizedAcceptors[j] + cd.ionizedDonors[j]) * inv);
     }
     const std::size_t items = plan.itemIntrinsic.size();
     if (models == 1) {
-        // SRH alone: the lifetimes where a dopant density changed, the rates in one loop without branches,
-        // then per point the sum over its cells.
-        const int* itemPoint = plan.itemsArePoints ? nullptr : plan.itemPoint.data();
-        if (dopantsChanged || !plan.dopedLifetimesValid)
-            dopedLifetimes(items, itemPoint, plan.floorDopants.data(), plan.itemTauN.data(),
-                           plan.itemReferenceN.data(), plan.itemTauP.data(), plan.itemReferenceP.data(),
-                           plan.itemDopedTauN.data(), plan.itemDopedTauP.data());
-        plan.dopedLifetimesValid = true;
-        srhRates(items, itemPoint, plan.floorN.data(), plan.floorP.data(), plan.excess.data(),
-                 plan.itemIntrinsic.data(), plan.itemDopedTauN.data(), plan.itemDopedTauP.data(), lit,
-                 plan.itemSrh.data());
-        const int* __restrict firstCell = plan.firstCell.data();
-        const int* __restrict cellItem = plan.cellItem.data();
-        const double* __restrict cellVolume = plan.cellVolume.data();
-        const double* __restrict itemSrh = plan.itemSrh.data();
-        double* __restrict rates = recombination.data();
+        // SRH alone: the rates in one loop without branches, then per point the sum over its cells.
+        srhRates(items, plan.itemsArePoints ? nullptr : plan.itemPoint.data(), plan.floorDopants.data(),
+                 plan.floorN.data(), plan.floorP.data(), plan.excess.data(), plan.itemIntrinsic.data(),
+                 plan.itemTauN.data(), plan.itemReferenceN.data(), plan.itemTauP.data(),
+                 plan.itemReferenceP.data(), lit, plan.itemSrh.data());
         for (int j = 0; j < points; ++j) {
             double srh = 0;
-            for (int c = firstCell[j]; c < firstCell[j + 1]; ++c)
-                srh += cellVolume[c] * itemSrh[cellItem[c]];
-            rates[j] = srh;
-            rates[j + points] = srh;
-            rates[j + 2 * points] = 0;
-            rates[j + 3 * points] = 0;
+            for (int c = plan.firstCell[std::size_t(j)]; c < plan.firstCell[std::size_t(j) + 1]; ++c)
+                srh += plan.cellVolume[std::size_t(c)] *
+                       plan.itemSrh[std::size_t(plan.cellItem[std::size_t(c)])];
+            recombination[j] = srh + 0.0 + 0.0;
+            recombination[j + points] = srh;
+            recombination[j + 2 * points] = 0;
+            recombination[j + 3 * points] = 0;
         }
         mobilityTimer.stop();
         return;

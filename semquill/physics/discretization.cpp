@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <string>
 
 #include "driver/fatal.hpp"
@@ -527,18 +526,10 @@ template <class T> bool Discretization<T>::refillOneDimensional() {
         // coefficient added to zero, times the (unit) boundary factor and the cell's geometry factor. The
         // factors +-1 and 1 scale exactly, so the walk's products are these values with their signs.
         // With the sign -1 the product is the negated one, bit for bit.
-        // The parameter and the geometry factor of cell cx, and the flag of point x, read through plain
-        // pointers with the arrays' steps along x.
-        const double* const parameter = &matGrid(1, 0, 1, 1);
-        const double* const geometry = &geomGrid(2, 0, 1, 1);
-        const int* const flag = &dirichletGrid(1, 1, 1);
-        const std::ptrdiff_t parameterStep = nx >= 1 ? &matGrid(1, 1, 1, 1) - parameter : 0;
-        const std::ptrdiff_t geometryStep = nx >= 1 ? &geomGrid(2, 1, 1, 1) - geometry : 0;
-        const std::ptrdiff_t flagStep = nx > 1 ? &dirichletGrid(2, 1, 1) - flag : 0;
         const auto cellTerm = [&](int cx) {
             T total = T(0);
-            total += coef * parameter[cx * parameterStep];
-            return 1.0 * total * 1.0 * geometry[cx * geometryStep];
+            total += coef * matGrid(1, cx, 1, 1);
+            return 1.0 * total * 1.0 * geomGrid(2, cx, 1, 1);
         };
         // Neighbour slots: the point itself with the cells on both sides (sign -1), then the point to its
         // right with the cell between them (sign +1); the lower side mirrors the upper one. The pass below
@@ -563,8 +554,9 @@ template <class T> bool Discretization<T>::refillOneDimensional() {
         const std::vector<char>& diagonalFlags = entryMirrored_[std::size_t(slotOf(0, 1, 1))];
         const std::vector<int>& upper = entryPositions_[std::size_t(slotOf(1, 1, 1))];
         const std::vector<char>& upperFlags = entryMirrored_[std::size_t(slotOf(1, 1, 1))];
-        const auto flagOf = [&](int x) { return flag[(x - 1) * flagStep]; };
-        const auto pairWeight = [&](int x, int x2) { return double(flagOf(x) * flagOf(x2)); };
+        const auto pairWeight = [&](int x, int x2) {
+            return double(dirichletGrid(x, 1, 1) * dirichletGrid(x2, 1, 1));
+        };
         T left = cellTerm(0);
         for (int x = 1; x <= nx; ++x) {
             const std::size_t i = std::size_t(x - 1);
@@ -573,7 +565,7 @@ template <class T> bool Discretization<T>::refillOneDimensional() {
             diagonalTerm += -left;
             diagonalTerm += -right;
             matrix.setValueAt(diagonal[i], diagonalFlags[i],
-                              pairWeight(x, x) * diagonalTerm + T(1 - flagOf(x)));
+                              pairWeight(x, x) * diagonalTerm + T(1 - dirichletGrid(x, 1, 1)));
             if (x < nx) {
                 T upperTerm = T(0);
                 upperTerm += right;
