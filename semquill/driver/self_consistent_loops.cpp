@@ -59,6 +59,15 @@ bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now
     if (e.size() != h.size() || previous.electrons.currents.size() != e.size() ||
         previous.holes.currents.size() != h.size())
         return false;
+    // There the levels of the solution are flat, and what their solves leave of a slope is rounding: so are
+    // the currents computed from it. Their changes from one iteration to the next can lie far above the
+    // resolution, which bounds the rounding of levels held in double precision, not that of their solves
+    // (a 2 um diode at 0 V: currents of 2e-33 that moved by 4e-38 against a resolution of 1e-42), and a
+    // check against them would end the step after as many iterations as the rounding decides. The level
+    // residuals decide there.
+    if (now.equalBiases && !now.generates)
+        return std::all_of(e.begin(), e.end(), [](double v) { return !std::isnan(v); }) &&
+               std::all_of(h.begin(), h.end(), [](double v) { return !std::isnan(v); });
     double scale = 0;
     for (std::size_t c = 0; c < e.size(); ++c)
         scale = std::max(scale, std::abs(e[c] + h[c]));

@@ -180,6 +180,8 @@ LoopResult outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha);
 
 // Whether, for each carrier, every contact current of now differs from previous (same contacts) by at most
 // tolerance times the largest contact current of now (both carriers together) plus the carrier's resolution.
+// With every contact at one bias and nothing generated, the currents of the solution are zero and what is
+// computed of them is rounding: they have settled once every one is a number.
 bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now, double tolerance);
 
 // The total currents of two or more contacts at different biases add up to zero (the total current has no

@@ -270,12 +270,13 @@ TEST(Diode, UnconvergedLoopsAreNamedAtTheEnd) {
                          "converge!!\nThe limit is " +
                          limit + ".\n"),
               std::string::npos);
+    // The step at 0 V converges in its second iteration, where its levels no longer move: its currents are
+    // rounding, whose changes do not keep it going.
     const auto lines = lines_of(r.out);
-    ASSERT_GE(lines.size(), 4u);
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(
-        std::vector<std::string>(lines.end() - 4, lines.end()),
-        (std::vector<std::string>{"WARNING: The current-Poisson iteration did not converge in 3 bias steps:",
-                                  "  bias step 0 (sweep_000): at its iteration limit, " + limit,
+        std::vector<std::string>(lines.end() - 3, lines.end()),
+        (std::vector<std::string>{"WARNING: The current-Poisson iteration did not converge in 2 bias steps:",
                                   "  bias step 1 (sweep_001): at its iteration limit, " + limit,
                                   "  bias step 2 (sweep_002): at its iteration limit, " + limit}));
     EXPECT_EQ(lines_of(read_file(dir / "output" / "diode" / "iv_characteristics.dat")).size(), 4u);

@@ -570,6 +570,14 @@ TEST(CurrentPoissonLoop, ContactCurrentsSettled) {
         return ContactCurrents{{{e1, e2}, re}, {{h1, h2}, rh}, {}, false};
     };
     const ContactCurrents base = two(1e-10, -2e-12, 3e-12, -1.01e-10);
+    // Both contacts at one bias: currents of rounding that move by 2e-5 of themselves, far beyond their
+    // resolution, as a diode's do at 0 V; with a generation the currents are judged again.
+    const auto unbiased = [&](double e1, double h2, bool generates = false) {
+        ContactCurrents c = two(e1, -e1, -h2, h2, 1e-42, 1e-42);
+        c.equalBiases = true;
+        c.generates = generates;
+        return c;
+    };
     const struct {
         const char* what;
         ContactCurrents previous, now;
@@ -588,6 +596,14 @@ TEST(CurrentPoissonLoop, ContactCurrentsSettled) {
         {"a hole current that is not a number", base, two(1e-10, -2e-12, 3e-12, std::nan("")), false},
         {"an electron current that is not a number", base, two(std::nan(""), -2e-12, 3e-12, -1.01e-10),
          false},
+        {"one bias: noise in the currents", unbiased(1e-33, -2.0381e-33), unbiased(1e-33, -2.038e-33), true},
+        {"one bias: a hole current that is not a number", unbiased(1e-33, -2.0381e-33),
+         unbiased(1e-33, std::nan("")), false},
+        {"one bias: an electron current that is not a number", unbiased(1e-33, -2.0381e-33),
+         unbiased(std::nan(""), -2.038e-33), false},
+        {"one bias under a generation", unbiased(1e-33, -2.0381e-33, true), unbiased(1e-33, -2.038e-33, true),
+         false},
+        {"one bias: another set of contacts", ContactCurrents{}, unbiased(1e-33, -2.038e-33), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(currentsSettled(c.previous, c.now, 1e-5), c.settled) << c.what;
