@@ -72,84 +72,59 @@ bool vectorsWithFma() {
     return yes;
 }
 
-// The lanes whose bits are set in the index, in order, then zeros.
-constexpr std::uint8_t openLanes[16][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0},
-                                           {2, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 0, 0}, {0, 1, 2, 0},
-                                           {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
-                                           {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
-
-// Four at a time; the arguments whose value is not settled here are gathered and given to std::exp after
-// each block, so that the loop has no branch per argument. out may not be x.
+// Four at a time; the arguments beyond the range, which the densities meet seldom, are given to std::exp
+// one by one. out may not be x.
 [[gnu::target("avx2,fma")]] void fourByFour(const double* x, double* out, std::size_t n) {
     const Constants& c = constants();
     const __m256d shifter = _mm256_set1_pd(0x1.8p52); // adding it rounds to an integer in the low bits
     const __m256d inverseStep = _mm256_set1_pd(c.inverseStep), ln2High = _mm256_set1_pd(c.ln2High),
                   ln2Low = _mm256_set1_pd(c.ln2Low);
-    const __m256d limit = _mm256_set1_pd(700.0), negativeLimit = _mm256_set1_pd(-700.0),
-                  widened = _mm256_set1_pd(1 / 0.9);
+    const __m256d limit = _mm256_set1_pd(700.0), negativeLimit = _mm256_set1_pd(-700.0);
     const __m256d c2 = _mm256_set1_pd(1.0 / 2), c3 = _mm256_set1_pd(1.0 / 6), c4 = _mm256_set1_pd(1.0 / 24),
                   c5 = _mm256_set1_pd(1.0 / 120), c6 = _mm256_set1_pd(1.0 / 720);
     const __m256i shifterBits = _mm256_set1_epi64x(std::bit_cast<std::int64_t>(0x1.8p52));
     const __m256i biasedIndex = _mm256_set1_epi64x(std::int64_t(1023) << tableBits);
     const __m256i indexMask = _mm256_set1_epi64x(tableSize - 1);
-    const __m256i mantissaMask = _mm256_set1_epi64x(0x000fffffffffffff);
-    constexpr std::size_t block = 256;
-    std::size_t where[block + 3];
     std::size_t i = 0;
-    while (i + 4 <= n) {
-        const std::size_t end = i + std::min(block, (n - i) / 4 * 4);
-        std::size_t m = 0;
-        for (; i < end; i += 4) {
-            const __m256d v = _mm256_loadu_pd(x + i);
-            // Arguments beyond +-700 are held there and a number in place of one that is not: their lanes
-            // are not settled here.
-            const __m256d a = _mm256_max_pd(_mm256_min_pd(v, limit), negativeLimit);
-            const __m256d inRange = _mm256_cmp_pd(a, v, _CMP_EQ_OQ);
-            // k = a 128 / ln 2 to the nearest integer, r = a - k ln 2 / 128.
-            const __m256d shifted = _mm256_fmadd_pd(a, inverseStep, shifter);
-            const __m256d k = _mm256_sub_pd(shifted, shifter);
-            const __m256d r = _mm256_fnmadd_pd(k, ln2Low, _mm256_fnmadd_pd(k, ln2High, a));
-            // exp(r) - 1 to degree 6; the next term is below 2^-70.
-            __m256d q = _mm256_fmadd_pd(r, c6, c5);
-            q = _mm256_fmadd_pd(q, r, c4);
-            q = _mm256_fmadd_pd(q, r, c3);
-            q = _mm256_fmadd_pd(q, r, c2);
-            const __m256d p = _mm256_fmadd_pd(_mm256_mul_pd(r, r), q, r);
-            // j = k mod 128 and the power of two 2^((k - j) / 128) from k + 1023 128, which is positive.
-            const __m256i kb =
-                _mm256_add_epi64(_mm256_sub_epi64(_mm256_castpd_si256(shifted), shifterBits), biasedIndex);
-            const __m256i j = _mm256_and_si256(kb, indexMask);
-            // Both parts of an entry in one load, four loads in all: the gather instructions are slower than
-            // them on some processors.
-            const __m128i j01 = _mm256_castsi256_si128(j), j23 = _mm256_extracti128_si256(j, 1);
-            const __m128d t0 = _mm_load_pd(c.parts[_mm_cvtsi128_si64(j01)]),
-                          t1 = _mm_load_pd(c.parts[_mm_extract_epi64(j01, 1)]),
-                          t2 = _mm_load_pd(c.parts[_mm_cvtsi128_si64(j23)]),
-                          t3 = _mm_load_pd(c.parts[_mm_extract_epi64(j23, 1)]);
-            const __m256d t02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(t0), t2, 1),
-                          t13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(t1), t3, 1);
-            const __m256d high = _mm256_unpacklo_pd(t02, t13), low = _mm256_unpackhi_pd(t02, t13);
-            // T (1 + p) = high + (high p + low (1 + p)), its rounded sum s and the rest e exactly.
-            const __m256d rest = _mm256_fmadd_pd(high, p, _mm256_fmadd_pd(low, p, low));
-            const __m256d s = _mm256_add_pd(high, rest);
-            const __m256d e = _mm256_add_pd(_mm256_sub_pd(high, s), rest);
-            // Settled where s + e / 0.9 rounds to s, that is |e| < 0.45 of s's last digit, and s is no power
-            // of two (whose lower neighbour lies half a digit closer).
-            const __m256d settled = _mm256_cmp_pd(_mm256_fmadd_pd(e, widened, s), s, _CMP_EQ_OQ);
-            const __m256i powerOfTwo = _mm256_cmpeq_epi64(
-                _mm256_and_si256(_mm256_castpd_si256(s), mantissaMask), _mm256_setzero_si256());
-            const __m256d good =
-                _mm256_andnot_pd(_mm256_castsi256_pd(powerOfTwo), _mm256_and_pd(settled, inRange));
-            const __m256d scale =
-                _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(kb, tableBits), 52));
-            _mm256_storeu_pd(out + i, _mm256_mul_pd(s, scale));
-            const unsigned open = unsigned(~_mm256_movemask_pd(good)) & 0xf;
-            for (int l = 0; l < 4; ++l)
-                where[m + std::size_t(l)] = i + openLanes[open][l];
-            m += std::size_t(__builtin_popcount(open));
-        }
-        for (std::size_t t = 0; t < m; ++t)
-            out[where[t]] = std::exp(x[where[t]]);
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = _mm256_loadu_pd(x + i);
+        // Arguments beyond +-700 are held there and a number in place of one that is not: their lanes
+        // are given to std::exp.
+        const __m256d a = _mm256_max_pd(_mm256_min_pd(v, limit), negativeLimit);
+        const __m256d inRange = _mm256_cmp_pd(a, v, _CMP_EQ_OQ);
+        // k = a 128 / ln 2 to the nearest integer, r = a - k ln 2 / 128.
+        const __m256d shifted = _mm256_fmadd_pd(a, inverseStep, shifter);
+        const __m256d k = _mm256_sub_pd(shifted, shifter);
+        const __m256d r = _mm256_fnmadd_pd(k, ln2Low, _mm256_fnmadd_pd(k, ln2High, a));
+        // exp(r) - 1 to degree 6; the next term is below 2^-70.
+        __m256d q = _mm256_fmadd_pd(r, c6, c5);
+        q = _mm256_fmadd_pd(q, r, c4);
+        q = _mm256_fmadd_pd(q, r, c3);
+        q = _mm256_fmadd_pd(q, r, c2);
+        const __m256d p = _mm256_fmadd_pd(_mm256_mul_pd(r, r), q, r);
+        // j = k mod 128 and the power of two 2^((k - j) / 128) from k + 1023 128, which is positive.
+        const __m256i kb =
+            _mm256_add_epi64(_mm256_sub_epi64(_mm256_castpd_si256(shifted), shifterBits), biasedIndex);
+        const __m256i j = _mm256_and_si256(kb, indexMask);
+        // Both parts of an entry in one load, four loads in all: the gather instructions are slower than
+        // them on some processors.
+        const __m128i j01 = _mm256_castsi256_si128(j), j23 = _mm256_extracti128_si256(j, 1);
+        const __m128d t0 = _mm_load_pd(c.parts[_mm_cvtsi128_si64(j01)]),
+                      t1 = _mm_load_pd(c.parts[_mm_extract_epi64(j01, 1)]),
+                      t2 = _mm_load_pd(c.parts[_mm_cvtsi128_si64(j23)]),
+                      t3 = _mm_load_pd(c.parts[_mm_extract_epi64(j23, 1)]);
+        const __m256d t02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(t0), t2, 1),
+                      t13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(t1), t3, 1);
+        const __m256d high = _mm256_unpacklo_pd(t02, t13), low = _mm256_unpackhi_pd(t02, t13);
+        // T (1 + p) = high + (high p + low (1 + p)), rounded once.
+        const __m256d rest = _mm256_fmadd_pd(high, p, _mm256_fmadd_pd(low, p, low));
+        const __m256d s = _mm256_add_pd(high, rest);
+        const __m256d scale = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(kb, tableBits), 52));
+        _mm256_storeu_pd(out + i, _mm256_mul_pd(s, scale));
+        const int in = _mm256_movemask_pd(inRange);
+        if (in != 0xf) [[unlikely]]
+            for (std::size_t l = 0; l < 4; ++l)
+                if (!(in >> l & 1)) out[i + l] = std::exp(x[i + l]);
     }
     oneByOne(x + i, out + i, n - i);
 }

@@ -142,16 +142,17 @@ const SeriesWeights& minusHalfWeights() {
     return weights;
 }
 
-// The series sums of m arguments, m a multiple of lanes: groups of `lanes` arguments keep their sums in
-// registers through all the terms, so the independent sums overlap instead of waiting on each other and
-// on memory. Every sum gets the operations of series() in the same order, no fused multiply-add, so the
-// values are the same bit for bit in either build of this kernel.
+// The series sums of m arguments, m a multiple of lanes, to their first `terms` terms: groups of `lanes`
+// arguments keep their sums in registers through all the terms, so the independent sums overlap instead of
+// waiting on each other and on memory. Every sum gets the operations of the last `terms` steps of series()
+// in the same order, no fused multiply-add, so the values are the same bit for bit in either build of this
+// kernel.
 template <std::size_t lanes>
 [[gnu::always_inline]] inline void seriesSums(const double* x, double* sum, std::size_t m,
-                                              const SeriesWeights& weights) {
+                                              const SeriesWeights& weights, int terms) {
     for (std::size_t j = 0; j < m; j += lanes) {
         double s[lanes] = {};
-        for (int k = seriesTerms - 1; k >= 0; --k) {
+        for (int k = terms - 1; k >= 0; --k) {
             const double w = weights.w[k];
             for (std::size_t l = 0; l < lanes; ++l)
                 s[l] = (s[l] + w) * x[j + l];
@@ -163,15 +164,15 @@ template <std::size_t lanes>
 
 constexpr std::size_t seriesLanes = 16;
 
-void narrowSeriesSums(const double* x, double* sum, std::size_t m, const SeriesWeights& weights) {
-    seriesSums<seriesLanes>(x, sum, m, weights);
+void narrowSeriesSums(const double* x, double* sum, std::size_t m, const SeriesWeights& weights, int terms) {
+    seriesSums<seriesLanes>(x, sum, m, weights, terms);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same kernel for processors with 256-bit vector registers (fused multiply-add stays off).
 [[gnu::target("avx2")]] void wideSeriesSums(const double* x, double* sum, std::size_t m,
-                                            const SeriesWeights& weights) {
-    seriesSums<2 * seriesLanes>(x, sum, m, weights);
+                                            const SeriesWeights& weights, int terms) {
+    seriesSums<2 * seriesLanes>(x, sum, m, weights, terms);
 }
 
 // And for processors with 512-bit registers: twice the sums again, enough independent ones to keep the
@@ -179,14 +180,14 @@ void narrowSeriesSums(const double* x, double* sum, std::size_t m, const SeriesW
 // which the compiler must not form from one step's product and the next step's sum.
 #if defined(__clang__)
 [[gnu::target("avx512f")]] void widestSeriesSums(const double* x, double* sum, std::size_t m,
-                                                 const SeriesWeights& weights) {
+                                                 const SeriesWeights& weights, int terms) {
 #pragma clang fp contract(off)
-    seriesSums<4 * seriesLanes>(x, sum, m, weights);
+    seriesSums<4 * seriesLanes>(x, sum, m, weights, terms);
 }
 #else
 [[gnu::target("avx512f,prefer-vector-width=512"), gnu::optimize("fp-contract=off")]] void
-widestSeriesSums(const double* x, double* sum, std::size_t m, const SeriesWeights& weights) {
-    seriesSums<4 * seriesLanes>(x, sum, m, weights);
+widestSeriesSums(const double* x, double* sum, std::size_t m, const SeriesWeights& weights, int terms) {
+    seriesSums<4 * seriesLanes>(x, sum, m, weights, terms);
 }
 #endif
 
@@ -201,6 +202,39 @@ constexpr std::size_t widestLanes = 4 * seriesLanes;
 #else
 constexpr std::size_t widestLanes = seriesLanes;
 #endif
+
+// The terms of the series that arguments up to exp(largest) need, largest < -2: after K terms the rest of
+// a sum in x <= exp(largest) is below x^(K+1) / (K+1)^power, of a sum above x / 2, so K terms with
+// exp(K largest) below 2^-56 leave it below the sum's last digit. Arguments far from the upper end of the
+// series range need a few: the majority carriers of silicon doped to 1e16 cm^-3 lie near exp(-8), whose
+// sums take 5 of the 24 terms.
+int termsFor(double largest) {
+    if (!(largest < 0)) return seriesTerms;
+    return std::clamp(int(std::ceil(56 * std::numbers::ln2 / -largest)), 1, seriesTerms);
+}
+
+// Whether every one of eta[0..m) lies in the series range (a number that is not does not), and the largest
+// of them; m is a positive multiple of four. Four running minima and maxima, which do not wait on each
+// other, in the form of the vector instructions.
+bool inSeriesRange(const double* eta, std::size_t m, double& largest) {
+    double low[4], high[4];
+    bool numbers[4];
+    for (std::size_t l = 0; l < 4; ++l) {
+        low[l] = high[l] = eta[0];
+        numbers[l] = true;
+    }
+    for (std::size_t i = 0; i < m; i += 4)
+        for (std::size_t l = 0; l < 4; ++l) {
+            const double v = eta[i + l];
+            low[l] = v < low[l] ? v : low[l];
+            high[l] = v > high[l] ? v : high[l];
+            numbers[l] = numbers[l] & (v == v);
+        }
+    const double lowest = std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+    largest = std::max(std::max(high[0], high[1]), std::max(high[2], high[3]));
+    return numbers[0] & numbers[1] & numbers[2] & numbers[3] & (lowest >= boltzmannLimit) &
+           (largest < seriesLimit);
+}
 
 // The series range of a block of arguments is gathered and summed by seriesSums; the other ranges take
 // the one-argument form. The exponentials of the series and the Boltzmann range are taken from givenExps
@@ -217,30 +251,29 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
 #else
     const std::size_t lanes = seriesLanes;
 #endif
-    const auto sums = [&](const double* from, double* to, std::size_t m) {
+    const auto sums = [&](const double* from, double* to, std::size_t m, double largest) {
+        const int terms = termsFor(largest);
 #if defined(__x86_64__) && defined(__GNUC__)
         if (widest)
-            widestSeriesSums(from, to, m, weights);
+            widestSeriesSums(from, to, m, weights, terms);
         else if (wide)
-            wideSeriesSums(from, to, m, weights);
+            wideSeriesSums(from, to, m, weights, terms);
         else
 #endif
-            narrowSeriesSums(from, to, m, weights);
+            narrowSeriesSums(from, to, m, weights, terms);
     };
     for (std::size_t start = 0; start < n; start += block) {
         const std::size_t end = std::min(n, start + block);
         // A whole block in the series range (most of them in a device) is summed in place.
-        bool series = end - start == block;
-        for (std::size_t i = start; i < end; ++i)
-            series &= eta[i] >= boltzmannLimit && eta[i] < seriesLimit;
-        if (series) {
+        double largest = 0;
+        if (end - start == block && inSeriesRange(eta + start, block, largest)) {
             double* saved = savedExps ? savedExps + start : exps;
             if (givenExps) {
                 if (savedExps) std::copy(givenExps + start, givenExps + start + block, saved);
             } else {
                 exponentials(eta + start, saved, block);
             }
-            sums(givenExps ? givenExps + start : saved, out + start, block);
+            sums(givenExps ? givenExps + start : saved, out + start, block, largest);
             continue;
         }
         // The exponentials of the series and the Boltzmann range, in one pass (0 for the others).
@@ -253,9 +286,11 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
             exponentials(argument, exps, end - start);
         }
         std::size_t m = 0;
+        largest = boltzmannLimit;
         for (std::size_t i = start; i < end; ++i) {
             const double e = eta[i];
             if (e >= boltzmannLimit && e < seriesLimit) {
+                largest = std::max(largest, e);
                 x[m] = ex[i - start];
                 if (savedExps) savedExps[i] = x[m];
                 where[m++] = i;
@@ -270,7 +305,7 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
         // The last group is filled up with zeros, whose sums are not used.
         const std::size_t padded = (m + lanes - 1) / lanes * lanes;
         std::fill(x + m, x + padded, 0.0);
-        sums(x, sum, padded);
+        sums(x, sum, padded, largest);
         for (std::size_t j = 0; j < m; ++j)
             out[where[j]] = sum[j];
     }

@@ -102,6 +102,91 @@ void interleaved(int n, const TridiagonalSystem* systems, TridiagonalWork& work,
         }
 }
 
+// The elimination and back substitution of one system with C right-hand sides, without row swaps, from
+// both ends at once: two chains of dependent divisions of half the length, which overlap. The rows above
+// the meeting row k = max(1, n / 2) are eliminated downwards, with the pivots p(1) = d(1),
+// p(i + 1) = d(i + 1) - l(i) / p(i) u(i) and the carried right-hand sides y(i + 1) = b(i + 1) - l(i) / p(i)
+// y(i); the rows below it upwards, with q(n) = d(n), q(i - 1) = d(i - 1) - u(i - 1) / q(i) l(i - 1) and z
+// likewise. Row k takes both: its pivot is d(k) - l(k - 1) / p(k - 1) u(k - 1) - u(k) / q(k + 1) l(k). Then
+// x(k) = y(k) / p(k), and from it upwards x(i) = (y(i) - u(i) x(i + 1)) / p(i) and downwards
+// x(i) = (z(i) - l(i - 1) x(i - 1)) / q(i). The result tells that the system would have swapped a row (a
+// pivot smaller in magnitude than the entry it eliminates, or not a number) or met a zero pivot: its
+// solutions are then to be done by dgtsv.
+template <int C> bool fromBothEnds(int n, const TridiagonalSystem& t, TridiagonalWork& work) {
+    const Rows<const double> lower(t.lower, n - 1), diagonal(t.diagonal, n), upper(t.upper, n - 1);
+    Rows<const double> rhs[C];
+    Rows<double> x[C];
+    std::vector<double>& storage = work.pivots[0];
+    if (storage.size() < std::size_t(n)) storage.resize(std::size_t(n));
+    const Rows<double> pivots(storage.data(), n);
+    const int k = std::max(1, n / 2);
+    double top = diagonal(1), bottom = diagonal(n), carriedTop[C], carriedBottom[C];
+    for (int c = 0; c < C; ++c) {
+        rhs[c] = {t.rhs[c], n};
+        x[c] = {t.solution[c], n};
+        carriedTop[c] = rhs[c](1);
+        carriedBottom[c] = rhs[c](n);
+    }
+    bool swap = false;
+    // Row i eliminated into the next one down (or up, with the upper entry): its pivot and right-hand sides
+    // are stored, and the next row's are carried on.
+    const auto eliminate = [&](int i, int next, double& pivot, double(&carried)[C], double eliminated,
+                               double against) {
+        pivots(i) = pivot;
+        for (int c = 0; c < C; ++c)
+            x[c](i) = carried[c];
+        // Written so that a pivot that is not a number asks for dgtsv.
+        swap = swap | !(std::abs(pivot) >= std::abs(eliminated)) | (pivot == 0);
+        const double fact = eliminated / pivot;
+        pivot = diagonal(next) - fact * against;
+        for (int c = 0; c < C; ++c)
+            carried[c] = rhs[c](next) - fact * carried[c];
+    };
+    // Downwards through rows 1..k - 1 and upwards through rows n..k + 2, together: the upward elimination
+    // takes as many steps as the downward or one more.
+    for (int step = 1; step <= n - k - 1; ++step) {
+        if (step <= k - 1) eliminate(step, step + 1, top, carriedTop, lower(step), upper(step));
+        const int i = n + 1 - step;
+        eliminate(i, i - 1, bottom, carriedBottom, upper(i - 1), lower(i - 1));
+    }
+    // Row k + 1 ends the upward elimination, and row k takes it in.
+    if (n > 1) {
+        pivots(k + 1) = bottom;
+        for (int c = 0; c < C; ++c)
+            x[c](k + 1) = carriedBottom[c];
+        swap = swap | !(std::abs(bottom) >= std::abs(upper(k))) | (bottom == 0);
+        const double fact = upper(k) / bottom;
+        top -= fact * lower(k);
+        for (int c = 0; c < C; ++c)
+            carriedTop[c] -= fact * carriedBottom[c];
+    }
+    pivots(k) = top;
+    swap = swap | !(top != 0);
+    double above[C], below[C];
+    for (int c = 0; c < C; ++c) {
+        above[c] = below[c] = carriedTop[c] / top;
+        x[c](k) = above[c];
+    }
+    // Upwards from row k - 1 to 1 and downwards from row k + 1 to n, together.
+    for (int step = 1; step <= std::max(k - 1, n - k); ++step) {
+        if (step <= k - 1) {
+            const int i = k - step;
+            for (int c = 0; c < C; ++c) {
+                above[c] = (x[c](i) - upper(i) * above[c]) / pivots(i);
+                x[c](i) = above[c];
+            }
+        }
+        if (step <= n - k) {
+            const int i = k + step;
+            for (int c = 0; c < C; ++c) {
+                below[c] = (x[c](i) - lower(i - 1) * below[c]) / pivots(i);
+                x[c](i) = below[c];
+            }
+        }
+    }
+    return swap;
+}
+
 // dgtsv itself on copies of the system, one right-hand side after the other; its info.
 int byLapack(int n, const TridiagonalSystem& t, TridiagonalWork& work) {
     int info = 0;
@@ -114,13 +199,6 @@ int byLapack(int n, const TridiagonalSystem& t, TridiagonalWork& work) {
                                       work.upper.data(), t.solution[c], n));
     }
     return info;
-}
-
-template <int S> void dispatch(int n, TridiagonalSystem* systems, TridiagonalWork& work, bool* swaps) {
-    if (systems[0].columns == 1)
-        interleaved<S, 1>(n, systems, work, swaps);
-    else
-        interleaved<S, 2>(n, systems, work, swaps);
 }
 
 } // namespace
@@ -145,9 +223,12 @@ void solveTridiagonal(int n, TridiagonalSystem* systems, int count, TridiagonalW
     }
     bool swaps[2] = {false, false};
     if (count == 1)
-        dispatch<1>(n, systems, work, swaps);
+        swaps[0] = systems[0].columns == 1 ? fromBothEnds<1>(n, systems[0], work)
+                                           : fromBothEnds<2>(n, systems[0], work);
+    else if (systems[0].columns == 1)
+        interleaved<2, 1>(n, systems, work, swaps);
     else
-        dispatch<2>(n, systems, work, swaps);
+        interleaved<2, 2>(n, systems, work, swaps);
     for (int s = 0; s < count; ++s)
         if (swaps[s]) info[s] = byLapack(n, systems[s], work);
 }

@@ -1,17 +1,17 @@
-// Direct solves of tridiagonal systems A x = b of order n with the steps of LAPACK's dgtsv: Gaussian
-// elimination with partial pivoting that carries the right-hand sides along, then back substitution. Each
-// solution is the one dgtsv gives, bit for bit.
+// Direct solves of tridiagonal systems A x = b of order n by Gaussian elimination, with LAPACK's dgtsv
+// (partial pivoting) where a system needs row swaps.
 //
 // A solve is a chain of dependent divisions, one per row on the way down and one on the way back, so its
 // time is the latency of that chain. Two systems with up to two right-hand sides each are solved side by
-// side, their chains interleaved: the two eliminations, and the back substitutions of every right-hand
-// side, overlap, so that four solutions take little longer than one.
+// side, their chains interleaved, in dgtsv's operations, so that each solution is the one dgtsv gives, bit
+// for bit. One system alone is eliminated from both of its ends towards its middle row, which halves its
+// chains; its solution agrees with dgtsv's to the rounding of the elimination.
 //
-// The interleaved steps are those of rows that need no swap. Where a system would swap two rows (its pivot
-// is smaller in magnitude than the entry below it, or not a number) or meets a zero pivot, that system is
-// solved again by dgtsv itself from its untouched inputs, which also gives dgtsv's info. Rows are numbered
-// from 1; the arrays are plain storage of n (diagonal, right-hand sides, solutions) or n - 1 (lower and
-// upper side) entries.
+// The own eliminations take the rows that need no swap. Where a system would swap two rows (a pivot is
+// smaller in magnitude than the entry it eliminates, or not a number) or meets a zero pivot, that system
+// is solved again by dgtsv itself from its untouched inputs, which also gives dgtsv's info. Rows are
+// numbered from 1; the arrays are plain storage of n (diagonal, right-hand sides, solutions) or n - 1
+// (lower and upper side) entries.
 #pragma once
 
 #include <vector>

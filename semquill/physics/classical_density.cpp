@@ -624,7 +624,18 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         list.push_back({kind, index, edge});
         return int(list.size()) - 1;
     };
-    const auto add = [](FrozenTerms::Sum& sum, double a, int value) {
+    // A term of sum l of the current point whose value an earlier term of the point in that sum has (the
+    // point's cells that hold one material) joins that term, its coefficient added to the other's. The
+    // band sums and the derivative's take their terms so; the dopants' sums of the charge keep a term per
+    // cell.
+    int counted[5] = {};
+    const auto add = [&](int l, double a, int value) {
+        FrozenTerms::Sum& sum = *sums[l];
+        for (std::size_t j = std::size_t(counted[l]); j < sum.value.size(); ++j)
+            if (sum.value[j] == value) {
+                sum.a[j] += a;
+                return;
+            }
         sum.a.push_back(a);
         sum.value.push_back(value);
     };
@@ -633,7 +644,7 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     f.fixed.reserve(points);
     // The dopants' values follow the bands', whose count is known at the end: until then a dopant term
     // holds -1 - its dopant value.
-    const auto dopant = [&](FrozenTerms::Sum& sum, TermKind kind, int t, double N, double V, double E) {
+    const auto dopant = [&](int l, TermKind kind, int t, double N, double V, double E) {
         const std::size_t before = f.dopants.size();
         const int s = share(f.dopants, f.firstDopant.back(), kind, t, E);
         if (f.dopants.size() > before) {
@@ -641,11 +652,12 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
             f.dopantEnergy.push_back(donor ? donorEnergy(t) : acceptorEnergy(t));
             f.dopantDegeneracy.push_back(donor ? donorDegeneracy(t) : acceptorDegeneracy(t));
         }
-        add(sum, N, -1 - s);
+        FrozenTerms::Sum& sum = *sums[l];
+        sum.a.push_back(N);
         sum.b.push_back(V);
-        add(f.slopes, N * V, -1 - s);
+        sum.value.push_back(-1 - s);
+        add(4, N * V, -1 - s);
     };
-    int counted[5] = {};
     // The walk of forCellTerms at zero potential energy: its edges are the stored ones.
     forPoints(g, [&](int x, int y, int z) {
         double fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
@@ -654,14 +666,12 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         const int claimed = quantum ? quantumBands(x, y, z) : 0;
         forCellTerms(
             x, y, z, 0.0, claimed, valleys,
-            [&](int t, double N, double V, double ec) { dopant(f.donors, TermKind::donor, t, N, V, ec); },
-            [&](int t, double N, double V, double ev) {
-                dopant(f.acceptors, TermKind::acceptor, t, N, V, ev);
-            },
+            [&](int t, double N, double V, double ec) { dopant(0, TermKind::donor, t, N, V, ec); },
+            [&](int t, double N, double V, double ev) { dopant(1, TermKind::acceptor, t, N, V, ev); },
             [&](int carrier, double weight, double E) {
                 const int s = share(f.bands, f.firstBand.back(), TermKind::band, carrier, E);
-                add(carrier == 0 ? f.electrons : f.holes, weight, s);
-                add(f.slopes, weight, s);
+                add(carrier == 0 ? 2 : 3, weight, s);
+                add(4, weight, s);
             },
             [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
         // The point's count of terms extends the last run or starts a new one.

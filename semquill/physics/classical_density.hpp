@@ -186,9 +186,10 @@ class ClassicalDensity : public BisectionFunction {
         // The terms of one of the charge's four sums, point after point in the walk's order, in parallel
         // lists: factors a (a dopant's density, a band's weight in density) and b (the dopant's cell
         // volume; empty in the band sums) and the index of the term's shared value. The derivative's one
-        // sum has each term's coefficient (density times volume, or the weight) in a. runs: the points in
-        // order as runs of {terms per point, points}; within a run the lists stand by position, the first
-        // term of every point of the run, then the second of every point, and so on.
+        // sum has each term's coefficient (density times volume, or the weight) in a. In the sums without
+        // b the terms of a point with one shared value are one, with the sum of their coefficients. runs:
+        // the points in order as runs of {terms per point, points}; within a run the lists stand by
+        // position, the first term of every point of the run, then the second of every point, and so on.
         struct Sum {
             std::vector<double> a, b;
             std::vector<int> value;

@@ -13,25 +13,32 @@ using namespace semquill;
 
 namespace {
 
-// The arguments whose values differ from std::exp's in their bits, with the first few named.
-void expectSameBits(const std::vector<double>& x, const char* what) {
+// The arguments whose values lie more than 0.51 of a last digit from the exponential, taken in long double
+// (to about 2^-63 of it): the double nearest to it is within 0.5. With the first few named.
+void expectNearest(const std::vector<double>& x, const char* what) {
     std::vector<double> out(x.size(), -1.0);
     exponentials(x.data(), out.data(), x.size());
-    int differ = 0;
+    int far = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
         const double e = std::exp(x[i]);
-        if (std::bit_cast<std::uint64_t>(e) == std::bit_cast<std::uint64_t>(out[i])) continue;
-        if (++differ <= 5)
+        bool near = std::bit_cast<std::uint64_t>(e) == std::bit_cast<std::uint64_t>(out[i]);
+        if (!near && std::isfinite(e) && e >= std::numeric_limits<double>::min()) {
+            const long double exact = std::exp((long double)x[i]);
+            const double digit = std::nextafter(double(exact), 0.0) - double(exact);
+            near = std::abs(((long double)out[i] - exact) / (long double)digit) <= 0.51L;
+        }
+        if (near) continue;
+        if (++far <= 5)
             ADD_FAILURE() << what << ": exp(" << x[i] << ") is " << out[i] << ", std::exp gives " << e;
     }
-    EXPECT_EQ(differ, 0) << what << ": " << differ << " of " << x.size() << " values differ";
+    EXPECT_EQ(far, 0) << what << ": " << far << " of " << x.size() << " values are off";
 }
 
 } // namespace
 
 // Random arguments over the ranges the densities take and over the whole range of normal values, every
 // count from 0 to 9 (the tails after groups of four) and a count across several blocks.
-TEST(Exponentials, GiveTheLibraryValuesBitForBit) {
+TEST(Exponentials, GiveTheNearestDouble) {
     std::mt19937_64 random(20270102);
     const struct {
         const char* what;
@@ -45,13 +52,13 @@ TEST(Exponentials, GiveTheLibraryValuesBitForBit) {
         std::vector<double> x(r.count);
         for (double& v : x)
             v = d(random);
-        expectSameBits(x, r.what);
+        expectNearest(x, r.what);
     }
     for (std::size_t n = 0; n <= 9; ++n) {
         std::vector<double> x;
         for (std::size_t i = 0; i < n; ++i)
             x.push_back(-3.7 * double(i) + 0.1);
-        expectSameBits(x, "a short count");
+        expectNearest(x, "a short count");
     }
 }
 
@@ -71,5 +78,5 @@ TEST(Exponentials, EdgesOfTheReductionAndOfTheRange) {
         for (const double a : {at, std::nextafter(at, -inf), std::nextafter(at, inf), at + step / 2})
             x.push_back(a);
     }
-    expectSameBits(x, "edges");
+    expectNearest(x, "edges");
 }

@@ -89,9 +89,11 @@ TEST(FermiDirac, DegenerateRangeOnBothSidesOfTheSwitch) {
     }
 }
 
-// The many-argument forms give the one-argument values bit for bit in every range and at the switches,
-// for a count that is not a multiple of their block and with the ranges interleaved; so does the -1/2
-// order from the exponentials the 1/2 order stored, and storing them changes nothing.
+// The many-argument forms give the one-argument values to 1e-15 of them (a few last digits: their
+// exponentials may differ from std::exp's in the last, and their series stop where the terms fall below it)
+// in every range and at the switches, for a count that is not a multiple of their block and with the ranges
+// interleaved; the -1/2 order from the exponentials the 1/2 order stored gives its own values bit for bit,
+// and storing them changes nothing.
 TEST(FermiDirac, ManyArgumentsAtOnceGiveTheSingleValues) {
     std::vector<double> eta;
     for (const double e : {-1000.0, -650.0, -40.0, -37.0, -36.99, -30.0, -7.9, -2.05, -2.0, -1.99, 0.0, 3.0,
@@ -99,7 +101,8 @@ TEST(FermiDirac, ManyArgumentsAtOnceGiveTheSingleValues) {
         eta.push_back(e);
     for (int i = 0; i < 150; ++i)
         eta.push_back(i % 3 == 0 ? -37.5 + 0.29 * i : (i % 3 == 1 ? -3 + 0.011 * i : 45.0 - 0.7 * i));
-    // Then whole blocks in the series range alone, which are summed on their own path.
+    // Then whole blocks in the series range alone, which are summed on their own path, each to as many
+    // terms as its largest argument needs: from four to twenty.
     for (int i = 0; i < 300; ++i)
         eta.push_back(-36.9 + 0.1163 * i);
     const std::size_t n = eta.size();
@@ -108,12 +111,15 @@ TEST(FermiDirac, ManyArgumentsAtOnceGiveTheSingleValues) {
     fermiDiracHalf(eta.data(), halfStoring.data(), n, exps.data());
     fermiDiracMinusHalf(eta.data(), minus.data(), n);
     fermiDiracMinusHalfFromExps(eta.data(), exps.data(), minusFromExps.data(), n);
+    const auto near = [](double a, double b) {
+        return std::isnan(b) ? std::isnan(a) : std::abs(a - b) <= 1e-15 * std::abs(b);
+    };
     const auto same = [](double a, double b) { return std::isnan(b) ? std::isnan(a) : a == b; };
     for (std::size_t i = 0; i < n; ++i) {
         const double h = fermiDiracHalf(eta[i]), m = fermiDiracMinusHalf(eta[i]);
-        EXPECT_TRUE(same(half[i], h)) << "1/2 eta " << eta[i] << ": " << half[i] << " " << h;
-        EXPECT_TRUE(same(halfStoring[i], h)) << "1/2 storing, eta " << eta[i];
-        EXPECT_TRUE(same(minus[i], m)) << "-1/2 eta " << eta[i] << ": " << minus[i] << " " << m;
-        EXPECT_TRUE(same(minusFromExps[i], m)) << "-1/2 from exponentials, eta " << eta[i];
+        EXPECT_TRUE(near(half[i], h)) << "1/2 eta " << eta[i] << ": " << half[i] << " " << h;
+        EXPECT_TRUE(same(halfStoring[i], half[i])) << "1/2 storing, eta " << eta[i];
+        EXPECT_TRUE(near(minus[i], m)) << "-1/2 eta " << eta[i] << ": " << minus[i] << " " << m;
+        EXPECT_TRUE(same(minusFromExps[i], minus[i])) << "-1/2 from exponentials, eta " << eta[i];
     }
 }

@@ -1,9 +1,10 @@
 // The tridiagonal solves of several systems and right-hand sides side by side (numerics/tridiagonal_solve):
-// each solution is dgtsv's, whether the system keeps its rows (the interleaved elimination) or would swap
-// them or meets a zero pivot (handed to dgtsv), and whatever the other system of the call does. The
-// elimination takes dgtsv's operations, so the two agree to the last bit with the reference LAPACK; the
-// tests allow 1e-10 of the largest solution entry, which another LAPACK's rounding stays far within and a
-// wrong entry, row or order of operations in the elimination does not.
+// each solution is dgtsv's, whether the system keeps its rows (the interleaved elimination of two systems,
+// the elimination from both ends of one) or would swap them or meets a zero pivot (handed to dgtsv), and
+// whatever the other system of the call does. The interleaved elimination takes dgtsv's operations, so the
+// two agree to the last bit with the reference LAPACK, the one from both ends to its rounding; the tests
+// allow 1e-10 of the largest solution entry, which that rounding stays far within and a wrong entry, row or
+// order of operations in the elimination does not.
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
@@ -105,6 +106,14 @@ TEST(TridiagonalSolve, SolutionsAreDgtsvs) {
         std::vector<Shape> systems;
     } cases[] = {
         {1, {{1, true, 2, 0}}},
+        // One system alone, eliminated from both ends (symmetric, so that its rows need no swap): the
+        // meeting row the first, then the upward elimination as long as the downward, then one step longer.
+        {1, {{2, true, 2, 0}}},
+        {2, {{1, true, 1.5, 0}}},
+        {3, {{2, true, 1.01, 0}}},
+        {4, {{1, true, 1.2, 0}}},
+        {500, {{2, true, 1.5, 0}}},
+        {501, {{1, true, 2, 0}}},
         {2, {{2, false, 1.5, 0}, {2, true, 2, 0}}},
         {3, {{1, true, 1.01, 0}, {1, false, 3, 0}}},
         {500, {{2, true, 1.5, 0}, {2, true, 1.2, 0}}},  // both carriers of a line, two frames each
@@ -160,6 +169,18 @@ TEST(TridiagonalSolve, ZeroPivotsAndRefusals) {
                 << "zero row " << zeroRow << " column " << col;
         }
         EXPECT_EQ(bad.rhs, rhs);
+    }
+    // One system alone, symmetric so that only its zero pivot stops the own elimination: a zero row above
+    // the meeting row, at it, just below it and at the end.
+    for (const int zeroRow : {1, 4, 30, 31, 60}) {
+        RandomSystem bad(60, 1, true, 2, zeroRow, 13);
+        TridiagonalSystem view = bad.system();
+        int info = -1;
+        TridiagonalWork work;
+        solveTridiagonal(60, &view, 1, work, &info);
+        std::vector<double> expected;
+        EXPECT_EQ(info, bad.lapack(0, expected)) << "one system, zero row " << zeroRow;
+        EXPECT_NE(info, 0) << "one system, zero row " << zeroRow;
     }
     RandomSystem s(5, 1, true, 2, 0, 3);
     TridiagonalSystem view = s.system();

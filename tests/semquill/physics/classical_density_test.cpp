@@ -232,11 +232,13 @@ TEST(ClassicalDensity, ChargeDerivativeMatchesFiniteDifferences) {
         a->undefine();
 }
 
-// The terms gathered once for a Poisson solve give the same right-hand side, derivative and densities as
-// the walk over the cells, bit for bit, over a ramp from holes to degenerate electrons with two dopants
-// and a contact; so do the densities a right-hand side keeps. Switches other than the gathered ones,
-// densities at other arguments, and every call after the release, walk the cells.
-TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
+// The terms gathered once for a Poisson solve give the right-hand side, derivative and densities of the
+// walk over the cells, over a ramp from holes to degenerate electrons with two dopants and a contact, to
+// the rounding of their sums: the gathered terms of a point's cells join where they share a value, and
+// their exponentials may differ from std::exp's in the last digit. The densities a right-hand side keeps
+// are the gathered ones bit for bit. Switches other than the gathered ones, densities at other arguments,
+// and every call after the release, walk the cells.
+TEST(ClassicalDensity, GatheredTermsGiveTheCellWalk) {
     auto m = setupModels(gaasDevice(40, doped(40, "1e18", "3e17"), twoContacts, dopants));
     ASSERT_FALSE(m->result.stopped) << m->result.out;
     const Global& g = m->d->global;
@@ -268,16 +270,27 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
             *to = *from;
         }
     };
-    const auto same = [&](const Fields& a, const Fields& b, const char* what) {
-        for (int k = 0; k < a.R.size(); ++k) {
-            EXPECT_EQ(a.R[k], b.R[k]) << what << " right-hand side at " << k;
-            EXPECT_EQ(a.D[k], b.D[k]) << what << " derivative at " << k;
-            EXPECT_EQ(a.n[k], b.n[k]) << what << " electrons at " << k;
-            EXPECT_EQ(a.p[k], b.p[k]) << what << " holes at " << k;
-            EXPECT_EQ(a.nd[k], b.nd[k]) << what << " donors at " << k;
-            EXPECT_EQ(a.na[k], b.na[k]) << what << " acceptors at " << k;
+    // Each field within 1e-13 of the largest magnitude it takes (the charge and its derivative cancel
+    // between the carriers and the dopants), or equal bit for bit.
+    const auto compare = [&](const Fields& a, const Fields& b, const char* what, bool bits) {
+        const std::pair<const Array<double>*, const Array<double>*> fields[] = {
+            {&a.R, &b.R}, {&a.D, &b.D}, {&a.n, &b.n}, {&a.p, &b.p}, {&a.nd, &b.nd}, {&a.na, &b.na}};
+        const char* names[] = {"right-hand side", "derivative", "electrons", "holes", "donors", "acceptors"};
+        for (int f = 0; f < 6; ++f) {
+            const Array<double>&x = *fields[f].first, &y = *fields[f].second;
+            double largest = 0;
+            for (int k = 0; k < x.size(); ++k)
+                largest = std::max(largest, std::abs(x[k]));
+            for (int k = 0; k < x.size(); ++k) {
+                if (bits)
+                    EXPECT_EQ(x[k], y[k]) << what << " " << names[f] << " at " << k;
+                else
+                    EXPECT_NEAR(x[k], y[k], 1e-13 * largest) << what << " " << names[f] << " at " << k;
+            }
         }
     };
+    const auto near = [&](const Fields& a, const Fields& b, const char* what) { compare(a, b, what, false); };
+    const auto same = [&](const Fields& a, const Fields& b, const char* what) { compare(a, b, what, true); };
     for (bool valleys : {false, true}) {
         Fields walked, gathered, other, together;
         evaluate(valleys, walked);
@@ -286,8 +299,8 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
         evaluate(!valleys, other);
         evaluate(valleys, together, true);
         density.releaseTerms();
-        same(walked, gathered, valleys ? "valleys" : "no valleys");
-        same(walked, together, valleys ? "together, valleys" : "together, no valleys");
+        near(walked, gathered, valleys ? "valleys" : "no valleys");
+        same(gathered, together, valleys ? "together, valleys" : "together, no valleys");
         Fields walkedOther;
         evaluate(!valleys, walkedOther);
         same(walkedOther, other, "other switch");
@@ -305,7 +318,7 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
         density.releaseTerms();
         evaluate(false, fresh);
         EXPECT_NE(n, kept.n(35, 1, 1)) << moveFermi;
-        EXPECT_EQ(n, fresh.n(35, 1, 1)) << moveFermi;
+        EXPECT_NEAR(n, fresh.n(35, 1, 1), 1e-13 * n) << moveFermi;
         // Likewise the derivative takes the residual's arguments only at its potential and levels: after a
         // residual here, the derivative at the other side of the old value is the cell walk's there.
         Array<double> R, D, walked;
@@ -317,7 +330,7 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
         density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, D, false, false);
         density.releaseTerms();
         density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, walked, false, false);
-        EXPECT_EQ(D(35, 1, 1), walked(35, 1, 1)) << moveFermi;
+        EXPECT_NEAR(D(35, 1, 1), walked(35, 1, 1), 1e-13 * std::abs(walked(35, 1, 1))) << moveFermi;
         for (Array<double>* a : {&R, &D, &walked})
             a->undefine();
         moved(35, 1, 1) = old;
@@ -389,12 +402,12 @@ TEST(ClassicalDensity, KeptDensitiesFollowLevelsChangedOutsideTheirScope) {
         a->undefine();
 }
 
-// The gathered terms' right-hand side and derivative are the cell walk's bit for bit also where the levels
-// lie far from the edges: potentials up to +-40 V take the dopant levels to full ionization (the fraction
-// exactly 1) and to none (the exponentials clamped), and the bands through every range of the Fermi
-// integral. 43 points, so that the sums of a run end in points beyond the last full group formed side by
-// side.
-TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBitFarFromTheEdges) {
+// The gathered terms' right-hand side and derivative are the cell walk's, to 1e-13 of each, also where the
+// levels lie far from the edges: potentials up to +-40 V take the dopant levels to full ionization (the
+// fraction exactly 1) and to none (the exponentials clamped), and the bands through every range of the
+// Fermi integral, one carrier or dopant far above the others at each point. 43 points, so that the sums of
+// a run end in points beyond the last full group formed side by side.
+TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkFarFromTheEdges) {
     auto m = setupModels(gaasDevice(43, doped(43, "1e18", "3e17"), twoContacts, dopants));
     ASSERT_FALSE(m->result.stopped) << m->result.out;
     const Global& g = m->d->global;
@@ -412,8 +425,8 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBitFarFromTheEdges) {
     density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, D, false, false);
     density.releaseTerms();
     for (int k = 0; k < R.size(); ++k) {
-        EXPECT_EQ(R[k], walkedR[k]) << "right-hand side at " << k;
-        EXPECT_EQ(D[k], walkedD[k]) << "derivative at " << k;
+        EXPECT_NEAR(R[k], walkedR[k], 1e-13 * std::abs(walkedR[k])) << "right-hand side at " << k;
+        EXPECT_NEAR(D[k], walkedD[k], 1e-13 * std::abs(walkedD[k])) << "derivative at " << k;
     }
     for (Array<double>* a : {&phi, &R, &D, &walkedR, &walkedD})
         a->undefine();
