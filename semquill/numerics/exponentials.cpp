@@ -1,6 +1,5 @@
 #include "numerics/exponentials.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>

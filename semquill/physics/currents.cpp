@@ -586,7 +586,8 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
             for (int c = plan.firstCell[std::size_t(j)]; c < plan.firstCell[std::size_t(j) + 1]; ++c)
                 srh += plan.cellVolume[std::size_t(c)] *
                        plan.itemSrh[std::size_t(plan.cellItem[std::size_t(c)])];
-            recombination[j] = srh + 0.0 + 0.0;
+            // Adding 0 turns a rate of -0 into 0, as the sum of the models does below.
+            recombination[j] = srh + 0.0;
             recombination[j + points] = srh;
             recombination[j + 2 * points] = 0;
             recombination[j + 3 * points] = 0;
