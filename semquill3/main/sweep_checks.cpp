@@ -236,11 +236,11 @@ void check_named_steps() {
 }
 
 // Voltage sweep 2 takes the step index of the second loop, whose count an
-// inner sweep takes over: the two step together. An inner sweep of more
-// steps than voltage sweep 2 holds would take that sweep past its last step,
-// past the end of its table or past start + count x step, so such a run is
-// refused before its first step. An inner sweep of as many steps or fewer
-// runs as the loops give it.
+// inner sweep takes over: the two step together. A sweep by step size steps
+// on past its own count, to start + g x step at index g of the loop. A table
+// holds a voltage for each of its own steps only, so an inner sweep of more
+// steps than a table of voltage sweep 2 holds is refused before its first
+// step; one of as many steps or fewer runs as the loops give it.
 void check_second_loop() {
     if (vs::numberofvoltagesweeps < 2) return;
     const type_of_voltagesweep& v = at1(vs::voltagesweepv, 2);
@@ -259,16 +259,16 @@ void check_second_loop() {
     else if (ce::electricfieldsweepl)
         inner = {"electric-field sweep", "$electric-field", "electric-field-sweep-active",
                  "electric-field-sweep-number-of-steps", ce::electricfieldsweepnumberofsteps};
-    if (!inner || inner->steps <= v.numberofsteps) return;
+    if (!inner || !v.tableofvoltagespresentl || inner->steps <= v.numberofsteps) return;
     const std::string held = std::to_string(v.numberofsteps);
     out::line(" Error main: The " + std::string(inner->name) +
               " takes over the second loop of the sweeps with its " + std::to_string(inner->steps) +
               (inner->steps == 1 ? " step." : " steps."));
     out::line(" Voltage sweep 2 steps along with that loop and holds " + held +
               (v.numberofsteps == 1 ? " step" : " steps") + ": the steps past step " + held + " would take");
-    out::line(v.tableofvoltagespresentl ? " it past the end of its table-of-voltages."
-                                        : " it past its last voltage, the start + " + held + " x step-size.");
-    out::line(" Give the two sweeps the same number of steps, or set sweep-active = no for voltage sweep 2.");
+    out::line(" it past the end of its table-of-voltages.");
+    out::line(" Give the two sweeps the same number of steps, give voltage sweep 2 a step-size, or set"
+              " sweep-active = no for it.");
     out::line(" The numbers of steps stand at:");
     out::print({std::string(inner->specifier) + " =", inner->steps});
     block_entries::place_lines(count_line(inner->keyword, inner->active, inner->specifier), inner->keyword,
@@ -314,17 +314,15 @@ void check_run_sweeps() {
     }
 }
 
-void check_voltage_sweep(int sweep, std::span<const double> start_voltages) {
+void check_voltage_sweep(int sweep, std::span<const double> start_voltages, int steps) {
     const type_of_voltagesweep& s = at1(vs::voltagesweepv, sweep);
     if (!s.sweepactivel || !s.stepsizepresentl) return;
     const std::string name = "voltage sweep " + std::to_string(sweep);
     for (std::size_t j = 0; j < start_voltages.size() && j < s.stepsizev.size(); ++j) {
         const std::string what = "the voltage of poisson-cluster-number " +
                                  std::to_string(static_cast<long long>(s.poissonclusternumberv[j]));
-        const swept_value v{name,           what,
-                            "[V]",          start_voltages[j],
-                            s.stepsizev[j], s.numberofsteps,
-                            s.stepsizeline, "$voltage-sweep",
+        const swept_value v{name,           what,  "[V]",          start_voltages[j],
+                            s.stepsizev[j], steps, s.stepsizeline, "$voltage-sweep",
                             "step-size"};
         if (const long long k = first_bad_step(v); k > 0) refuse(v, k, what);
     }

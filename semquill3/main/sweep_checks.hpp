@@ -5,7 +5,7 @@
 // double stops the run with a message that names the sweep's step and its
 // line. So does a run whose output would name a step by more digits than
 // its file names hold, and one whose inner sweep would take voltage sweep 2
-// past its last step, before the first step.
+// past the end of its table of voltages, before the first step.
 #pragma once
 
 #include <span>
@@ -46,15 +46,16 @@ void check(const swept_value& v);
 
 // The sweeps of the run, after the input is read: the inner sweep that the
 // sweep loops take (a doping sweep, else a magnetic-field sweep, else an
-// electric-field sweep) against the steps of voltage sweep 2, which steps
+// electric-field sweep) against the table of voltage sweep 2, which steps
 // along with it; the steps the output names against the digits of its file
 // names; then the values of the outer temperature sweep and the inner sweep.
 void check_run_sweeps();
 
 // The voltage sweep `sweep` (from 1): each swept contact's voltage, from its
 // start in `start_voltages` (one per swept contact) in steps of the sweep's
-// step size.
-void check_voltage_sweep(int sweep, std::span<const double> start_voltages);
+// step size, to the last index `steps` of the loop that steps it (the count
+// of an inner sweep where one takes over the second loop).
+void check_voltage_sweep(int sweep, std::span<const double> start_voltages, int steps);
 
 // The loops of a run, as the sweep loops run them, and the highest step
 // number (the run's step counter, from 0) under which the output names its

@@ -141,7 +141,8 @@ struct loop_state {
     std::array<int, 4> sweep_index_v{};
     bool inner_sweep_l = false;
     array2<double> sweepvoltagestartm;
-    // Per sweep and loop index: this index has triggered the full output.
+    // Per sweep and loop index (from 0, stored from 1): this index has
+    // triggered the full output.
     std::vector<std::vector<bool>> stepdonem;
 };
 
@@ -171,11 +172,11 @@ void step_output(outer_sweep_state& s, loop_state& l) {
         for (int k = 1; k <= std::min(vs::numberofvoltagesweeps, 4); ++k) {
             const auto& sw = vs::voltagesweepv[static_cast<std::size_t>(k - 1)];
             if (!sw.sweepactivel) continue;
-            const int idx = l.sweep_index_v[static_cast<std::size_t>(k - 1)];
-            auto& done = l.stepdonem[static_cast<std::size_t>(k - 1)];
+            const int idx = at1(l.sweep_index_v, k);
+            auto& done = at1(l.stepdonem, k);
             const int every = std::max(1, sw.dataouteverynthstep);
-            if (idx % every == 0 && !done[static_cast<std::size_t>(idx)]) {
-                done[static_cast<std::size_t>(idx)] = true;
+            if (idx % every == 0 && !at1(done, idx + 1)) {
+                at1(done, idx + 1) = true;
                 output_this_step_l = true;
             }
         }
@@ -265,23 +266,6 @@ void voltage_sweep_loops(outer_sweep_state& s, int outer_step) {
     const int nsw = vs::numberofvoltagesweeps;
     const int m = vs::maxsizepoissonclusterssweep();
     l.sweepvoltagestartm = array2<double>({4, m}, 0.0);
-    int most_steps = vs::anyvoltagesweepactivel ? 0 : 1;
-    for (const auto& sw : vs::voltagesweepv)
-        most_steps = std::max(most_steps, sw.numberofsteps);
-    l.stepdonem.assign(static_cast<std::size_t>(std::max(nsw, 4)),
-                       std::vector<bool>(static_cast<std::size_t>(most_steps + 1), false));
-
-    if (vs::anyvoltagesweepactivel) {
-        vs::set_voltage_sweep();
-        for (int k = 1; k <= std::min(nsw, 4); ++k) {
-            std::vector<double> start;
-            for (int j = 1; j <= swept_contacts(k); ++j) {
-                l.sweepvoltagestartm(k, j) = vs::getactualvoltage(k, j);
-                start.push_back(l.sweepvoltagestartm(k, j));
-            }
-            sweep_checks::check_voltage_sweep(k, start);
-        }
-    }
     l.inner_sweep_l =
         vs::anyvoltagesweepactivel || dop::dopingsweepl || cm::magneticfieldsweepl || ce::electricfieldsweepl;
     for (int k = 1; k <= std::min(nsw, 4); ++k) {
@@ -296,6 +280,26 @@ void voltage_sweep_loops(outer_sweep_state& s, int outer_step) {
         l.number_of_steps_v[1] = cm::magneticfieldsweepnumberofsteps;
     } else if (ce::electricfieldsweepl) {
         l.number_of_steps_v[1] = ce::electricfieldsweepnumberofsteps;
+    }
+    // The marks of each sweep's loop indices, 0 to the last index of its
+    // loop: an inner sweep on the second loop takes voltage sweep 2's index
+    // to its own count.
+    l.stepdonem.resize(static_cast<std::size_t>(std::max(nsw, 4)));
+    for (int k = 1; k <= static_cast<int>(l.stepdonem.size()); ++k) {
+        const int last = k <= 4 ? at1(l.number_of_steps_v, k) : 0;
+        at1(l.stepdonem, k).assign(static_cast<std::size_t>(std::max(last, 0) + 1), false);
+    }
+
+    if (vs::anyvoltagesweepactivel) {
+        vs::set_voltage_sweep();
+        for (int k = 1; k <= std::min(nsw, 4); ++k) {
+            std::vector<double> start;
+            for (int j = 1; j <= swept_contacts(k); ++j) {
+                l.sweepvoltagestartm(k, j) = vs::getactualvoltage(k, j);
+                start.push_back(l.sweepvoltagestartm(k, j));
+            }
+            sweep_checks::check_voltage_sweep(k, start, at1(l.number_of_steps_v, k));
+        }
     }
     if (l.inner_sweep_l && s.outer_sweep_l) {
         const std::string bangs(83, '!');

@@ -1883,59 +1883,50 @@ TEST_F(InputSizes, SweepCountsWhoseStepsTheOutputCannotNameAreRefusedBeforeTheFi
 }
 
 // Voltage sweep 2 steps along with the second loop, whose count an inner
-// sweep takes over: an inner sweep of more steps than voltage sweep 2 holds
-// is refused before the first step, naming both counts. Before, the 3-step
-// doping sweep read the 2-entry table past its end (SIGSEGV at step 3), and
-// the 70-step one took the by-step sweep, asked for 0 to 0.05 V, to 1.75 V
-// and wrote past the marks of the steps done (a heap-buffer-overflow in the
-// sanitized build). The runs of as many steps as voltage sweep 2 holds are
-// rows of LoopsRun.VoltageSweepTwoStepsWithTheInnerSweepWithinItsOwnValues.
-TEST_F(InputSizes, InnerSweepOfMoreStepsThanVoltageSweepTwoHoldsIsRefusedBeforeTheFirstStep) {
+// sweep takes over: a table of voltage sweep 2 holds a voltage for each of
+// its own steps only, so an inner sweep of more steps than the table holds is
+// refused before the first step, naming both counts. Before, the 3-step
+// doping sweep read the 2-entry table past its end (SIGSEGV at step 3). A
+// voltage sweep 2 by step size steps on beside such an inner sweep (rows of
+// LoopsRun.VoltageSweepTwoStepsWithTheInnerSweep).
+TEST_F(InputSizes, InnerSweepOfMoreStepsThanTheTableOfVoltageSweepTwoIsRefusedBeforeTheFirstStep) {
     const char* const shipped_sweep = " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  "
                                       "step-size = 0.025d0  number-of-steps = 20";
     const char* const shipped_doping =
         "doping-function-number = 1  impurity-number = 2  doping-concentration = 0.01d0";
-    const auto doping_sweep = [&](const char* steps) {
-        return std::string(shipped_doping) +
-               "  doping-sweep-active = yes  doping-sweep-step-size = 0.0001d0  doping-sweep-number-of-steps "
-               "= " +
-               steps;
-    };
-    const std::string doping_3 = doping_sweep("3"), doping_70 = doping_sweep("70");
+    const std::string doping_3 =
+        std::string(shipped_doping) +
+        "  doping-sweep-active = yes  doping-sweep-step-size = 0.0001d0  doping-sweep-number-of-steps = 3";
     // The diode's voltage sweep followed by a second one on the n contact.
     const std::string table_sweeps =
         " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = 0.025d0  "
         "number-of-steps = 1\n"
         " sweep-number = 2  sweep-active = yes  poisson-cluster-number = 2  table-of-voltages = 0.01d0 0.02d0"
         "  number-of-steps = 2";
-    const std::string step_sweeps = " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  "
-                                    "step-size = 0.025d0  number-of-steps = 0\n"
-                                    " sweep-number = 2  sweep-active = yes  poisson-cluster-number = 2  "
-                                    "step-size = 0.025d0  number-of-steps = 2";
     // The classical junction (the magnetic field in 2D) with two voltage
-    // sweeps, the second of no step, beside a field sweep of one step.
+    // sweeps, the second a table of one step, beside a field sweep of two.
     const auto field_run = [](const std::string& field) {
         return "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 2"
                "  table-of-voltages = 0.1d0  number-of-steps = 1\n"
-               " sweep-number = 2  sweep-active = yes  poisson-cluster-number = 1  step-size = 0.1d0"
-               "  number-of-steps = 0\n$end_voltage-sweep\n\n" +
+               " sweep-number = 2  sweep-active = yes  poisson-cluster-number = 1  table-of-voltages = 0.1d0"
+               "  number-of-steps = 1\n$end_voltage-sweep\n\n" +
                field + "\n$global-parameters";
     };
     const std::string electric =
         field_run("$electric-field\n electric-field-on = yes  electric-field-strength = 1d7  "
                   "electric-field-direction = 1 0 0\n"
                   " electric-field-sweep-active = yes  electric-field-sweep-step-size = 1d6"
-                  "  electric-field-sweep-number-of-steps = 1\n$end_electric-field\n");
+                  "  electric-field-sweep-number-of-steps = 2\n$end_electric-field\n");
     const std::string magnetic =
         field_run("$magnetic-field\n magnetic-field-on = yes  magnetic-field-strength = 0.5d0  "
                   "magnetic-field-direction = 0 0 1\n"
                   " magnetic-field-sweep-active = yes  magnetic-field-sweep-step-size = 1.0d0"
-                  "  magnetic-field-sweep-number-of-steps = 1\n$end_magnetic-field\n");
+                  "  magnetic-field-sweep-number-of-steps = 2\n$end_magnetic-field\n");
     const std::string holds_2 =
         " Voltage sweep 2 steps along with that loop and holds 2 steps: the steps past step 2 "
         "would take";
-    const std::string holds_0 =
-        " Voltage sweep 2 steps along with that loop and holds 0 steps: the steps past step 0 "
+    const std::string holds_1 =
+        " Voltage sweep 2 steps along with that loop and holds 1 step: the steps past step 1 "
         "would take";
     const row rows[] = {
         {.example = "si_diode_1d.in",
@@ -1950,33 +1941,22 @@ TEST_F(InputSizes, InnerSweepOfMoreStepsThanVoltageSweepTwoHoldsIsRefusedBeforeT
          .from2 = shipped_doping,
          .to2 = doping_3.c_str(),
          .last_lines = 16},
-        {.example = "si_diode_1d.in",
-         .from = shipped_sweep,
-         .to = step_sweeps.c_str(),
-         .lines =
-             {" Error main: The doping sweep takes over the second loop of the sweeps with its 70 steps.",
-              holds_2, " it past its last voltage, the start + 2 x step-size.",
-              " doping-sweep-number-of-steps =          70", " Line:           64",
-              " number-of-steps =           2", " Line:           86"},
-         .from2 = shipped_doping,
-         .to2 = doping_70.c_str(),
-         .last_lines = 16},
         {.example = "pn_junction_gaas_1d.in",
          .from = "$global-parameters",
          .to = electric.c_str(),
          .lines = {" Error main: The electric-field sweep takes over the second loop of the sweeps with its "
-                   "1 step.",
-                   holds_0, " it past its last voltage, the start + 0 x step-size.",
-                   " electric-field-sweep-number-of-steps =           1", " Line:           76",
-                   " Keyword:  $electric-field", " number-of-steps =           0", " Line:           71"},
+                   "2 steps.",
+                   holds_1, " it past the end of its table-of-voltages.",
+                   " electric-field-sweep-number-of-steps =           2", " Line:           76",
+                   " Keyword:  $electric-field", " number-of-steps =           1", " Line:           71"},
          .last_lines = 16},
         {.example = "pn_junction_gaas_2d.in",
          .from = "$global-parameters",
          .to = magnetic.c_str(),
          .lines = {" Error main: The magnetic-field sweep takes over the second loop of the sweeps with its "
-                   "1 step.",
-                   " magnetic-field-sweep-number-of-steps =           1", " Line:           79",
-                   " Keyword:  $magnetic-field", " number-of-steps =           0", " Line:           74"},
+                   "2 steps.",
+                   " magnetic-field-sweep-number-of-steps =           2", " Line:           79",
+                   " Keyword:  $magnetic-field", " number-of-steps =           1", " Line:           74"},
          .last_lines = 16},
     };
     for (const row& c : rows) {
@@ -1984,6 +1964,7 @@ TEST_F(InputSizes, InnerSweepOfMoreStepsThanVoltageSweepTwoHoldsIsRefusedBeforeT
         expect_located_stops(std::span<const row>(&c, 1));
         // No step was taken: the table of each step's voltages is not written.
         EXPECT_FALSE(fs::exists(dir / "output" / "sweep_index_to_voltage1D.dat")) << c.to;
+        EXPECT_FALSE(fs::exists(dir / "output" / "sweep_index_to_voltage2D.dat")) << c.to;
     }
 }
 

@@ -317,12 +317,17 @@ TEST_F(LoopsRun, InnerSweepsBesideAVoltageSweepTakeTheValueOfTheirOwnIndex) {
 
 // Voltage sweep 2 steps along with the inner sweep, which runs the second
 // loop: beside an inner sweep of as many steps as it holds, it takes each of
-// its own voltages (a sweep of more steps is refused before the first step,
-// InputSizes.InnerSweepOfMoreStepsThanVoltageSweepTwoHolds...). An inactive
-// voltage sweep 2 keeps its start voltage beside an inner sweep of any count
-// (before, the 3-step doping sweep read its 2-entry table past its end and
-// ended in SIGSEGV, and the 3-step field sweep took it to 0.15 V).
-TEST_F(LoopsRun, VoltageSweepTwoStepsWithTheInnerSweepWithinItsOwnValues) {
+// its own voltages; a sweep by step size steps on beside a longer inner
+// sweep, to start + g x step at each index g of the loop (a table shorter
+// than the inner sweep is refused before the first step,
+// InputSizes.InnerSweepOfMoreStepsThanTheTableOfVoltageSweepTwo...). An
+// inactive voltage sweep 2 keeps its start voltage beside an inner sweep of
+// any count. Before, the 3-step doping sweep beside a by-step sweep of 2
+// steps was refused, and where it ran (before that refusal) the marks of the
+// steps done were read past their end; the 3-step doping sweep read a 2-entry
+// table past its end and ended in SIGSEGV, and the 3-step field sweep took an
+// inactive sweep to 0.15 V.
+TEST_F(LoopsRun, VoltageSweepTwoStepsWithTheInnerSweep) {
     std::string doping = pn_junction();
     const std::string key = "doping-function-number = 2  impurity-number = 1  doping-concentration = 0.1d0";
     const auto doping_steps = [&](const char* steps) {
@@ -348,6 +353,10 @@ TEST_F(LoopsRun, VoltageSweepTwoStepsWithTheInnerSweepWithinItsOwnValues) {
     };
     const std::string table = "table-of-voltages = -0.01d0 -0.02d0  number-of-steps = 2";
     const std::string by_step = "step-size = 0.05d0  number-of-steps = 2";
+    // Every second index of voltage sweep 2 asks for the full output: the marks of the indices done
+    // reach the inner sweep's last index.
+    const std::string by_step_every_2 = by_step + "  data-out-every-nth-step = 2";
+    const std::string no_step = "step-size = -0.05d0  number-of-steps = 0";
     struct row {
         std::string input;
         std::vector<double> second; // the p contact's voltage at the inner sweep's steps 0, 1, ...
@@ -355,6 +364,8 @@ TEST_F(LoopsRun, VoltageSweepTwoStepsWithTheInnerSweepWithinItsOwnValues) {
     for (const row& c : std::vector<row>{
              {doping_steps("2") + sweeps("yes", table), {0.0, -0.01, -0.02}},
              {pn_junction() + field_steps("2") + sweeps("yes", by_step), {0.0, 0.05, 0.1}},
+             {doping_steps("3") + sweeps("yes", by_step_every_2), {0.0, 0.05, 0.1, 0.15}},
+             {pn_junction() + field_steps("3") + sweeps("yes", no_step), {0.0, -0.05, -0.1, -0.15}},
              {doping_steps("3") + sweeps("no", table), {0.0, 0.0, 0.0, 0.0}},
              {pn_junction() + field_steps("3") + sweeps("no", by_step), {0.0, 0.0, 0.0, 0.0}},
          }) {

@@ -143,17 +143,20 @@ TEST(SweepChecks, HighestStepTheOutputNames) {
 // voltage and one step each: the run stops at the first step g whose
 // start + g x step is not finite, at whichever contact, naming the step, the
 // contact and the line of the step size, and only there; the last step is
-// the one that decides, whatever the steps before it. An inactive sweep or
-// one without a step size is not looked at.
+// the one that decides, whatever the steps before it. The steps are those of
+// the loop that steps the sweep: an inner sweep of more steps than the sweep's
+// own count takes it on to its own last index. An inactive sweep or one
+// without a step size is not looked at.
 TEST(SweepChecks, VoltageSweepStopsAtTheFirstStepWhoseVoltageIsNotFinite) {
     constexpr double most = std::numeric_limits<double>::max();
     struct row {
         const char* name;
         std::vector<double> start, step;
-        int steps;
+        int steps;        // the last index of the sweep's loop
         int refused_step; // 0: the sweep runs
         int contact;      // the Poisson cluster named
         bool active = true, step_given = true;
+        int own_steps = -1; // the sweep's number-of-steps; -1: the loop's
     };
     const row rows[] = {
         {"finite to the last step", {0.0, 0.0}, {0.1, 1e308}, 1, 0, 0},
@@ -169,6 +172,17 @@ TEST(SweepChecks, VoltageSweepStopsAtTheFirstStepWhoseVoltageIsNotFinite) {
         {"no steps", {0.0, 0.0}, {1e308, 1e308}, 0, 0, 0},
         {"inactive", {0.0, 0.0}, {0.1, 1e308}, 20, 0, 0, false},
         {"without a step size", {0.0, 0.0}, {0.1, 1e308}, 20, 0, 0, true, false},
+        // Four quarters of the largest double make it, a fifth leaves it: after the sweep's own 3 steps.
+        {"an inner sweep's loop past the sweep's own count",
+         {0.0, 0.0},
+         {0.1, most / 4},
+         6,
+         5,
+         7,
+         true,
+         true,
+         3},
+        {"the sweep's own count past its loop's", {0.0, 0.0}, {0.1, most / 4}, 3, 0, 0, true, true, 6},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -178,11 +192,11 @@ TEST(SweepChecks, VoltageSweepStopsAtTheFirstStepWhoseVoltageIsNotFinite) {
         s.stepsizepresentl = r.step_given;
         s.stepsizev = r.step;
         s.stepsizeline = 85;
-        s.numberofsteps = r.steps;
+        s.numberofsteps = r.own_steps < 0 ? r.steps : r.own_steps;
         s.poissonclusternumberv = {3.0, 7.0};
         sq3::voltage_sweep::voltagesweepv = {s};
         sq3::voltage_sweep::numberofvoltagesweeps = 1;
-        const auto run = test_support::run_captured([&] { sc::check_voltage_sweep(1, r.start); });
+        const auto run = test_support::run_captured([&] { sc::check_voltage_sweep(1, r.start, r.steps); });
         EXPECT_EQ(run.stopped(), r.refused_step != 0) << run.out;
         if (r.refused_step == 0) continue;
         const std::string first = " Error main: Step " + std::to_string(r.refused_step) + " of the " +
