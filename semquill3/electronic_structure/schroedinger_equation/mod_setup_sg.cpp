@@ -13,7 +13,6 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
-#include "input_parser/block_entries.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
@@ -21,7 +20,6 @@
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -39,19 +37,9 @@ namespace ll = linkedlist_matrixelements;
 // Where the quantum models of cluster `qc` make axis d (from 0) periodic: the
 // lines of their boundary-condition specifier of that axis.
 void place_periodic_boundary(int qc, int d) {
-    static constexpr const char* specifiers[] = {"boundary-condition-100", "boundary-condition-010",
-                                                 "boundary-condition-001"};
     out::print({"The boundary of quantum cluster " + std::to_string(qc) +
                 " is periodic along the axis, which the cluster's grid points do not span; it stands at:"});
-    getboundarycondschroed::for_each_model_boundary(
-        qc, specifiers[d], [d](const char* keyword, int line, const std::string& value) {
-            // The periodic entries, in any letter case.
-            std::string word = value.substr(0, 3);
-            std::transform(word.begin(), word.end(), word.begin(),
-                           [](unsigned char c) { return std::tolower(c); });
-            if (word != "per") return;
-            block_entries::place_lines(line, keyword, specifiers[d], block_entries::labels::compact);
-        });
+    getboundarycondschroed::place_periodic_entries(qc, d + 1);
 }
 
 using cplx = std::complex<double>;

@@ -16,6 +16,7 @@
 #include "discretization/box_int_routines.hpp"
 #include "electronic_structure/schroedinger_equation/discretize_sg_box.hpp"
 #include "electronic_structure/schroedinger_equation/mod_discretize_sg.hpp"
+#include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -167,6 +168,38 @@ void write_elements(assembly& a, int mode, int num_qc, int p, const std::array<c
             }
 }
 
+// The finite differences wrap periodic direction d (from 1) around at the
+// ends of the grid: the last node couples to the first over one spacing, the
+// mean of the two end spacings. A quantum cluster that reaches both ends is
+// periodic over its own nodes. One that does not would be solved as a closed
+// region, its neighbours beyond its ends dropped, while its K values take the
+// period of its own nodes: such a run stops, as the isotropic finite
+// differences stop on it.
+void periodic_finite_differences(int num_qc, int d) {
+    const auto [lo, hi] = structure_functions::getquclusterminmaxgridpoints(num_qc, d);
+    const int n = d == 1 ? g::n_1 : d == 2 ? g::n_2 : g::n_3;
+    if (lo == 1 && hi == n) {
+        out::write("(A,I1,A)", {"   The finite differences are periodic along direction #", d,
+                                ": the last grid node couples to the first over the mean of the two end "
+                                "spacings."});
+        return;
+    }
+    out::line("   Quantum cluster " + std::to_string(num_qc) + " takes grid nodes " + std::to_string(lo) +
+              " to " + std::to_string(hi) + " of 1 to " + std::to_string(n) +
+              " along it, and the finite differences close a period only at the ends of the grid: the run "
+              "stops.");
+    static constexpr const char* axes[] = {"x", "y", "z"};
+    stop_at("Error Setup_sg_Matrix: When using periodic boundary conditions for quantum-models with "
+            "anisotropic masses, quantum cluster must extend over whole " +
+                std::string(at1(axes, d)) + " direction.",
+            [num_qc, d] {
+                out::print({"The boundary of quantum cluster " + std::to_string(num_qc) +
+                            " is periodic along the axis, which the cluster's grid points do not span; it "
+                            "stands at:"});
+                getboundarycondschroed::place_periodic_entries(num_qc, d);
+            });
+}
+
 } // namespace
 
 void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_view chargeC,
@@ -175,9 +208,10 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
                      std::span<double> diag_sgv, double& reference_energy) {
     const int dim = module_common_masks::domain_dimension;
     const bool box = control_numeric::boxintegrationl;
-    // Both stencils of this assembly wrap a periodic axis around, so a
-    // periodic word passes without the k.p stencil's warning.
-    mod_setup_kp_mat::check_boundary_words(boundaryCV, dim, false, "   Direction #");
+    // A periodic direction of the finite differences prints the set-up's
+    // warning and then what this assembly does along it.
+    mod_setup_kp_mat::check_boundary_words(boundaryCV, dim, !box, "   Direction #",
+                                           [num_qc](int d) { periodic_finite_differences(num_qc, d); });
     const bool one_pass = control_numeric::discretize_only_oncel;
     assembly a;
     a.id = id;

@@ -1,5 +1,6 @@
 #include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
@@ -7,6 +8,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 namespace sq3 {
 
@@ -145,10 +147,29 @@ void place_model_boundaries(int num_qc, int dim) {
         if (dim-- <= 0) break;
         for_each_model_boundary(
             num_qc, specifier, [specifier](const char* keyword, int line, const std::string& value) {
-                out::line(" " + std::string(specifier) + " = " + value);
+                // Appended part by part, which the compiler does not take for an overlapping copy.
+                std::string text = " ";
+                text += specifier;
+                text += " = ";
+                text += value;
+                out::line(text);
                 block_entries::place_lines(line, keyword, specifier, block_entries::labels::compact);
             });
     }
+}
+
+void place_periodic_entries(int num_qc, int axis) {
+    static constexpr const char* specifiers[] = {"boundary-condition-100", "boundary-condition-010",
+                                                 "boundary-condition-001"};
+    const char* specifier = at1(specifiers, axis);
+    for_each_model_boundary(
+        num_qc, specifier, [specifier](const char* keyword, int line, const std::string& value) {
+            std::string word = value.substr(0, 3);
+            std::transform(word.begin(), word.end(), word.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            if (word == "per")
+                block_entries::place_lines(line, keyword, specifier, block_entries::labels::compact);
+        });
 }
 
 } // namespace getboundarycondschroed

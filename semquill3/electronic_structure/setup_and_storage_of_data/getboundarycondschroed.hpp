@@ -51,4 +51,8 @@ void for_each_model_boundary(
 // value with the line that gives it.
 void place_model_boundaries(int num_qc, int dim);
 
+// The lines of those models' entries that make axis `axis` (1 x, 2 y, 3 z)
+// periodic, in any letter case of the word.
+void place_periodic_entries(int num_qc, int axis);
+
 } // namespace sq3::getboundarycondschroed

@@ -298,7 +298,7 @@ void count_matrix(std::int64_t& counter, const dk::kp_block& block, std::string_
 }
 
 void check_boundary_words(std::span<const std::string> boundary, int dim, bool warn_periodic,
-                          std::string_view error_label) {
+                          std::string_view error_label, const std::function<void(int)>& after_warning) {
     for (int d = 1; d <= dim; ++d) {
         const std::string& w = at1(boundary, d);
         const std::string_view w3 = std::string_view(w).substr(0, 3);
@@ -307,6 +307,7 @@ void check_boundary_words(std::span<const std::string> boundary, int dim, bool w
             if (warn_periodic) {
                 out::line(" Warning Setup_kp_Matrix: Periodic boundary conditions not implemented yet.");
                 out::write("(A,I1,A,A)", {"   direction #", d, ": The boundary condition is: ", w3});
+                if (after_warning) after_warning(d);
             }
             continue;
         }

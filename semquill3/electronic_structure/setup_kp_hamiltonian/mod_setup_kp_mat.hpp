@@ -28,6 +28,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,10 +88,12 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
 void check_dense_kp_memory(int num_qc, int points, int bands, int solve_copies, std::string_view arrays);
 
 // The boundary words of an assembly: "dir" and "neu" pass, "per" passes
-// with a warning when warn_periodic (a stencil that does not wrap around),
-// any other word prints the direction (after error_label) and stops.
+// with a warning when warn_periodic, any other word prints the direction
+// (after error_label) and stops. After the warning of direction d (from 1),
+// `after_warning` (when given) says what the assembly does along it.
 void check_boundary_words(std::span<const std::string> boundary, int dim, bool warn_periodic,
-                          std::string_view error_label = " Direction #");
+                          std::string_view error_label = " Direction #",
+                          const std::function<void(int)>& after_warning = {});
 
 // The dump of a dense matrix at high debug levels: stem + "_" + form +
 // "_real.mtx" and "_imag.mtx", one line per row of m.

@@ -689,6 +689,104 @@ TEST_F(PeriodicCells, ClusterInsideTheDomainTakesThePeriodOfItsOwnNodes) {
     }
 }
 
+// The anisotropic finite differences wrap a periodic axis around at the ends
+// of the grid. A cell whose quantum cluster reaches both ends prints the
+// set-up's two warning lines of the periodic direction and then the line that
+// says what the run does there, at every solve, and runs. One whose cluster
+// fills only a stretch of its periodic axis stops at its first solve, after
+// those two lines and the line that says why, with the line of its periodic
+// boundary condition: a 2D wire array periodic along x (the cluster from 1.5
+// to 12 nm of 13.5 nm, 0.25 nm cells to 8.5 nm, 0.5 nm beyond) and a 3D dot
+// array periodic along y (1 to 7 nm of 8 nm, 0.5 nm cells to 5 nm, 1 nm
+// beyond), each a GaAs box in Al(0.3)Ga(0.7)As. Before, both ran to exit 0
+// with no such line, their levels those of the closed cluster, flat in K
+// where their twins that fill their own domains disperse (the wire's ground
+// level 0.926124 eV at K = 0 against its twin's 0.918717 eV).
+TEST_F(PeriodicCells, AnisotropicFiniteDifferencesStopOnAClusterThatDoesNotReachBothEndsOfItsPeriodicAxis) {
+    const std::string anisotropic = " schroedinger-masses-anisotropic = yes\n";
+    const std::vector<segment> wire_inner = {{1.5, 8.5, 0.25}, {8.5, 12, 0.5}};
+    std::vector<segment> wire_outer = wire_inner;
+    wire_outer.insert(wire_outer.begin(), segment{0, 1.5, 0.5});
+    wire_outer.push_back({12, 13.5, 0.5});
+    const std::vector<segment> dot_inner = {{1, 5, 0.5}, {5, 7, 1}};
+    std::vector<segment> dot_outer = dot_inner;
+    dot_outer.insert(dot_outer.begin(), segment{0, 1, 0.5});
+    dot_outer.push_back({7, 8, 1});
+    const std::vector<segment> flat = {{0, 6, 0.5}}, x_dot = {{0, 4, 1}}, z_dot = {{0, 3, 1}};
+    struct row {
+        std::string name;
+        cell inside, twin;
+        int direction;
+        std::string nodes; // the cluster's nodes along it
+        const char* axis;
+        const char* line; // of its boundary-condition specifier
+        const char* specifier;
+    };
+    cell wire{{wire_outer, flat}, {3, 1}, {{4.5, 10.5}, {1.5, 4.5}}, 0.3, "el", 2, anisotropic};
+    wire.quantum = {{1.5, 12}, {0, 6}};
+    wire.boundaries = {"periodic", "Dirichlet"};
+    cell wire_twin = wire;
+    wire_twin.axes[0] = wire_inner;
+    wire_twin.quantum = {};
+    cell dot{{x_dot, dot_outer, z_dot}, {1, 3, 1}, {{1, 3}, {2, 6}, {1, 2}}, 0.3, "el", 2, anisotropic};
+    dot.quantum = {{0, 4}, {1, 7}, {0, 3}};
+    dot.boundaries = {"Dirichlet", "periodic", "Dirichlet"};
+    cell dot_twin = dot;
+    dot_twin.axes[1] = dot_inner;
+    dot_twin.quantum = {};
+    const row rows[] = {
+        {"2D wire array", wire, wire_twin, 1, "4 to 39 of 1 to 42", "x", " Line:           62",
+         " Specifier: boundary-condition-100"},
+        {"3D dot array", dot, dot_twin, 2, "3 to 13 of 1 to 14", "y", " Line:           67",
+         " Specifier: boundary-condition-010"},
+    };
+    for (const row& c : rows) {
+        const std::string d = std::to_string(c.direction);
+        const std::string warning =
+            " Warning Setup_kp_Matrix: Periodic boundary conditions not implemented yet.\n"
+            "   direction #" +
+            d + ": The boundary condition is: per\n";
+        const auto t = run(cell_input(c.twin));
+        ASSERT_EQ(t.status, 0) << c.name << " twin\n" << test_support::ending(t.out);
+        // Three solves, one per K.
+        EXPECT_EQ(test_support::count_of(
+                      t.out, warning + "   The finite differences are periodic along direction #" + d +
+                                 ": the last grid node couples to the first over the mean "
+                                 "of the two end spacings.\n"),
+                  3u)
+            << c.name << " twin\n"
+            << t.out;
+
+        const auto r = run(cell_input(c.inside));
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << test_support::ending(r.out);
+        EXPECT_EQ(test_support::count_of(r.out, warning + "   Quantum cluster 1 takes grid nodes " + c.nodes +
+                                                    " along it, and the finite differences close a period "
+                                                    "only at the ends of the grid: the run stops.\n"),
+                  1u)
+            << c.name << "\n"
+            << r.out;
+        EXPECT_EQ(r.out.find(" Eigenvalues ("), std::string::npos) << c.name;
+        // The stop's text goes to the error stream, its located lines to the log.
+        EXPECT_NE(
+            r.err.find("STOP Error Setup_sg_Matrix: When using periodic boundary conditions for "
+                       "quantum-models with anisotropic masses, quantum cluster must extend over whole " +
+                       std::string(c.axis) + " direction."),
+            std::string::npos)
+            << c.name << "\n"
+            << r.err;
+        const auto last = tail(r.out, 5);
+        const std::vector<std::string> want = {" The boundary of quantum cluster 1 is periodic along the "
+                                               "axis, which the cluster's grid points do "
+                                               "not span; it stands at:",
+                                               c.line, " Keyword:  $quantum-model-electrons", c.specifier};
+        auto at = last.begin();
+        for (const std::string& l : want) {
+            at = std::find(at, last.end(), l);
+            ASSERT_NE(at, last.end()) << c.name << ": [" << l << "]\n" << test_support::ending(r.out);
+        }
+    }
+}
+
 // Finite differences in 2D and 3D with isotropic and anisotropic masses on
 // periodic axes whose end spacings differ: the last node and the first
 // couple over one spacing, the mean of the first and the last, from both

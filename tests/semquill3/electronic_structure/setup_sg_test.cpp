@@ -23,6 +23,7 @@
 #include "common/system_specific_module.hpp"
 #include "output/control_output.hpp"
 #include "run_program.hpp"
+#include "text_edit.hpp"
 
 #include <unistd.h>
 
@@ -499,11 +500,16 @@ TEST_F(SetupSgMatrix, ConstantEnvelopeAndInputChecks) {
     const double c = sq3::derived_constants::h2b2m_evaa2, m = 0.067;
     ASSERT_FALSE(assemble_form({"per", "neu"}, "iterat", {0.02, 0, 0}).did_stop) << printed;
     // The stencil wraps the periodic axis around (the rows below sum to the
-    // Bloch energy only so), so the k.p stencil's warning that periodic
-    // boundaries are not built is not printed; before, every such solve
-    // printed it.
-    EXPECT_EQ(printed.find("Periodic boundary conditions not implemented"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("The boundary condition is: per"), std::string::npos) << printed;
+    // Bloch energy only so). The set-up's two warning lines of a periodic
+    // direction are followed by the line that says so, once per direction
+    // and solve (before, nothing was printed).
+    const std::string warning =
+        " Warning Setup_kp_Matrix: Periodic boundary conditions not implemented yet.\n"
+        "   direction #1: The boundary condition is: per\n"
+        "   The finite differences are periodic along direction #1: the last grid node "
+        "couples to the first over the mean of the two end spacings.\n";
+    EXPECT_EQ(test_support::count_of(printed, warning), 1u) << printed;
+    EXPECT_EQ(test_support::count_of(printed, "direction #2"), 0u) << printed;
     const int n = g::dim_qrv(1);
     for (int r = 1; r <= n; ++r) {
         cplx y = 0;
