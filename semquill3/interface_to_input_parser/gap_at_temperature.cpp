@@ -13,6 +13,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/mod_global_parameters.hpp"
+#include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 #include "input_parser/quantum_cluster/mod_qm_models.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "interface_to_input_parser/input_kp_parameters.hpp"
@@ -25,6 +26,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -196,23 +198,40 @@ void place_gap_values(int n) {
     stop();
 }
 
-// Whether the run's k.p models are hole models of 4 or 6 bands only: their
-// set-up takes a conduction band at or below the valence band with its
-// warning and goes on (E_separate at the top of the valence band), where an
-// 8x8 model stops on it.
-bool kp_holes_of_four_or_six_bands_only() {
-    bool any = false;
+// Per quantum cluster (element q - 1 for cluster q): its k.p set-up takes a
+// conduction band at or below the valence band with its warning and goes on
+// (E_separate at the top of the valence band). So do clusters of 4- or 6-band
+// hole models and no 8-band model; an 8-band model stops on a closed gap of
+// its cluster.
+std::vector<bool> clusters_that_warn_of_a_closed_gap() {
+    std::vector<bool> four_or_six, eight;
     for (const type_qm_model& m : mod_qm_models::qm_models) {
-        if (m.model_type == 2) return false;
-        if (m.model_type == 3 || m.model_type == 4) any = true;
+        if (m.cluster_number < 1) continue;
+        const auto c = static_cast<std::size_t>(m.cluster_number);
+        if (four_or_six.size() < c) {
+            four_or_six.resize(c, false);
+            eight.resize(c, false);
+        }
+        if (m.model_type == 2) at1(eight, m.cluster_number) = true;
+        if (m.model_type == 3 || m.model_type == 4) at1(four_or_six, m.cluster_number) = true;
     }
-    return any;
+    for (std::size_t c = 0; c < four_or_six.size(); ++c)
+        four_or_six[c] = four_or_six[c] && !eight[c];
+    return four_or_six;
+}
+
+// Whether material grid point p lies in a quantum cluster of `warned`.
+bool in_warned_cluster(const std::vector<bool>& warned, int p) {
+    const auto& belongs = mod_belongs_to_quantum_cluster::belongs_to_quantum_cluster;
+    if (p < 1 || p > static_cast<int>(belongs.size())) return false;
+    const int c = at1(belongs, p);
+    return c >= 1 && c <= static_cast<int>(warned.size()) && at1(warned, c);
 }
 
 } // namespace
 
 void check_gaps() {
-    if (control_numeric::brokengapl || kp_holes_of_four_or_six_bands_only()) return;
+    if (control_numeric::brokengapl) return;
     // The coldest and the hottest step of the run: its start and the end of
     // its sweep. A conduction band shifts with the temperature one way (the
     // sign of its alpha), so no step between closes a gap that both keep open.
@@ -234,18 +253,24 @@ void check_gaps() {
     long long points = 1;
     for (int d = 0; d < module_common_masks::domain_dimension; ++d)
         points *= size[static_cast<std::size_t>(d)];
-    // Each material and alloy content once; of those whose gap is closed at
-    // a temperature of the run, the one that closes it at the lowest
+    // Each material and alloy content once, within the quantum clusters whose
+    // k.p set-up warns of a closed gap and elsewhere; of those whose gap is
+    // closed at a temperature of the run, the one that closes it at the lowest
     // temperature (0 K for a gap closed there already, then the lowest gap).
-    std::set<std::pair<int, double>> done;
+    // Within such a cluster a gap that the material's values close at 0 K
+    // too goes on to that warning; one that a temperature of the run closes
+    // is refused there as well.
+    const std::vector<bool> warned = clusters_that_warn_of_a_closed_gap();
+    std::set<std::tuple<int, double, bool>> done;
     std::optional<closing> first;
     for (long long p = 1; p <= points; ++p) {
         const auto c = material_point::locate_content("check_gaps", static_cast<int>(p));
         const bool ternary = c.kind == 2 || c.kind == 4;
-        const std::pair<int, double> key = {c.material, ternary ? c.x : 0.0};
-        if (!done.insert(key).second) continue;
+        const double content = ternary ? c.x : 0.0;
+        const bool warns = in_warned_cluster(warned, static_cast<int>(p));
+        if (!done.insert({c.material, content, warns}).second) continue;
         if (material_point::crystal_of_kind(c.kind).empty()) continue;
-        const band_parameters::alloy_content x = {key.second};
+        const band_parameters::alloy_content x = {content};
         const int n = at1(module_type_material_info::material_info, c.material).material_number;
         const valence_top v = valence_of(n, x);
         closing found{c.material, x};
@@ -260,6 +285,7 @@ void check_gaps() {
             found.sweep_end = cold_end;
         }
         found.open_at_0 = gap_of(v, lowest_cb(n, x, 0.0)) > 0.0;
+        if (!found.open_at_0 && warns) continue;
         if (found.open_at_0) found.temperature = open_below(n, x, v, found.closed);
         if (!first || before(found, *first)) first = found;
     }

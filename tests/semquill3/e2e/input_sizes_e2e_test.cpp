@@ -1042,7 +1042,8 @@ TEST_F(InputSizes, BrokenGapLeavesAClosedGapToTheKpSetUp) {
 // gap with the single-band or the 8-band model stays refused
 // (GapThatTheValuesOfAMaterialCloseIsRefusedNamingThem,
 // BrokenGapLeavesAClosedGapToTheKpSetUp), also where 6-band holes stand
-// beside 8-band electrons.
+// beside 8-band electrons in one cluster, whose 8-band set-up stops on it
+// (a cluster of each, ClosedGapGoesOnInTheClustersWhoseKpSetUpWarnsOfIt).
 TEST_F(InputSizes, ClosedGapOfHolesInFourOrSixBandsGoesOnWithTheKpSetUpsWarning) {
     const std::pair<std::string, std::string> closed = {
         "$global-parameters", "$binary-zb-default\n binary-type      = GaAs\n"
@@ -1098,8 +1099,8 @@ TEST_F(InputSizes, ClosedGapOfHolesInFourOrSixBandsGoesOnWithTheKpSetUpsWarning)
             // The file prints nine digits after the point.
             EXPECT_NEAR(closed_levels[k], open_levels[k], 2e-9) << "state " << k + 1;
     }
-    // Beside an 8-band model of the electrons, whose set-up stops on a closed
-    // gap, the gap check still refuses it.
+    // Beside an 8-band model of the electrons of the same cluster, whose
+    // set-up stops on a closed gap, the gap check still refuses it.
     const auto mixed = run_changed("qw_gaas_algaas_kp_1d.in",
                                    {closed,
                                     {" model-number = 1  cluster-numbers = 1  model-name = 8x8kp\n"
@@ -1110,6 +1111,87 @@ TEST_F(InputSizes, ClosedGapOfHolesInFourOrSixBandsGoesOnWithTheKpSetUpsWarning)
     EXPECT_NE(mixed.out.find(" Error check_gaps: the band gap of material 2 'GaAs' is 0 or below"),
               std::string::npos)
         << test_support::ending(mixed.out);
+}
+
+// The k.p set-up looks at the band edges of each quantum cluster: a 6-band
+// cluster whose gap is closed warns and goes on, an 8-band one stops. A
+// 100 nm device of two clusters, the 6-band holes of the shipped GaAs well
+// (0 to 50 nm) and the 8-band electrons of an Al(0.1)Ga(0.9)As well (55 to
+// 95 nm) in Al(0.3)Ga(0.7)As, with GaAs's conduction band moved below its
+// valence band: the 6-band cluster's warning, and the run ends at exit 0;
+// with the two models exchanged, so that the 8-band cluster holds the
+// closed gap, the gap check refuses it. Before, both were refused. A
+// temperature at which a gap closes is refused whatever the models: the
+// shipped 6-band well at 3100 K, as its single-band twin is (before, it ran
+// to exit 0 with 162 lines "Error RootBisection: Root must be bracketed").
+TEST_F(InputSizes, ClosedGapGoesOnInTheClustersWhoseKpSetUpWarnsOfIt) {
+    const std::pair<std::string, std::string> closed = {
+        "$global-parameters", "$binary-zb-default\n binary-type      = GaAs\n"
+                              " conduction-band-energies = -0.9d0 1.015d0 1.181d0\n$end_binary-zb-default\n\n"
+                              "$global-parameters"};
+    const std::string electrons = " model-number = 1  cluster-numbers = 1  model-name = 8x8kp\n"
+                                  " conduction-band-numbers";
+    const std::string holes =
+        " model-number = 1  cluster-numbers = 1  model-name = 8x8kp\n valence-band-numbers";
+    const auto two_clusters = [&](const char* electron_cluster, const char* hole_cluster) {
+        return std::vector<std::pair<std::string, std::string>>{
+            {"x-coordinates = 0d0 50d0\n pseudomorphic-on", "x-coordinates = 0d0 100d0\n pseudomorphic-on"},
+            {" region-number = 3  base-geometry = line  region-priority = 1  x-coordinates = 30d0 50d0",
+             " region-number = 3  base-geometry = line  region-priority = 1  x-coordinates = 30d0 100d0\n"
+             " region-number = 4  base-geometry = line  region-priority = 2  x-coordinates = 70d0 80d0"},
+            {" x-grid-lines   = 0d0 20d0 30d0 50d0\n x-nodes        = 79  39  79",
+             " x-grid-lines   = 0d0 20d0 30d0 100d0\n x-nodes        = 79  39  279"},
+            {" cluster-number = 1  region-numbers = 1 3 4\n cluster-number = 2  region-numbers = 2",
+             " cluster-number = 1  region-numbers = 1 3 5\n cluster-number = 2  region-numbers = 2\n"
+             " cluster-number = 3  region-numbers = 4"},
+            {" material-number = 2  material-name = GaAs            cluster-numbers = 2",
+             " material-number = 2  material-name = GaAs            cluster-numbers = 2\n"
+             " material-number = 3  material-name = Al(x)Ga(1-x)As  alloy-function = constant  "
+             "cluster-numbers = 3"},
+            {" material-number = 1  function-name = constant  xalloy = 0.3d0",
+             " material-number = 1  function-name = constant  xalloy = 0.3d0\n"
+             " material-number = 3  function-name = constant  xalloy = 0.1d0"},
+            {" region-number = 1  region-priority = 1  base-geometry = line  x-coordinates = 0d0 50d0\n",
+             " region-number = 1  region-priority = 1  base-geometry = line  x-coordinates = 0d0 50d0\n"
+             " region-number = 2  region-priority = 1  base-geometry = line  x-coordinates = 55d0 95d0\n"},
+            {" cluster-number = 1  region-numbers = 1\n$end_quantum-cluster",
+             " cluster-number = 1  region-numbers = 1\n cluster-number = 2  region-numbers = 2\n"
+             "$end_quantum-cluster"},
+            {electrons, std::string(" model-number = 1  cluster-numbers = ") + electron_cluster +
+                            "  model-name = 8x8kp\n conduction-band-numbers"},
+            {holes, std::string(" model-number = 1  cluster-numbers = ") + hole_cluster +
+                        "  model-name = 6x6kp\n valence-band-numbers"},
+            closed};
+    };
+    const auto six_band_closed = run_changed("qw_gaas_algaas_kp_1d.in", two_clusters("2", "1"));
+    EXPECT_EQ(six_band_closed.status, 0) << test_support::ending(six_band_closed.out);
+    EXPECT_EQ(six_band_closed.out.find("Error check_gaps"), std::string::npos);
+    for (const char* l : {" Your structure has a broken gap band edge profile.",
+                          " Special case for broken gap and 6x6 k.p: Set E_separate to MAX(E_v)."})
+        EXPECT_TRUE(has_line(six_band_closed.out, l)) << l << "\n"
+                                                      << test_support::ending(six_band_closed.out);
+    EXPECT_FALSE(has_line(six_band_closed.out,
+                          " Error update_kp: Cannot handle conduction band below valence band "
+                          "(E_cond_min < E_val_max)."));
+
+    const auto eight_band_closed = run_changed("qw_gaas_algaas_kp_1d.in", two_clusters("1", "2"));
+    EXPECT_EQ(eight_band_closed.status, 1) << test_support::ending(eight_band_closed.out);
+    EXPECT_NE(
+        eight_band_closed.out.find(" Error check_gaps: the band gap of material 2 'GaAs' is 0 or below"),
+        std::string::npos)
+        << test_support::ending(eight_band_closed.out);
+
+    for (const char* example : {"qw_gaas_algaas_kp6_1d.in", "qw_gaas_algaas_1d.in"}) {
+        const auto hot =
+            run_changed(example, " lattice-temperature = 300.0d0", " lattice-temperature = 3100.0d0");
+        EXPECT_EQ(hot.status, 1) << example << "\n" << test_support::ending(hot.out);
+        EXPECT_TRUE(has_line(hot.out,
+                             " Error $global-parameters: the lattice temperature closes the band gap of "
+                             "material 2 'GaAs'."))
+            << example << "\n"
+            << test_support::ending(hot.out);
+        EXPECT_EQ(hot.out.find("Error RootBisection"), std::string::npos) << example;
+    }
 }
 
 // The spin NEGF path takes the device's field as Zeeman energies of B eV and
