@@ -6,9 +6,11 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "control_routines/superlattice.hpp"
+#include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/quantumregionsetup.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <cmath>
@@ -24,6 +26,23 @@ void clear_flag(int dim, int axis) {
     if (dim == 1 && axis == 1) sl::superlattice1dl = false;
     if (dim == 2 && axis <= 2) sl::superlattice2dlv[static_cast<std::size_t>(axis - 1)] = false;
     if (dim == 3) sl::superlattice3dlv[static_cast<std::size_t>(axis - 1)] = false;
+}
+
+// A cluster of one node along a periodic axis has a period of 0: its K
+// values, up to pi / L, are not numbers.
+[[noreturn]] void one_node_period(int num_qc, int axis, std::string_view directionc, int m) {
+    const auto [lo, hi] = structure_functions::getquclusterminmaxgridpoints(num_qc, axis);
+    const std::string d(directionc);
+    out::line(" Error get_K_SL_points: Quantum cluster " + std::to_string(num_qc) + " has one grid node" +
+              (lo == hi ? " (node " + std::to_string(lo) + ")" : "") + " along the periodic " + d +
+              " axis: its period L_" + d + " is 0, and its " + std::to_string(m) + " K values up to pi/L_" +
+              d + " are not numbers.");
+    out::line(" A period takes two grid nodes or more along its axis.");
+    out::print({"The boundary of quantum cluster " + std::to_string(num_qc) + " is periodic along the " + d +
+                " axis; it stands at:"});
+    getboundarycondschroed::place_periodic_entries(num_qc, axis);
+    block_entries::place_quantum_cluster(num_qc);
+    stop();
 }
 
 } // namespace
@@ -73,6 +92,7 @@ void get_k_sl_points(std::string_view model_kindc, int num_qc, int m, std::strin
         stop();
     }
     const double L = period_of_axis(model_kindc, num_qc, axis);
+    if (!(L > 0)) one_node_period(num_qc, axis, directionc, m);
     const double kmax = std::numbers::pi / L;
     const auto at = [&](int i) -> double& { return k[static_cast<std::size_t>(i - 1)]; };
     if (which == "AllPoint") {

@@ -12,6 +12,7 @@
 #include "electronic_structure/brillouin_zone_integration/mod_get_dim_2d_bz.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_and_storage_of_data/superlattice_k_points.hpp"
+#include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/quantumregionsetup.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
@@ -114,6 +115,40 @@ TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
     std::vector<double> y(3, 1.0);
     kp::get_k_sl_points("sg", 1, 3, "y", "AllPoint", y);
     EXPECT_EQ(y, (std::vector<double>{0, 0, 0}));
+}
+
+// A quantum cluster of one node along a periodic axis has a period of 0:
+// more than one K value there stops the run, naming the cluster, the node
+// and the axis (its input lines follow, none in this test); one K value is
+// K = 0 and runs. Before, the K values were pi/0 multiples: infinite, and
+// NaN at K = 0. No input gives such a cluster here (a cluster holds the
+// nodes of its cells, two or more along every axis), so its extent along x
+// is set to one node by hand, on every path of the period.
+TEST_F(KSampling, OneNodeOfAPeriodicAxisHasNoKValues) {
+    namespace g = sq3::gitter;
+    g::qr_extentm(1, 1, 1) = g::qr_extentm(1, 1, 2) = 6;
+    for (const bool box : {true, false})
+        for (const char* kind : {"sg", "kp"}) {
+            SCOPED_TRACE(std::string(kind) + (box ? " box" : ""));
+            sq3::control_numeric::boxintegrationl = box;
+            sq3::control_numeric::schroedingerkpdiscrc1d = box ? "box-integration" : "finitedifference1D";
+            std::vector<double> k(3, 7.0);
+            const auto r = run_stopping([&] { kp::get_k_sl_points(kind, 1, 3, "x", "positive", k); });
+            EXPECT_TRUE(r.did_stop) << r.out;
+            EXPECT_TRUE(has_line(r.out,
+                                 " Error get_K_SL_points: Quantum cluster 1 has one grid node (node 6) "
+                                 "along the periodic x axis: its period L_x is 0, and its 3 K values up "
+                                 "to pi/L_x are not numbers."))
+                << r.out;
+            EXPECT_TRUE(has_line(r.out, " The boundary of quantum cluster 1 is periodic along the x axis; it "
+                                        "stands at:"))
+                << r.out;
+            std::vector<double> one(1, 3.0);
+            sq3::superlattice::superlattice1dl = true;
+            const auto single = run_stopping([&] { kp::get_k_sl_points(kind, 1, 1, "x", "positive", one); });
+            EXPECT_FALSE(single.did_stop) << single.out;
+            EXPECT_EQ(one[0], 0.0);
+        }
 }
 
 // Every periodic Hamiltonian, single-band or k.p, by box integration or by
