@@ -701,7 +701,8 @@ TEST_F(PeriodicCells, ClusterInsideTheDomainTakesThePeriodOfItsOwnNodes) {
 // beyond), each a GaAs box in Al(0.3)Ga(0.7)As. Before, both ran to exit 0
 // with no such line, their levels those of the closed cluster, flat in K
 // where their twins that fill their own domains disperse (the wire's ground
-// level 0.926124 eV at K = 0 against its twin's 0.918717 eV).
+// level 0.926124 eV at K = 0 against its twin's 0.918717 eV, the dot
+// array's 1.273924 against 1.212940 eV).
 TEST_F(PeriodicCells, AnisotropicFiniteDifferencesStopOnAClusterThatDoesNotReachBothEndsOfItsPeriodicAxis) {
     const std::string anisotropic = " schroedinger-masses-anisotropic = yes\n";
     const std::vector<segment> wire_inner = {{1.5, 8.5, 0.25}, {8.5, 12, 0.5}};
