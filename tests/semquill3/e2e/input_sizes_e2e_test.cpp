@@ -1120,7 +1120,8 @@ TEST_F(InputSizes, ClosedGapOfHolesInFourOrSixBandsGoesOnWithTheKpSetUpsWarning)
 // 95 nm) in Al(0.3)Ga(0.7)As, with GaAs's conduction band moved below its
 // valence band: the 6-band cluster's warning, and the run ends at exit 0;
 // with the two models exchanged, so that the 8-band cluster holds the
-// closed gap, the gap check refuses it. Before, both were refused. A
+// closed gap, the gap check refuses it, and so it does where the closed gap
+// lies partly outside every quantum cluster. Before, all three were refused. A
 // temperature at which a gap closes is refused whatever the models: the
 // shipped 6-band well at 3100 K, as its single-band twin is (before, it ran
 // to exit 0 with 162 lines "Error RootBisection: Root must be bracketed").
@@ -1180,6 +1181,18 @@ TEST_F(InputSizes, ClosedGapGoesOnInTheClustersWhoseKpSetUpWarnsOfIt) {
         eight_band_closed.out.find(" Error check_gaps: the band gap of material 2 'GaAs' is 0 or below"),
         std::string::npos)
         << test_support::ending(eight_band_closed.out);
+
+    // The 6-band cluster over the first 25 nm only: the GaAs from 25 to 30 nm,
+    // outside every quantum cluster, is refused as before.
+    auto half = two_clusters("2", "1");
+    half.push_back(
+        {" region-number = 1  region-priority = 1  base-geometry = line  x-coordinates = 0d0 50d0\n",
+         " region-number = 1  region-priority = 1  base-geometry = line  x-coordinates = 0d0 25d0\n"});
+    const auto outside = run_changed("qw_gaas_algaas_kp_1d.in", half);
+    EXPECT_EQ(outside.status, 1) << test_support::ending(outside.out);
+    EXPECT_NE(outside.out.find(" Error check_gaps: the band gap of material 2 'GaAs' is 0 or below"),
+              std::string::npos)
+        << test_support::ending(outside.out);
 
     for (const char* example : {"qw_gaas_algaas_kp6_1d.in", "qw_gaas_algaas_1d.in"}) {
         const auto hot =

@@ -697,21 +697,20 @@ TEST_F(PeriodicCells, ClusterInsideTheDomainTakesThePeriodOfItsOwnNodes) {
 // those two lines and the line that says why, with the line of its periodic
 // boundary condition: a 2D wire array periodic along x (the cluster from 1.5
 // to 12 nm of 13.5 nm, 0.25 nm cells to 8.5 nm, 0.5 nm beyond) and a 3D dot
-// array periodic along y (1 to 7 nm of 8 nm, 0.5 nm cells to 5 nm, 1 nm
-// beyond), each a GaAs box in Al(0.3)Ga(0.7)As. Before, both ran to exit 0
+// array periodic along y (0 to 7 nm of 8 nm, from the first node on, 0.5 nm
+// cells to 5 nm, 1 nm beyond), each a GaAs box in Al(0.3)Ga(0.7)As. Before, both ran to exit 0
 // with no such line, their levels those of the closed cluster, flat in K
 // where their twins that fill their own domains disperse (the wire's ground
 // level 0.926124 eV at K = 0 against its twin's 0.918717 eV, the dot
-// array's 1.273924 against 1.212940 eV).
+// array's 1.258180 against 1.216536 eV).
 TEST_F(PeriodicCells, AnisotropicFiniteDifferencesStopOnAClusterThatDoesNotReachBothEndsOfItsPeriodicAxis) {
     const std::string anisotropic = " schroedinger-masses-anisotropic = yes\n";
     const std::vector<segment> wire_inner = {{1.5, 8.5, 0.25}, {8.5, 12, 0.5}};
     std::vector<segment> wire_outer = wire_inner;
     wire_outer.insert(wire_outer.begin(), segment{0, 1.5, 0.5});
     wire_outer.push_back({12, 13.5, 0.5});
-    const std::vector<segment> dot_inner = {{1, 5, 0.5}, {5, 7, 1}};
+    const std::vector<segment> dot_inner = {{0, 5, 0.5}, {5, 7, 1}};
     std::vector<segment> dot_outer = dot_inner;
-    dot_outer.insert(dot_outer.begin(), segment{0, 1, 0.5});
     dot_outer.push_back({7, 8, 1});
     const std::vector<segment> flat = {{0, 6, 0.5}}, x_dot = {{0, 4, 1}}, z_dot = {{0, 3, 1}};
     struct row {
@@ -730,7 +729,7 @@ TEST_F(PeriodicCells, AnisotropicFiniteDifferencesStopOnAClusterThatDoesNotReach
     wire_twin.axes[0] = wire_inner;
     wire_twin.quantum = {};
     cell dot{{x_dot, dot_outer, z_dot}, {1, 3, 1}, {{1, 3}, {2, 6}, {1, 2}}, 0.3, "el", 2, anisotropic};
-    dot.quantum = {{0, 4}, {1, 7}, {0, 3}};
+    dot.quantum = {{0, 4}, {0, 7}, {0, 3}};
     dot.boundaries = {"Dirichlet", "periodic", "Dirichlet"};
     cell dot_twin = dot;
     dot_twin.axes[1] = dot_inner;
@@ -738,7 +737,7 @@ TEST_F(PeriodicCells, AnisotropicFiniteDifferencesStopOnAClusterThatDoesNotReach
     const row rows[] = {
         {"2D wire array", wire, wire_twin, 1, "4 to 39 of 1 to 42", "x", " Line:           62",
          " Specifier: boundary-condition-100"},
-        {"3D dot array", dot, dot_twin, 2, "3 to 13 of 1 to 14", "y", " Line:           67",
+        {"3D dot array", dot, dot_twin, 2, "1 to 13 of 1 to 14", "y", " Line:           67",
          " Specifier: boundary-condition-010"},
     };
     for (const row& c : rows) {
