@@ -1903,6 +1903,20 @@ TEST_F(InputSizes, SweepStepsThatLeaveTheirValuesRangeAreRefusedBeforeTheFirstSt
          {" Error main: Step 2 of the 2 steps of the voltage sweep 1 would take the voltage of "
           "poisson-cluster-number 1 to 0.000000E+00 [V] + 2 x 1.000000E+308 [V],",
           " Line:           85", " Keyword:  $voltage-sweep", " Specifier: step-size"}},
+        // Voltage sweep 2 of one step steps on with the inner sweep's two: its step 2 is checked too.
+        {.example = "si_diode_1d.in",
+         .from = " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = 0.025d0  "
+                 "number-of-steps = 20",
+         .to = " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = 0.025d0  "
+               "number-of-steps = 0\n sweep-number = 2  sweep-active = yes  poisson-cluster-number = 2  "
+               "step-size = 1d308  number-of-steps = 1",
+         .lines = {" Error main: Step 2 of the 2 steps of the voltage sweep 2 would take the voltage of "
+                   "poisson-cluster-number 2 to 0.000000E+00 [V] + 2 x 1.000000E+308 [V],",
+                   " Line:           86", " Keyword:  $voltage-sweep", " Specifier: step-size"},
+         .from2 = "doping-function-number = 1  impurity-number = 2  doping-concentration = 0.01d0",
+         .to2 = "doping-function-number = 1  impurity-number = 2  doping-concentration = 0.01d0  "
+                "doping-sweep-active = yes  doping-sweep-step-size = 0.0001d0  doping-sweep-number-of-steps "
+                "= 2"},
     };
     expect_located_stops(rows);
 }
