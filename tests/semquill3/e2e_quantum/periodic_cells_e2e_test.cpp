@@ -696,19 +696,18 @@ TEST_F(PeriodicCells, ClusterInsideTheDomainTakesThePeriodOfItsOwnNodes) {
 // fills only a stretch of its periodic axis stops at its first solve, after
 // those two lines and the line that says why, with the line of its periodic
 // boundary condition: a 2D wire array periodic along x (the cluster from 1.5
-// to 12 nm of 13.5 nm, 0.25 nm cells to 8.5 nm, 0.5 nm beyond) and a 3D dot
+// nm to the end at 13.5 nm, 0.25 nm cells to 8.5 nm, 0.5 nm beyond) and a 3D dot
 // array periodic along y (0 to 7 nm of 8 nm, from the first node on, 0.5 nm
 // cells to 5 nm, 1 nm beyond), each a GaAs box in Al(0.3)Ga(0.7)As. Before, both ran to exit 0
 // with no such line, their levels those of the closed cluster, flat in K
 // where their twins that fill their own domains disperse (the wire's ground
-// level 0.926124 eV at K = 0 against its twin's 0.918717 eV, the dot
+// level 0.923442 eV at K = 0 against its twin's 0.920773 eV, the dot
 // array's 1.258180 against 1.216536 eV).
 TEST_F(PeriodicCells, AnisotropicFiniteDifferencesStopOnAClusterThatDoesNotReachBothEndsOfItsPeriodicAxis) {
     const std::string anisotropic = " schroedinger-masses-anisotropic = yes\n";
-    const std::vector<segment> wire_inner = {{1.5, 8.5, 0.25}, {8.5, 12, 0.5}};
+    const std::vector<segment> wire_inner = {{1.5, 8.5, 0.25}, {8.5, 13.5, 0.5}};
     std::vector<segment> wire_outer = wire_inner;
     wire_outer.insert(wire_outer.begin(), segment{0, 1.5, 0.5});
-    wire_outer.push_back({12, 13.5, 0.5});
     const std::vector<segment> dot_inner = {{0, 5, 0.5}, {5, 7, 1}};
     std::vector<segment> dot_outer = dot_inner;
     dot_outer.push_back({7, 8, 1});
@@ -723,7 +722,7 @@ TEST_F(PeriodicCells, AnisotropicFiniteDifferencesStopOnAClusterThatDoesNotReach
         const char* specifier;
     };
     cell wire{{wire_outer, flat}, {3, 1}, {{4.5, 10.5}, {1.5, 4.5}}, 0.3, "el", 2, anisotropic};
-    wire.quantum = {{1.5, 12}, {0, 6}};
+    wire.quantum = {{1.5, 13.5}, {0, 6}};
     wire.boundaries = {"periodic", "Dirichlet"};
     cell wire_twin = wire;
     wire_twin.axes[0] = wire_inner;
@@ -735,7 +734,7 @@ TEST_F(PeriodicCells, AnisotropicFiniteDifferencesStopOnAClusterThatDoesNotReach
     dot_twin.axes[1] = dot_inner;
     dot_twin.quantum = {};
     const row rows[] = {
-        {"2D wire array", wire, wire_twin, 1, "4 to 39 of 1 to 42", "x", " Line:           62",
+        {"2D wire array", wire, wire_twin, 1, "4 to 42 of 1 to 42", "x", " Line:           62",
          " Specifier: boundary-condition-100"},
         {"3D dot array", dot, dot_twin, 2, "1 to 13 of 1 to 14", "y", " Line:           67",
          " Specifier: boundary-condition-010"},
