@@ -198,11 +198,10 @@ void place_gap_values(int n) {
     stop();
 }
 
-// Per quantum cluster (element q - 1 for cluster q): its k.p set-up takes a
-// conduction band at or below the valence band with its warning and goes on
-// (E_separate at the top of the valence band). So do clusters of 4- or 6-band
-// hole models and no 8-band model; an 8-band model stops on a closed gap of
-// its cluster.
+// Per quantum cluster (element q - 1 for cluster q): whether its k.p set-up
+// takes a conduction band at or below the valence band with its warning and
+// goes on (E_separate at the top of the valence band), as the set-up of 4-
+// and 6-band hole models does; an 8-band model of the cluster stops on it.
 std::vector<bool> clusters_that_warn_of_a_closed_gap() {
     std::vector<bool> four_or_six, eight;
     for (const type_qm_model& m : mod_qm_models::qm_models) {
