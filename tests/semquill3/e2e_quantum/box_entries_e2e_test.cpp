@@ -1,21 +1,27 @@
-// Runs the built program on the Delta valleys of Si (conduction band 3: six
-// minima on the axes, solved as three entries of two valleys each) in a
-// flat Si box with hard walls, by box integration, against the levels of a
-// particle in a box with each valley's masses.
+// Runs the built program with box integration on single-band entries whose
+// number is not that of their valley's minimum: the Delta valleys of Si
+// (conduction band 3: six minima on the axes, solved as three entries of
+// two valleys each) in a flat Si box with hard walls, against the levels of
+// a particle in a box with each valley's masses, and the two copies of a
+// mixed boundary (entries 1 and 2 of a band with one minimum), against the
+// runs with either boundary. The boxes of the nodes next to a wall take
+// octants outside the quantum cluster, whose tensor is the entry's valley's.
 #include "sq3_run_fixture.hpp"
+#include "text_edit.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-class DeltaValleys : public sq3_run_fixture {
+class BoxEntries : public sq3_run_fixture {
   protected:
-    DeltaValleys() : sq3_run_fixture("e2e_delta_valleys_") {}
+    BoxEntries() : sq3_run_fixture("e2e_box_entries_") {}
 };
 
 // A flat Si box of sides `sides` (nm) in a domain 1 nm larger on each side,
@@ -102,7 +108,7 @@ double box_level(const std::vector<double>& sides, const std::vector<double>& ma
 // its octants outside the cluster the tensor of minimum num_deg of the band rather than that of its entry's
 // valley: entry 2 (y) took the -x valley, entry 3 (z) the +y one, and their levels lay low by 1.1e-2 / 3.6e-2
 // eV (2D) and 2.8e-2 / 4.2e-2 eV (3D) at 0.25 nm, converging at order 0.3 to 0.65; the x entry was right.
-TEST_F(DeltaValleys, EveryValleyOfABoxWithHardWallsConvergesToTheParticleInABox) {
+TEST_F(BoxEntries, DeltaValleysOfABoxWithHardWallsConvergeToTheParticleInABox) {
     const double ml = 0.916, mt = 0.19;
     const std::vector<std::vector<double>> masses{{ml, mt, mt}, {mt, ml, mt}, {mt, mt, ml}};
     const struct {
@@ -128,5 +134,40 @@ TEST_F(DeltaValleys, EveryValleyOfABoxWithHardWallsConvergesToTheParticleInABox)
             EXPECT_NEAR(std::log2(coarse / fine), 2.0, 0.1) << where;
             EXPECT_NEAR((4 * levels[1][v] - levels[0][v]) / 3, exact, 2e-5) << where;
         }
+    }
+}
+
+// The GaAs dot of examples/semquill3/dot_gaas_algaas_arpack_2d.in with a
+// mixed boundary along x: its Neumann copy lists the levels of the dot with
+// a Neumann x axis, its Dirichlet copy those of the shipped Dirichlet dot
+// (measured within 1e-14 eV). Before, the Dirichlet copy (entry 2) took for
+// its wall octants the tensor of minimum 2 of a band that has one, and the
+// run stopped in the mass tensor's look-up ("Can`t display k vector -
+// requested cb. min 2 undefined").
+TEST_F(BoxEntries, CopiesOfAMixedBoundaryListTheLevelsOfTheirOwnBoundary) {
+    using test_support::replaced;
+    const std::string dot = read_file(std::filesystem::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" /
+                                      "dot_gaas_algaas_arpack_2d.in"),
+                      x_axis = " boundary-condition-100         = Dirichlet";
+    // The one listing under `heading` of run r.
+    const auto listing = [](const test_support::run_result& r, const char* heading) {
+        EXPECT_EQ(r.status, 0) << test_support::ending(r.out);
+        const auto listings = test_support::eigenvalue_listings(r.out, heading);
+        EXPECT_EQ(listings.size(), 1u) << heading;
+        return listings.empty() ? std::vector<double>{} : listings.front();
+    };
+    const auto mixed = run(replaced(dot, x_axis, " boundary-condition-100         = mixed"));
+    const auto mixed_neumann = listing(mixed, " Eigenvalues (neu dir):"),
+               mixed_dirichlet = listing(mixed, " Eigenvalues (dir dir):");
+    const auto neumann = listing(run(replaced(dot, x_axis, " boundary-condition-100         = Neumann")),
+                                 " Eigenvalues (neu dir):");
+    const auto dirichlet = listing(run(dot), " Eigenvalues (dir dir):");
+    ASSERT_EQ(neumann.size(), 8u);
+    ASSERT_EQ(dirichlet.size(), 8u);
+    ASSERT_EQ(mixed_neumann.size(), neumann.size());
+    ASSERT_EQ(mixed_dirichlet.size(), dirichlet.size());
+    for (std::size_t i = 0; i < neumann.size(); ++i) {
+        EXPECT_NEAR(mixed_neumann[i], neumann[i], 1e-8) << "Neumann copy, state " << i + 1;
+        EXPECT_NEAR(mixed_dirichlet[i], dirichlet[i], 1e-8) << "Dirichlet copy, state " << i + 1;
     }
 }
