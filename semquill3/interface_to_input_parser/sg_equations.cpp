@@ -576,6 +576,7 @@ void get_sg_data(const sg_cluster_scan& s, int equation, std::span<const int> co
     r.num_K_y = dim >= 2 ? s.num_k[k][1] : 1;
     r.num_K_z = dim >= 3 ? s.num_k[k][2] : 1;
     r.scalev.allocate({nd}, 0.0);
+    r.minimumv.allocate({nd}, 0);
     r.boundaryc.assign(u(dim), std::vector<std::string>(u(nd)));
     r.degeneracy.allocate({nd, nm}, 0.0);
     r.mv.allocate({nd, npts, 3}, 0.0);
@@ -586,6 +587,7 @@ void get_sg_data(const sg_cluster_scan& s, int equation, std::span<const int> co
     for (int v = 1; v <= nd; ++v) {
         const auto& en = entries[u(v - 1)];
         r.scalev(v) = en.weight;
+        if (s.carrier == 1) r.minimumv(v) = en.pairs[0][1];
         for (int d = 0; d < dim; ++d)
             r.boundaryc[u(d)][u(v - 1)] = boundary_words[u(en.codes[u(d)])];
         for (int i = 1; i <= nm; ++i) {

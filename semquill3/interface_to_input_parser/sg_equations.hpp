@@ -118,6 +118,7 @@ void getdegeneracyschroedinger(const sg_cluster_scan& scan, int num_sg, array1<i
 // material points (auxiliaryv, in halvard_grid_points order).
 struct sg_equation_data {
     array1<double> scalev;                           // (nd)
+    array1<int> minimumv;                            // (nd) electrons: the minimum of each entry's first pair
     std::vector<std::vector<std::string>> boundaryc; // [direction][entry]
     array2<double> degeneracy;                       // (nd, num_mat)
     array3<double> mv;                               // (nd, npts, 3)

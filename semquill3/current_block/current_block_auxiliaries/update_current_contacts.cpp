@@ -199,7 +199,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     contact_table table;
     std::vector<double> face_rounding;
     double sum = 0.0, largest = 0.0, carrier_largest = 0.0;
-    bool measured = false;
+    bool measured = false, planes_hold = false;
     // The contact currents, the planes, the rows and the probe's first step
     // ask for the same densities.
     std::optional<present_densities::reuse_scope> reuse;
@@ -249,10 +249,11 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         last_rows.largest = rule.scale;
         last_rows.rounding = rounding_of(table, face_rounding);
         last_rows.allowance = std::max(rule.allowance(), last_rows.rounding);
-        // Planes that the step is held to need no rows.
-        const std::vector<double> rows = measured && rows_of_step && !(planes_held && last_planes.applies)
-                                             ? rows_of_step()
-                                             : std::vector<double>{};
+        // Planes that the step is held to need no rows; planes whose
+        // rounding exceeds the share of the current hold no step.
+        planes_hold = planes_held && last_planes.applies && last_planes.resolves;
+        const std::vector<double> rows =
+            measured && rows_of_step && !planes_hold ? rows_of_step() : std::vector<double>{};
         if (!rows.empty()) {
             last_rows.tested = true;
             last_rows.bound = current_functions::planes_shift(rows);
@@ -262,7 +263,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
                                      std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
     // The probe's lines follow the lines of the contacts and their sum.
-    if (measured && probe.step) probe_step(probe, table, planes_held && last_planes.applies);
+    if (measured && probe.step) probe_step(probe, table, planes_hold);
     reuse.reset();
     // What the step's convergence checks measured against their allowances,
     // on a line of its own, each allowance right after the figure it bounds.
@@ -275,9 +276,10 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         " of " + current_functions::scale_text(last_planes.carriers, "the contact current");
     if (measured && last_planes.applies && plane_scale != 0.0) {
         // Planes that the step is not held to (those of the coupled Newton,
-        // which stand at the rounding floor of its rows, and those of 1D)
-        // are given as they are, without an allowance.
-        if (!planes_held)
+        // which stand at the rounding floor of its rows, those of 1D, and
+        // those that do not resolve the current) are given as they are,
+        // without an allowance.
+        if (!planes_hold)
             parts.push_back("planes between the contacts: they differ by up to " +
                             format_es_lettered(last_planes.largest_deviation / plane_scale, 10, 3) +
                             of_plane_scale + ", which no allowance bounds");

@@ -7,17 +7,21 @@
 // A 1D step whose currents were integrated ("integrate-current") takes each
 // contact's currents from the integrated current densities of the cells
 // next to it; every other 1D step those of the balance of its discrete
-// equations, which it leaves in current_1d for every cell. In 2D a contact
-// whose faces conduct more than those of all others together takes the
-// balance of its carrier's discrete equations
+// equations, which it leaves in current_1d for every cell. In 2D and 3D a
+// contact whose faces conduct more than those of all others together takes
+// the balance of its carrier's discrete equations
 // (current_functions::balanced_contact_currents); every other contact, and
-// every contact in 3D, the current through the faces of its surface.
+// every contact of the anisotropic 3D stencil, the current through the
+// faces of its surface.
 //
 // With two contacts of which one lies wholly before the other along an axis
 // the total current through every plane of faces between them is compared
 // with the current leaving the first contact
 // (current_functions::plane_conservation), and last_planes keeps the
-// comparison for the convergence check of the step.
+// comparison for the convergence check of the step. Planes that do not
+// resolve the current (their rounding beyond the share of it) hold no step:
+// the step is then judged as one without planes, by its rows and the probe
+// of the whole step.
 //
 // A caller may hand over the residual of the current rows beyond their
 // rounding floor (functionals_newton_coupled::current_rows_beyond_floor),
@@ -36,10 +40,8 @@
 // last_rows. Where that exceeds the allowance the probe runs a second time
 // with the Poisson rows' residual left out, which tells the change the
 // current rows make from the one the Poisson rows add. Where the step is
-// held to planes that apply, which measure its current rows, the probe
-// takes the Poisson rows alone: in 3D the contacts take the current through
-// their faces, which one more Newton step on the current rows of a
-// converged diode moves by several percent.
+// held to planes that apply and resolve its current, which measure its
+// current rows, the probe takes the Poisson rows alone.
 //
 // The allowance of a change is 1e-3 of the largest contact current, and at
 // least the rounding of the contact currents: each is a sum of as many
@@ -169,8 +171,8 @@ contact_table contact_currents(std::vector<double>* rounding = nullptr);
 // contacts. A number of contacts other than the one the device set-up
 // counted ends the run. rows (empty where they do not apply) and probe
 // (its step empty where there is none): see above. planes_held: whether
-// the step is held to its planes (the block iteration in 2D and 3D); the
-// line then gives their allowance.
+// the step is held to its planes (the block iteration in 2D and 3D) where
+// they resolve its current; the line then gives their allowance.
 void update_current_contacts(const std::function<std::vector<double>()>& rows = {},
                              const step_probe& probe = {}, bool planes_held = true);
 

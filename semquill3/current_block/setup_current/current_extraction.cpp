@@ -311,7 +311,9 @@ carrier_contact_currents balanced_contact_currents(std::string_view chargec) {
     std::vector<double> rounding;
     for (const face_sums& f : sums)
         rounding.push_back(f.rounding);
-    if (contacts < 2 || module_common_masks::domain_dimension != 2 || c::diagv.allocated())
+    const int dim = module_common_masks::domain_dimension;
+    const bool aniso = dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+    if (contacts < 2 || dim == 1 || aniso || c::diagv.allocated())
         return {std::move(direct), std::move(rounding)};
     // The net source of the free nodes: the right-hand sides of their rows
     // before any contact row is set. Nodes inside a contact have none; the
@@ -439,6 +441,9 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
             }
         const double deviation = std::abs(plane - want),
                      allowance = rule.allowance() + rounding + first_contact_rounding;
+        // A plane whose rounding exceeds the share cannot tell a current
+        // off by the share from its rounding.
+        if (rounding + first_contact_rounding > rule.allowance()) check.resolves = false;
         if (check.planes == 0 || deviation * check.plane_allowance > check.plane_deviation * allowance) {
             check.plane_deviation = deviation;
             check.plane_allowance = allowance;

@@ -50,11 +50,16 @@ double current_through_contact(int contact, std::string_view chargec);
 // (share_of_current, with the largest carrier current at the contacts that
 // the caller hands over; carriers then true). scale is the current the
 // allowance is a share of, |contact_current| or that carrier current.
-// All in the units of the contact current.
+// All in the units of the contact current. resolves is false where the
+// rounding of some plane (that of its faces and of the contact current)
+// exceeds the share: such planes cannot tell a current off by the share
+// from their rounding (the planes of a majority carrier's faces at low
+// bias: up to 40 times the current of a p+n Si diode at 0.02 V), and the step
+// is not judged on them.
 // `applies` is false (and the rest 0) where the geometry has no such
 // planes. Isotropic stencil only.
 struct plane_check {
-    bool applies = false, carriers = false;
+    bool applies = false, carriers = false, resolves = true;
     int axis = 0, planes = 0;
     double contact_current = 0.0, scale = 0.0, largest_deviation = 0.0, plane_deviation = 0.0,
            plane_allowance = 0.0;
@@ -77,11 +82,12 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
 // the change of any surface's current.
 double planes_shift(std::span<const double> row_values);
 
-// The currents of carrier "el" or "hl" leaving every contact. In 2D with
-// more than one contact a contact whose faces conduct more than those of
-// all others together takes the net source of the free nodes less the
-// others' currents (the balance of the discrete equations), elsewhere the
-// current through its faces. The current matrix must not be assembled.
+// The currents of carrier "el" or "hl" leaving every contact. In 2D and
+// 3D (the isotropic stencil) with more than one contact a contact whose
+// faces conduct more than those of all others together takes the net
+// source of the free nodes less the others' currents (the balance of the
+// discrete equations), elsewhere the current through its faces. The
+// current matrix must not be assembled.
 // With each current its rounding: that of the faces it sums (the face
 // current of a carrier in the majority, whose level differences are a few
 // units in the last place of the levels, holds only the digits those

@@ -361,7 +361,7 @@ void get_sg_material_parameters(int num_qc, int num_sg, int num_deg, std::string
                     p = q;
             if (p == no) stop("Error get_sg_material_parameters.");
             const int b = get_band_number(num_qc, num_sg, chargeC, material(points[p]));
-            int band = b;
+            int band = b, valley = num_deg;
             if (chargeC == "el") {
                 const auto& nb = mod_new_band_struc::new_mat_band_struc;
                 band = nb ? nb->material.at(u(material(points[p]) - 1))
@@ -369,8 +369,14 @@ void get_sg_material_parameters(int num_qc, int num_sg, int num_deg, std::string
                                 .minima.front()
                                 .old_band_no
                           : b;
+                // The entry's own minimum, whose tensor the points inside
+                // take: where an entry groups several minima (the two
+                // Delta valleys of each axis of Si) entry num_deg is not
+                // minimum num_deg, and that one may lie along another axis.
+                const auto& minima = equations(num_qc, chargeC).sg.at(u(num_sg - 1)).minimumv;
+                if (minima.allocated()) valley = minima(num_deg);
             }
-            tensors[o] = get_sg_paramsforextramatpoint(points[o], band, num_deg, chargeC);
+            tensors[o] = get_sg_paramsforextramatpoint(points[o], band, valley, chargeC);
             band_edges[o] = get_e_edge(points[p], b, chargeC, phi);
         }
         if (dim == 1) { // the third axis becomes the first

@@ -71,7 +71,9 @@ sg_point_parameters get_sg_materialparameters(int num_qc, int num_sg, int num_de
                                               int i, int j, int k, std::span<const double> phi);
 
 // Box-integration parameters for the 2^dim material points around a point
-// (0 for an octant without one).
+// (0 for an octant without one). An electron octant outside the quantum
+// model takes the tensor of the bulk minimum of entry num_deg (the first of
+// the minima it groups), as the points inside do.
 void get_sg_material_parameters(int num_qc, int num_sg, int num_deg, std::string_view chargeC,
                                 std::span<const int> points, std::span<const double> phi,
                                 std::span<double> band_edges, std::span<matrix3> tensors);

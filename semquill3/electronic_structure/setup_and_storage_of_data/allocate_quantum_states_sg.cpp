@@ -233,6 +233,7 @@ void build_carrier(int num_qc, int c, const std::vector<int>& matv, quantum_mode
             scan, s, c == 1 ? std::span<const int>(all_counts) : std::span<const int>(own), aux, d);
         eq.degeneracy = std::move(d.degeneracy);
         eq.scalev = std::move(d.scalev);
+        eq.minimumv = std::move(d.minimumv);
         eq.boundary_codes = std::move(d.boundaryc);
         eq.imass_tensorm = std::move(d.imm);
         if (dim >= 2) eq.mass_xyzm = std::move(d.mv);

@@ -131,6 +131,7 @@ struct data_sg {
     std::vector<std::vector<std::string>> boundary_codes; // boundaryc: [direction][degeneracy index]
     array2<double> degeneracy;                            // (num_deg, num_mat_qc), spin included
     array1<double> scalev;          // weight of each entry: 1, or 0.5 per copy of a mixed boundary
+    array1<int> minimumv;           // electrons: the bulk minimum whose tensor each entry takes
     array4<double> imass_tensorm;   // (num_deg, npts, 3, 3), simulation axes
     array2<double> mass_quantizedm; // (num_deg, npts), 1D only
     array2<double> mass_parallelm;  // (num_deg, dim_qr_dblev), 1D and 2D

@@ -653,80 +653,178 @@ TEST_F(ConservationChecks, LitOpenCircuitIsHeldToItsCarriersCurrent) {
     EXPECT_TRUE(named) << test_support::ending(loose.out, 30);
 }
 
-// A 3D face current of a carrier in the majority holds only the digits its
-// level differences keep: at the p contact of the 3D diode at 0.02 and 0.04
-// V they are a few units in the last place of the levels, and the contact
-// current, the sum of the two and every plane's difference from it lie
-// 1e-3 to 2.4e-3 of the current apart from one BLAS kernel to the next,
-// whatever the controls (at a Poisson bound of 1d-14, a current-Poisson
-// bound of 1d-12 and current-problem residual of 1d-14 too). Held to 1e-3
-// of the current, the step at 0.05 V of the Poisson-bound twin was reported
-// under one kernel and not under the others; now the checks take the
-// rounding that the contact's faces leave, the probe's allowance names it
-// (4e-3 to 7e-3 of the current here: each face's conductance times a few
-// units in the last place of its levels), and each step carries the current
-// of the 1D band solve on the same grid along x per cross-section within
-// 1e-2. Lit with 1e15 cm^-3 s^-1 at its open circuit (0.077 V), where the
-// carriers' currents (2.1e-18 A) cancel to 3.6 % at the contacts, the
-// allowance of the probe is that rounding (1.6e-3 of the largest carrier
-// current, above its 1e-4), and the step converges.
-TEST_F(ConservationChecks, LowCurrentsInThreeDimensionsAreHeldToTheRoundingOfTheirContactFaces) {
+// The p+n diode in the 3D bar: acceptors of `na` (1e18 cm^-3, as the input
+// writes them) on its first micrometre, the bar's donors of 1e16 cm^-3 on
+// the second, x_nodes nodes on each half (as the 1D diode's grid), a face
+// of `face` x `face` nm, block iteration with `extra` numeric controls, the
+// p contact swept in `steps` steps of `step` V.
+std::string pn_bar_3d(const std::string& extra, const char* na, int x_nodes, const std::string& face,
+                      const char* step, int steps) {
+    const std::string m = std::to_string(x_nodes);
+    std::string s = replaced(bar_3d(extra, true), " x-nodes        = 1 49 49 1",
+                             " x-nodes        = 1 " + m + " " + m + " 1");
+    s = replaced(s, "impurity-number = 2  doping-concentration = 0.01d0",
+                 std::string("impurity-number = 2  doping-concentration = ") + na);
+    s = replaced(s, "step-size = 0.05d0\n number-of-steps = 2",
+                 std::string("step-size = ") + step + "d0\n number-of-steps = " + std::to_string(steps));
+    if (face == "100") return s;
+    // Every y and z range of the bar: the domain, the regions, the grid
+    // lines and the doping.
+    const std::string side = face + "d0";
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"y-coordinates = 0d0 100d0", "y-coordinates = 0d0 " + side},
+             {"z-coordinates = 0d0 100d0", "z-coordinates = 0d0 " + side},
+             {"y-grid-lines   = 0d0 100d0", "y-grid-lines   = 0d0 " + side},
+             {"z-grid-lines   = 0d0 100d0", "z-grid-lines   = 0d0 " + side},
+             {" 0d0 100d0 0d0 100d0", " 0d0 " + side + " 0d0 " + side}}) {
+        EXPECT_GT(test_support::count_of(s, from), 0u) << from;
+        for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+    }
+    return s;
+}
+
+// The block iteration's contact currents in 3D beside the 1D band solve on
+// the same grid along x, per cross-section. Each contact whose faces
+// conduct more than those of the other contact together takes the balance
+// of its carrier's discrete equations (the current of the other contact's
+// faces and the net source of the free nodes), as in 2D, and a step whose
+// planes of faces do not resolve its current (their rounding beyond 1e-3
+// of it) is judged on the probe of its whole step: every step that the run
+// does not list carries its twin's current within 1e-3 (measured: 2e-4 of
+// it at most in the p+n diodes, 6.4e-4 in the symmetric one, whose 3D and
+// 1D equations differ by as much whatever the controls), and the rounding
+// of the contact currents, which no longer holds a majority carrier's
+// faces, sets no allowance. Before, the p contact took the current through
+// its faces, whose holes carry it on level differences of a few units in
+// the last place of their levels: its rounding, 1.7e-3 to 14 times the
+// current, became the allowance of every check, and steps 44 (p side
+// 3e19 cm^-3, 0.03 V), 5.6 (3e18 cm^-3, 0.025 V), 4.7 (3e18 cm^-3, tight
+// bounds, 0.03 V) and 0.15 times (3e18 cm^-3, 0.15 V) their twin's current
+// off, some of the wrong sign, ended at exit 0, as did the symmetric diode
+// with a face of 316 nm x 316 nm 8e-3 off; each kernel wrote another
+// figure.
+TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListTheStep) {
     const std::string tight =
         " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
-    const std::string rounding_words = " (the rounding of the contact currents)";
-    const auto probe_allowance = [](const std::string& checks) {
-        return test_support::figure_after(checks, ", allowed ", 11);
+    const std::string band = " current-poisson-method = block-iterative\n"
+                             " current-problem = solve-for-fermi-LAPACK\n"
+                             " nonlinear-poisson-residual = 1d-14\n"
+                             " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n";
+    const struct {
+        const char* name;
+        std::string bounds;
+        const char *na, *step;
+        int steps;
+        std::string face = "100";
+    } rows[] = {
+        {"p 3e19, default bounds, 0.03 V steps", "", "30d0", "0.03", 2},
+        {"p 3e18, tight bounds, 0.03 V steps", tight, "3d0", "0.03", 2},
+        {"p 3e18, default bounds, 0.025 V steps", "", "3d0", "0.025", 3},
+        {"p 3e19, tight bounds, 0.15 V steps", tight, "30d0", "0.15", 2},
+        {"p 3e18, default bounds, 0.15 V steps", "", "3d0", "0.15", 2},
+        {"symmetric 1e16, face 316 nm, tight bounds, 0.02 V steps", tight, "0.01d0", "0.02", 2, "316.2"},
     };
-    // The dark diode beside its 1D twin.
-    const run_result bar = run_input(replaced(bar_3d(tight, true), "step-size = 0.05d0\n number-of-steps = 2",
-                                              "step-size = 0.02d0\n number-of-steps = 2"));
-    const run_result band =
-        run_input(diode_1d(105,
-                           " current-poisson-method = block-iterative\n"
-                           " current-problem = solve-for-fermi-LAPACK\n"
-                           " nonlinear-poisson-residual = 1d-14\n"
-                           " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n",
-                           "0.02", 2));
-    ASSERT_EQ(band.status, 0) << test_support::ending(band.out, 20);
-    EXPECT_EQ(bar.status, 0) << test_support::ending(bar.out, 30);
-    EXPECT_TRUE(bar.unconverged.empty());
-    ASSERT_EQ(bar.current.size(), 3u);
-    ASSERT_EQ(band.current.size(), 3u);
-    const double area_cm2 = 1e-10; // 100 nm x 100 nm
-    const auto records = test_support::conservation_records(bar.out);
-    ASSERT_EQ(records.size(), 3u);
-    for (std::size_t s = 1; s < 3; ++s) {
-        EXPECT_NEAR(bar.current[s] / area_cm2, band.current[s], 1e-2 * std::abs(band.current[s])) << s;
-        const std::string& l = records[s].checks;
-        EXPECT_TRUE(l.ends_with(rounding_words)) << l;
-        const double allowed =
-            probe_allowance(l.substr(std::min(l.size(), l.rfind(" moves a contact current by "))));
-        EXPECT_GT(allowed, 2e-3) << l;
-        EXPECT_LT(allowed, 2e-2) << l;
+    const int x_nodes = 78; // 12.7 nm cells
+    int accepted = 0;       // steps the runs do not list
+    int unresolved_steps = 0;
+    const std::string unresolved = "        planes between the contacts: they differ by up to ",
+                      planes_warning = " Warning current_poisson: The current through the planes between the "
+                                       "contacts differs from the contact current by up to ";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const run_result twin =
+            run_input(diode_1d(2 * x_nodes + 7, band, row.step, row.steps, row.na, "0.01d0"));
+        ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
+        ASSERT_TRUE(twin.unconverged.empty());
+        const run_result bar =
+            run_input(pn_bar_3d(row.bounds, row.na, x_nodes, row.face, row.step, row.steps));
+        ASSERT_EQ(bar.current.size(), twin.current.size()) << test_support::ending(bar.out, 30);
+        if (bar.status == 0) EXPECT_TRUE(bar.unconverged.empty());
+        const double side_cm = std::stod(row.face) * 1e-7;
+        for (std::size_t s = 1; s < twin.current.size(); ++s)
+            if (std::find(bar.unconverged.begin(), bar.unconverged.end(), static_cast<int>(s)) ==
+                bar.unconverged.end()) {
+                ++accepted;
+                EXPECT_NEAR(bar.current[s] / (side_cm * side_cm), twin.current[s],
+                            1e-3 * std::abs(twin.current[s]))
+                    << "step " << s << " carries another current and is not listed";
+            }
+        for (const auto& record : test_support::conservation_records(bar.out))
+            EXPECT_FALSE(record.checks.ends_with(" (the rounding of the contact currents)")) << record.checks;
+        // Planes that do not resolve the current are given without an
+        // allowance, and no warning of the planes follows them before the
+        // next step's contact table.
+        bool unheld = false;
+        for (const auto& l : lines_of(bar.out)) {
+            if (l.rfind(" Contact no.", 0) == 0) unheld = false;
+            if (l.rfind(unresolved, 0) == 0) {
+                unheld = true;
+                ++unresolved_steps;
+            }
+            EXPECT_FALSE(unheld && l.rfind(planes_warning, 0) == 0) << l;
+        }
     }
-    // The lit diode at its open circuit.
-    std::string lit = replaced(bar_3d(tight, true), "step-size = 0.05d0\n number-of-steps = 2",
-                               "step-size = 0.077d0\n number-of-steps = 1");
-    lit += "$import-data-on-material-grid\n source-directory = ./\n"
-           " import-generation = yes filename-generation = generation.dat\n"
-           "$end_import-data-on-material-grid\n";
+    // The checks judge these steps rather than list them all (measured: all
+    // 13 accepted), and planes that do not resolve the current are among
+    // them (measured: all 13; in these diodes the planes beside the p
+    // contact carry a rounding beyond 1e-3 of the current up to 0.3 V).
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(unresolved_steps, 0);
+}
+
+// The 3D diode of 1e16 cm^-3 on either side, 20 nm cells, lit with 1e15
+// cm^-3 s^-1 at its open circuit (0.077 V), where the carriers' currents
+// (2.1e-18 A) cancel to 3.6 % at the contacts: its checks take 1e-4 of the
+// largest carrier current, which the rounding of the balance currents
+// (each the other contact's minority faces and the net source) does not
+// exceed, and the step carries the total of its 1D twin under the same
+// light within 1e-4 of the carriers' current (measured 1.7e-10 of it).
+// Before, the allowance of the probe was the rounding of the p contact's
+// faces, 1.6e-3 of the carriers' current, and the step wrote a total 2.5e-3
+// of itself off the twin's.
+TEST_F(ConservationChecks, LitOpenCircuitInThreeDimensionsIsHeldToItsCarriersShare) {
+    const std::string tight =
+        " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
+    const std::string lit = "$import-data-on-material-grid\n source-directory = ./\n"
+                            " import-generation = yes filename-generation = generation.dat\n"
+                            "$end_import-data-on-material-grid\n";
     std::string light;
     for (const char* z : {"0", "100"})
         for (const char* y : {"0", "100"})
             for (const char* x : {"0", "2000"})
                 light += std::string(x) + " " + y + " " + z + " 0.001\n";
     test_support::write_file(dir / "generation.dat", light);
-    const run_result open = run_input(lit);
-    EXPECT_EQ(open.status, 0) << test_support::ending(open.out, 30);
-    EXPECT_TRUE(open.unconverged.empty());
-    const auto lit_records = test_support::conservation_records(open.out);
-    ASSERT_EQ(lit_records.size(), 2u);
-    const std::string& l = lit_records[1].checks;
-    const std::string probe = l.substr(std::min(l.size(), l.rfind(" moves a contact current by ")));
-    EXPECT_TRUE(contains(probe, " of the largest carrier current at the contacts, allowed ")) << l;
-    EXPECT_TRUE(l.ends_with(rounding_words)) << l;
-    EXPECT_GT(probe_allowance(probe), 5e-4) << l;
-    EXPECT_LT(probe_allowance(probe), 5e-3) << l;
+    const run_result open =
+        run_input(replaced(bar_3d(tight, true), "step-size = 0.05d0\n number-of-steps = 2",
+                           "step-size = 0.077d0\n number-of-steps = 1") +
+                  lit);
+    test_support::write_file(dir / "generation.dat", "0 0.001\n2000 0.001\n");
+    const run_result twin = run_input(diode_1d(105,
+                                               " current-poisson-method = block-iterative\n"
+                                               " current-problem = solve-for-fermi-LAPACK\n"
+                                               " nonlinear-poisson-residual = 1d-14\n"
+                                               " current-poisson-residual = 1d-12\n"
+                                               " current-poisson-iterations = 500\n",
+                                               "0.077", 1) +
+                                      lit);
+    ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
+    ASSERT_EQ(twin.current.size(), 2u);
+    ASSERT_EQ(open.current.size(), 2u) << test_support::ending(open.out, 30);
+    const auto records = test_support::conservation_records(open.out);
+    ASSERT_EQ(records.size(), 2u);
+    const std::string& l = records[1].checks;
+    EXPECT_TRUE(contains(l, " of the largest carrier current at the contacts, allowed  1.000E-04")) << l;
+    EXPECT_FALSE(l.ends_with(" (the rounding of the contact currents)")) << l;
+    if (!open.unconverged.empty()) return;
+    // The largest carrier current at the twin's contacts.
+    double carriers = 0.0;
+    for (const auto& line : lines_of(twin.out))
+        for (const char* key : {" Contact no.  1 -    el current ", " Contact no.  1 -    hl current "})
+            if (line.rfind(key, 0) == 0)
+                carriers = std::max(carriers, std::abs(std::stod(line.substr(32, 22))));
+    ASSERT_GT(carriers, 10 * std::abs(twin.current[1]));
+    EXPECT_NEAR(open.current[1] / 1e-10, twin.current[1], 1e-4 * carriers);
 }
 
 // The probe of a step moves the contact current by as much as the step is
@@ -873,7 +971,10 @@ TEST_F(ConservationChecks, DefaultRunsListOnlyStepsBeyondTheAllowance) {
 // each allowance right after the figure it bounds: for the block
 // iteration the plane between the contacts nearest its allowance (1e-3 of
 // the contact current and the rounding of its faces and of the contact
-// current), for the coupled
+// current) where that rounding lies within 1e-3 (the shipped 2D diode at
+// 0.2 and 0.3 V), else their largest deviation without an allowance and
+// the probe of the whole step (at 0.1 V: its nearest plane was allowed
+// 2.5e-3, a rounding of 1.5e-3), for the coupled
 // Newton the share of its rows beyond their rounding (1e-3), beside the
 // planes at that rounding, which no allowance bounds. The shipped 2D diode
 // with its contacts numbered the other way round (contact 1 the upper one
@@ -894,7 +995,16 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
                       poisson_probe_words = "one more Newton step on the rows of the Poisson equation beyond "
                                             "their rounding floor moves a contact current by ",
                       probe_end = " of the largest contact current, allowed  1.000E-03";
-    // Per biased step: the figure and its allowance.
+    // Planes whose rounding exceeds 1e-3 of the current hold no step: the
+    // line gives their largest deviation without an allowance, the rows'
+    // bound and the probe of the whole step.
+    const std::string unresolved_key = "        planes between the contacts: they differ by up to ",
+                      unresolved_rows = " of the contact current, which no allowance bounds; rows beyond "
+                                        "their rounding floor move the current of a plane between the "
+                                        "contacts by at most ";
+    // Per biased step whose planes hold it: the figure and its allowance;
+    // `largest` gets the figures of the steps whose planes hold none.
+    std::vector<double> largest;
     const auto planes = [&](const std::string& out) {
         std::vector<std::pair<double, double>> v;
         for (const auto& r : test_support::conservation_records(out))
@@ -904,6 +1014,11 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
                                                "current); " +
                                                    poisson_probe_words))
                     << r.checks;
+                EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
+            } else if (r.checks.rfind(unresolved_key, 0) == 0) {
+                largest.push_back(figure_after(r.checks, unresolved_key));
+                EXPECT_TRUE(contains(r.checks, unresolved_rows)) << r.checks;
+                EXPECT_TRUE(contains(r.checks, "; " + probe_words)) << r.checks;
                 EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
             }
         return v;
@@ -923,13 +1038,17 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         const auto records = test_support::conservation_records(r->out);
         ASSERT_EQ(records.size(), 4u);
         EXPECT_EQ(records[0].checks, "") << "the step at equal voltages has no figures";
+        largest.clear();
         const auto p = planes(r->out);
-        ASSERT_EQ(p.size(), 3u) << "one line per biased step";
+        ASSERT_EQ(p.size() + largest.size(), 3u) << "one line per biased step";
+        EXPECT_GE(p.size(), 2u) << "the planes of 0.2 and 0.3 V resolve the current";
         for (const auto& [deviation, allowance] : p) {
             EXPECT_LT(deviation, allowance);
             EXPECT_GE(allowance, 1e-3);
-            EXPECT_LT(allowance, 3e-3);
+            EXPECT_LT(allowance, 2e-3);
         }
+        for (double deviation : largest)
+            EXPECT_LT(deviation, 1e-3);
     }
     ASSERT_EQ(a.current.size(), 4u);
     ASSERT_EQ(b.current.size(), 4u);
@@ -943,8 +1062,9 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
                            false));
     EXPECT_EQ(loose.status, 1);
     EXPECT_EQ(test_support::conservation_line_faults(loose.out), std::vector<std::string>{});
+    largest.clear();
     const auto p = planes(loose.out);
-    ASSERT_EQ(p.size(), 3u);
+    ASSERT_EQ(p.size() + largest.size(), 3u);
     for (const auto& [deviation, allowance] : p)
         EXPECT_GT(deviation, allowance);
 
