@@ -141,7 +141,8 @@ int first_state_off(std::span<const double> values, int count, std::span<const d
 
 // The nev lowest states of H, checked: eigensolver_hermitian (init_flag,
 // limits and tolerances as given; the run on the rest of the spectrum takes
-// the same), then lowest_beyond on the complement of its states, the
+// the same limits and rest_tolerance of eps_itere), then lowest_beyond on
+// the complement of its states, the
 // locked states parked beyond `top`. The value of that run bounds the
 // lowest value of the rest from above whether it converged or not, so a
 // value below the highest state by more than the copy gap proves that the
@@ -156,6 +157,15 @@ int first_state_off(std::span<const double> values, int count, std::span<const d
 // preconditioner in place of `precond`: the check then does not share a
 // blind spot of the solver's own preconditioner, whose steps can all but
 // miss a whole subspace of a level (the solves themselves keep `precond`).
+// The outer tolerance of the run on the rest of the spectrum for a solve of
+// outer tolerance eps: a hundredth of it, but no finer than 1e-10 or eps.
+// Its value is held against the states' values at their tolerance, so its
+// own error has to lie well within that: at the solve's tolerance its
+// sweeps stopped on a value between two levels as the solve's had (a 2D
+// wire of 4x4 holes at 1e-3, the rest's value 8e-4 eV below the last state,
+// which was 1.3e-3 eV off), and the check took it for a copy of the last
+// level.
+double rest_tolerance(double eps);
 lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
                             int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
                             std::span<const double> scalev, const matvec_callback<cplx>& matvec,
