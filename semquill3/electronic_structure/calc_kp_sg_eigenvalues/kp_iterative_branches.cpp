@@ -604,7 +604,7 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     // the values within the last state's tolerance of it. The residuals of a
     // loose solve take in a level next to the last one as well (in a 2D wire
     // at 'schroedinger-kp-residual' 1d-3 a Kramers pair and the pair 1.2e-3
-    // eV from it, 1.4 times the tolerance, every state within 2e-5 eV of the
+    // eV from it, 1.4 times the tolerance, every state within 2e-4 eV of the
     // dense solve), which is no fault of the states. A solve that fails its
     // check again is counted as unconverged.
     const double floor = locked_levels::copy_gap(0, std::max(std::abs(ev_low), std::abs(ev_high)));

@@ -139,24 +139,6 @@ double residual_drop(int n, std::span<const double> scalev, const matvec_callbac
 int first_state_off(std::span<const double> values, int count, std::span<const double> drops,
                     std::span<const double> tolerances, bool has_next, double next, double gap);
 
-// The nev lowest states of H, checked: eigensolver_hermitian (init_flag,
-// limits and tolerances as given; the run on the rest of the spectrum takes
-// the same limits and rest_tolerance of eps_itere), then lowest_beyond on
-// the complement of its states, the
-// locked states parked beyond `top`. The value of that run bounds the
-// lowest value of the rest from above whether it converged or not, so a
-// value below the highest state by more than the copy gap proves that the
-// sweeps passed a lower state by: one they barely reach from their start,
-// whose share then changes the values too little from one sweep to the
-// next to keep them going (their test passes on a higher state). That
-// state takes the place of the highest one and the solver runs again from
-// the states (start flag 1), at most locked_levels::completion_rounds(nev)
-// times. [low, high] bounds the operator (its Gershgorin bounds), which
-// scales the gap. ev and psi hold the states found on return, ascending.
-// With `rest` given, the run on the rest of the spectrum takes that
-// preconditioner in place of `precond`: the check then does not share a
-// blind spot of the solver's own preconditioner, whose steps can all but
-// miss a whole subspace of a level (the solves themselves keep `precond`).
 // The outer tolerance of the run on the rest of the spectrum for a solve of
 // outer tolerance eps: a hundredth of it, but no finer than 1e-10 or eps.
 // Its value is held against the states' values at their tolerance, so its
@@ -166,6 +148,25 @@ int first_state_off(std::span<const double> values, int count, std::span<const d
 // which was 1.3e-3 eV off), and the check took it for a copy of the last
 // level.
 double rest_tolerance(double eps);
+
+// The nev lowest states of H, checked: eigensolver_hermitian (init_flag,
+// limits and tolerances as given; the run on the rest of the spectrum takes
+// the same limits and rest_tolerance of eps_itere), then lowest_beyond on
+// the complement of its states, the locked states parked beyond `top`. The
+// value of that run bounds the lowest value of the rest from above whether
+// it converged or not, so a value below the highest state by more than the
+// copy gap proves that the sweeps passed a lower state by: one they barely
+// reach from their start, whose share then changes the values too little
+// from one sweep to the next to keep them going (their test passes on a
+// higher state). That
+// state takes the place of the highest one and the solver runs again from
+// the states (start flag 1), at most locked_levels::completion_rounds(nev)
+// times. [low, high] bounds the operator (its Gershgorin bounds), which
+// scales the gap. ev and psi hold the states found on return, ascending.
+// With `rest` given, the run on the rest of the spectrum takes that
+// preconditioner in place of `precond`: the check then does not share a
+// blind spot of the solver's own preconditioner, whose steps can all but
+// miss a whole subspace of a level (the solves themselves keep `precond`).
 lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
                             int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
                             std::span<const double> scalev, const matvec_callback<cplx>& matvec,
