@@ -5,7 +5,9 @@
 // memory of the run.
 // The child's processor time and address space can be capped, so that a run
 // that loops or allocates without end is ended by the system; a time limit and
-// an output limit kill a run that hangs or floods its output.
+// an output limit kill a run that hangs or floods its output. The time limit
+// is a guard against hangs only: it is taken on the child's processor time,
+// which a busy machine does not stretch as it stretches the wall time.
 #pragma once
 
 #include <fcntl.h>
@@ -51,12 +53,39 @@ struct run_options {
     std::vector<std::string> unset_env;     // remove these
     std::string stdin_text;                 // fed to standard input
     // Limits for runs that may hang or flood their output: the program is
-    // killed past them (run_result::stopped). 0 means no limit.
+    // killed past them (run_result::stopped). 0 means no limit. The time
+    // limit is on the processor time of the child (user and system, of all
+    // its threads), which does not grow when other jobs share the cores, and
+    // on a wall time of `wall_factor` times it for a run that waits without
+    // computing: on a machine loaded to four jobs a core a one-thread run's
+    // wall time is about five times its processor time.
     double timeout_seconds = 0.0;
     std::size_t output_limit = 0;          // bytes of standard output and error together
     unsigned cpu_seconds = 0;              // processor-time cap of the child (0: none)
     unsigned long address_space_bytes = 0; // address-space cap of the child (0: none)
 };
+
+// The wall time a run may take beyond its processor-time limit, as a factor of it.
+constexpr double wall_factor = 20.0;
+
+// The processor time (user and system, of all its threads) that the running or ended but not yet waited-for
+// process `pid` has taken, from /proc/<pid>/stat; 0 where that cannot be read.
+inline double process_cpu_seconds_of(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(f, text);
+    // The command name in parentheses may hold blanks; the fields after it are: state (3), ..., utime (14)
+    // and stime (15), in clock ticks.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0.0;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    double ticks = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k)
+        if (k >= 14) ticks += std::strtod(field.c_str(), nullptr);
+    const long per_second = sysconf(_SC_CLK_TCK);
+    return per_second > 0 ? ticks / static_cast<double>(per_second) : 0.0;
+}
 
 inline run_result run_program(const std::string& exe, const std::vector<std::string>& args,
                               const run_options& opt = {}) {
@@ -111,8 +140,18 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    // The child's processor time is read at most ten times a second.
+    double checked_at = -1.0;
+    const auto over_time_limit = [&] {
+        if (opt.timeout_seconds <= 0) return false;
+        const double now = elapsed();
+        if (now > wall_factor * opt.timeout_seconds) return true;
+        if (now - checked_at < 0.1) return false;
+        checked_at = now;
+        return process_cpu_seconds_of(pid) > opt.timeout_seconds;
+    };
     while (open_fds > 0) {
-        const bool over_time = opt.timeout_seconds > 0 && elapsed() > opt.timeout_seconds;
+        const bool over_time = over_time_limit();
         const bool over_size = opt.output_limit > 0 && r.out.size() + r.err.size() > opt.output_limit;
         if ((over_time || over_size) && !r.stopped) {
             kill(pid, SIGKILL);
@@ -138,7 +177,12 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     }
     int wstatus = 0;
     rusage usage{};
-    wait4(pid, &wstatus, 0, &usage);
+    // A wait that fails leaves no status: it is an error of the run, never its success.
+    pid_t waited = -1;
+    do
+        waited = wait4(pid, &wstatus, 0, &usage);
+    while (waited < 0 && errno == EINTR);
+    if (waited != pid) throw std::runtime_error("waiting for " + exe + " failed: " + std::strerror(errno));
     r.seconds = elapsed();
     r.max_rss_kib = usage.ru_maxrss;
     const auto in_seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
@@ -148,12 +192,13 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     else if (WIFSIGNALED(wstatus))
         r.status = 128 + WTERMSIG(wstatus);
     // SEMQUILL_RUN_TIMES names a file that takes a line per run (the test, the processor and wall time,
-    // the status): the measure of the time bounds and run limits of the tests.
+    // the status, the time limit): the measure of the time bounds and run limits of the tests.
     if (const char* times = std::getenv("SEMQUILL_RUN_TIMES"); times && *times) {
         std::ofstream log(times, std::ios::app);
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         log << (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("-")) << ' '
-            << r.cpu_seconds << ' ' << r.seconds << ' ' << r.status << ' ' << exe;
+            << r.cpu_seconds << ' ' << r.seconds << ' ' << r.status << ' ' << opt.timeout_seconds << ' '
+            << exe;
         for (const auto& a : args)
             log << ' ' << a;
         log << '\n';

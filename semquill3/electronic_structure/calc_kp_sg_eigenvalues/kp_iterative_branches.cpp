@@ -588,23 +588,41 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     // falls by no more than that in the plane of the state and its
     // residual), the rest's lowest value no lower than the last state by
     // more than that, and the copies of the last level within that of each
-    // other (first_state_off). The tolerance of a state is the
-    // solve's relative one of its energy (the operator's values carry the
-    // box shift, which puts the valence edge at 0), at least the rounding of
-    // the operator's scale. A solve that fails the check is taken again
-    // from its states with the smoother of each band over its own unknowns,
-    // said once in the run; one that fails it again is counted as
-    // unconverged.
+    // other (first_state_off). The tolerance of a state is the solve's
+    // relative one of its energy (the operator's values carry the box shift,
+    // which puts the valence edge at 0), at least the rounding of the
+    // operator's scale. The first solve takes as copies of the last level
+    // the values within the gap of the residuals: where they spread wider
+    // than the tolerance, the residuals do not resolve that level, and with
+    // the smoother six apart that is how states that sit between two levels
+    // show (in a flat 4x4 cube states 7 and 8 sat between a sixfold level
+    // and the next one, each value falling by less than 3e-6 eV in the plane
+    // of its residual). A solve that fails the check is taken again from its
+    // states with the smoother of each band over its own unknowns, said once
+    // in the run. Its states are judged at the tolerance that each claims
+    // for its value: the copies of the last level, and the word on a cut, are
+    // the values within the last state's tolerance of it. The residuals of a
+    // loose solve take in a level next to the last one as well (in a 2D wire
+    // at 'schroedinger-kp-residual' 1d-3 a Kramers pair and the pair 1.2e-3
+    // eV from it, 1.4 times the tolerance, every state within 2e-4 eV of the
+    // dense solve), which is no fault of the states. A solve that fails its
+    // check again is counted as unconverged.
     const double floor = locked_levels::copy_gap(0, std::max(std::abs(ev_low), std::abs(ev_high)));
-    const auto off = [&](const eh::lowest_result& x) {
+    const auto state_tolerance = [&](int m) {
+        return std::max(eps_itere * std::abs(energy(at1(w.values, m))), floor);
+    };
+    const auto off = [&](const eh::lowest_result& x, double gap) {
         if (!x.converged || x.below) return 0;
         std::vector<double> drops(w.values.size()), tolerances(w.values.size());
         for (int m = 1; m <= s.num_ev; ++m) {
             at1(drops, m) = eh::residual_drop(s.N, s.diagV, matvec, w.column(s.N, m), at1(w.values, m));
-            at1(tolerances, m) = std::max(eps_itere * std::abs(energy(at1(w.values, m))), floor);
+            at1(tolerances, m) = state_tolerance(m);
         }
         return eh::first_state_off(w.values, s.num_ev, drops, tolerances, x.next_run && x.next_converged,
-                                   x.next, x.gap);
+                                   x.next, gap);
+    };
+    const auto judged_gap = [&](const eh::lowest_result& x) {
+        return std::min(x.gap, state_tolerance(s.num_ev));
     };
     // What a failed check names: the state (the last for count + 1 and
     // count + 2) and its energy.
@@ -615,7 +633,7 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     const std::string tolerance =
         "'schroedinger-kp-residual' " + get_control_numeric::real_setting_place("schroedinger-kp-residual");
     eh::lowest_result r = solve(it::precond_eigencg, init_flag);
-    int state_off = off(r);
+    int state_off = off(r, r.gap);
     if (state_off > 0) {
         if (!band_smoother_said.exchange(true)) {
             const auto [k, e] = named(state_off);
@@ -626,7 +644,8 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
                  state_off == s.num_ev + 1 ? "states whose last a state of the rest of the spectrum lies "
                                              "above by more than its tolerance (state "
                  : state_off == s.num_ev + 2
-                     ? "states whose last level's copies spread wider than its tolerance (state "
+                     ? "states whose residuals do not resolve their last level: the values within the gap "
+                       "of the residuals spread wider than its tolerance (state "
                      : "a state that is no eigenpair to its tolerance (state ",
                  k, " at ", e,
                  " eV); the solve is taken again from its states with the smoother of each band over "
@@ -635,8 +654,9 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
                  tolerance, "."});
         }
         r = solve(rest, 1);
-        state_off = off(r);
+        state_off = off(r, judged_gap(r));
     }
+    const double gap = judged_gap(r);
     const std::pair<int, double> failed_at = state_off > 0 ? named(state_off) : std::pair{0, 0.0};
     const bool next = r.next_converged && !r.below;
     std::vector<double> values = w.values;
@@ -666,7 +686,7 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
                     tolerance, "."});
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
     } else if (next) {
-        locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, false, r.gap);
+        locked_levels::warn_if_cut("calculate_kp_eigenvalues", values, s.num_ev, false, gap);
     }
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));

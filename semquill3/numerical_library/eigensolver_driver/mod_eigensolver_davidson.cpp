@@ -209,35 +209,20 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
             vector = std::move(q);
             return locked_levels::run::pair;
         };
-        // A run stops on the first pair that converges, and the pairs
-        // nearest the target on its two sides converge at their own pace: a
-        // level of many copies on one side (20 copies of -1.3986 eV at 1.60
-        // eV from the target in a GaAs supercell) can converge before a lone
-        // copy a little nearer on the other side (1.69 eV, at 1.49 eV) has
-        // drawn the search. So the loose look also runs on the other side of
-        // its pair, its target a quarter of the reach into that side, where
-        // every pair of that side within the reach lies nearer than any
-        // pair beyond the reach on either side, and takes the nearer of the
-        // two pairs; the full run converges it from the same target.
+        // The loose look runs on both sides of the target
+        // (locked_levels::nearest_of_both_sides); the full run converges its
+        // pair from the target of the run that found it.
         double look_target = t.real();
-        std::vector<cplx> other;
         const auto solve = [&](const cplx* L, int k, bool loose, const cplx* start, double& value,
                                std::vector<cplx>& vector) {
             if (k >= n) return locked_levels::run::no_room;
             if (!loose) return look(L, k, look_target, false, start, value, vector);
-            look_target = t.real();
-            const locked_levels::run first = look(L, k, t.real(), true, nullptr, value, vector);
-            if (first != locked_levels::run::pair || far == 0) return first;
-            const double across = t.real() + (value < t.real() ? 0.25 : -0.25) * far;
-            double v = 0;
-            const locked_levels::run second = look(L, k, across, true, nullptr, v, other);
-            if (second == locked_levels::run::failed) return second;
-            if (score(v) < score(value)) {
-                value = v;
-                vector.swap(other);
-                look_target = across;
-            }
-            return locked_levels::run::pair;
+            return locked_levels::nearest_of_both_sides(
+                t.real(), far,
+                [&](double target, double& v, std::vector<cplx>& z) {
+                    return look(L, k, target, true, nullptr, v, z);
+                },
+                value, vector, look_target);
         };
         const locked_levels::completion ended =
             locked_levels::complete(n, nev, values, eivec, gap, margin, score, solve, cut != nullptr);

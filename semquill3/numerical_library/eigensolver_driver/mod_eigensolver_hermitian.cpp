@@ -514,6 +514,10 @@ int first_state_off(std::span<const double> values, int count, std::span<const d
     return high - low > tol ? count + 2 : 0;
 }
 
+double rest_tolerance(double eps) {
+    return std::max(eps / 100, std::min(eps, 1e-10));
+}
+
 lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
                             int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
                             std::span<const double> scalev, const matvec_callback<cplx>& matvec,
@@ -530,8 +534,9 @@ lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2
         r.next_run = r.next_converged = r.below = false;
         if (!r.converged || nev >= n) return r;
         r.next_run = true;
-        r.next_converged = lowest_beyond(n, nev, ev, psi, itere_max, itsub_max, eps_itere, eps_itsub, scalev,
-                                         matvec, rest ? *rest : precond, inner, top, r.next, &r.r_next, &x);
+        r.next_converged =
+            lowest_beyond(n, nev, ev, psi, itere_max, itsub_max, rest_tolerance(eps_itere), eps_itsub, scalev,
+                          matvec, rest ? *rest : precond, inner, top, r.next, &r.r_next, &x);
         const std::span<const cplx> last(psi.data() + u(n) * u(nev - 1), u(n));
         r.r_last = residual_norm(n, scalev, matvec, last, at1(ev, nev));
         r.below = rest_below(ev, nev, r.next, r.next_converged, r.r_last, r.r_next, low, high, r.gap);

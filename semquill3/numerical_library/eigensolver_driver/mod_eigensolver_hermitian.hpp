@@ -139,15 +139,26 @@ double residual_drop(int n, std::span<const double> scalev, const matvec_callbac
 int first_state_off(std::span<const double> values, int count, std::span<const double> drops,
                     std::span<const double> tolerances, bool has_next, double next, double gap);
 
+// The outer tolerance of the run on the rest of the spectrum for a solve of
+// outer tolerance eps: a hundredth of it, but no finer than 1e-10 or eps.
+// Its value is held against the states' values at their tolerance, so its
+// own error has to lie well within that: at the solve's tolerance its
+// sweeps stopped on a value between two levels as the solve's had (a 2D
+// wire of 4x4 holes at 1e-3, the rest's value 8e-4 eV below the last state,
+// which was 1.3e-3 eV off), and the check took it for a copy of the last
+// level.
+double rest_tolerance(double eps);
+
 // The nev lowest states of H, checked: eigensolver_hermitian (init_flag,
 // limits and tolerances as given; the run on the rest of the spectrum takes
-// the same), then lowest_beyond on the complement of its states, the
-// locked states parked beyond `top`. The value of that run bounds the
-// lowest value of the rest from above whether it converged or not, so a
-// value below the highest state by more than the copy gap proves that the
-// sweeps passed a lower state by: one they barely reach from their start,
-// whose share then changes the values too little from one sweep to the
-// next to keep them going (their test passes on a higher state). That
+// the same limits and rest_tolerance of eps_itere), then lowest_beyond on
+// the complement of its states, the locked states parked beyond `top`. The
+// value of that run bounds the lowest value of the rest from above whether
+// it converged or not, so a value below the highest state by more than the
+// copy gap proves that the sweeps passed a lower state by: one they barely
+// reach from their start, whose share then changes the values too little
+// from one sweep to the next to keep them going (their test passes on a
+// higher state). That
 // state takes the place of the highest one and the solver runs again from
 // the states (start flag 1), at most locked_levels::completion_rounds(nev)
 // times. [low, high] bounds the operator (its Gershgorin bounds), which

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sq3::locked_levels {
@@ -132,6 +133,39 @@ concept complement_solve = requires(Solve s, const T* L, int k, bool loose, cons
     { s(L, k, loose, start, v, z) } -> std::convertible_to<run>;
 };
 
+// The loose look of a completion for a solver whose run converges on the
+// pair nearest a target of its own (Jacobi-Davidson): `look(target, value,
+// vector)` is one loose run on the complement. A run stops on the first
+// pair that converges, and the pairs nearest the target t on its two sides
+// converge at their own pace: a level of many copies on one side (20
+// copies of -1.3986 eV at 1.60 eV from the target in a GaAs supercell) can
+// converge before a lone copy a little nearer on the other side (1.69 eV,
+// at 1.49 eV) has drawn the search. So after the run at t a second one
+// runs on the other side of its pair, its target a quarter of `far` (the
+// distance of the farthest wanted value) into that side, where every pair
+// of that side within that distance lies nearer than any pair beyond it on
+// either side; the nearer of the two pairs to t is returned, and `target`
+// receives the target of the run that found it, from which the full run
+// converges it.
+template <class T, class Look>
+run nearest_of_both_sides(double t, double far, const Look& look, double& value, std::vector<T>& vector,
+                          double& target) {
+    target = t;
+    const run first = look(t, value, vector);
+    if (first != run::pair || far == 0) return first;
+    const double across = t + (value < t ? 0.25 : -0.25) * far;
+    double v = 0;
+    std::vector<T> other;
+    const run second = look(across, v, other);
+    if (second == run::failed) return second;
+    if (std::abs(v - t) < std::abs(value - t)) {
+        value = v;
+        vector.swap(other);
+        target = across;
+    }
+    return run::pair;
+}
+
 // How a completion ended: every copy is there and the last level holds no
 // further one beyond the k pairs (or that was not asked), the count cuts
 // the last level, a run on the complement failed, or the completion used
@@ -157,10 +191,15 @@ void report_end(completion ended, std::string_view routine, int k, bool* cut);
 // than gap are copies of one level, and a loose run places a value within
 // margin of the level it belongs to. On return they are the k best pairs
 // found, in any order. A failed run on the complement ends the completion.
-// With check_cut a pair of the complement that is a copy of the last level
-// makes the result completion::cut. A pair whose vector lies in the span
-// of the k vectors (nothing of it is left after the projection) is none
-// of the complement's: the completion ends there.
+// A pair of the complement ranks where its score is better than that of
+// every value within the gap of the last level; one whose score lies among
+// theirs ranks with the last level: a copy of it, or, where the score is a
+// distance from a target, a pair as near the target on its other side.
+// With check_cut such a pair makes the result completion::cut: the count
+// ends inside the pairs of that rank, and which of them it holds is left
+// to the solver. A pair whose vector lies in the span of the k vectors
+// (nothing of it is left after the projection) is none of the
+// complement's: the completion ends there.
 template <class T, class Score, complement_solve<T> Solve>
 completion complete(int n, int k, std::vector<double>& values, std::vector<T>& vectors, double gap,
                     double margin, const Score& score, const Solve& solve, bool check_cut = false) {
@@ -171,17 +210,24 @@ completion complete(int n, int k, std::vector<double>& values, std::vector<T>& v
         for (std::size_t i = 1; i < static_cast<std::size_t>(k); ++i)
             if (score(values[i]) > score(values[last])) last = i;
         const double worst = values[last];
-        // A pair ranks when it is better than the last level and no copy of it.
-        const auto ranks = [&](double v) { return score(v) < score(worst) && std::abs(v - worst) > gap; };
+        // The scores of the values within `width` of the last level: a
+        // score is monotonic on either side of the last value, as a
+        // distance from a target is away from the target.
+        const auto band = [&](double width) {
+            const double a = score(worst - width), b = score(worst + width);
+            return std::pair{std::min(a, b), std::max(a, b)};
+        };
+        const auto [rank_low, rank_high] = band(gap);
         double v = 0;
         const run loose = solve(vectors.data(), k, true, nullptr, v, z);
         if (loose != run::pair) return loose == run::failed ? completion::failed : completion::whole;
-        // A loose value that close may still rank, or be a copy of the last level.
-        if (!(score(v) < score(worst) || std::abs(v - worst) <= margin)) return completion::whole;
+        // A loose value that close may still rank, or rank with the last level.
+        if (!(score(v) <= band(margin).second)) return completion::whole;
         start = z;
         const run full = solve(vectors.data(), k, false, start.data(), v, z);
         if (full != run::pair) return full == run::failed ? completion::failed : completion::whole;
-        if (!ranks(v)) return check_cut && std::abs(v - worst) <= gap ? completion::cut : completion::whole;
+        if (!(score(v) < rank_low))
+            return check_cut && score(v) <= rank_high ? completion::cut : completion::whole;
         if (orthonormalize(n, vectors.data(), k, z.data(), 1) == 0) return completion::whole;
         values[last] = v;
         std::copy(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(len),

@@ -36,9 +36,9 @@ test_support::run_result runIn(const std::filesystem::path& dir, const std::vect
     run_options options;
     options.cwd = dir;
     options.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
-    // Five times the longest run or more: the search for copies of degenerate levels takes 37 s in the
-    // checked build on an idle machine and 133 s beside other jobs on every core, 39 s in the release
-    // build there.
+    // A hang guard on the run's processor time, ten times its longest run or more: the search for copies
+    // of degenerate levels takes 18 s of it in the checked build and 7 s in the release build (its wall
+    // time beside other jobs on every core was 133 s in the checked build).
     options.timeout_seconds = test_support::sanitized_build ? 700 : 300;
     options.address_space_bytes = addressSpace;
     return run_program(SEMQUILL_EXE, args, options);

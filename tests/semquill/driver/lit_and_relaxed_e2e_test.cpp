@@ -166,7 +166,7 @@ TEST(LitDiode, DivergingStepsAreReportedAndConvergedOnesCarryTheGeneration) {
 // failed too; the files of the current-voltage characteristic keep their headers, with the photo current's
 // column under radiative recombination. Levels that run off without turning into something not finite end
 // at the iteration limit, listed with its item; either way no file of the run holds a value that is not a
-// number.
+// number. A step that converges after such steps writes its results as any other.
 TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
     std::string junction = example("pn_junction_1d.in");
     junction = replaced(junction, "    solve_poisson {}\n",
@@ -184,6 +184,7 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
         const char* limit;              // the iteration limit's
         bool poissonFails = false;      // every Poisson solve stops at its iteration limit
         bool photo = false;             // with radiative recombination: the photo current's column
+        std::size_t converged = 0;      // the steps that converge after them, each with its results
     } cases[] = {
         {"si_2um",
          litShortDiode("1e16"),
@@ -199,6 +200,23 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
          "item 'alpha_classical' = 0.5 of group 'run/solve_current_poisson' in run.in, line 8",
          "item 'iterations' = 200 of group 'run/solve_current_poisson' in run.in, line 8",
          true},
+        // Swept to 0.6 V, where the injected carriers outnumber the generated ones: the levels of 0 V and
+        // 0.3 V are not finite, those of 0.6 V converge, and that step writes its results.
+        {"si_2um_swept",
+         [] {
+             test_support::SiDiode2um d;
+             d.output = "output/lit";
+             d.pBias = "[0, 0.6] steps = 2";
+             d.generation = "1e16";
+             return d.text();
+         }(),
+         "output/lit",
+         {"bias step 0 (sweep_000)", "bias step 1 (sweep_001)"},
+         "item 'alpha_classical' = 0.5 of group 'run/solve_current_poisson' in run.in, line 8",
+         "item 'iterations' = 200 of group 'run/solve_current_poisson' in run.in, line 8",
+         false,
+         false,
+         1},
         {"pn_junction",
          junction,
          "output/pn_junction_1d",
@@ -244,7 +262,7 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
             if (line.rfind("*----  CURRENT-POISSON:  its = ", 0) == 0 && !iterations.empty())
                 ++iterations.back();
         }
-        ASSERT_EQ(iterations.size(), c.steps.size()) << c.name;
+        ASSERT_EQ(iterations.size(), c.steps.size() + c.converged) << c.name;
         std::size_t written = 0;
         for (std::size_t k = 0; k < c.steps.size(); ++k) {
             const std::string& line = report[k + 1];
@@ -270,7 +288,7 @@ TEST(LitDiode, LevelsThatAreNotFiniteEndTheirStepAndWriteNothing) {
             const auto lines = test_support::lines_of(run.text(file));
             ASSERT_FALSE(lines.empty()) << c.name << ": " << file;
             EXPECT_NE(lines[0].find("_I "), std::string::npos) << c.name << ": " << file;
-            EXPECT_EQ(lines.size(), written + 1) << c.name << ": " << file;
+            EXPECT_EQ(lines.size(), written + c.converged + 1) << c.name << ": " << file;
             EXPECT_EQ(lines[0].find("photo_I") != std::string::npos,
                       c.photo && std::string(file) == "iv_characteristics.dat")
                 << c.name << ": " << file;

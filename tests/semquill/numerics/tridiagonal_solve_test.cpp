@@ -22,7 +22,8 @@ using namespace semquill;
 namespace {
 
 // A random system of order n: off-diagonal entries over eight decades, the diagonal dominance times the
-// sum of the row's off-diagonal magnitudes (times a factor in [1, 2)); below 1 the elimination swaps rows.
+// larger sum of the off-diagonal magnitudes of its row and of its column (times a factor in [1, 2)), so
+// that from 1 on no elimination, downwards or upwards, swaps rows; below 1 the elimination swaps rows.
 // With `zeroRow` > 0 that row is all zero, so that a pivot is zero.
 struct RandomSystem {
     std::vector<double> lower, diagonal, upper;
@@ -40,8 +41,11 @@ struct RandomSystem {
                 v = entry();
         diagonal.resize(std::size_t(n));
         for (int i = 0; i < n; ++i) {
-            const double off = (i > 0 ? std::abs(lower[std::size_t(i - 1)]) : 0) +
+            const double row = (i > 0 ? std::abs(lower[std::size_t(i - 1)]) : 0) +
                                (i + 1 < n ? std::abs(upper[std::size_t(i)]) : 0);
+            const double column = (i > 0 ? std::abs(upper[std::size_t(i - 1)]) : 0) +
+                                  (i + 1 < n ? std::abs(lower[std::size_t(i)]) : 0);
+            const double off = std::max(row, column);
             diagonal[std::size_t(i)] = dominance * (1 + unit(g)) * (off > 0 ? off : 1);
         }
         if (zeroRow > 0) {
@@ -114,6 +118,13 @@ TEST(TridiagonalSolve, SolutionsAreDgtsvs) {
         {4, {{1, true, 1.2, 0}}},
         {500, {{2, true, 1.5, 0}}},
         {501, {{1, true, 2, 0}}},
+        // One system whose lower and upper entries differ: the upward elimination eliminates each row's
+        // upper entry with the lower one of the row below.
+        {2, {{1, false, 1.5, 0}}},
+        {3, {{2, false, 1.01, 0}}},
+        {4, {{1, false, 1.2, 0}}},
+        {500, {{1, false, 1.5, 0}}},
+        {501, {{2, false, 2, 0}}},
         {2, {{2, false, 1.5, 0}, {2, true, 2, 0}}},
         {3, {{1, true, 1.01, 0}, {1, false, 3, 0}}},
         {500, {{2, true, 1.5, 0}, {2, true, 1.2, 0}}},  // both carriers of a line, two frames each

@@ -603,6 +603,8 @@ TEST(Currents, FixedInputsScopesSeeChangesBetweenThem) {
         {"a cell's intrinsic density", [&] { cd.intrinsicDensity(left, 1, 1) *= 1e3; },
          &Values::recombination},
         {"a cell's generation rate", [&] { structure.generation(left, 1, 1) *= 3; }, &Values::generation},
+        // The constant mobilities scale with (T / 300 K) to a power of the material.
+        {"the temperature", [&] { junction.d->global.temperature = 250; }, &Values::mobility},
     };
     Values before = first;
     for (const auto& k : cases) {

@@ -94,8 +94,9 @@ class InputSizes : public sq3_run_fixture {
                                                : database);
         test_support::run_options opt;
         opt.cwd = dir;
-        // A hang guard, five times the longest run or more beside other jobs on every core: 80 s in the
-        // sanitized build (a sweep's count refused after its set-up), 8 s in the release build.
+        // A hang guard on the run's processor time, ten times the longest run or more: 10 s in the
+        // sanitized build, 1.6 s in the release build (their wall times beside other jobs on every core:
+        // 80 s and 8 s).
         opt.timeout_seconds = test_support::sanitized_build ? 600 : 120;
         opt.output_limit = 4 << 20;
         // The runs are capped at 4 GiB of address space, or at the hard limit

@@ -357,10 +357,15 @@ TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
 // level spread over 1.9e-3 eV. A solve that fails its check (each state an
 // eigenpair to the tolerance, the rest no higher than the last state by
 // more, the copies of the last level within it of each other) is taken
-// again with the smoother of each band over its own unknowns, said once;
-// the run ends at exit 0 with every state within the tolerance of the
-// reference, or at exit 1 with the states listed as no eigenpairs to the
-// tolerance, its item and line named.
+// again with the smoother of each band over its own unknowns, said once.
+// The run on the rest, converged to a hundredth of the tolerance, now finds
+// the copies of the cluster that the sweeps passed by, and they take the
+// place of the highest state before the check (three further solves, every
+// state within 1e-5 eV of the reference). The run ends at exit 0 with every
+// state within the tolerance of the reference, and the word on the cut
+// level where the reference's state 9 is a copy of its state 8, or at exit
+// 1 with the states listed as no eigenpairs to the tolerance, its item and
+// line named, where a state lies off the reference by more than it.
 TEST_F(CellLevels, ItJamHolesOfANonUniformCubeAreEigenpairsToTheirToleranceOrListed) {
     std::string cube = flat_cell(3, 9, "4x4kp");
     for (auto p = cube.find("2.000000d0"); p != std::string::npos; p = cube.find("2.000000d0", p))
@@ -385,29 +390,109 @@ TEST_F(CellLevels, ItJamHolesOfANonUniformCubeAreEigenpairsToTheirToleranceOrLis
                                "solve's tolerance with either smoother: ";
     const std::string item =
         " The tolerance is 'schroedinger-kp-residual' ($numeric-control, line 48 of run.in).";
+    // The states are printed either way; the run lists them only where one
+    // lies off the reference by more than its tolerance.
+    const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (per per per):");
+    ASSERT_EQ(got.size(), 1u) << r.out;
+    ASSERT_EQ(got[0].size(), 8u) << r.out;
+    std::size_t off = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+        if (std::abs(got[0][k] - want[0][k]) > 1e-3 * std::abs(want[0][k])) ++off;
     if (r.status == 0) {
-        const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (per per per):");
-        ASSERT_EQ(got.size(), 1u) << r.out;
-        ASSERT_EQ(got[0].size(), 8u) << r.out;
-        for (std::size_t k = 0; k < 8; ++k)
-            EXPECT_NEAR(got[0][k], want[0][k], 1e-3 * std::abs(want[0][k])) << "state " << k + 1 << "\n"
-                                                                            << r.out;
+        EXPECT_EQ(off, 0u) << r.out;
         EXPECT_FALSE(contains(r.out, listed)) << r.out;
+        EXPECT_EQ(test_support::count_of(r.out,
+                                         " Warning calculate_kp_eigenvalues: the 8 states asked for cut "
+                                         "the degenerate level at"),
+                  std::abs(want[0][8] - want[0][7]) < 1e-6 ? 1u : 0u)
+            << r.out;
     } else {
         EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_GT(off, 0u) << r.out;
         EXPECT_EQ(test_support::count_of(r.out, listed), 1u) << r.out;
         EXPECT_TRUE(contains(r.out, item)) << r.out;
         EXPECT_TRUE(contains(
             r.out, " Warning main: Number of eigenvalue solves that did NOT converge =            1"))
             << r.out;
     }
-    // The solve with the smoother six apart failed the check either way, and the run says so once.
-    EXPECT_EQ(test_support::count_of(r.out,
+    // A solve with the smoother six apart that fails the check is said once.
+    EXPECT_LE(test_support::count_of(r.out,
                                      " Warning calculate_kp_eigenvalues: it_jam with the smoother over "
                                      "the unknowns six apart passed its test of the sweeps on "),
               1u)
         << r.out;
     EXPECT_FALSE(contains(r.out, "cut the degenerate level at -1.57352")) << r.out;
+}
+
+// Square GaAs wires in Al(0.3)Ga(0.7)As in 2D on cells of 1 nm (the shipped
+// 6-band wire example, its holes taken by the 4x4 model by box
+// integration), of 8 and 10 nm with 1 nm of barrier in the quantum cluster,
+// solved by it_jam at 'schroedinger-kp-residual' = 1d-3 for 1 to 8 states
+// and by the dense solver for 10. Their hole levels are Kramers pairs, and
+// two pairs lie 1.2e-3 eV (8 nm) and 3e-3 eV (10 nm) apart, 1.4 and 3.6 times
+// the solve's tolerance: the residuals of such a loose solve do not resolve
+// them, and the check took the values of both pairs for copies of one level.
+// The runs then exited 1, "states are not eigenpairs ... the copies of the
+// level of state ... spread wider than it", with 4, 5 and 6 states of the 8
+// nm wire and 3 and 4 of the 10 nm one, while every state lay within 2e-4 eV
+// of the dense solve. Now each run exits 0 with every state within the
+// solve's tolerance of the dense solve's, or at exit 1 with the states
+// listed where one lies off it by more; at exit 0 it says that its count
+// cuts a level where the dense solve's state past the count lies within
+// that tolerance of its last state.
+TEST_F(CellLevels, ItJamHolesOfWiresAreEigenpairsToTheirToleranceOrListed) {
+    std::string wire = example("wire_gaas_algaas_kp6_2d.in");
+    wire = wire.substr(0, wire.find("$output-1-band-schroedinger"));
+    wire = test_support::replaced(wire, "model-name = 6x6kp", "model-name = 4x4kp");
+    wire = test_support::replaced(wire,
+                                  " valence-band-numbers           = 1 2 3\n"
+                                  " number-of-eigenvalues-per-band = 4 4 4\n",
+                                  " valence-band-numbers           = 1 2\n"
+                                  " number-of-eigenvalues-per-band = COUNT COUNT\n");
+    wire = test_support::replaced(wire, " schroedinger-kp-ev-solv   = lapack\n",
+                                  " schroedinger-kp-ev-solv   = SOLVER\n"
+                                  " schroedinger-kp-discretization = box-integration\n"
+                                  " schroedinger-kp-residual = 1d-3\n");
+    const std::string wider = test_support::replaced(
+        test_support::replaced(wire, "x-coordinates = 8d0 16d0  y-coordinates = 8d0 16d0",
+                               "x-coordinates = 7d0 17d0  y-coordinates = 7d0 17d0"),
+        "base-geometry = rectangle  x-coordinates = 7d0 17d0  y-coordinates = 7d0 17d0",
+        "base-geometry = rectangle  x-coordinates = 6d0 18d0  y-coordinates = 6d0 18d0");
+    const std::string listed = " Warning calculate_kp_eigenvalues: it_jam's states are not eigenpairs to the "
+                               "solve's tolerance with either smoother: ";
+    for (const auto& [what, input] : {std::pair{"8 nm wire", wire}, std::pair{"10 nm wire", wider}}) {
+        const auto ref = run(filled(input, "lapack", 10));
+        ASSERT_EQ(ref.status, 0) << what << "\n" << ref.out;
+        // The holes' listing follows the electrons'.
+        const auto want = test_support::eigenvalue_listings(ref.out, " Eigenvalues (dir dir):");
+        ASSERT_EQ(want.size(), 2u) << what << "\n" << ref.out;
+        ASSERT_EQ(want[1].size(), 10u) << what;
+        for (int count = 1; count <= 8; ++count) {
+            const std::string row = std::string(what) + ", " + std::to_string(count) + " states";
+            const auto r = run(filled(input, "it_jam", count));
+            const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (dir dir):");
+            ASSERT_EQ(got.size(), 2u) << row << "\n" << r.out;
+            ASSERT_EQ(got[1].size(), static_cast<std::size_t>(count)) << row;
+            std::size_t off = 0;
+            for (std::size_t k = 0; k < got[1].size(); ++k)
+                if (std::abs(got[1][k] - want[1][k]) > 1e-3 * std::abs(want[1][k])) ++off;
+            if (r.status == 0) {
+                EXPECT_EQ(off, 0u) << row << "\n" << r.out;
+                const double last = want[1][static_cast<std::size_t>(count - 1)];
+                const bool cut =
+                    std::abs(want[1][static_cast<std::size_t>(count)] - last) <= 1e-3 * std::abs(last);
+                EXPECT_EQ(test_support::count_of(r.out, " Warning calculate_kp_eigenvalues: the " +
+                                                            std::to_string(count) + " states asked for cut"),
+                          cut ? 1u : 0u)
+                    << row << "\n"
+                    << r.out;
+            } else {
+                EXPECT_EQ(r.status, 1) << row << "\n" << r.out;
+                EXPECT_GT(off, 0u) << row << "\n" << r.out;
+                EXPECT_EQ(test_support::count_of(r.out, listed), 1u) << row << "\n" << r.out;
+            }
+        }
+    }
 }
 
 // Flat GaAs cells of 4x4 and 6x6 k.p holes by box integration, 4 states

@@ -272,7 +272,7 @@ TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
 // on 0.5 nm cells, solved by box integration: the K vectors of each
 // cluster's equation end at pi over its own period, 5 nm (closed over the 1
 // nm spacing beyond it) and 2.5 nm (the grid's last spacing), whichever
-// cluster came first.
+// cluster came first; so do they along y of a 2D grid.
 TEST_F(KSampling, KVectorsOfEachClusterTakeItsOwnPeriod) {
     namespace qs = sq3::quantum_solutions;
     grid_test::mesh({{{0, 1, 2, 3, 4, 5, 6, 6.5, 7, 7.5, 8}}, {}, {1, 1, 1, 1, 0, 0, 2, 2, 2, 2}});
@@ -290,6 +290,25 @@ TEST_F(KSampling, KVectorsOfEachClusterTakeItsOwnPeriod) {
         const auto& r = qs::sgchargev[0].qcv[static_cast<std::size_t>(qc - 1)].sgv[0];
         EXPECT_NEAR(r.k_sl_xV(3), pi / (qc == 1 ? 50 : 25), 1e-15) << qc;
         sq3::superlattice::superlattice1dl = true;
+    }
+    // The same two clusters along y of a 2D grid, each over four 1 nm cells
+    // along x: along y each cluster's vectors end at pi over its own period,
+    // along x both at pi / 5 nm, whichever cluster came first.
+    std::vector<int> clusters;
+    for (const int c : {1, 1, 1, 1, 0, 0, 2, 2, 2, 2})
+        clusters.insert(clusters.end(), 4, c);
+    grid_test::mesh({{grid_test::even_planes(4), {0, 1, 2, 3, 4, 5, 6, 6.5, 7, 7.5, 8}}, {}, clusters});
+    ASSERT_FALSE(run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+    for (const int qc : {2, 1}) {
+        sq3::superlattice::superlattice2dlv = {true, true};
+        sq3::out::capture cap;
+        EXPECT_EQ(sq3::superlattice_k_points::getsuperlattice_k_points("sg", "el", qc, 1, 1, 1, 3, 3, 1, 1),
+                  9);
+        const auto& r = qs::sgchargev[0].qcv[static_cast<std::size_t>(qc - 1)].sgv[0];
+        const int last = r.k_sl_iM(3, 3, 1);
+        ASSERT_GT(last, 0) << qc;
+        EXPECT_NEAR(r.k_sl_xV(last), pi / 50, 1e-15) << qc;
+        EXPECT_NEAR(r.k_sl_yV(last), pi / (qc == 1 ? 50 : 25), 1e-15) << qc;
     }
 }
 

@@ -77,8 +77,16 @@ class SetupSg : public SgStore {
 
     // A 2D device of the given planes (nm), every cell in cluster 1; cell
     // materials optional. Band edges 1 eV (el) and -0.2 eV (hl), phi 0.3 V.
-    void box(const std::vector<double>& x, const std::vector<double>& y, std::vector<int> materials = {}) {
-        grid_test::mesh({{x, y}, materials, std::vector<int>((x.size() - 1) * (y.size() - 1), 1)});
+    // With `z` planes the device is 3D.
+    void box(const std::vector<double>& x, const std::vector<double>& y, std::vector<int> materials = {},
+             const std::vector<double>& z = {}) {
+        std::vector<std::vector<double>> planes{x, y};
+        std::size_t cells = (x.size() - 1) * (y.size() - 1);
+        if (!z.empty()) {
+            planes.push_back(z);
+            cells *= z.size() - 1;
+        }
+        grid_test::mesh({planes, materials, std::vector<int>(cells, 1)});
         ASSERT_FALSE(run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
         int nm = materials.empty() ? 1 : *std::max_element(materials.begin(), materials.end());
         auto& info = sq3::module_type_material_info::material_info;
@@ -92,9 +100,9 @@ class SetupSg : public SgStore {
             if (!gamma_mass.count(m)) gamma_mass[m] = 0.067;
         }
         auto el = model(1, {1});
-        el.dirs = {1, 1, 0};
+        el.dirs = {1, 1, z.empty() ? 0 : 1};
         auto hl = model(2, {1});
-        hl.dirs = {1, 1, 0};
+        hl.dirs = el.dirs;
         sq3::mod_qm_models::qm_models = {el, hl};
         ASSERT_NO_FATAL_FAILURE(flat_band_states(phi));
         sq3::sparse_matrix_real::allocatesparse_real(1, 1);
@@ -127,8 +135,8 @@ class SetupSg : public SgStore {
         if (at == std::string::npos) return -1;
         return std::stol(printed.substr(at + label.size(), printed.find('\n', at) - at - label.size()));
     }
-    int point(int i, int j) const {
-        return sq3::structure_functions::get_numqc_iqc_from_ijk_phys(i, j, 1)[1];
+    int point(int i, int j, int k = 1) const {
+        return sq3::structure_functions::get_numqc_iqc_from_ijk_phys(i, j, k)[1];
     }
     std::vector<entry> row(int r) const {
         std::vector<entry> v;
@@ -424,6 +432,74 @@ TEST_F(SetupSg, RotatedTensorAtFiniteKGivesAHermitianMatrix) {
                           1e-12 * largest)
                     << row.name << ": " << a << " " << b;
         }
+    }
+}
+
+// The constant envelope at a node where four cells of two materials with
+// tensors tilted their own ways meet in a corner (three cells of one, one of
+// the other): at K = 0 each interior row sums to the potential times the
+// volume of the node's box, as in one material, since the kinetic operator
+// takes nothing from a constant. The point entry of the mixed derivative
+// holds the two cells off the diagonal against the four couplings of the
+// cells beside them; the diagonal cells there leave a flux at every material
+// corner.
+TEST_F(SetupSg, RowsOfTiltedTensorsSumToThePotentialAtMaterialCorners) {
+    sq3::sg_equations::band_access().cb_imxyz = [](int m, int, int, double) {
+        return m == 1 ? rotated(0.9, 0.2, 0.6) : rotated(1.6, 0.1, -0.4);
+    };
+    // 4 x 3 cells, x fastest: material 2 in the upper right 2 x 2 cells, so
+    // that node (3, 2) is a corner of it and node (3, 3) lies on its edge.
+    box({0, 1, 2.5, 3, 4}, {0, 1, 2, 3.5}, {1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 2, 2});
+    for (const auto& [i, j] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{4, 2}, std::pair{2, 3},
+                               std::pair{3, 3}, std::pair{4, 3}}) {
+        const auto r = ds::get_differential_sg(point(i, j), 1, "el", 1, 1, 0, 0, 0, phi);
+        cplx sum = 0;
+        double largest = 0;
+        for (const cplx& v : r.coefficients) {
+            sum += v;
+            largest = std::max(largest, std::abs(v));
+        }
+        const double volume = 1 / (r.diagonal_factor * r.diagonal_factor);
+        EXPECT_NEAR(sum.real(), 0.7 * volume, 1e-12 * largest) << "node " << i << " " << j;
+        EXPECT_NEAR(sum.imag(), 0, 1e-12 * largest) << "node " << i << " " << j;
+    }
+}
+
+// A 3D cluster layered along z, tensors tilted in the x-y plane their own
+// ways below and above z = 2 nm (cells of 1 nm), at a Bloch vector in that
+// plane: each interior row applied to the constant envelope gives the energy
+// of K times the volume of the node's box. Inside a material that is the
+// continuum's V + hbar^2 / 2 K M^-1 K; a node of the interface, whose box lies
+// half in each material, takes the mean of the two, its mixed term too:
+// there the cells around the node in the x-y plane are each the mean of the
+// two cells above and below them.
+TEST_F(SetupSg, NodesOfAnInterfaceAlongTheThirdAxisTakeTheMeanOfBothTensors) {
+    const sq3::matrix3x3 below = rotated(0.9, 0.2, 0.6), above = rotated(1.6, 0.1, -0.4);
+    sq3::sg_equations::band_access().cb_imxyz = [&](int m, int, int, double) {
+        return m == 1 ? below : above;
+    };
+    std::vector<int> materials;
+    for (int z = 1; z <= 4; ++z)
+        materials.insert(materials.end(), 4 * 3, z <= 2 ? 1 : 2);
+    box({0, 1, 2, 3, 4}, {0, 1, 2, 3}, materials, {0, 1, 2, 3, 4});
+    const double c = sq3::derived_constants::h2b2m_evaa2, kx = 0.03, ky = -0.02;
+    const auto energy = [&](const sq3::matrix3x3& w) {
+        return 0.7 + c * (kx * kx * w[0][0] + 2 * kx * ky * w[0][1] + ky * ky * w[1][1]);
+    };
+    for (const int k : {2, 3, 4}) {
+        const double want = k == 2   ? energy(below)
+                            : k == 4 ? energy(above)
+                                     : (energy(below) + energy(above)) / 2;
+        for (const int i : {2, 3, 4})
+            for (const int j : {2, 3}) {
+                const auto r = ds::get_differential_sg(point(i, j, k), 1, "el", 1, 1, kx, ky, 0, phi);
+                cplx sum = 0;
+                for (const cplx& v : r.coefficients)
+                    sum += v;
+                const double volume = 1 / (r.diagonal_factor * r.diagonal_factor);
+                EXPECT_NEAR(sum.real() / volume, want, 1e-10) << "node " << i << " " << j << " " << k;
+                EXPECT_NEAR(sum.imag() / volume, 0, 1e-10) << "node " << i << " " << j << " " << k;
+            }
     }
 }
 

@@ -602,8 +602,8 @@ TEST_F(ItJam, ResidualDropIsTheFallOnThePlaneOfTheResidual) {
 // whose copies of the last level (within the copy gap, the rest's value
 // among them) spread wider than that tolerance (count + 2: the 1e-3 solve
 // whose states 5 to 8 lay from 0.77160 to 0.77352, the cut word naming the
-// last). Copies within the tolerance, and a rest's value above or within
-// the tolerance, pass.
+// last; copies at the last two states only). Copies within the tolerance,
+// and a rest's value above or within the tolerance, pass.
 TEST_F(ItJam, StatesOffTheirTolerance) {
     struct row {
         const char* what;
@@ -658,6 +658,22 @@ TEST_F(ItJam, StatesOffTheirTolerance) {
          0.7735565,
          2.5e-3,
          10},
+        {"copies at the last two states only, the rest's value beyond the gap",
+         {0, 1e-9, 0.7715911, 0.7716102},
+         {0, 0, 0, 0},
+         1.5e-5,
+         true,
+         0.7743,
+         1e-4,
+         6},
+        {"the same states, the copies judged at the tolerance",
+         {0, 1e-9, 0.7715911, 0.7716102},
+         {0, 0, 0, 0},
+         1.5e-5,
+         true,
+         0.7743,
+         1.5e-5,
+         0},
         {"the same values, a gap that takes no copy",
          {0, 2e-6, 7e-6, 1e-5, 0.7715963, 0.7715984, 0.7718412, 0.7735192},
          small,

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,76 @@ TEST_F(LockedLevels, EveryCopyOfEachLevelAndTheWordOnACutLevel) {
                 sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
                 sq3::sparse_matrix_rout_real::deallocate_sparse_matrix_real(1);
             }
+}
+
+// A spectrum symmetric about the target: m identical open chains of b sites
+// (b even) whose sites take +a and -a in turn, coupled by -1, interleaved
+// as above, give each chain the values +-sqrt(a^2 + 4 cos^2(k pi / (b +
+// 1))), so the m copies of -E0 and the m copies of +E0 lie equally near the
+// target 0. A count below 2 m takes some of those 2 m pairs and leaves the
+// rest, which lie as near the target as its last value: the drivers say that
+// the count cuts that level; a count of 2 m takes them all and cuts nothing.
+// Jacobi-Davidson's search for the copies it missed looks on both sides of
+// the target and took whichever side's pair rounding placed nearer: a pair
+// of the other side, as near, ended the search as if nothing were missing,
+// or took the place of a copy that the count holds, so that whether the
+// count cut its level was left to the processor's rounding.
+TEST_F(LockedLevels, CountsInsideALevelPairedAcrossTheTargetCutIt) {
+    const double a = 0.3;
+    struct row {
+        int m, b, nev;
+    };
+    for (const char* solver : {"davidson", "davidson_real"})
+        for (const row c : {row{3, 40, 2}, row{3, 40, 3}, row{3, 40, 5}, row{3, 40, 6}, row{5, 30, 4},
+                            row{5, 30, 7}, row{5, 30, 10}}) {
+            const std::string what = std::string(solver) + ", m = " + std::to_string(c.m) +
+                                     ", b = " + std::to_string(c.b) + ", nev = " + std::to_string(c.nev);
+            const int n = c.m * c.b;
+            {
+                sq3::out::capture quiet;
+                sq3::sparse_matrix_rout::setup_sparse_matrix(n, n, 1);
+                sq3::sparse_matrix_rout_real::setup_sparse_matrix_real(n, n, 1);
+                for (int i = 1; i <= n; ++i) {
+                    const double site = ((i - 1) / c.m) % 2 == 0 ? a : -a;
+                    sq3::sparse_matrix_rout::add_element_sparse(i, i, site, true, 1);
+                    sq3::sparse_matrix_rout_real::add_element_sparse_real(i, i, site, true, true, 1);
+                    if (i + c.m <= n) {
+                        sq3::sparse_matrix_rout::add_element_sparse(i, i + c.m, -1.0, true, 1);
+                        sq3::sparse_matrix_rout_real::add_element_sparse_real(i, i + c.m, -1.0, true, true,
+                                                                              1);
+                    }
+                }
+            }
+            const double e0 = std::hypot(a, 2 * std::cos((c.b / 2) * std::numbers::pi / (c.b + 1)));
+            solved r;
+            r.values.assign(u(c.nev), 0.0);
+            sq3::farray<cplx, 2> v({n, c.nev}, cplx(0));
+            sq3::farray<double, 2> vr({n, c.nev}, 0.0);
+            r.out = run_captured([&] {
+                if (std::string(solver) == "davidson") {
+                    pc::setup_david_precond_jac_c(cplx(0), 1);
+                    ed::eigensolver_davidson(1, n, c.nev, r.values, v, cplx(0), false, r.nconv, 3000, 1e-10,
+                                             &r.cut);
+                } else {
+                    pc::setup_david_precond_jac_r(0.0, 1);
+                    ed::eigensolver_davidson_real(1, n, c.nev, r.values, vr, 0.0, false, r.nconv, 3000, 1e-10,
+                                                  &r.cut);
+                }
+            });
+            ASSERT_FALSE(r.out.stopped()) << what << "\n" << r.out.out;
+            ASSERT_EQ(r.nconv, c.nev) << what;
+            int below = 0;
+            for (const double e : r.values) {
+                EXPECT_NEAR(std::abs(e), e0, 1e-8) << what;
+                below += e < 0 ? 1 : 0;
+            }
+            // No level comes more often than it has copies.
+            EXPECT_LE(below, c.m) << what;
+            EXPECT_LE(c.nev - below, c.m) << what;
+            EXPECT_EQ(r.cut, c.nev < 2 * c.m) << what << "\n" << r.out.out;
+            sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
+            sq3::sparse_matrix_rout_real::deallocate_sparse_matrix_real(1);
+        }
 }
 
 // The copies a count cuts: the count's last value has a copy after it among
@@ -379,6 +450,125 @@ TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
                                        "copy; further copies were not looked for: the states may lack "
                                        "copies of a level."))
         << r.out;
+}
+
+// A completion around a target (the score a distance from 0.5): values 0.5,
+// 1.0 and 1.0, the last level at 0.5 from the target. A pair of the
+// complement at 0.0, as near on the other side, ranks with the last level:
+// with the cut asked for the count cuts it, as it does for a copy at 1.0; a
+// loose value within the margin of that distance is converged first. A pair
+// nearer by more than the gap, on either side, takes the place of a copy of
+// the last level. These used to turn on rounding: a pair of the other side
+// ranked only where its distance came out below the last level's, and then
+// took the place of a copy the count held.
+TEST_F(LockedLevels, PairsAsNearTheTargetOnItsOtherSideRankWithTheLastLevel) {
+    using ll::completion;
+    using ll::run;
+    struct row {
+        const char* what;
+        std::vector<double> runs; // the values of the runs, loose and full in turn
+        bool check_cut;
+        completion ended;
+        std::vector<double> values;
+    };
+    const double eps = 1e-12;
+    const std::vector<row> rows{
+        {"the other side, as near", {0.0, 0.0}, true, completion::cut, {0.5, 1.0, 1.0}},
+        {"the other side, as near but for rounding", {eps, -eps}, true, completion::cut, {0.5, 1.0, 1.0}},
+        {"the other side, farther but for rounding", {-eps, eps}, true, completion::cut, {0.5, 1.0, 1.0}},
+        {"the other side, cut not asked", {0.0, 0.0}, false, completion::whole, {0.5, 1.0, 1.0}},
+        {"a loose value within the margin", {5e-5, 0.0}, true, completion::cut, {0.5, 1.0, 1.0}},
+        {"a copy of the last level", {1.0, 1.0}, true, completion::cut, {0.5, 1.0, 1.0}},
+        {"nearer on the other side, then a farther pair",
+         {0.1, 0.1, 2.0},
+         true,
+         completion::whole,
+         {0.1, 0.5, 1.0}},
+        {"nearer on the same side, then a farther pair",
+         {0.9, 0.9, -0.6},
+         true,
+         completion::whole,
+         {0.5, 0.9, 1.0}},
+        {"farther on the other side", {-0.1}, true, completion::whole, {0.5, 1.0, 1.0}},
+    };
+    for (const row& c : rows) {
+        const int n = 6, k = 3;
+        std::vector<double> values{0.5, 1.0, 1.0};
+        std::vector<double> vectors(u(n * k), 0.0);
+        for (int j = 0; j < k; ++j)
+            vectors[u(j * n + j)] = 1.0;
+        std::size_t taken = 0;
+        const auto solve = [&](const double*, int, bool, const double*, double& v, std::vector<double>& z) {
+            if (taken >= c.runs.size()) return run::failed;
+            v = c.runs[taken++];
+            z.assign(u(n), 0.0);
+            z[u(3 + taken % 3)] = 1.0;
+            return run::pair;
+        };
+        const completion ended = ll::complete(
+            n, k, values, vectors, 1e-8, 1e-4, [](double e) { return std::abs(e - 0.5); }, solve,
+            c.check_cut);
+        EXPECT_EQ(ended, c.ended) << c.what;
+        EXPECT_EQ(taken, c.runs.size()) << c.what;
+        std::sort(values.begin(), values.end());
+        EXPECT_EQ(values, c.values) << c.what;
+    }
+}
+
+// The loose look of Jacobi-Davidson's completion around the target 0.5,
+// the farthest wanted value 2 from it: a run at the target converges on a
+// heavy level on one side first, and a run a quarter of that distance into
+// the other side (at 1.0 or at 0.0) finds the pair nearest that target. The
+// nearer of the two pairs to the target comes back with its own vector and
+// the target of its run, from which the full run converges it; a failed
+// first or second run ends the look as failed, and without a distance the
+// first run alone is taken.
+TEST_F(LockedLevels, LooseLookTakesTheNearerPairOfBothSidesOfTheTarget) {
+    using ll::run;
+    struct row {
+        const char* what;
+        double first;                   // the value of the run at the target
+        std::vector<double> complement; // the pairs a run off the target finds, the nearest to its target
+        double far;
+        run ended;
+        double value, target;        // the pair taken and its run's target
+        std::vector<double> targets; // of the runs made
+    };
+    const double t = 0.5;
+    const std::vector<row> rows{
+        {"heavy level below, a nearer pair above", -0.5, {-0.5, 1.4}, 2.0, run::pair, 1.4, 1.0, {t, 1.0}},
+        {"heavy level above, a nearer pair below", 1.6, {1.6, -0.45}, 2.0, run::pair, -0.45, 0.0, {t, 0.0}},
+        {"the pair of the other side farther", 1.4, {1.4, -0.6}, 2.0, run::pair, 1.4, t, {t, 0.0}},
+        {"no distance", 1.4, {1.4, -0.45}, 0.0, run::pair, 1.4, t, {t}},
+        {"the first run fails", NAN, {}, 2.0, run::failed, 0.0, t, {t}},
+        {"the second run fails", -0.5, {}, 2.0, run::failed, -0.5, t, {t, 1.0}},
+    };
+    for (const row& c : rows) {
+        std::vector<double> targets;
+        const auto look = [&](double target, double& v, std::vector<double>& z) {
+            targets.push_back(target);
+            if (targets.size() == 1) {
+                if (std::isnan(c.first)) return run::failed;
+                v = c.first;
+            } else {
+                if (c.complement.empty()) return run::failed;
+                v = c.complement[0];
+                for (const double p : c.complement)
+                    if (std::abs(p - target) < std::abs(v - target)) v = p;
+            }
+            // Each pair's vector holds its value.
+            z.assign(3, v);
+            return run::pair;
+        };
+        double value = 0.0, target = -1.0;
+        std::vector<double> vector;
+        EXPECT_EQ(ll::nearest_of_both_sides(t, c.far, look, value, vector, target), c.ended) << c.what;
+        EXPECT_EQ(targets, c.targets) << c.what;
+        if (c.ended != run::pair) continue;
+        EXPECT_EQ(value, c.value) << c.what;
+        EXPECT_EQ(target, c.target) << c.what;
+        EXPECT_EQ(vector, std::vector<double>(3, c.value)) << c.what;
+    }
 }
 
 // A pair of the complement whose vector lies in the span of the locked

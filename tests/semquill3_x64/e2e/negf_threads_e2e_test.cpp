@@ -6,6 +6,7 @@
 // spectrum. Every output file is
 // byte for byte semquill3's, and so are the self-energy and gain lines.
 #include "run_program.hpp"
+#include "sanitizer.hpp"
 #include "shared_run.hpp"
 #include "sq3_test_helpers.hpp"
 
@@ -88,6 +89,12 @@ double largest_number(const std::string& text) {
     return m;
 }
 
+// The hang guard of every run, on its processor time (all threads): ten times
+// its longest run or more, 2.4 s in the release build and 23 s in the checked
+// build (the four-thread run of the LO-phonon example, which a wall-clock
+// limit of 300 s killed on a machine loaded to four jobs a core).
+constexpr double run_limit = test_support::sanitized_build ? 900 : 300;
+
 class NegfThreadsRun : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -114,7 +121,7 @@ class NegfThreadsRun : public ::testing::Test {
                                  replaced(input, "number-of-parallel-threads = 1",
                                           "number-of-parallel-threads = " + std::to_string(threads)));
         opt.unset_env = {"OMP_STACKSIZE", "GOMP_STACKSIZE", "OMP_NUM_THREADS"};
-        opt.timeout_seconds = 300;
+        opt.timeout_seconds = run_limit;
         outcome o{test_support::run_program(exe, {"-inputfile", "run.in"}, opt), {}};
         if (fs::exists(dir / "output")) o.files = files_below(dir / "output");
         return o;
@@ -132,7 +139,7 @@ class NegfThreadsRun : public ::testing::Test {
         // semquill3's run is the build's shared run, which other tests read too.
         outcome serial;
         {
-            auto s = test_support::shared_run(SEMQUILL3_EXE, input, {}, 300);
+            auto s = test_support::shared_run(SEMQUILL3_EXE, input, {}, run_limit);
             serial.r = std::move(s.r);
             if (fs::exists(s.dir / "output")) serial.files = files_below(s.dir / "output");
         }

@@ -137,7 +137,8 @@ TEST_F(GridLimitsRun, LargeGridStopEndsAtOnceUnderAnAddressSpaceLimit) {
         ASSERT_FALSE(r.stopped) << "run " << i << " did not end";
         ASSERT_EQ(r.status, 1) << "run " << i << "\n" << end << r.err;
         ASSERT_TRUE(has_line(r.out, " Couldn`t find keyword = $region-cluster")) << end;
-        // 0.06 s of processor time at most; a run that waits for its threads is ended by the time limit.
+        // 0.06 s of processor time at most; a run that waits for its threads is ended by the wall time of
+        // the time limit (test_support::wall_factor times it).
         if (!address_sanitizer) {
             EXPECT_LT(r.cpu_seconds, 2.0) << "run " << i;
         }
