@@ -742,14 +742,15 @@ TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListThe
         ASSERT_EQ(bar.current.size(), twin.current.size()) << test_support::ending(bar.out, 30);
         if (bar.status == 0) EXPECT_TRUE(bar.unconverged.empty());
         const double side_cm = std::stod(row.face) * 1e-7;
-        for (std::size_t s = 1; s < twin.current.size(); ++s)
-            if (std::find(bar.unconverged.begin(), bar.unconverged.end(), static_cast<int>(s)) ==
-                bar.unconverged.end()) {
-                ++accepted;
-                EXPECT_NEAR(bar.current[s] / (side_cm * side_cm), twin.current[s],
-                            1e-3 * std::abs(twin.current[s]))
-                    << "step " << s << " carries another current and is not listed";
-            }
+        for (std::size_t s = 1; s < twin.current.size(); ++s) {
+            if (std::find(bar.unconverged.begin(), bar.unconverged.end(), static_cast<int>(s)) !=
+                bar.unconverged.end())
+                continue;
+            ++accepted;
+            EXPECT_NEAR(bar.current[s] / (side_cm * side_cm), twin.current[s],
+                        1e-3 * std::abs(twin.current[s]))
+                << "step " << s << " carries another current and is not listed";
+        }
         for (const auto& record : test_support::conservation_records(bar.out))
             EXPECT_FALSE(record.checks.ends_with(" (the rounding of the contact currents)")) << record.checks;
         // Planes that do not resolve the current are given without an
