@@ -740,7 +740,9 @@ TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListThe
         const run_result bar =
             run_input(pn_bar_3d(row.bounds, row.na, x_nodes, row.face, row.step, row.steps));
         ASSERT_EQ(bar.current.size(), twin.current.size()) << test_support::ending(bar.out, 30);
-        if (bar.status == 0) EXPECT_TRUE(bar.unconverged.empty());
+        if (bar.status == 0) {
+            EXPECT_TRUE(bar.unconverged.empty());
+        }
         const double side_cm = std::stod(row.face) * 1e-7;
         for (std::size_t s = 1; s < twin.current.size(); ++s) {
             if (std::find(bar.unconverged.begin(), bar.unconverged.end(), static_cast<int>(s)) !=
