@@ -969,3 +969,69 @@ TEST_F(PeriodicCells, KpSuperlatticeOfTwoDimensionsTakesItsKAlongEachAxis) {
         }
     }
 }
+
+// A quantum cluster of two nodes along a periodic axis, inside a domain of
+// four, is a ring of two: each node couples to the other through both of
+// its faces. Its levels at every K it lists are those of the cluster of
+// all four nodes at the same K (the twin's period is twice as long, so its
+// K of 0, pi/(2L) and pi/L of its own are the ring's 0, pi/(4L) and
+// pi/(2L)): box integration of single-band electrons in 2D (the matrix
+// written in one pass and in two) and in 3D, and of 6-band k.p holes in 2D,
+// in flat GaAs with Dirichlet borders across the ring. The lowest levels of
+// the two clusters agree to rounding (1e-14 eV); with a link of the ring
+// counted once they lie 2.1 to 2.3 eV apart. Before, both neighbours of a
+// node were the same node and its link was added twice: "Error
+// add_element_sparse: Overwrite existing matrix element!", exit 1.
+TEST_F(PeriodicCells, PeriodicAxisOfTwoNodesCouplesThemThroughBothFaces) {
+    const std::vector<segment> across = {{0, 9, 0.25}}, side = {{0, 3, 0.25}}, ring = {{0, 1.5, 0.5}};
+    const std::string box = " schroedinger-masses-anisotropic = box\n";
+    const std::string kp_box =
+        " schroedinger-kp-discretization = box-integration\n schroedinger-kp-ev-solv = lapack\n";
+    const struct {
+        std::string name, carriers, numeric, listing;
+        std::size_t dim;
+    } rows[] = {
+        {"2D single-band box integration", "el", box, " Eigenvalues (dir per):", 2},
+        {"2D single-band box integration in two passes", "el", box + " discretize-only-once = no\n",
+         " Eigenvalues (dir per):", 2},
+        {"3D single-band box integration", "el", box, " Eigenvalues (dir dir per):", 3},
+        {"2D 6-band k.p box integration", "hl", kp_box, " Eigenvalues (dir per):", 2},
+    };
+    const char axis = 'y';
+    for (const auto& row : rows) {
+        const bool three = row.dim == 3;
+        cell two{three ? std::vector<std::vector<segment>>{across, side, ring}
+                       : std::vector<std::vector<segment>>{across, ring},
+                 three ? std::vector<int>{1, 1, 5} : std::vector<int>{1, 5},
+                 {},
+                 0,
+                 row.carriers,
+                 2,
+                 row.numeric};
+        two.boundaries = three ? std::vector<std::string>{"Dirichlet", "Dirichlet", "periodic"}
+                               : std::vector<std::string>{"Dirichlet", "periodic"};
+        two.quantum = three ? std::vector<std::pair<double, double>>{{0.5, 8.5}, {0.5, 2.5}, {0, 0.5}}
+                            : std::vector<std::pair<double, double>>{{0.5, 8.5}, {0, 0.5}};
+        cell four = two;
+        four.ks.back() = 3;
+        four.quantum.back() = {0, 1.5};
+        const char a = three ? 'z' : axis;
+        const auto r = run(cell_input(two));
+        ASSERT_EQ(r.status, 0) << row.name << "\n" << test_support::ending(r.out);
+        EXPECT_NEAR(after(r.out, std::string(" L_") + a + " = "), 1.0, 1e-6) << row.name;
+        const auto levels = test_support::eigenvalue_listings(r.out, row.listing);
+        const auto t = run(cell_input(four));
+        ASSERT_EQ(t.status, 0) << row.name << " twin\n" << test_support::ending(t.out);
+        EXPECT_NEAR(after(t.out, std::string(" L_") + a + " = "), 2.0, 1e-6) << row.name;
+        const auto want = test_support::eigenvalue_listings(t.out, row.listing);
+        ASSERT_EQ(levels.size(), 5u) << row.name;
+        ASSERT_EQ(want.size(), 3u) << row.name;
+        for (std::size_t K = 0; K < 3; ++K) {
+            ASSERT_GE(levels[K].size(), 2u) << row.name;
+            ASSERT_GE(want[K].size(), 2u) << row.name;
+            for (std::size_t s = 0; s < 2; ++s)
+                EXPECT_NEAR(levels[K][s], want[K][s], 1e-8)
+                    << row.name << ", K " << K + 1 << ", state " << s + 1;
+        }
+    }
+}
