@@ -2594,6 +2594,21 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .last_lines = 16,
          .from3 = "model-number = 1  cluster-numbers = 1  model-name = effective-mass",
          .to3 = "model-number = 1  cluster-numbers = 1 2  model-name = effective-mass"},
+        // A database electron mobility of 1e-300 cm^2/Vs (0 stops alike): the integration of the current
+        // stopped with its own line alone.
+        {.example = "si_diode_1d.in",
+         .from = "",
+         .to = "",
+         .lines =
+             {" Error integrate_current1D: mobility is zero.",
+              " The electron mobility of cell 3 (x =  1.00000E+05 to  2.87164E+05 [nm]) of material 'Si' is "
+              "1.00000E-300 [cm^2/Vs], below the 1E-100 that the integration divides by.",
+              " Its mobility model is 'mobility-model-constant'; the entry of the material stands in the "
+              "database database.in:",
+              " Line:          192", " Keyword:  $mobility-model-constant", " Specifier: n-mu-lattice-temp"},
+         .max_rss_kib = 100 * 1024,
+         .database_from = "n-mu-lattice-temp = 1400.0d0",
+         .database_to = "n-mu-lattice-temp = 1d-300"},
         // A wire of 11 x 30000 x 11 nodes along x whose single-band electrons take the banded solver on a
         // quantum cluster of two rows of nodes, periodic along y: its 30006 superdiagonals over 60012 rows
         // take 26.8 GiB. Before, the allocation failed with no item named (a wire of 100000

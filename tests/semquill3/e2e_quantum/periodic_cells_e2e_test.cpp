@@ -977,11 +977,19 @@ TEST_F(PeriodicCells, KpSuperlatticeOfTwoDimensionsTakesItsKAlongEachAxis) {
 // K of 0, pi/(2L) and pi/L of its own are the ring's 0, pi/(4L) and
 // pi/(2L)): box integration of single-band electrons in 2D (the matrix
 // written in one pass and in two) and in 3D, and of 6-band k.p holes in 2D,
-// in flat GaAs with Dirichlet borders across the ring. The lowest levels of
-// the two clusters agree to rounding (1e-14 eV); with a link of the ring
-// counted once they lie 2.1 to 2.3 eV apart. Before, both neighbours of a
-// node were the same node and its link was added twice: "Error
-// add_element_sparse: Overwrite existing matrix element!", exit 1.
+// of a GaAs layer between Al(0.25)Ga(0.75)As barriers across the ring,
+// with Dirichlet borders. The lowest levels of the two clusters agree to
+// rounding (1e-14 eV); with a link of the ring counted once they lie 2.1
+// to 2.3 eV apart. Before, both neighbours of a node were the same node
+// and its link was added twice: "Error add_element_sparse: Overwrite
+// existing matrix element!", exit 1. A cluster that ends inside the domain
+// along its periodic axis closes its period over its own last cell, as one
+// that fills the domain does; before, it took the cell beyond, which lies
+// outside the cluster, whose band edge the look-up then took from another
+// cell of the node: at the nodes of the interfaces the barrier's edge for
+// the layer's cell and the layer's for the barrier's. Its levels lay 2.1e-5
+// to 1.2e-4 eV off the twin's (rings of 2, 3, 5 and 6 nodes in a domain of
+// 7, against 7 and the 1D twin).
 TEST_F(PeriodicCells, PeriodicAxisOfTwoNodesCouplesThemThroughBothFaces) {
     const std::vector<segment> across = {{0, 9, 0.25}}, side = {{0, 3, 0.25}}, ring = {{0, 1.5, 0.5}};
     const std::string box = " schroedinger-masses-anisotropic = box\n";
@@ -1003,8 +1011,9 @@ TEST_F(PeriodicCells, PeriodicAxisOfTwoNodesCouplesThemThroughBothFaces) {
         cell two{three ? std::vector<std::vector<segment>>{across, side, ring}
                        : std::vector<std::vector<segment>>{across, ring},
                  three ? std::vector<int>{1, 1, 5} : std::vector<int>{1, 5},
-                 {},
-                 0,
+                 three ? std::vector<std::pair<double, double>>{{3.5, 5.5}, {1, 2}, {0, 1.5}}
+                       : std::vector<std::pair<double, double>>{{3.5, 5.5}, {0, 1.5}},
+                 0.25,
                  row.carriers,
                  2,
                  row.numeric};
