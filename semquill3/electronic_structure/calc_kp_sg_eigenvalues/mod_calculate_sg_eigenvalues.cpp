@@ -11,6 +11,7 @@
 #include "control_routines/get_control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
+#include "electronic_structure/schroedinger_equation/hamiltonian_memory.hpp"
 #include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg_mat.hpp"
@@ -584,6 +585,8 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             // The dense solve needs the full or band matrix; the isotropic
             // assembly and the form "iterat" leave only the sparse matrix.
             auto& H = lapack_mat::lapack_fullm;
+            hamiltonian_memory::check_solver_workspace(
+                {banded ? "laband" : "lapack", dim_qc, 0, num_qc, "schroedinger-1band-ev-solv", solver});
             if (!H.allocated()) H = dense_from_sparse(id, dim_qc, banded);
             // The assembly gives H psi = E B psi with B = 1/diag_sgv^2: the
             // banded drivers solve that directly, the full ones the scaled

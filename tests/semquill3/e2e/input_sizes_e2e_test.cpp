@@ -2594,6 +2594,26 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .last_lines = 16,
          .from3 = "model-number = 1  cluster-numbers = 1  model-name = effective-mass",
          .to3 = "model-number = 1  cluster-numbers = 1 2  model-name = effective-mass"},
+        // Box integration of a 1D well of 30018 nodes by the banded solver, whose driver forms the
+        // transformation of the band reduction, 30014 x 30014 complex values (13.4 GiB): found by the
+        // eleventh round; the allocation failed with no item named.
+        {.example = "well_gaas_algaas_arpack_box_1d.in",
+         .from = " x-nodes        = 9  11  9",
+         .to = " x-nodes        = 9  30000  9",
+         .lines =
+             {" The solve of quantum cluster 1 by 'laband' does not fit in the memory of this run.",
+              " the number of rows of the Hamiltonian = 30014 is too large for the memory of this run:",
+              " it sizes the eigenvectors or the transformation that the solver 'laband' forms, 16 bytes x "
+              "rows^2,",
+              " The solver is 'schroedinger-1band-ev-solv' = laband ($numeric-control, line 66 of run.in); "
+              "the grid and the cluster stand at:",
+              " Line:           36", " Specifier: x-nodes", " x-nodes =            9       30000           9",
+              " The regions of quantum cluster 1 stand at:"},
+         .needs_memory_cap = true,
+         .max_rss_kib = 100 * 1024,
+         .from2 = " schroedinger-1band-ev-solv      = arpack",
+         .to2 = " schroedinger-1band-ev-solv      = laband",
+         .last_lines = 24},
         // A database electron mobility of 1e-300 cm^2/Vs (0 stops alike): the integration of the current
         // stopped with its own line alone.
         {.example = "si_diode_1d.in",
