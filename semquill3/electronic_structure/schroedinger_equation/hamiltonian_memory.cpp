@@ -29,6 +29,12 @@ double square_bytes(long long rows) {
     return 16.0 * static_cast<double>(rows) * static_cast<double>(rows);
 }
 
+// Rows x rows real values: the least that any of the dense and banded
+// solves forms (the scaled dense copy of a real banded problem).
+double least_workspace_bytes(long long rows) {
+    return 8.0 * static_cast<double>(rows) * static_cast<double>(rows);
+}
+
 std::string head_line(const matrix_shape& m) {
     return std::string(banded(m) ? " The banded" : " The full") + " Hamiltonian of quantum cluster " +
            std::to_string(m.num_qc) + " does not fit in the memory of this run.";
@@ -44,8 +50,8 @@ void place(const matrix_shape& m, measured what) {
     if (what == measured::workspace)
         mm::too_large_lines("the number of rows of the Hamiltonian", m.rows,
                             "the eigenvectors or the transformation that the solver '" + m.solver +
-                                "' forms, 16 bytes x rows^2",
-                            square_bytes(m.rows), mm::largest_held(m.rows, square_bytes));
+                                "' forms, at least 8 bytes x rows^2",
+                            least_workspace_bytes(m.rows), mm::largest_held(m.rows, least_workspace_bytes));
     else if (what == measured::matrix && banded(m))
         mm::too_large_lines("the band width of the Hamiltonian", m.band_width,
                             "the banded Hamiltonian, 16 bytes x (band width + 1) x " + rows + " rows",
@@ -95,10 +101,17 @@ void allocate_or_stop(const matrix_shape& m, bool held, std::string_view allocat
 }
 
 void check_solver_workspace(const matrix_shape& m) {
-    if (memorymanagement::can_hold(square_bytes(m.rows))) return;
+    if (memorymanagement::can_hold(least_workspace_bytes(m.rows))) return;
     out::line(" The solve of quantum cluster " + std::to_string(m.num_qc) + " by '" + m.solver +
               "' does not fit in the memory of this run.");
     place(m, measured::workspace);
+    stop();
+}
+
+void solver_workspace_failed(const matrix_shape& m) {
+    out::line(" The solve of quantum cluster " + std::to_string(m.num_qc) + " by '" + m.solver +
+              "' does not fit in the memory of this run: an allocation of the solve failed.");
+    place(m, measured::nothing);
     stop();
 }
 

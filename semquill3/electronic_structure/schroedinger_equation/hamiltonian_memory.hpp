@@ -46,10 +46,14 @@ void place_matrix(const matrix_shape& m, bool measured);
 void allocate_or_stop(const matrix_shape& m, bool held, std::string_view allocation_stop,
                       const std::function<void()>& allocate);
 
-// The dense and banded drivers form the eigenvectors of the whole problem
-// or the transformation of the band reduction, rows x rows complex values
-// beside the Hamiltonian: a problem whose solve the run cannot hold stops
-// before the solve, with a line that says so and those of place_matrix.
+// The dense and banded drivers form the eigenvectors of the whole problem,
+// a dense copy of the scaled problem or the transformation of the band
+// reduction beside the Hamiltonian: rows x rows complex values, or real
+// ones for the dense copy of a real problem. A problem whose least of these
+// the run cannot hold stops before the solve, with a line that says so and
+// those of place_matrix; one whose solve fails to allocate stops with
+// solver_workspace_failed, which names the same.
 void check_solver_workspace(const matrix_shape& m);
+[[noreturn]] void solver_workspace_failed(const matrix_shape& m);
 
 } // namespace sq3::hamiltonian_memory

@@ -2595,16 +2595,17 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .from3 = "model-number = 1  cluster-numbers = 1  model-name = effective-mass",
          .to3 = "model-number = 1  cluster-numbers = 1 2  model-name = effective-mass"},
         // Box integration of a 1D well of 30018 nodes by the banded solver, whose driver forms the
-        // transformation of the band reduction, 30014 x 30014 complex values (13.4 GiB): found by the
-        // eleventh round; the allocation failed with no item named.
+        // transformation of the band reduction, 30014 x 30014 complex values (13.4 GiB; the check holds
+        // the run to the least that any such solve forms, 6.7 GiB of reals): found by the eleventh round;
+        // the allocation failed with no item named.
         {.example = "well_gaas_algaas_arpack_box_1d.in",
          .from = " x-nodes        = 9  11  9",
          .to = " x-nodes        = 9  30000  9",
          .lines =
              {" The solve of quantum cluster 1 by 'laband' does not fit in the memory of this run.",
               " the number of rows of the Hamiltonian = 30014 is too large for the memory of this run:",
-              " it sizes the eigenvectors or the transformation that the solver 'laband' forms, 16 bytes x "
-              "rows^2,",
+              " it sizes the eigenvectors or the transformation that the solver 'laband' forms, at least 8 "
+              "bytes x rows^2,",
               " The solver is 'schroedinger-1band-ev-solv' = laband ($numeric-control, line 66 of run.in); "
               "the grid and the cluster stand at:",
               " Line:           36", " Specifier: x-nodes", " x-nodes =            9       30000           9",
