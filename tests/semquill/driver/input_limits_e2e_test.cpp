@@ -1082,7 +1082,9 @@ TEST(InputLimits, FailedContinuityEliminationNamesItsEquationCellsAndInputs) {
          {"SparseMatrix:tridiagonal(): Only possible for tridiagonal matrices.\n", stepLine,
           "The hole continuity equation along x has no solution in double precision: its operator keeps no "
           "coupling between neighbouring points.\n",
-          holeMobility, " of group 'binary_zb/mobility_constant/holes' in db.in, line 574.\n"},
+          // Every conductance is 0: one cell is the smallest and the largest, and no two differ.
+          " gives 0 cm^-1 V^-1 s^-1.\nThe hole mobility of cell", holeMobility,
+          " of group 'binary_zb/mobility_constant/holes' in db.in, line 574.\n"},
          true,
          false,
          zincblendeWith("Si", "mumax = 450", "mumax = 1e-320")},

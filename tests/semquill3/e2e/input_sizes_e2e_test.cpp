@@ -2630,6 +2630,18 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .max_rss_kib = 100 * 1024,
          .database_from = "n-mu-lattice-temp = 1400.0d0",
          .database_to = "n-mu-lattice-temp = 1d-300"},
+        // The same with a mobility of 0 that the input file gives.
+        {.example = "si_diode_1d.in",
+         .from = "$end_global-parameters",
+         .to = "$end_global-parameters\n\n$mobility-model-constant\n material-name = Si\n n-mu-lattice-temp "
+               "= 0d0\n"
+               "$end_mobility-model-constant",
+         .lines =
+             {" Error integrate_current1D: mobility is zero.",
+              " Its mobility model is 'mobility-model-constant'; the entry of the material stands in the "
+              "input file:",
+              " Line:           94", " Keyword:  $mobility-model-constant", " Specifier: n-mu-lattice-temp"},
+         .max_rss_kib = 100 * 1024},
         // A wire of 11 x 30000 x 11 nodes along x whose single-band electrons take the banded solver on a
         // quantum cluster of two rows of nodes, periodic along y: its 30006 superdiagonals over 60012 rows
         // take 26.8 GiB. Before, the allocation failed with no item named (a wire of 100000

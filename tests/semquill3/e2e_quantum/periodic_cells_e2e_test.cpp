@@ -1043,4 +1043,28 @@ TEST_F(PeriodicCells, PeriodicAxisOfTwoNodesCouplesThemThroughBothFaces) {
                     << row.name << ", K " << K + 1 << ", state " << s + 1;
         }
     }
+    // In 1D a ring of two nodes whose one cell is GaAs, with Al(0.25)Ga(0.75)As beyond the cluster: its
+    // levels are those of the ring with GaAs beyond, its lowest at K = 0 on the band edge of GaAs. Before,
+    // the ring's link was counted once and its period closed over the cell beyond: 2.456 eV with the
+    // barrier beyond, 2.994 eV with GaAs, for the edge at 0.719 eV.
+    const std::string box_1d_laband =
+        " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = laband\n";
+    cell barrier_beyond{{{{0, 1.5, 0.5}}}, {5}, {{0, 0.5}}, 0.25, "el", 1, box_1d_laband};
+    barrier_beyond.quantum = {{0, 0.5}};
+    cell gaas_beyond = barrier_beyond;
+    gaas_beyond.xalloy = 0;
+    const auto r = run(cell_input(barrier_beyond));
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out);
+    const auto levels = test_support::eigenvalue_listings(r.out, " Eigenvalues (per):");
+    const auto t = run(cell_input(gaas_beyond));
+    ASSERT_EQ(t.status, 0) << test_support::ending(t.out);
+    const auto want = test_support::eigenvalue_listings(t.out, " Eigenvalues (per):");
+    ASSERT_EQ(levels.size(), 5u);
+    ASSERT_EQ(want.size(), 5u);
+    for (std::size_t K = 0; K < 5; ++K) {
+        ASSERT_FALSE(levels[K].empty());
+        ASSERT_FALSE(want[K].empty());
+        EXPECT_NEAR(levels[K][0], want[K][0], 1e-8) << "1D ring, K " << K + 1;
+    }
+    EXPECT_NEAR(levels[0][0], 0.718935, 1e-6) << "1D ring at K = 0";
 }
