@@ -502,6 +502,22 @@ std::string MaterialDb::kaneItemsLocation(double x, double y, double z) const {
     });
 }
 
+std::string MaterialDb::mobilityItemsLocation(int model, int carrier, double x, double y, double z) const {
+    return recordsLocation(*this, x, y, z, [model, carrier](const MaterialDb& r) {
+        const auto c = std::size_t(carrier);
+        switch (model) {
+        case 1:
+            return storedLocation(r, constantMumax(r, carrier));
+        case 2:
+            return storedLocation(r, masettiMumax(r, carrier));
+        case 4:
+            return r.mobility_arora.carrier[c].groupLocation();
+        default:
+            return r.mobility_minimos.carrier[c].groupLocation();
+        }
+    });
+}
+
 double MaterialDb::splitOffRise(double x, double y, double z) const {
     if (crystal != CrystalZincblende) return 0;
     const double delta = interpolate(0, x, y, z, deltaSO);

@@ -163,6 +163,11 @@ class MaterialDb : public NamedGroup {
     // Where the database gives delta_SO of every binary record behind this material at (x, y, z) and, for
     // an alloy, its composition and its own record, whose bowing enters too.
     std::string splitOffItemsLocation(double x, double y, double z) const;
+    // Where the database gives the mobility of the carrier (0 electrons, 1 holes) of a model behind this
+    // material at (x, y, z): the mumax item of every binary record for the constant (model 1) and Masetti
+    // (model 2) models, the carrier's group of the model for the others, and for an alloy its composition
+    // and its own record.
+    std::string mobilityItemsLocation(int model, int carrier, double x, double y, double z) const;
     // " at alloy content (x, y, z)" for an alloy, empty for a binary: the words that place a message.
     std::string alloyText(double x, double y, double z) const;
 

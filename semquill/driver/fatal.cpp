@@ -9,14 +9,18 @@ namespace semquill {
 
 namespace {
 
-std::vector<std::string>& stopNotes() {
-    static std::vector<std::string> notes;
+std::vector<std::function<std::string()>>& stopNotes() {
+    static std::vector<std::function<std::string()>> notes;
     return notes;
 }
 
 } // namespace
 
 StopNote::StopNote(std::string note) {
+    stopNotes().push_back([note = std::move(note)] { return note; });
+}
+
+StopNote::StopNote(std::function<std::string()> note) {
     stopNotes().push_back(std::move(note));
 }
 
@@ -26,8 +30,8 @@ StopNote::~StopNote() {
 
 void fatalStop(const std::string& text) {
     std::string all = text;
-    for (const std::string& note : stopNotes())
-        if (!note.empty()) all += note + "\n";
+    for (const auto& made : stopNotes())
+        if (const std::string note = made(); !note.empty()) all += note + "\n";
     out::text(all);
     out::flush();
     throw ProgramExit(FATAL_EXIT_CODE, all);

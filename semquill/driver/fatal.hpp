@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace semquill {
@@ -37,9 +38,13 @@ inline constexpr int FATAL_EXIT_CODE = -1;
 // notes of nested scopes outermost first). The numerical layers stop on what they see, a failed iteration or
 // a matrix that holds NaN, and know nothing of the input; a caller that knows which input drives the work
 // below it names that input for every stop inside. An empty note prints nothing.
+//
+// The second form makes its note only when a stop happens, from the state it finds then: a note that names
+// the point where an elimination failed costs nothing while nothing fails.
 class StopNote {
   public:
     explicit StopNote(std::string note);
+    explicit StopNote(std::function<std::string()> note);
     ~StopNote();
     StopNote(const StopNote&) = delete;
     StopNote& operator=(const StopNote&) = delete;

@@ -309,7 +309,10 @@ class SimulatorSteps : public LoopSteps {
     void updateQuantumDensities() override {
         s_.density.updateQuantumDensities(s_.electronFermi(), s_.holeFermi());
     }
+    // A stop in the continuity solves says in which step it came.
     ContinuityStatus solveCurrents() override {
+        const StopNote note(
+            [this] { return "The stop came in the continuity solves of " + s_.stepName() + "."; });
         return s_.currents.solve(s_.database, s_.structure, s_.grid, true, true);
     }
     // The contact currents come from the densities, the mobilities and the levels as each contact sees

@@ -941,6 +941,7 @@ void Currents::solveAlongLine(const Grid& grid, bool verbose) {
     std::vector<std::pair<const double*, double*>> solves[2];
     for (int carrier = 0; carrier < 2; ++carrier) {
         if (carrier == 1 && verbose) out::line("   Discretizing and solving hole current equation...");
+        lineFailure_ = {carrier, 0};
         discretize(carrier, grid);
         SparseMatrix<double>& A = fermiDiscretization->matrix;
         A.activate();
@@ -993,8 +994,14 @@ void Currents::solveAlongLine(const Grid& grid, bool verbose) {
         }
         int info[2] = {0, 0};
         solveTridiagonal(n, systems, 2, L.work, info);
+        for (int carrier = 0; carrier < 2; ++carrier)
+            if (info[carrier] != 0) {
+                lineFailure_ = {carrier, info[carrier]};
+                break;
+            }
         stopOnTridiagonalFailure(info, 2);
     }
+    lineFailure_ = {};
     solverTimer.stop();
     for (int carrier = 0; carrier < 2; ++carrier)
         for (std::size_t k = 0; k < seen_.biases.size(); ++k)
@@ -1048,6 +1055,7 @@ ContinuityStatus Currents::solve(const Database& database, const Structure& stru
     if (alongX()) {
         // The operator along x is solved directly, and a direct solve stops on a failure: both carriers'
         // solves have converged.
+        const StopNote note([&] { return lineFailureNote(database, structure, grid); });
         solveAlongLine(grid, verbose);
         seen_.valid = true;
         totalTimer.stop();

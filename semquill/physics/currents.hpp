@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/timer.hpp"
@@ -230,6 +231,17 @@ class Currents {
     // periodic wrap): the levels of both carriers and their levels as every distinct bias sees them, as
     // discretize(carrier) and solveSeenLevels(carrier, true) give them one by one, solved together.
     void solveAlongLine(const Grid& grid, bool verbose);
+    // The carrier whose operator along x is being formed or solved (-1: none) and the row whose pivot the
+    // elimination found to be 0 (0: none yet), for the note of a stop there.
+    struct LineFailure {
+        int carrier = -1;
+        int row = 0;
+    };
+    LineFailure lineFailure_;
+    // That note: the carrier's equation, the pivot's point, the cells of the smallest and the largest
+    // conductance with their mobilities and densities, and where the database and the input give the
+    // mobilities and the dopings of those cells. Empty when no solve along x is under way.
+    std::string lineFailureNote(const Database& database, const Structure& structure, const Grid& grid) const;
     // Its storage, kept for its capacity: a copy of the electrons' operator (the holes' replaces it in the
     // discretization before the solves), the right-hand sides per carrier and distinct bias, and the
     // eliminations.

@@ -13,6 +13,7 @@
 #include "input/impurities_in.hpp"
 #include "input/material_types.hpp"
 #include "input/region_g.hpp"
+#include "input/region_profiles.hpp"
 #include "input/structure_in.hpp"
 #include "input/trim_and_split.hpp"
 #include "numerics/units.hpp"
@@ -52,6 +53,7 @@ Structure::Structure(Global* g) : global(g) {}
 
 Structure::~Structure() noexcept(false) {
     regionIndex.undefine();
+    if (dopingRegionIndex.hasData()) dopingRegionIndex.undefine();
     materialIndex.undefine();
     alloy.undefine();
     donors.undefine();
@@ -70,9 +72,11 @@ void Structure::initialize(const StructureIn& section, const ImpuritiesIn& impur
 
     const ArrayDefinition& cells = global->cellRange;
     regionIndex.allocate(cells);
+    dopingRegionIndex.allocate(cells);
     materialIndex.allocate(cells);
     contactIndex.allocate(cells);
     fill(regionIndex, -1);
+    fill(dopingRegionIndex, -1);
     fill(materialIndex, -1);
     fill(contactIndex, -1);
     alloy.allocate(1, 3, cells);
@@ -94,6 +98,7 @@ void Structure::initialize(const StructureIn& section, const ImpuritiesIn& impur
     build(section, impurities, grid);
 
     setLowerLayerFromUpper(regionIndex);
+    setLowerLayerFromUpper(dopingRegionIndex);
     setLowerLayerFromUpper(materialIndex);
     setLowerLayerFromUpper(alloy);
     setLowerLayerFromUpper(contactIndex);
@@ -150,6 +155,15 @@ void Structure::build(const StructureIn& section, const ImpuritiesIn& impurities
     }
 
     const auto& regions = section.regions;
+    regionDopingLocation.assign(regions.size(), std::string());
+    for (std::size_t r = 0; r < regions.size(); ++r)
+        for (const auto& profile : regions[r]->doping.profiles) {
+            const auto* constant = dynamic_cast<const RegionG::DopingG::ConstantG*>(profile.get());
+            std::string& text = regionDopingLocation[r];
+            text += (text.empty() ? "" : "; ") +
+                    (constant ? constant->itemLocation("conc", formatG(constant->conc * Units::cm3))
+                              : profile->groupLocation());
+        }
     for (int k = 1; k < global->cellLimit[2]; ++k)
         for (int j = 1; j < global->cellLimit[1]; ++j)
             for (int i = 1; i < global->cellLimit[0]; ++i) {
@@ -162,6 +176,7 @@ void Structure::build(const StructureIn& section, const ImpuritiesIn& impurities
                     if (!region.contains(P, image)) continue;
                     covered = true;
                     regionIndex(i, j, k) = r;
+                    if (!region.doping.profiles.empty()) dopingRegionIndex(i, j, k) = r;
                     if (region.materialType) {
                         const RegionG::MaterialTypeG& type = *region.materialType;
                         materialIndex(i, j, k) = type.materialNumber;

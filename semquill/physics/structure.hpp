@@ -5,6 +5,9 @@
 // -1 for none; densities are internal units.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "numerics/array.hpp"
 #include "output/output_settings.hpp"
 #include "physics/grid_direction.hpp"
@@ -44,6 +47,12 @@ class Structure {
     Array<double> fixedCharge;
     Array<double> generation;
     Array<int> contactIndex;
+    // Per cell the last region in list order that covers it and has doping profiles (-1: none), and per
+    // region where the input gives those profiles (the item of a constant profile, the group of the others;
+    // empty for a region without doping): the place that the messages of the solves which the densities
+    // drive name. Kept from the set-up, after which the input no longer knows its lines.
+    Array<int> dopingRegionIndex;
+    std::vector<std::string> regionDopingLocation;
 
   private:
     void build(const StructureIn& section, const ImpuritiesIn& impurities, const GridIn& grid);

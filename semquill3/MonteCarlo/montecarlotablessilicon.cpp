@@ -4,13 +4,17 @@
 #include "MonteCarlo/mobilitydeltadoped2deg.hpp"
 #include "MonteCarlo/rate_columns.hpp"
 #include "common/fortran_format.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/result_files.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/band_parameters/dielectric_constant.hpp"
 #include "input_parser/band_parameters/lattice_constant.hpp"
+#include "input_parser/block_entries.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/material_parameters/cb_vb_masses/valleys.hpp"
 #include "input_parser/material_parameters/energies/num_cb_vb_min.hpp"
@@ -335,11 +339,41 @@ void require_positive(std::string_view keyword, double value) {
     fail("Give it a positive value in the $Monte-Carlo block.");
 }
 
+// After the stop of a Monte Carlo position at a grid point that quantum
+// cluster 1 does not hold: the point, the cluster that holds it (if any),
+// the entry of grid-position and the regions of quantum cluster 1.
+void place_position_outside_cluster(const std::array<int, 3>& ijk) {
+    const int owner = gitter::quantum_gridm(ijk[0], ijk[1], ijk[2]);
+    const int dim = module_common_masks::domain_dimension;
+    std::string position, node, at;
+    const std::array<const array1<double>*, 3> nodes{&gitter::xgridv_nm, &gitter::ygridv_nm,
+                                                     &gitter::zgridv_nm};
+    for (int d = 1; d <= dim; ++d) {
+        position += out::sformat("(1x,G0.6)", {at1(cm::mcgridpositionv, d)});
+        node += d == 1 ? '(' : ',';
+        node += std::to_string(at1(ijk, d));
+        at += out::sformat("(1x,G0.6)", {(*at1(nodes, d))(at1(ijk, d))});
+    }
+    const std::string held = owner == 0 ? "which no quantum cluster holds"
+                                        : "which quantum cluster " + std::to_string(owner) + " holds";
+    out::line(" The Monte Carlo position, grid-position =" + position + " [nm], lies at grid node " + node +
+              ") at" + at + " [nm], " + held +
+              ": the simple mode takes the in-plane mass of the ground state of quantum cluster 1 there. "
+              "The position stands at:");
+    const std::vector<double>* given = nullptr;
+    int line = -1;
+    block_entries::count_given("$Monte-Carlo", block_entries::source::input_file, "grid-position", given,
+                               line);
+    block_entries::place_lines(line, "$Monte-Carlo", "grid-position", block_entries::labels::compact);
+    block_entries::place_quantum_cluster(1);
+}
+
 // The ground-state equation of quantum cluster 1 and the in-plane mass it
 // holds at the Monte Carlo position.
 double ground_state_mass(int& num_sg) {
     num_sg = cm::mcchargec == "hl" ? 1 : mod_montecarlo::electron_ground_state_equation();
     const auto ijk = structure_functions::getphysicalgridpointfromcoord(cm::mcgridpositionv, false);
+    const stop_place outside([ijk] { place_position_outside_cluster(ijk); });
     return quantum_models::getparallelmass(cm::mcchargec, 1, num_sg, 1, ijk[0], ijk[1], ijk[2]);
 }
 

@@ -126,10 +126,13 @@ void adjoining_mat_points(int i, int j, int k, const int3& periodic, const int3&
     if (dim == 1) {
         const int n = gitter::n_1;
         int lower, upper;
+        // A periodic axis closes the period from the cluster's last node to
+        // its first over the cluster's own last cell: its material lies
+        // within the cluster also where the cluster ends inside the domain.
         if (i == min[0]) {
             upper = i;
             if (periodic[0] == 1)
-                lower = max[0] == n ? n - 1 : max[0];
+                lower = max[0] - 1;
             else if (neumann[0] == 1)
                 lower = 0;
             else
@@ -139,7 +142,7 @@ void adjoining_mat_points(int i, int j, int k, const int3& periodic, const int3&
             upper = i;
             if (i == max[0]) {
                 if (periodic[0] == 1)
-                    upper = i == n ? i - 1 : i;
+                    upper = i - 1;
                 else if (neumann[0] == 1)
                     upper = 0;
             }
@@ -155,10 +158,7 @@ void adjoining_mat_points(int i, int j, int k, const int3& periodic, const int3&
             for (int d = 1; d <= dim; ++d) {
                 const int n = nodes_along(d);
                 int c = at1(p, d) - 1 + (((o - 1) >> (d - 1)) & 1);
-                if (at1(periodic, d) == 1) {
-                    if (c == at1(min, d) - 1) c = at1(max, d);
-                    if (c == n) c = n - 1;
-                }
+                if (at1(periodic, d) == 1 && (c == at1(min, d) - 1 || c == at1(max, d))) c = at1(max, d) - 1;
                 if (domain_limits) {
                     if (c < at1(min, d) || c == n) excluded = true;
                 } else if (at1(neumann, d) == 1 && (c < at1(min, d) || c == at1(max, d))) {

@@ -14,7 +14,10 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
+#include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/mod_global_parameters.hpp"
+#include "input_parser/text_util.hpp"
+#include "interface_to_input_parser/material_point.hpp"
 #include "numerical_library/fermi_functions/exponent_function.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
@@ -41,6 +44,63 @@ int address_in_cell(int t) {
 
 [[noreturn]] void fail(std::string_view text) {
     out::print({text});
+    stop();
+}
+
+// The place of the entry of `material` in the mobility model's block of
+// `from`: the line of `specifier` where the entry gives it, else that of
+// its material name; line -1 when the block names no such material.
+struct entry_place {
+    int line = -1;
+    std::string specifier = "material-name";
+};
+entry_place mobility_entry(std::string_view keyword, block_entries::source from, std::string_view material,
+                           std::string_view specifier) {
+    block_entries::entries e(keyword, from);
+    while (e.next()) {
+        std::string name;
+        if (!e.get("material-name", name)) break;
+        if (input_parser::rtrim(name) != material) continue;
+        entry_place p{e.line()};
+        double value = 0;
+        if (e.get(specifier, value)) p = {e.line(), std::string(specifier)};
+        return p;
+    }
+    return {};
+}
+
+// After the stop on a mobility of zero: the cell, its material and
+// mobility, and the entry of the material in the block of its mobility
+// model, of the input file where it gives one, else of the database (its
+// mobility at the lattice temperature where the model has one).
+[[noreturn]] void fail_on_zero_mobility(int t, std::string_view chargec, double mu) {
+    out::print({"Error integrate_current1D: mobility is zero."});
+    const double l0 = mod_input_scaling::l0;
+    const bool el = chargec == "el";
+    const auto p = material_point::locate("integrate_current1D", t);
+    const std::string material(input_parser::rtrim(p.name));
+    std::string model;
+    for (const auto& r : mod_transport_models::simple_drift)
+        if (mod_transport_models::material_row(r, material) > 0) {
+            model = r.mobility_modelc;
+            break;
+        }
+    out::write("(A,A,A,I0,A,ES12.5,A,ES12.5,A,A,A,ES12.5E3,A)",
+               {" The ", el ? "electron" : "hole", " mobility of cell ", t, " (x = ", g::xgridv(t) / l0,
+                " to ", g::xgridv(t + 1) / l0, " [nm]) of material '", material, "' is ", mu,
+                " [cm^2/Vs], below the 1E-100 that the integration divides by."});
+    if (model.empty()) stop();
+    const std::string keyword = "$" + model;
+    const std::string specifier = el ? "n-mu-lattice-temp" : "p-mu-lattice-temp";
+    namespace be = block_entries;
+    entry_place at = mobility_entry(keyword, be::source::input_file, material, specifier);
+    const bool input = at.line > 0;
+    if (!input) at = mobility_entry(keyword, be::source::database, material, specifier);
+    out::line(
+        " Its mobility model is '" + model + "'; the entry of the material stands " +
+        (input ? "in the input file:"
+               : "in the database " + std::string(input_parser::rtrim(d_parameters::input_filenamec)) + ":"));
+    be::place_lines(at.line, keyword, at.specifier, be::labels::compact);
     stop();
 }
 
@@ -185,7 +245,7 @@ void integrate_current1d(std::string_view chargec, int l, int r, std::span<doubl
         const double h = g::h_1v(t);
         double mu = 0.0;
         get_transport_on_halv::get_mobility_input(t, chargec, mu);
-        if (std::abs(mu) < 1e-100) fail("Error integrate_current1D: mobility is zero.");
+        if (std::abs(mu) < 1e-100) fail_on_zero_mobility(t, chargec, mu);
         const double c = beta / (mu * 0.0001);
         const auto rec = get_recombinationrate(chargec, a, b);
         const double kappa_a = get_kappa(chargec, densv[local(a)], at1(fermiv, a));

@@ -11,6 +11,7 @@
 #include "control_routines/get_control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
+#include "electronic_structure/schroedinger_equation/hamiltonian_memory.hpp"
 #include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg_mat.hpp"
@@ -584,6 +585,9 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             // The dense solve needs the full or band matrix; the isotropic
             // assembly and the form "iterat" leave only the sparse matrix.
             auto& H = lapack_mat::lapack_fullm;
+            const hamiltonian_memory::matrix_shape shape{banded ? "laband" : "lapack", dim_qc, 0, num_qc,
+                                                         "schroedinger-1band-ev-solv", solver};
+            hamiltonian_memory::check_solver_workspace(shape);
             if (!H.allocated()) H = dense_from_sparse(id, dim_qc, banded);
             // The assembly gives H psi = E B psi with B = 1/diag_sgv^2: the
             // banded drivers solve that directly, the full ones the scaled
@@ -603,10 +607,14 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             controls.window_place = [&] {
                 return mod_sg_1d::window_cutoff_place(electrons ? "el" : "hl", Emin, Emax);
             };
-            mod_sg_1d::geteigenvectorsstandard(
-                dim_qc, solver == "FEASTd" ? num_ev : slots, "bottom", solver, "not-needed-for-sin", true,
-                system_specific_module::debuglevel > 1, low, high, 1, dim_qc, IntervalC, H, norm_sg_newv, id,
-                nconv, eigvalv, vectors, nullptr, controls);
+            try {
+                mod_sg_1d::geteigenvectorsstandard(
+                    dim_qc, solver == "FEASTd" ? num_ev : slots, "bottom", solver, "not-needed-for-sin", true,
+                    system_specific_module::debuglevel > 1, low, high, 1, dim_qc, IntervalC, H, norm_sg_newv,
+                    id, nconv, eigvalv, vectors, nullptr, controls);
+            } catch (const std::bad_alloc&) {
+                hamiltonian_memory::solver_workspace_failed(shape);
+            }
             if (!electrons)
                 for (double& e : eigvalv)
                     e = -e;

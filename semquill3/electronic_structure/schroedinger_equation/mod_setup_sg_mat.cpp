@@ -15,7 +15,9 @@
 #include "control_routines/getcontrols.hpp"
 #include "discretization/box_int_routines.hpp"
 #include "electronic_structure/schroedinger_equation/discretize_sg_box.hpp"
+#include "electronic_structure/schroedinger_equation/hamiltonian_memory.hpp"
 #include "electronic_structure/schroedinger_equation/mod_discretize_sg.hpp"
+#include "electronic_structure/schroedinger_equation/stencil_row.hpp"
 #include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -122,6 +124,7 @@ void write_elements(assembly& a, int mode, int num_qc, int p, const std::array<c
     const auto [i, j, k] = structure_functions::getphysicalgridpoint_from_iqr(num_qc, p);
     const int r = p;
     const int n3 = dim == 3 ? 1 : 0, n2 = dim >= 2 ? 1 : 0;
+    stencil_row::row_elements<cplx> row;
     for (int i3 = -n3; i3 <= n3; ++i3)
         for (int i2 = -n2; i2 <= n2; ++i2)
             for (int i1 = -1; i1 <= 1; ++i1) {
@@ -156,16 +159,20 @@ void write_elements(assembly& a, int mode, int num_qc, int p, const std::array<c
                 if (!significant && c != r) continue;
                 cplx v = significant ? v0 : cplx(0);
                 if (i1 == 0 && i2 == 0 && i3 == 0) v += shift;
-                if (mode == 1) {
-                    if (c > r) {
-                        ++offdiag;
-                        kd = std::max(kd, c - r);
-                    }
-                } else {
-                    if (mode == 2 && a.form == "laband" && dim != 1) laband_beyond_one_dimension();
-                    set_matrix(a, mode == 2, r, c, v);
-                }
+                row.add(c, v);
             }
+    for (int e = 0; e < row.count; ++e) {
+        const auto [c, v] = row.elements[static_cast<std::size_t>(e)];
+        if (mode == 1) {
+            if (c > r) {
+                ++offdiag;
+                kd = std::max(kd, c - r);
+            }
+        } else {
+            if (mode == 2 && a.form == "laband" && dim != 1) laband_beyond_one_dimension();
+            set_matrix(a, mode == 2, r, c, v);
+        }
+    }
 }
 
 // The finite differences wrap periodic direction d (from 1) around at the
@@ -300,20 +307,23 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
         kd = info.max_diagonal;
     }
     out::print({"Number of off-diagonal matrix elements stored = ", static_cast<int>(offdiag)});
+    const hamiltonian_memory::matrix_shape shape{
+        a.form, n, kd, num_qc, "schroedinger-1band-ev-solv", getcontrols::get1bandeigenvaluesolver(dim)};
     if (a.form == "laband") {
         a.kd = kd;
         out::print({"Maximal diagonal number                = ", kd});
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(kd + 1) * n, "COMPLEX",
                                               "Allocate Hamiltonian matrix:");
-        a.matrixM.allocate({kd + 1, n}, cplx(0));
+        hamiltonian_memory::allocate_or_stop(shape, false, "", [&] {
+            a.matrixM.allocate({kd + 1, n}, cplx(0));
+        });
     } else if (a.form == "lapack") {
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(n) * n, "COMPLEX",
                                               "Allocate Hamiltonian matrix:");
-        try {
-            a.matrixM.allocate({n, n}, cplx(0));
-        } catch (const std::bad_alloc&) {
-            stop("Error Setup_kp_Matrix: Allocation of 'matrixM' failed. (1)");
-        }
+        hamiltonian_memory::allocate_or_stop(
+            shape, false, "Error Setup_kp_Matrix: Allocation of 'matrixM' failed. (1)", [&] {
+                a.matrixM.allocate({n, n}, cplx(0));
+            });
     } else {
         sparse_matrix_rout::setup_sparse_matrix(n, static_cast<int>(offdiag), id);
     }

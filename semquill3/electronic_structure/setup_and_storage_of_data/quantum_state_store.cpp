@@ -37,8 +37,12 @@ bool psi_complexl() {
 double getparallelmass(std::string_view chargeC, int num_qc, int num_sg, int num_deg, int i, int j, int k) {
     if (module_common_masks::domain_dimension == 3)
         stop("Error GetParallelMass: This function only makes sense for 1D or 2D but not for 3D.");
-    const int idble = gitter::quantumreg_num_dblev(gitter::addressm(i, j, k));
-    if (idble < 1 || idble > gitter::dim_qr_dblev(num_qc)) stop("Error GetParallelMass: idble out of range.");
+    // A point of another cluster has its number in that cluster, not in this one.
+    const int idble = gitter::quantum_gridm(i, j, k) == num_qc
+                          ? gitter::quantumreg_num_dblev(gitter::addressm(i, j, k))
+                          : 0;
+    if (idble < 1 || idble > gitter::dim_qr_dblev(num_qc))
+        stop_at("Error GetParallelMass: idble out of range.", print_stop_place);
     const std::size_t c = chargeC == "hl" ? 1 : 0;
     return def_quantum_modelsm.at(static_cast<std::size_t>(num_qc - 1))
         .sg_chargeV[c]

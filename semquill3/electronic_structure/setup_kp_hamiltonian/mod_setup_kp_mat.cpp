@@ -9,6 +9,7 @@
 #include "control_routines/get_control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "discretization/box_int_routines.hpp"
+#include "electronic_structure/schroedinger_equation/hamiltonian_memory.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -219,6 +220,27 @@ void write_elements(assembly& a, task what, int num_qc, int p, const kb::box_blo
                 if (inside && g::quantum_gridm(q[0], q[1], q[2]) == num_qc)
                     at1(point, 14 + i1 + 3 * j1 + 9 * k1) = g::quantumreg_numm(q[0], q[1], q[2]);
             }
+    // On a periodic axis of one or two nodes several offsets reach one point:
+    // the point's block is the sum of theirs, held by the first of them.
+    std::array<int, 27> also{}; // the next offset of the same point, 0 for none
+    bool shared = false;
+    for (int s = 1; s <= 27; ++s) {
+        if (at1(point, s) == 0) continue;
+        for (int t = s + 1, last = s; t <= 27; ++t)
+            if (at1(point, t) == at1(point, s)) {
+                at1(also, last) = t;
+                last = t;
+                at1(point, t) = 0;
+                shared = true;
+            }
+    }
+    const auto block = [&](int b, int c, int s) {
+        cplx v = blocks(b, c, s);
+        if (shared)
+            for (int t = at1(also, s); t != 0; t = at1(also, t))
+                v += blocks(b, c, t);
+        return v;
+    };
     const bool count_kd = dim == 1 && ll::linkedlistv(a.id).count_diagonall;
     for (int b = a.t.first; b <= a.t.last; ++b) {
         const int r = a.row(p, b);
@@ -229,10 +251,10 @@ void write_elements(assembly& a, task what, int num_qc, int p, const kb::box_blo
                         const int s = 14 + i1 + 3 * j1 + 9 * k1;
                         if (at1(point, s) == 0) continue;
                         const int col = a.row(at1(point, s), c);
-                        const cplx v = blocks(b, c, s);
+                        const cplx v = block(b, c, s);
                         const bool significant = std::norm(v) > 1e-20;
                         const auto shifted = [&](cplx x) {
-                            return a.arpack && c == b && s == 14 && b >= 6 ? x + a.shift : x;
+                            return a.arpack && c == b && at1(point, s) == p && b >= 6 ? x + a.shift : x;
                         };
                         if (what == task::count) {
                             if (significant && col > r) {
@@ -490,14 +512,16 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
     }
     // A matrix handed in again keeps its storage: allocate refills it in place.
     if (a.form == "iterat") matrixM = {};
-    try {
-        if (a.form == "laband")
-            matrixM.allocate({a.kd + 1, n}, cplx(0));
-        else if (a.form == "lapack")
-            matrixM.allocate({n, n}, cplx(0));
-    } catch (const std::bad_alloc&) {
-        stop("Error Setup_kp_Matrix: Allocation of 'matrixM' failed.");
-    }
+    const int columns = a.form == "laband" ? a.kd + 1 : n;
+    if (a.form == "laband" || a.form == "lapack")
+        hamiltonian_memory::allocate_or_stop(
+            {a.form, n, a.kd, num_qc, "schroedinger-kp-ev-solv", getcontrols::getkpeigenvaluesolver(dim)},
+            matrixM.has_extents({columns, n}), "Error Setup_kp_Matrix: Allocation of 'matrixM' failed.", [&] {
+                if (a.form == "laband")
+                    matrixM.allocate({a.kd + 1, n}, cplx(0));
+                else
+                    matrixM.allocate({n, n}, cplx(0));
+            });
     if (a.form == "iterat") sparse_matrix_rout::setup_sparse_matrix(n, static_cast<int>(offdiag), id);
     if (printl)
         out::write("(A,I1,A,I1,A,A,I8)",

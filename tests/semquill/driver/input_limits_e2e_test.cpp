@@ -1044,6 +1044,62 @@ TEST(InputLimits, PhysicallyImpossibleValuesStopNamingTheirItem) {
     expectStops(cases, 15.0);
 }
 
+// A continuity equation along x whose elimination fails in double precision: its stop ("spr_lintridiag:
+// LAPACK solver failure.", or the operator that keeps no coupling) is followed by the step, the equation,
+// its cells of the smallest and the largest conductance and where the database and the input give their
+// mobilities and dopings. A hole mobility of 1e-300 cm^2/Vs, whose conductances fall to 0 where the holes
+// are few, and a doping of 1e30 cm^-3 under light, whose conductances span more than double precision
+// holds, each stopped with the elimination's lines alone; a mobility of 1e-320 (below the smallest normal
+// double) leaves no coupling at all and stopped with the operator's line alone. Which cells the note names
+// follows the diverging solves, so only the items are checked. Mobilities from 1e-280 on run and end at
+// their iteration limit, which the run reports with its item.
+TEST(InputLimits, FailedContinuityEliminationNamesItsEquationCellsAndInputs) {
+    const std::string withDb = "database = \"db.in\"";
+    const std::string stepLine = "The stop came in the continuity solves of bias step 0 (sweep_000).\n";
+    const std::string holeMobility = " comes from material 'Si', item 'mumax' = ";
+    const auto lit = [](std::string s) {
+        for (const char* doping :
+             {"doping { constant { name = B conc = 1e16 } }", "doping { constant { name = P conc = 1e16 } }"})
+            s = replaced(s, doping,
+                         std::string(doping) + "\n        generation { constant { rate = 1e10 } }");
+        return replaced(s, "name = B conc = 1e16", "name = B conc = 1e30");
+    };
+    const std::vector<StopCase> cases = {
+        {"a hole mobility of 1e-300 in silicon",
+         afterTemperature("diode.in", withDb),
+         {"spr_lintridiag: LAPACK solver failure.\n", stepLine,
+          "The hole continuity equation along x has no solution in double precision: its elimination meets a "
+          "pivot of 0 at grid point ",
+          "\nIts smallest conductance, the mobility times the density of a cell, is that of cell ",
+          "\nThe hole mobility of cell",
+          holeMobility + "1e-300 of group 'binary_zb/mobility_constant/holes' in db.in, line 574.\n",
+          "The doping of cell"},
+         true,
+         false,
+         zincblendeWith("Si", "mumax = 450", "mumax = 1e-300")},
+        {"a hole mobility of 1e-320 in silicon",
+         afterTemperature("diode.in", withDb),
+         {"SparseMatrix:tridiagonal(): Only possible for tridiagonal matrices.\n", stepLine,
+          "The hole continuity equation along x has no solution in double precision: its operator keeps no "
+          "coupling between neighbouring points.\n",
+          // Every conductance is 0: one cell is the smallest and the largest, and no two differ.
+          " gives 0 cm^-1 V^-1 s^-1.\nThe hole mobility of cell", holeMobility,
+          " of group 'binary_zb/mobility_constant/holes' in db.in, line 574.\n"},
+         true,
+         false,
+         zincblendeWith("Si", "mumax = 450", "mumax = 1e-320")},
+        {"a doping of 1e30 cm^-3 under light",
+         lit(example("diode.in")),
+         {"WARNING: A doping of 1e+30 cm^-3 is more than 1e+21 cm^-3",
+          "spr_lintridiag: LAPACK solver failure.\n", stepLine,
+          " continuity equation along x has no solution in double precision: ",
+          " comes from item 'conc' = 1e+30 of group 'structure/region/doping/constant' in device.in, line "
+          "55.\n"},
+         true},
+    };
+    expectStops(cases, 15.0);
+}
+
 // Values that the input takes and the run handles soundly: fields just beyond 1000 T (refused before), a
 // database Kane energy of 0 with S = 1, an 8-band model without coupling of the bands (refused before), and a
 // negative spin-orbit splitting that keeps the gap open.

@@ -359,6 +359,8 @@ TEST_F(SgDensity, AveragedMassesOfAllStatesAreThoseStateByState) {
     gi::dim_qrv.allocate({1}, G);
     gi::dim_qr_dblev.allocate({1}, G);
     gi::addressm.allocate({G, 1, 1});
+    // Every node belongs to quantum cluster 1, whose masses the look-up reads.
+    gi::quantum_gridm.allocate({G, 1, 1}, 1);
     gi::quantumreg_num_dblev.allocate({G});
     gi::inv_quantumreg_numm.allocate({1, G, 1});
     auto& eq = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV[0].sg.front();

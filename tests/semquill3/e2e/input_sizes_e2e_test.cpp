@@ -50,6 +50,9 @@ struct row {
     const char* to2 = nullptr;
     // How many of the last lines hold the row's lines.
     std::size_t last_lines = 12;
+    // A third change of the input.
+    const char* from3 = nullptr;
+    const char* to3 = nullptr;
 };
 
 class InputSizes : public sq3_run_fixture {
@@ -68,9 +71,11 @@ class InputSizes : public sq3_run_fixture {
     test_support::run_result run_changed(const char* example, const std::string& from, const std::string& to,
                                          const char* database_from = nullptr,
                                          const char* database_to = nullptr, const char* from2 = nullptr,
-                                         const char* to2 = nullptr) {
+                                         const char* to2 = nullptr, const char* from3 = nullptr,
+                                         const char* to3 = nullptr) {
         std::vector<std::pair<std::string, std::string>> changes{{from, to}};
         if (from2) changes.emplace_back(from2, to2);
+        if (from3) changes.emplace_back(from3, to3);
         return run_changed(example, changes, database_from, database_to);
     }
     // The same with each change of the input made in turn.
@@ -112,8 +117,8 @@ class InputSizes : public sq3_run_fixture {
     void expect_located_stops(std::span<const row> rows) {
         for (const row& c : rows) {
             if (c.needs_memory_cap && test_support::sanitized_build) continue;
-            const auto r =
-                run_changed(c.example, c.from, c.to, c.database_from, c.database_to, c.from2, c.to2);
+            const auto r = run_changed(c.example, c.from, c.to, c.database_from, c.database_to, c.from2,
+                                       c.to2, c.from3, c.to3);
             EXPECT_FALSE(r.stopped) << c.example;
             EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
             if (!test_support::sanitized_build) {
@@ -2638,6 +2643,122 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
                    " The region lists of the clusters stand at:", " region-numbers =           5",
                    " Line:           53"},
          .last_lines = 24},
+        // Found by the eleventh round: the simple Monte Carlo mode's position in the barrier, outside the
+        // quantum cluster over the well, stopped with the mass look-up's line alone.
+        {.example = "mc_simple_gaas_qw_1d.in",
+         .from = "base-geometry = line  x-coordinates = 0d0 50d0\n$end_quantum-regions",
+         .to = "base-geometry = line  x-coordinates = 10d0 40d0\n$end_quantum-regions",
+         .lines =
+             {" The Monte Carlo position, grid-position = 5.00000 [nm], lies at grid node (51) at 5.00000 "
+              "[nm], which no quantum cluster holds: the simple mode takes the in-plane mass of the ground "
+              "state of quantum cluster 1 there. The position stands at:",
+              " Line:           96", " Keyword:  $Monte-Carlo", " Specifier: grid-position",
+              " The regions of quantum cluster 1 stand at:", " Line:           70",
+              " Keyword:  $quantum-cluster", " x-coordinates =   10.000000000000000  40.000000000000000",
+              " Line:           66", " Keyword:  $quantum-regions"},
+         .max_rss_kib = 300 * 1024,
+         .error_line = "STOP Error GetParallelMass: idble out of range.",
+         .most_output = 1u << 20,
+         .from2 = "grid-position                            = 25d0",
+         .to2 = "grid-position                            = 5d0",
+         .last_lines = 16},
+        // The position in the well, which a second quantum cluster holds: the simple mode took the mass of
+        // the barrier of quantum cluster 1 at that cluster's own number of the point (0.0919 m0 for the
+        // 0.067 m0 of GaAs), at exit 0.
+        {.example = "mc_simple_gaas_qw_1d.in",
+         .from = "base-geometry = line  x-coordinates = 0d0 50d0\n$end_quantum-regions",
+         .to = "base-geometry = line  x-coordinates = 31d0 49d0\n region-number = 2  region-priority = 1  "
+               "base-geometry = line  x-coordinates = 20d0 30d0\n$end_quantum-regions",
+         .lines =
+             {" The Monte Carlo position, grid-position = 25.0000 [nm], lies at grid node (251) at 25.0000 "
+              "[nm], which quantum cluster 2 holds: the simple mode takes the in-plane mass of the ground "
+              "state of quantum cluster 1 there. The position stands at:",
+              " Line:           98", " Specifier: grid-position",
+              " The regions of quantum cluster 1 stand at:",
+              " x-coordinates =   31.000000000000000  49.000000000000000"},
+         .max_rss_kib = 300 * 1024,
+         .error_line = "STOP Error GetParallelMass: idble out of range.",
+         .most_output = 1u << 20,
+         .from2 = " cluster-number = 1  region-numbers = 1\n$end_quantum-cluster",
+         .to2 = " cluster-number = 1  region-numbers = 1\n cluster-number = 2  region-numbers = 2\n"
+                "$end_quantum-cluster",
+         .last_lines = 16,
+         .from3 = "model-number = 1  cluster-numbers = 1  model-name = effective-mass",
+         .to3 = "model-number = 1  cluster-numbers = 1 2  model-name = effective-mass"},
+        // Box integration of a 1D well of 30018 nodes by the banded solver, whose driver forms the
+        // transformation of the band reduction, 30014 x 30014 complex values (13.4 GiB; the check holds
+        // the run to the least that any such solve forms, 6.7 GiB of reals): found by the eleventh round;
+        // the allocation failed with no item named.
+        {.example = "well_gaas_algaas_arpack_box_1d.in",
+         .from = " x-nodes        = 9  11  9",
+         .to = " x-nodes        = 9  30000  9",
+         .lines =
+             {" The solve of quantum cluster 1 by 'laband' does not fit in the memory of this run.",
+              " the number of rows of the Hamiltonian = 30014 is too large for the memory of this run:",
+              " it sizes the eigenvectors or the transformation that the solver 'laband' forms, at least 8 "
+              "bytes x rows^2,",
+              " The solver is 'schroedinger-1band-ev-solv' = laband ($numeric-control, line 66 of run.in); "
+              "the grid and the cluster stand at:",
+              " Line:           36", " Specifier: x-nodes", " x-nodes =            9       30000           9",
+              " The regions of quantum cluster 1 stand at:"},
+         .needs_memory_cap = true,
+         .max_rss_kib = 100 * 1024,
+         .from2 = " schroedinger-1band-ev-solv      = arpack",
+         .to2 = " schroedinger-1band-ev-solv      = laband",
+         .last_lines = 24},
+        // A database electron mobility of 1e-300 cm^2/Vs (0 stops alike): the integration of the current
+        // stopped with its own line alone.
+        {.example = "si_diode_1d.in",
+         .from = "",
+         .to = "",
+         .lines =
+             {" Error integrate_current1D: mobility is zero.",
+              " The electron mobility of cell 3 (x =  1.00000E+05 to  2.87164E+05 [nm]) of material 'Si' is "
+              "1.00000E-300 [cm^2/Vs], below the 1E-100 that the integration divides by.",
+              " Its mobility model is 'mobility-model-constant'; the entry of the material stands in the "
+              "database database.in:",
+              " Line:          192", " Keyword:  $mobility-model-constant", " Specifier: n-mu-lattice-temp"},
+         .max_rss_kib = 100 * 1024,
+         .database_from = "n-mu-lattice-temp = 1400.0d0",
+         .database_to = "n-mu-lattice-temp = 1d-300"},
+        // The same with a mobility of 0 that the input file gives.
+        {.example = "si_diode_1d.in",
+         .from = "$end_global-parameters",
+         .to = "$end_global-parameters\n\n$mobility-model-constant\n material-name = Si\n n-mu-lattice-temp "
+               "= 0d0\n"
+               "$end_mobility-model-constant",
+         .lines =
+             {" Error integrate_current1D: mobility is zero.",
+              " Its mobility model is 'mobility-model-constant'; the entry of the material stands in the "
+              "input file:",
+              " Line:           94", " Keyword:  $mobility-model-constant", " Specifier: n-mu-lattice-temp"},
+         .max_rss_kib = 100 * 1024},
+        // A wire of 11 x 30000 x 11 nodes along x whose single-band electrons take the banded solver on a
+        // quantum cluster of two rows of nodes, periodic along y: its 30006 superdiagonals over 60012 rows
+        // take 26.8 GiB. Before, the allocation failed with no item named (a wire of 100000
+        // nodes, 298 GiB, stops alike, with more memory held by its grid).
+        {.example = "wire_gaas_algaas_kp6_2d.in",
+         .from =
+             " x-nodes        = 7  7  7\n x-grid-factors = 1d0 1d0 1d0\n y-grid-lines   = 0d0 8d0 16d0 24d0\n"
+             " y-nodes        = 7  7  7",
+         .to = " x-nodes        = 11  30000  11\n x-grid-factors = 1d0 1d0 1d0\n"
+               " y-grid-lines   = 0d0 8d0 16d0 24d0\n y-nodes        = 1  0  1",
+         .lines =
+             {" The banded Hamiltonian of quantum cluster 1 does not fit in the memory of this run.",
+              " the band width of the Hamiltonian = 30006 is too large for the memory of this run:",
+              " it sizes the banded Hamiltonian, 16 bytes x (band width + 1) x 60012 rows,",
+              " The solver is 'schroedinger-1band-ev-solv' = laband ($numeric-control, line 72 of run.in); "
+              "the grid and the cluster stand at:",
+              " Line:           38", " Specifier: x-nodes", " x-nodes =           11       30000          11",
+              " Specifier: y-nodes", " The regions of quantum cluster 1 stand at:",
+              " y-coordinates =   8.0000000000000000  16.000000000000000"},
+         .needs_memory_cap = true,
+         .max_rss_kib = 300 * 1024,
+         .from2 = "x-coordinates = 7d0 17d0  y-coordinates = 7d0 17d0\n$end_quantum-regions",
+         .to2 = "x-coordinates = 7d0 17d0  y-coordinates = 8d0 16d0\n$end_quantum-regions",
+         .last_lines = 32,
+         .from3 = " boundary-condition-010         = Dirichlet\n$end_quantum-model-electrons",
+         .to3 = " boundary-condition-010         = periodic\n$end_quantum-model-electrons"},
     };
     expect_located_stops(rows);
 }

@@ -1066,3 +1066,102 @@ TEST_F(PeriodicCells, KpSuperlatticeOfTwoDimensionsTakesItsKAlongEachAxis) {
         }
     }
 }
+
+// A quantum cluster of two nodes along a periodic axis, inside a domain of
+// four, is a ring of two: each node couples to the other through both of
+// its faces. Its levels at every K it lists are those of the cluster of
+// all four nodes at the same K (the twin's period is twice as long, so its
+// K of 0, pi/(2L) and pi/L of its own are the ring's 0, pi/(4L) and
+// pi/(2L)): box integration of single-band electrons in 2D (the matrix
+// written in one pass and in two) and in 3D, and of 6-band k.p holes in 2D,
+// of a GaAs layer between Al(0.25)Ga(0.75)As barriers across the ring,
+// with Dirichlet borders. The lowest levels of the two clusters agree to
+// rounding (1e-14 eV); with a link of the ring counted once they lie 2.1
+// to 2.3 eV apart. Before, both neighbours of a node were the same node
+// and its link was added twice: "Error add_element_sparse: Overwrite
+// existing matrix element!", exit 1. A cluster that ends inside the domain
+// along its periodic axis closes its period over its own last cell, as one
+// that fills the domain does; before, it took the cell beyond, which lies
+// outside the cluster, whose band edge the look-up then took from another
+// cell of the node: at the nodes of the interfaces the barrier's edge for
+// the layer's cell and the layer's for the barrier's. Its levels lay 2.1e-5
+// to 1.2e-4 eV off the twin's (rings of 2, 3, 5 and 6 nodes in a domain of
+// 7, against 7 and the 1D twin).
+TEST_F(PeriodicCells, PeriodicAxisOfTwoNodesCouplesThemThroughBothFaces) {
+    const std::vector<segment> across = {{0, 9, 0.25}}, side = {{0, 3, 0.25}}, ring = {{0, 1.5, 0.5}};
+    const std::string box = " schroedinger-masses-anisotropic = box\n";
+    const std::string kp_box =
+        " schroedinger-kp-discretization = box-integration\n schroedinger-kp-ev-solv = lapack\n";
+    const struct {
+        std::string name, carriers, numeric, listing;
+        std::size_t dim;
+    } rows[] = {
+        {"2D single-band box integration", "el", box, " Eigenvalues (dir per):", 2},
+        {"2D single-band box integration in two passes", "el", box + " discretize-only-once = no\n",
+         " Eigenvalues (dir per):", 2},
+        {"3D single-band box integration", "el", box, " Eigenvalues (dir dir per):", 3},
+        {"2D 6-band k.p box integration", "hl", kp_box, " Eigenvalues (dir per):", 2},
+    };
+    const char axis = 'y';
+    for (const auto& row : rows) {
+        const bool three = row.dim == 3;
+        cell two{three ? std::vector<std::vector<segment>>{across, side, ring}
+                       : std::vector<std::vector<segment>>{across, ring},
+                 three ? std::vector<int>{1, 1, 5} : std::vector<int>{1, 5},
+                 three ? std::vector<std::pair<double, double>>{{3.5, 5.5}, {1, 2}, {0, 1.5}}
+                       : std::vector<std::pair<double, double>>{{3.5, 5.5}, {0, 1.5}},
+                 0.25,
+                 row.carriers,
+                 2,
+                 row.numeric};
+        two.boundaries = three ? std::vector<std::string>{"Dirichlet", "Dirichlet", "periodic"}
+                               : std::vector<std::string>{"Dirichlet", "periodic"};
+        two.quantum = three ? std::vector<std::pair<double, double>>{{0.5, 8.5}, {0.5, 2.5}, {0, 0.5}}
+                            : std::vector<std::pair<double, double>>{{0.5, 8.5}, {0, 0.5}};
+        cell four = two;
+        four.ks.back() = 3;
+        four.quantum.back() = {0, 1.5};
+        const char a = three ? 'z' : axis;
+        const auto r = run(cell_input(two));
+        ASSERT_EQ(r.status, 0) << row.name << "\n" << test_support::ending(r.out);
+        EXPECT_NEAR(after(r.out, std::string(" L_") + a + " = "), 1.0, 1e-6) << row.name;
+        const auto levels = test_support::eigenvalue_listings(r.out, row.listing);
+        const auto t = run(cell_input(four));
+        ASSERT_EQ(t.status, 0) << row.name << " twin\n" << test_support::ending(t.out);
+        EXPECT_NEAR(after(t.out, std::string(" L_") + a + " = "), 2.0, 1e-6) << row.name;
+        const auto want = test_support::eigenvalue_listings(t.out, row.listing);
+        ASSERT_EQ(levels.size(), 5u) << row.name;
+        ASSERT_EQ(want.size(), 3u) << row.name;
+        for (std::size_t K = 0; K < 3; ++K) {
+            ASSERT_GE(levels[K].size(), 2u) << row.name;
+            ASSERT_GE(want[K].size(), 2u) << row.name;
+            for (std::size_t s = 0; s < 2; ++s)
+                EXPECT_NEAR(levels[K][s], want[K][s], 1e-8)
+                    << row.name << ", K " << K + 1 << ", state " << s + 1;
+        }
+    }
+    // In 1D a ring of two nodes whose one cell is GaAs, with Al(0.25)Ga(0.75)As beyond the cluster: its
+    // levels are those of the ring with GaAs beyond, its lowest at K = 0 on the band edge of GaAs. Before,
+    // the ring's link was counted once and its period closed over the cell beyond: 2.456 eV with the
+    // barrier beyond, 2.994 eV with GaAs, for the edge at 0.719 eV.
+    const std::string box_1d_laband =
+        " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = laband\n";
+    cell barrier_beyond{{{{0, 1.5, 0.5}}}, {5}, {{0, 0.5}}, 0.25, "el", 1, box_1d_laband};
+    barrier_beyond.quantum = {{0, 0.5}};
+    cell gaas_beyond = barrier_beyond;
+    gaas_beyond.xalloy = 0;
+    const auto r = run(cell_input(barrier_beyond));
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out);
+    const auto levels = test_support::eigenvalue_listings(r.out, " Eigenvalues (per):");
+    const auto t = run(cell_input(gaas_beyond));
+    ASSERT_EQ(t.status, 0) << test_support::ending(t.out);
+    const auto want = test_support::eigenvalue_listings(t.out, " Eigenvalues (per):");
+    ASSERT_EQ(levels.size(), 5u);
+    ASSERT_EQ(want.size(), 5u);
+    for (std::size_t K = 0; K < 5; ++K) {
+        ASSERT_FALSE(levels[K].empty());
+        ASSERT_FALSE(want[K].empty());
+        EXPECT_NEAR(levels[K][0], want[K][0], 1e-8) << "1D ring, K " << K + 1;
+    }
+    EXPECT_NEAR(levels[0][0], 0.718935, 1e-6) << "1D ring at K = 0";
+}
