@@ -142,17 +142,24 @@ std::string gaas_1d(const std::string& extra) {
 }
 
 // The total current of contact 1 of every step as the log prints it (ten
-// digits), and the steps the closing lines name unconverged.
+// digits), and the steps the closing lines name unconverged. `out` is the
+// log as the run's steps end: without the attempts of the steps that the
+// block iteration solved again with another means of its current
+// equations, which `whole` keeps.
 struct run_result {
     int status = 0;
     std::string out;
     std::vector<double> current;
     std::vector<int> unconverged;
+    std::string whole;
 };
 
 run_result parse(int status, const std::string& out) {
     test_support::step_currents c = test_support::step_currents_of(out);
-    return {status, out, std::move(c.total), std::move(c.unconverged)};
+    std::string last;
+    for (const std::string& line : test_support::lines_without_failed_attempts(out))
+        last += line + "\n";
+    return {status, std::move(last), std::move(c.total), std::move(c.unconverged), out};
 }
 
 const std::string coupled_controls =
@@ -838,7 +845,7 @@ TEST_F(ConservationChecks, DefaultRunsListOnlyStepsBeyondTheAllowance) {
         std::string input, twin;
         std::vector<int> listed;
     } cases[] = {
-        {"InGaAs/InP, integrated", heterojunction(block), heterojunction(block + tight), {1, 7}},
+        {"InGaAs/InP, integrated", heterojunction(block), heterojunction(block + tight), {7}},
         {"Si, integrated",
          diode_1d(1001, block, "0.1", 9),
          diode_1d(1001, block + tight, "0.1", 9),
