@@ -11,6 +11,7 @@
 #include "current_block/current_work.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/matrix_vector_multiplication/current_routines.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/calc_quant_recombination.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
@@ -31,6 +32,7 @@
 #include "numerical_library/templates/band_cholesky.hpp"
 #include "numerical_library/templates/cg_templates.hpp"
 #include "numerical_library/templates/revcom_driver.hpp"
+#include "poisson_block/poisson_control.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
 
@@ -524,10 +526,25 @@ void solve_current_problem(const settings& s) {
         target = fermiv;
     };
 
+    // The densities, rates and mobilities that the rates and the solves ask
+    // for are computed once for the fields they stand at
+    // (present_densities::reuse_scope): the potential stays through this
+    // solve, and a kept value is taken again only at the bits of the levels
+    // it was computed for. The densities of quantum states take the levels
+    // of their clusters beyond the address, so there a scope lives only
+    // while the run-wide levels stay: from a refresh of the rates through
+    // the solves of one linear iteration.
+    std::optional<present_densities::reuse_scope> whole, stretch;
+    if (poisson_control::classl) whole.emplace();
+    const auto same_levels = [&] {
+        if (!whole) stretch.emplace();
+    };
+
     for (int k = 1; k <= s.block_iterations; ++k) {
         out::print({"current-block-iterations-Fermi = ", k, " (updating recombination)"});
         rec_old_elv.assign(current::gen_rec_elv.begin(), current::gen_rec_elv.end());
         rec_old_hlv.assign(current::gen_rec_hlv.begin(), current::gen_rec_hlv.end());
+        same_levels();
         updaterecombinationrate();
         const double delta_rec = generalmath::getresidual_or_zero(current::gen_rec_elv.flat(), rec_old_elv);
         out::write("(A,EN22.9)", {" current-block-residual-Fermi = ", s.block_residual});
@@ -545,10 +562,12 @@ void solve_current_problem(const settings& s) {
             // recombination at every assembly: refreshed only once per block
             // iteration, the rates of a region longer than a few diffusion
             // lengths swing from one block iteration to the next and never settle.
+            if (j > 1) same_levels();
             if (s.method == "integrate-current" && j > 1) updaterecombinationrate();
             // Both carriers see the same run-wide levels: those change only below.
             if (electrons) solve("el", fermi_elv);
             if (holes) solve("hl", fermi_hlv);
+            stretch.reset();
             // A carrier not solved keeps its level exactly.
             for (std::size_t a = 0; a < fermi_elv.size(); ++a) {
                 if (electrons) fermi_elv[a] = w * fermi_elv[a] + (1.0 - w) * fermi_el_oldv[a];

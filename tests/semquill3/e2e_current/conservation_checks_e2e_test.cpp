@@ -450,6 +450,10 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
             for (const std::string* other :
                  {&block_controls, &block_controls_1d, &integrated_controls, &coupled_controls})
                 EXPECT_FALSE(has_line(r.out, *other)) << *other;
+            // Another means of the current equations does not move the
+            // Poisson rows: a step they leave unconverged is not solved again
+            // for them.
+            EXPECT_FALSE(contains(r.whole, "did not converge with the quasi-Fermi levels"));
         }
         // Where the Poisson solves stand at their rounding floor, the split of
         // every move the probe reports gives the Poisson rows a share within

@@ -307,46 +307,43 @@ TEST_F(CurrentEquations, IntegratedLevelsTakeTheRelaxationOfTheSettings) {
 // The block iteration of 2D solves for the levels themselves, relaxed, its
 // conjugate gradients preconditioned by the diagonal; a run takes another
 // means only after a bias step that did not converge so, and says so once
-// for each. The diode of the examples on 245 + 245 x nodes, swept to 0.2 V:
-// every step converges at once, with no warning, and the run without a
-// relaxation in its input is the run with 0.2d0 (to 1e-9), in which the
-// input's relaxation keeps the levels' own variable whatever follows. The
-// diode of the examples as shipped, swept to 0.5 V: at 0.1 V the conjugate
-// gradients end at their tolerance with the planes between the contacts
-// 3.5e-2 off the contact current, and the run solves the step again, and
-// every later one, with the complete factor of the band as the
-// preconditioner; at 0.3 V the relaxed levels stop 2.1e-3 off, and the run
-// solves the step again, and every later one, in the exponential variable
-// of the levels. Its steps from 0.3 V on carry the currents of the
-// exponential variable of every step (the run with it before its levels
-// took their own variable; to 1e-6 of ten digits), those at 0.1 and 0.2 V
-// lie 1.9e-4 and 7.4e-5 below them, within the 1e-3 the checks allow.
+// for each. Before the levels took their own variable by default, the
+// diode of the examples carried, with "current-block-relaxation-Fermi =
+// 0.2d0" (the levels themselves relaxed by 0.2, no mixing of iterates),
+// 4.90106785567e-13 and 2.3515343693e-11 A/cm at 0.1 and 0.2 V, and without
+// it, in the exponential variable, the currents of `exponential` below up
+// to 0.5 V. Its linear systems solved to a residual of 1d-20 by the
+// conjugate gradients, the diode carries those currents of the levels
+// themselves at 0.1 and 0.2 V (to 1e-8) with no warning and no relaxation in
+// its input. As shipped, at 0.1 V its conjugate gradients end at their
+// tolerance with the planes between the contacts 3.5e-2 off the contact
+// current, and the run solves the step again, and every later one, with
+// the complete factor of the band as the preconditioner; at 0.3 V the
+// relaxed levels stop 2.1e-3 off, and the run solves the step again, and
+// every later one, in the exponential variable of the levels. Its steps
+// carry the currents of the levels themselves at 0.1 and 0.2 V and those
+// of the exponential variable from 0.3 V on.
 TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails) {
-    const std::string warning = " Warning current_poisson:";
-    const auto with = [](std::string s, const std::string& extra) {
-        return replaced(s, " current-poisson-method = block-iterative\n",
-                        " current-poisson-method = block-iterative\n" + extra);
-    };
-    std::string fine = example("pn_junction_si_current_2d.in");
-    fine = replaced(fine, " x-nodes        = 1 99 99 1", " x-nodes        = 1 245 245 1");
-    fine = replaced(fine, "number-of-steps = 3", "number-of-steps = 2");
-    std::vector<double> own[2];
-    for (int relaxed = 0; relaxed < 2; ++relaxed) {
-        fs::remove_all(dir / "output");
-        const auto r = run(with(fine, relaxed ? " current-block-relaxation-Fermi = 0.2d0\n" : ""));
+    const double own[] = {490.106785567e-15, 23.515343693e-12}; // A/cm
+    const double exponential[] = {490.199869080e-15, 23.517079199e-12, 1.103447609e-09, 51.486991599e-09,
+                                  2.386593943e-06};
+    const std::string diode = example("pn_junction_si_current_2d.in");
+    {
+        std::string s =
+            replaced(diode, " current-poisson-method = block-iterative\n",
+                     " current-poisson-method = block-iterative\n current-problem-cg-residual = 1d-20\n");
+        const auto r = run(replaced(s, "number-of-steps = 3", "number-of-steps = 2"));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-        EXPECT_FALSE(contains(r.out, warning)) << test_support::ending(r.out, 20);
+        EXPECT_FALSE(contains(r.out, " Warning current_poisson:")) << test_support::ending(r.out, 20);
         EXPECT_FALSE(contains(r.out, " The bias step is not converged."));
-        own[relaxed] = test_support::step_currents_of(r.out).total;
+        const auto total = test_support::step_currents_of(r.out).total;
+        ASSERT_EQ(total.size(), 3u);
+        for (std::size_t s = 1; s <= 2; ++s)
+            EXPECT_NEAR(total[s], own[s - 1], 1e-8 * own[s - 1]) << s;
     }
-    ASSERT_EQ(own[0].size(), 3u);
-    ASSERT_EQ(own[1].size(), 3u);
-    for (std::size_t s = 1; s <= 2; ++s)
-        EXPECT_NEAR(own[0][s], own[1][s], 1e-9 * std::abs(own[1][s])) << s;
 
     fs::remove_all(dir / "output");
-    const auto r =
-        run(replaced(example("pn_junction_si_current_2d.in"), "number-of-steps = 3", "number-of-steps = 5"));
+    const auto r = run(replaced(diode, "number-of-steps = 3", "number-of-steps = 5"));
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     const std::string preconditioner =
         " Warning current_poisson: Bias step 1 did not converge with the conjugate gradients of the current "
@@ -377,18 +374,44 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails
     const auto total = test_support::step_currents_of(r.out);
     EXPECT_TRUE(total.unconverged.empty());
     ASSERT_EQ(total.total.size(), 6u);
-    const double exponential[] = {490.199869080e-15, 23.517079199e-12, 1.103447609e-09, 51.486991599e-09,
-                                  2.386593943e-06}; // A/cm
     for (std::size_t s = 1; s <= 5; ++s) {
         SCOPED_TRACE(0.1 * static_cast<double>(s));
-        const double e = exponential[s - 1];
-        if (s < 3) {
-            EXPECT_LT(total.total[s], e * (1.0 - 5e-5));
-            EXPECT_GT(total.total[s], e * (1.0 - 1e-3));
-        } else {
-            EXPECT_NEAR(total.total[s], e, 1e-6 * e);
-        }
+        const double want = s < 3 ? own[s - 1] : exponential[s - 1];
+        EXPECT_NEAR(total.total[s], want, 1e-8 * want);
     }
+}
+
+// The conjugate gradients of 3D take the diagonal preconditioner too. The
+// bar of the examples converges with it at every step, and says nothing of
+// another means; lit uniformly, its 0 V step ends with the planes between
+// the contacts 6.8e-4 of the largest carrier current off the contact
+// current where 1e-4 is allowed, and the run solves the step again, and the
+// next, with the complete factor of the band, said once; the lit bar's
+// carrier currents then cancel at 0 V (ConservationChecks).
+TEST_F(CurrentEquations, ThreeDimensionalBlockIterationPreconditionsByTheDiagonalFirst) {
+    const std::string bar = example("resistor_si_current_3d.in");
+    const auto dark = run(bar);
+    ASSERT_EQ(dark.status, 0) << test_support::ending(dark.out, 20);
+    EXPECT_FALSE(contains(dark.out, "did not converge with"));
+    EXPECT_FALSE(contains(dark.out, " The bias step is not converged."));
+    ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+
+    fs::remove_all(dir / "output");
+    test_support::write_file(dir / "generation.dat",
+                             "0 0 0 10\n10000 0 0 10\n0 100 0 10\n10000 100 0 10\n"
+                             "0 0 100 10\n10000 0 100 10\n0 100 100 10\n10000 100 100 10\n");
+    const auto lit = run(bar + "$import-data-on-material-grid\n source-directory = ./\n"
+                               " import-generation = yes filename-generation = generation.dat\n"
+                               "$end_import-data-on-material-grid\n");
+    ASSERT_EQ(lit.status, 0) << test_support::ending(lit.out, 20);
+    const std::string switched =
+        " Warning current_poisson: Bias step 0 did not converge with the conjugate gradients of the current "
+        "equations preconditioned by their diagonal; the run solves it again, and its later steps, with the "
+        "complete factor of their band, its nodes reordered, as the preconditioner.\n";
+    EXPECT_EQ(test_support::count_of(lit.out, "did not converge with"), 1u)
+        << test_support::ending(lit.out, 20);
+    EXPECT_EQ(test_support::count_of(lit.out, switched), 1u);
+    EXPECT_TRUE(test_support::step_currents_of(lit.out).unconverged.empty());
 }
 
 // The diode on 1001 nodes, 0-0.7 V in steps of 0.1 V, by the fully coupled
