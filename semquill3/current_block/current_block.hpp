@@ -57,10 +57,10 @@ void solve_current_problem(const settings& s);
 // method "solve-for-fermi-1" (1D banded Cholesky) or "solve-for-fermi-2"
 // (conjugate gradients): fermiv (lengvecv entries) receives the new level
 // (J) of every address. With exponential (the conjugate gradients of any
-// dimension, the 1D banded Cholesky), the equation is solved in the exponential variable of the level, whose
-// solution is the same level equation's but settles in fewer iterations of
-// solve_current_problem; where that does not apply, the level is solved
-// for as without.
+// dimension, the 1D banded Cholesky), the equation is solved in the
+// exponential variable of the level, whose solution is the same level
+// equation's but settles in fewer iterations of solve_current_problem;
+// where that does not apply, the level is solved for as without.
 void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view currentproblemc,
                                     std::span<double> fermiv, bool exponential = false);
 

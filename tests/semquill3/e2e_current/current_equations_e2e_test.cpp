@@ -381,6 +381,24 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails
     }
 }
 
+// The complete factor of the band preconditions only a grid whose band,
+// its nodes reordered, is narrow. The diode of the examples on 55 x 33
+// nodes (32 cells across its 100 nm) has too wide a band: its 0.2 V step,
+// which the relaxed levels leave 1.8e-3 off where 1.01e-3 is allowed, is
+// solved again in the exponential variable of the levels at once, and no
+// other means is said.
+TEST_F(CurrentEquations, TwoDimensionalGridOfAWideBandKeepsTheDiagonalPreconditioner) {
+    std::string s = example("pn_junction_si_current_2d.in");
+    s = replaced(s, " x-nodes        = 1 99 99 1", " x-nodes        = 1 24 24 1");
+    s = replaced(s, " y-nodes        = 3\n", " y-nodes        = 31\n");
+    const auto r = run(replaced(s, "number-of-steps = 3", "number-of-steps = 2"));
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
+    EXPECT_EQ(test_support::count_of(r.out, "did not converge with"), 1u) << test_support::ending(r.out, 20);
+    EXPECT_TRUE(contains(r.out, " Warning current_poisson: Bias step 2 did not converge with the quasi-Fermi "
+                                "levels solved for themselves"));
+    EXPECT_TRUE(test_support::step_currents_of(r.out).unconverged.empty());
+}
+
 // The conjugate gradients of 3D take the diagonal preconditioner too. The
 // bar of the examples converges with it at every step, and says nothing of
 // another means; lit uniformly, its 0 V step ends with the planes between
