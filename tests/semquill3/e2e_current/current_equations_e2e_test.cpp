@@ -1102,9 +1102,15 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
 // density changes by a large factor over a cell: the coupled values
 // (0.238034, 0.236716, 0.236094 A/cm^2) approach the integrated 0.235510 at
 // observed order 1.08 and lie 2.48e-3 above it at 2 nm, and the extruded
-// diode solves the same equations as the 1D ones (within 1e-7). A face
-// density of second order (an exponentially weighted one) gave order 2.0
-// and 7e-6 at 2 nm.
+// diode solves the same equations as the 1D ones (within 1e-7): its block
+// iteration carries their current within 1e-4. Its levels, relaxed by 0.2
+// where they are solved for themselves, stop within the checks' allowance
+// of 1e-3 of their solution, here 8e-5 below it at 0.5 V, and which steps
+// take the levels themselves depends on the rounding of the BLAS kernel
+// (the planes of its 0.1 V step stand at 7.1e-3 or 1.0e-2 against 7.6e-3);
+// in the exponential variable, from 0.1 V on, it ends within 1e-7 of it.
+// A face density of second order (an exponentially weighted one) gave
+// order 2.0 and 7e-6 at 2 nm.
 TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
     const auto diode = [](int nodes, const std::string& method_line) {
         std::string s = diode_2um();
@@ -1151,7 +1157,7 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
     s = replaced(s, " recombination         = yes\n", "");
     s = replaced(s, " number-of-steps = 3\n", " number-of-steps = 5\n");
     const double extruded = j_at_05(s, 1.0 / 100e-7); // A/cm over the 100 nm width
-    EXPECT_NEAR(extruded, coupled[2], 2e-5 * coupled[2]);
+    EXPECT_NEAR(extruded, coupled[2], 1e-4 * coupled[2]);
 }
 
 // The 2D diode of the examples on 4 nm cells along x (497 x 3 nodes), its p
