@@ -56,10 +56,11 @@ extern double currentpoissonresidual1d, currentpoissonresidual2d, currentpoisson
 extern int currentblockiterationsfermi1d, currentblockiterationsfermi2d, currentblockiterationsfermi3d;
 extern double currentblockresidualfermi1d, currentblockresidualfermi2d, currentblockresidualfermi3d;
 extern double currentblockrelaxationfermi1d, currentblockrelaxationfermi2d, currentblockrelaxationfermi3d;
-// Whether the input gave the 1D (2D) relaxation: without one, the
-// integration of the 1D current equations (the 2D solve in the exponential
-// variable of the levels) takes its levels unrelaxed while their change
-// shrinks (solve_current_problem).
+// Whether the input gave the 1D (2D) relaxation: with one, the box solves
+// of a current equation under a generation, and in 2D those after a bias
+// step that failed with the levels themselves, keep solving for the levels
+// and relaxing them by it, where they would otherwise take the exponential
+// variable of the levels unrelaxed (solve_current_problem).
 extern bool currentblockrelaxationfermigiven1d, currentblockrelaxationfermigiven2d;
 extern int couplcurrentpoissoniter1d, couplcurrentpoissoniter2d, couplcurrentpoissoniter3d;
 extern double couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d;

@@ -1,6 +1,7 @@
 #include "current_block/current_block.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "current_block/current.hpp"
@@ -10,6 +11,7 @@
 #include "current_block/current_work.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/matrix_vector_multiplication/current_routines.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/calc_quant_recombination.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
@@ -30,6 +32,7 @@
 #include "numerical_library/templates/band_cholesky.hpp"
 #include "numerical_library/templates/cg_templates.hpp"
 #include "numerical_library/templates/revcom_driver.hpp"
+#include "poisson_block/poisson_control.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
 
@@ -241,7 +244,46 @@ class anderson_mixing {
     std::vector<std::vector<double>> df_, dg_;
 };
 
+// The means this run's box solves have taken after bias steps that did not
+// converge with the ones before (take_other_means), and whether the band of
+// its 2D or 3D current equations is narrow enough for the complete factor
+// (found at its first conjugate-gradient solve; the grid stays).
+struct means_taken {
+    bool band_factor = false;
+    bool exponential = false;
+    std::optional<bool> band_fits;
+};
+means_taken taken;
+
+void reset() {
+    taken = {};
+}
+
+const run_state::registrar registered{reset};
+
 } // namespace
+
+std::optional<other_means> take_other_means() {
+    const int dim = module_common_masks::domain_dimension;
+    if (dim != 2 && dim != 3) return std::nullopt;
+    const settings s = settings_of(dim, "solve_current_problem");
+    if (s.method != "solve-for-fermi-2") return std::nullopt;
+    if (!taken.band_factor && taken.band_fits.value_or(false)) {
+        taken.band_factor = true;
+        return other_means{
+            "the conjugate gradients of the current equations preconditioned by their diagonal",
+            "the complete factor of their band, its nodes reordered, as the preconditioner"};
+    }
+    if (dim == 2 && !s.relaxation_given && !mod_recombination::generation_on() && !taken.exponential) {
+        taken.exponential = true;
+        return other_means{
+            "the quasi-Fermi levels solved for themselves and relaxed by "
+            "'current-block-relaxation-Fermi'",
+            "the exponential variable of the levels, unrelaxed, the iterates mixed with the last "
+            "two"};
+    }
+    return std::nullopt;
+}
 
 settings settings_of(int dim, std::string_view routine) {
     switch (dim) {
@@ -372,14 +414,21 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
         int info = 0;
         {
             const current_work::timer t(current_work::spent.cg_seconds);
-            // A 2D or 3D grid narrow along one axis (a diode extruded over a
-            // few nodes) takes the complete factor of its reordered band as
-            // the preconditioner: across a junction the couplings span many
-            // decades, and the diagonal one needs some thousand steps there.
+            // The diagonal preconditioner. Across a junction the couplings
+            // span many decades, and its solves end at their tolerance with
+            // levels whose face currents may still be off; a run whose bias
+            // step failed so (take_other_means) preconditions a 2D or 3D grid
+            // that is narrow along one axis (a diode extruded over a few
+            // nodes) with the complete factor of its reordered band, which
+            // solves the equations to their rounding in a step or two.
             thread_local band_cholesky factor;
+            const auto factored = [] {
+                return factor.factor(current::diagv.flat(), {}, current::matrixindicesm,
+                                     current::matrixwertev.flat(), current::nummaelemente);
+            };
+            if (dim > 1 && !taken.band_fits) taken.band_fits = factored();
             cg_templates::psolve_procedure precondition = current_routines::psolve_jac_current;
-            if (dim > 1 && factor.factor(current::diagv.flat(), {}, current::matrixindicesm,
-                                         current::matrixwertev.flat(), current::nummaelemente))
+            if (dim > 1 && taken.band_factor && factored())
                 precondition = [](std::span<double> x, std::span<const double> b) { factor.solve(x, b); };
             cg_templates::cg(g::lengvecv, fermi_auxv, cg_iterations, cg_residual, info, current::bv.flat(),
                              current_routines::current_matvec, precondition);
@@ -438,31 +487,27 @@ void solve_current_problem(const settings& s) {
 
     current_functions::define_current_clusters();
 
-    // The integration of a 1D region gives the levels of the current through
-    // it at the present rates. Relaxed by w, the change of the levels shrinks
-    // only by 1 - w per iteration, and at the default of 0.2 the test of
-    // 1e-10 on their squared change needs some fifty iterations where fifteen
-    // are allowed. Unless the input gives a relaxation, the integrated levels
-    // are taken as they are while their change shrinks. In a region some
-    // diffusion lengths long the rates then swing from one iteration to the
-    // next and the change grows: from that iteration on, to the end of this
-    // solve, the relaxation of the settings applies.
-    //
-    // In 2D the conjugate gradients solve for the exponential variable of
-    // the levels (calculate_new_fermi_disc_fermi), in which the levels of
-    // one iteration are near those of the equation's solution; unless the
-    // input gives a relaxation, they are taken alike. So do the band solve
-    // and the conjugate gradients of 1D and the conjugate gradients of 3D
-    // where a current equation takes a generation: the light of a solar cell
-    // raises the minority densities from equilibrium by many decades, and
-    // levels solved at the conductances of equilibrium run away (a lit Si
-    // p-i-n reached 1e33 A/m^2 in 1D and 1e57 A in 3D). A dark 1D or 3D run
-    // solves for the levels themselves, as before.
+    // Each linear iteration relaxes the new levels by the relaxation of the
+    // settings. Two kinds of solve take them unrelaxed instead:
+    // - Unless the input gives a relaxation, the box solves of a current
+    //   equation that takes a generation, which solve for the exponential
+    //   variable of the levels (calculate_new_fermi_disc_fermi), in which the
+    //   levels of one iteration are near those of the equation's solution:
+    //   the light of a solar cell raises the minority densities from
+    //   equilibrium by many decades, and levels solved for themselves at the
+    //   conductances of equilibrium run away (a lit Si p-i-n reached 1e33
+    //   A/m^2 in 1D and 1e57 A in 3D, and the band solve of the shipped solar
+    //   cell stopped). So do the 2D box solves of a run whose bias step did
+    //   not converge with the levels themselves (take_other_means).
+    // - The tight 1D integration of the checks' probe
+    //   (s.unrelaxed_while_shrinking).
+    // Either takes the relaxation of the settings once the change of the
+    // levels grows from one iteration to the next, to the end of this solve.
     const bool box_solve = s.method == "solve-for-fermi-2" || (dim == 1 && s.method == "solve-for-fermi-1");
-    const bool exponential =
-        !s.relaxation_given && box_solve && (dim == 2 || mod_recombination::generation_on());
+    const bool exponential = !s.relaxation_given && box_solve &&
+                             (mod_recombination::generation_on() || (dim == 2 && taken.exponential));
     const bool unrelaxed =
-        (dim == 1 && s.method == "integrate-current" && !s.relaxation_given) || exponential;
+        exponential || (dim == 1 && s.method == "integrate-current" && s.unrelaxed_while_shrinking);
     double w = unrelaxed ? 1.0 : s.relaxation;
 
     const auto solve = [&](std::string_view carrier, std::vector<double>& target) {
@@ -481,10 +526,25 @@ void solve_current_problem(const settings& s) {
         target = fermiv;
     };
 
+    // The densities, rates and mobilities that the rates and the solves ask
+    // for are computed once for the fields they stand at
+    // (present_densities::reuse_scope): the potential stays through this
+    // solve, and a kept value is taken again only at the bits of the levels
+    // it was computed for. The densities of quantum states take the levels
+    // of their clusters beyond the address, so there a scope lives only
+    // while the run-wide levels stay: from a refresh of the rates through
+    // the solves of one linear iteration.
+    std::optional<present_densities::reuse_scope> whole, stretch;
+    if (poisson_control::classl) whole.emplace();
+    const auto same_levels = [&] {
+        if (!whole) stretch.emplace();
+    };
+
     for (int k = 1; k <= s.block_iterations; ++k) {
         out::print({"current-block-iterations-Fermi = ", k, " (updating recombination)"});
         rec_old_elv.assign(current::gen_rec_elv.begin(), current::gen_rec_elv.end());
         rec_old_hlv.assign(current::gen_rec_hlv.begin(), current::gen_rec_hlv.end());
+        same_levels();
         updaterecombinationrate();
         const double delta_rec = generalmath::getresidual_or_zero(current::gen_rec_elv.flat(), rec_old_elv);
         out::write("(A,EN22.9)", {" current-block-residual-Fermi = ", s.block_residual});
@@ -502,10 +562,12 @@ void solve_current_problem(const settings& s) {
             // recombination at every assembly: refreshed only once per block
             // iteration, the rates of a region longer than a few diffusion
             // lengths swing from one block iteration to the next and never settle.
+            if (j > 1) same_levels();
             if (s.method == "integrate-current" && j > 1) updaterecombinationrate();
             // Both carriers see the same run-wide levels: those change only below.
             if (electrons) solve("el", fermi_elv);
             if (holes) solve("hl", fermi_hlv);
+            stretch.reset();
             // A carrier not solved keeps its level exactly.
             for (std::size_t a = 0; a < fermi_elv.size(); ++a) {
                 if (electrons) fermi_elv[a] = w * fermi_elv[a] + (1.0 - w) * fermi_el_oldv[a];
@@ -527,7 +589,7 @@ void solve_current_problem(const settings& s) {
             const double delta_n = generalmath::getresidual_or_zero(fermi_elv, fermi_el_oldv);
             const double delta_p = generalmath::getresidual_or_zero(fermi_hlv, fermi_hl_oldv);
             const double change = std::max(electrons ? delta_n : 0.0, holes ? delta_p : 0.0);
-            if (j > 1 && change > last_change) w = s.relaxation;
+            if (unrelaxed && j > 1 && change > last_change) w = s.relaxation;
             last_change = change;
             fermi_el_oldv = fermi_elv;
             fermi_hl_oldv = fermi_hlv;

@@ -17,6 +17,7 @@
 // (generalmath::getresidual).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +25,9 @@
 namespace sq3::current_block {
 
 // The settings of the current problem: the method and the controls of its
-// loops, and whether the input gave the relaxation (3D has no such flag).
+// loops, whether the input gave the relaxation (3D has no such flag), and
+// whether a 1D integration takes its levels unrelaxed while their change
+// shrinks (the tight solve of the checks' probe).
 struct settings {
     std::string method;
     int iterations = 0;
@@ -35,6 +38,7 @@ struct settings {
     double block_residual = 0.0;
     double relaxation = 0.0;
     bool relaxation_given = false;
+    bool unrelaxed_while_shrinking = false;
 };
 
 // The settings of control_numeric for dimension dim; another dimension
@@ -53,10 +57,10 @@ void solve_current_problem(const settings& s);
 // method "solve-for-fermi-1" (1D banded Cholesky) or "solve-for-fermi-2"
 // (conjugate gradients): fermiv (lengvecv entries) receives the new level
 // (J) of every address. With exponential (the conjugate gradients of any
-// dimension, the 1D banded Cholesky), the equation is solved in the exponential variable of the level, whose
-// solution is the same level equation's but settles in fewer iterations of
-// solve_current_problem; where that does not apply, the level is solved
-// for as without.
+// dimension, the 1D banded Cholesky), the equation is solved in the
+// exponential variable of the level, whose solution is the same level
+// equation's but settles in fewer iterations of solve_current_problem;
+// where that does not apply, the level is solved for as without.
 void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view currentproblemc,
                                     std::span<double> fermiv, bool exponential = false);
 
@@ -64,6 +68,20 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
 // store of order n: b is overwritten, x receives the solution. A LAPACK
 // failure ends the run.
 void lapack_solver(int n, std::span<double> b, std::span<double> x);
+
+// The box solves of a run take the levels themselves, relaxed, and in 2D
+// and 3D conjugate gradients preconditioned by the diagonal. Where a bias
+// step did not converge so, the run may take another means for its later
+// solves: first, in 2D and 3D where the band of the equations, its nodes
+// reordered, is narrow, the complete factor of the band as the
+// preconditioner; then, in 2D without a generation and without a relaxation
+// in the input, the exponential variable of the levels. take_other_means
+// takes the next one and gives the means left and the one taken in words;
+// nothing where none is left.
+struct other_means {
+    std::string left, taken;
+};
+std::optional<other_means> take_other_means();
 
 // Refreshes generationmaterialgridv, the quantum-state rate records and the
 // net rates gen_rec_elv and gen_rec_hlv (recombination minus generation) of

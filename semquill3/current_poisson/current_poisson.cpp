@@ -76,6 +76,11 @@ std::vector<double> built_in_for, built_in_step;
 // leave out its recombination and generation (warn_rates_not_taken).
 bool rates_warned = false;
 
+// Whether the checks of the present step found it unconverged on the rows
+// of the Poisson equation alone, which another means of the current
+// equations does not change (block_step).
+bool poisson_rows_only = false;
+
 } // namespace
 
 void reset() {
@@ -87,6 +92,7 @@ void reset() {
     built_in_for.clear();
     built_in_step.clear();
     rates_warned = false;
+    poisson_rows_only = false;
 }
 
 namespace {
@@ -364,6 +370,7 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
         }
         if (poisson) out::line(poisson_controls);
         if (current_rows) out::line(controls);
+        poisson_rows_only = !current_rows;
         note_unconverged(step);
         return;
     }
@@ -394,15 +401,19 @@ std::vector<double> rows_beyond_floor() {
 // of the current block.
 class kept_fields {
   public:
-    kept_fields()
-        : phi_(copy(potentials::phiv)), built_in_(copy(potentials::builtinpotentialv)),
-          fn_(copy(fermi_level::fermi_nv)), fp_(copy(fermi_level::fermi_pv)),
-          el_cells_(copy(current_1d::current_el1dv)), hl_cells_(copy(current_1d::current_hl1dv)),
-          gen_el_(copy(current::gen_rec_elv)), gen_hl_(copy(current::gen_rec_hlv)),
-          generation_(copy(current::generationmaterialgridv)), integrated_(current_1d::integrated_currentl) {}
+    // With restore_at_end false the fields are put back only by restore().
+    explicit kept_fields(bool restore_at_end = true)
+        : restore_at_end_(restore_at_end), phi_(copy(potentials::phiv)),
+          built_in_(copy(potentials::builtinpotentialv)), fn_(copy(fermi_level::fermi_nv)),
+          fp_(copy(fermi_level::fermi_pv)), el_cells_(copy(current_1d::current_el1dv)),
+          hl_cells_(copy(current_1d::current_hl1dv)), gen_el_(copy(current::gen_rec_elv)),
+          gen_hl_(copy(current::gen_rec_hlv)), generation_(copy(current::generationmaterialgridv)),
+          integrated_(current_1d::integrated_currentl) {}
     kept_fields(const kept_fields&) = delete;
     kept_fields& operator=(const kept_fields&) = delete;
-    ~kept_fields() { restore(); }
+    ~kept_fields() {
+        if (restore_at_end_) restore();
+    }
     // The fields as they were when kept.
     void restore() const {
         put(phi_, potentials::phiv);
@@ -422,6 +433,7 @@ class kept_fields {
     static void put(const std::vector<double>& v, array1<double>& a) {
         std::copy(v.begin(), v.end(), a.begin());
     }
+    bool restore_at_end_;
     std::vector<double> phi_, built_in_, fn_, fp_, el_cells_, hl_cells_, gen_el_, gen_hl_, generation_;
     bool integrated_;
 };
@@ -484,10 +496,11 @@ void built_in_change() {
 // The settings of a 1D current solve at least as tight as with the
 // default controls: 15 linear iterations of each block iteration and 10
 // block iterations at least, bounds of 1e-10 at most, and the integrated
-// levels unrelaxed while their change shrinks, as where the input gives no
-// relaxation, then relaxed by 0.2 at most (at 0.5 the levels of a long
-// diode swing about their solution). The probe of an integrated step
-// measures how far its current lies from the one solved at its potential:
+// levels unrelaxed while their change shrinks, then relaxed by 0.2 at most
+// (at 0.5 the levels of a long diode swing about their solution; relaxed by
+// 0.2 from the start, their change shrinks only by 0.8 an iteration). The
+// probe of an integrated step measures how far its current lies from the
+// one solved at its potential:
 // with the input's controls, which may be what left the step short, it
 // would measure one more of their iterations, which moves the current of a
 // slowly settling solve by a small part of its distance.
@@ -499,6 +512,7 @@ current_block::settings converged_current_solve() {
     s.block_residual = std::min(s.block_residual, 1e-10);
     s.relaxation = std::min(s.relaxation, 0.2);
     s.relaxation_given = false;
+    s.unrelaxed_while_shrinking = true;
     return s;
 }
 
@@ -763,6 +777,38 @@ void block_iterative(const settings& s, const std::string& carriers, std::vector
                     "limit."});
         out::line(" Increase 'current-problem-cg-iterations' in '$numeric-control'.");
         note_unconverged(step);
+    }
+}
+
+// The block iteration of a bias step and its checks. Where the checks find
+// the step unconverged, not on the Poisson rows alone, and the current
+// block has another means for this run (current_block::take_other_means),
+// the run says so and takes it: a classical step is solved again from the
+// fields it started from, its note as unconverged taken back, until it
+// converges or no means is left; where the densities are those of quantum
+// states, which the step has moved, the means serves the later steps.
+void block_step(const settings& s, const std::string& carriers, std::vector<double>& phi_old,
+                std::vector<double>& n_old, std::vector<double>& p_old, std::optional<int> step,
+                std::string_view driver) {
+    const bool again = poisson_control::classl;
+    std::optional<kept_fields> start;
+    if (again) start.emplace(false);
+    for (;;) {
+        poisson_rows_only = false;
+        block_iterative(s, carriers, phi_old, n_old, p_old, step, driver);
+        close_step(driver, true, step);
+        if (noted_call != driver_calls || poisson_rows_only) return;
+        const auto other = current_block::take_other_means();
+        if (!other) return;
+        const std::string which = step ? "Bias step " + std::to_string(*step) : std::string("The bias step");
+        out::line(" Warning " + std::string(driver) + ": " + which + " did not converge with " + other->left +
+                  (again ? "; the run solves it again, and its later steps, with "
+                         : "; the run solves its later steps with ") +
+                  other->taken + ".");
+        if (!again) return;
+        unconverged_steps.pop_back();
+        noted_call = -1;
+        start->restore();
     }
 }
 
@@ -1063,18 +1109,18 @@ void current_poisson(std::optional<int> sweep_step) {
     const std::string carriers = mod_transport_models::getchargecarriersc();
     work_arrays w = allocate_work(classical_driver);
     if (method_of(s, classical_driver) == "blockit") {
-        block_iterative(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, classical_driver);
-    } else {
-        out::print({"Solving coupled Current-Poisson equation."});
-        const bool quantum = !poisson_control::classl;
-        if (quantum) allocate_potv_old(classical_driver);
-        if (dim == 1)
-            coupled_1d(s, carriers, nonlin_tol, w.phi_old, w.n_old, w.p_old, sweep_step);
-        else if (dim == 2 || dim == 3)
-            coupled_2d3d(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step);
-        if (quantum) pass_over_mod::potv_old.deallocate();
+        block_step(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, classical_driver);
+        return;
     }
-    close_step(classical_driver, method_of(s, classical_driver) == "blockit", sweep_step);
+    out::print({"Solving coupled Current-Poisson equation."});
+    const bool quantum = !poisson_control::classl;
+    if (quantum) allocate_potv_old(classical_driver);
+    if (dim == 1)
+        coupled_1d(s, carriers, nonlin_tol, w.phi_old, w.n_old, w.p_old, sweep_step);
+    else if (dim == 2 || dim == 3)
+        coupled_2d3d(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step);
+    if (quantum) pass_over_mod::potv_old.deallocate();
+    close_step(classical_driver, false, sweep_step);
 }
 
 } // namespace sq3::mod_current_poisson
@@ -1087,11 +1133,12 @@ void current_poisson_sg2d(std::optional<int> sweep_step) {
     const cpi::settings s = cpi::settings_of(module_common_masks::domain_dimension);
     const std::string carriers = mod_transport_models::getchargecarriersc();
     cpi::work_arrays w = cpi::allocate_work(cpi::sg2d_driver);
-    if (cpi::method_of(s, cpi::sg2d_driver) == "blockit")
-        cpi::block_iterative(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, cpi::sg2d_driver);
-    else
-        cpi::coupled_sg2d(s, carriers, w, sweep_step);
-    cpi::close_step(cpi::sg2d_driver, cpi::method_of(s, cpi::sg2d_driver) == "blockit", sweep_step);
+    if (cpi::method_of(s, cpi::sg2d_driver) == "blockit") {
+        cpi::block_step(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, cpi::sg2d_driver);
+        return;
+    }
+    cpi::coupled_sg2d(s, carriers, w, sweep_step);
+    cpi::close_step(cpi::sg2d_driver, false, sweep_step);
 }
 
 } // namespace sq3::mod_current_poisson2d

@@ -31,8 +31,35 @@ inline const std::vector<std::string> checks_openings = {"planes between the con
                                                          "rows beyond their rounding floor", "one more ",
                                                          "a further solve of the step"};
 
+// Whether `line` is the warning of a block iteration that solves a bias
+// step again with another means of its current equations.
+inline bool solved_again(const std::string& line) {
+    static const std::regex warning(R"(^ Warning [A-Za-z0-9_]+: (Bias step [0-9]+|The bias step) did not )"
+                                    R"(converge with .*; the run solves it again, .*\.$)");
+    return std::regex_match(line, warning);
+}
+
+// The lines of a transcript without the attempts of the bias steps that the
+// run solved again: from the line that opens the attempt's block iteration
+// to the warning that says the step is solved again, both included.
+inline std::vector<std::string> lines_without_failed_attempts(const std::string& out) {
+    std::vector<std::string> kept;
+    std::size_t attempt = 0;
+    for (const std::string& line : lines_of(out)) {
+        if (line == " Solving block-iterative Current-Poisson equation.") attempt = kept.size();
+        if (solved_again(line)) {
+            kept.resize(attempt);
+            continue;
+        }
+        kept.push_back(line);
+    }
+    return kept;
+}
+
+// The records of the steps as the run left them: the attempts of steps
+// solved again are left out.
 inline std::vector<conservation_record> conservation_records(const std::string& out) {
-    const std::vector<std::string> lines = lines_of(out);
+    const std::vector<std::string> lines = lines_without_failed_attempts(out);
     std::vector<conservation_record> records;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         if (lines[l].find("conservation of current") == std::string::npos) continue;
@@ -61,8 +88,8 @@ inline std::vector<std::string> conservation_line_faults(const std::string& out)
 }
 
 // The total current of contact `contact` of every step as the contact table
-// prints it (ten digits, in the unit of the log), and the steps that the
-// closing lines name unconverged.
+// of the step's last attempt prints it (ten digits, in the unit of the log),
+// and the steps that the closing lines name unconverged.
 struct step_currents {
     std::vector<double> total;
     std::vector<int> unconverged;
@@ -74,7 +101,7 @@ inline step_currents step_currents_of(const std::string& out, int contact = 1) {
     const std::string key =
                           " Contact no." + std::string(3 - number.size(), ' ') + number + " - total current ",
                       steps = " Warning main: Those bias steps (sweep_step):";
-    for (const auto& l : lines_of(out)) {
+    for (const auto& l : lines_without_failed_attempts(out)) {
         if (l.rfind(key, 0) == 0) r.total.push_back(std::stod(l.substr(key.size(), 22)));
         if (l.rfind(steps, 0) == 0) {
             std::istringstream in(l.substr(steps.size()));

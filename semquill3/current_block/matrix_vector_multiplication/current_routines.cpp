@@ -86,11 +86,13 @@ void current_matvec(double alpha, std::span<const double> x, double beta, std::s
 }
 
 void psolve_jac_current(std::span<double> x, std::span<const double> b) {
-    std::vector<double> w(static_cast<std::size_t>(gitter::lengvecv));
-    for (int i = 1; i <= gitter::lengvecv; ++i)
-        at1(w, i) = at1(b, i) / current::diagv(i);
-    for (int i = 1; i <= gitter::lengvecv; ++i)
-        at1(x, i) = at1(w, i);
+    // Each entry of x takes its own entry of b alone, so that x may be b:
+    // no work vector is needed, and the conjugate gradients call this once
+    // per iteration.
+    const int n = gitter::lengvecv;
+    const double* diag = current::diagv.data();
+    for (int i = 0; i < n; ++i)
+        x[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)] / diag[i];
 }
 
 void current_matvec_coupled_1(double alpha, std::span<const double> x, double beta, std::span<double> y) {

@@ -3,11 +3,12 @@
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "current_block/current.hpp"
 #include "current_block/current_fields.hpp"
 #include "current_block/get_transport_on_halv.hpp"
-#include "densities/densities.hpp"
+#include "current_block/present_densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -23,6 +24,7 @@
 #include "store_data/physical_data.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -164,6 +166,31 @@ int transport_flag(int cell, int& cluster) {
     fail("Error calculate_new_fermi_int_current: modelC ill-defined.");
 }
 
+// transport_flag of a cell, kept while a reuse scope of the present
+// densities lives (present_densities::reuse_epoch): every linear iteration
+// of the current block walks the same cells, whose models and contacts do
+// not change within a scope.
+struct kept_flag {
+    std::uint64_t epoch = 0;
+    int flag = 0, cluster = 0;
+};
+std::vector<kept_flag> flags;
+
+const run_state::registrar flags_registered{[] { flags.clear(); }};
+
+int kept_transport_flag(int cell, int& cluster) {
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    if (epoch == 0 || cell < 1 || cell > g::n_1) return transport_flag(cell, cluster);
+    if (flags.size() < static_cast<std::size_t>(g::n_1)) flags.resize(static_cast<std::size_t>(g::n_1));
+    kept_flag& k = at1(flags, cell);
+    if (k.epoch != epoch) {
+        const int flag = transport_flag(cell, k.cluster);
+        k = {epoch, flag, k.cluster};
+    }
+    cluster = k.cluster;
+    return k.flag;
+}
+
 // The quasi-Fermi level (J) of a region end from its kind and value.
 double end_level(int kind, double value) {
     const double q = e_charge();
@@ -190,7 +217,7 @@ void get_density(std::string_view chargec, int l, int r, int first, std::span<do
     const double q = e_charge();
     std::fill(densv.begin(), densv.end(), 0.0);
     const auto set = [&](int a) {
-        at1(densv, a - first + 1) = std::abs(densities::getdensity_for_multiple_grid(a, chargec)) / q;
+        at1(densv, a - first + 1) = std::abs(present_densities::unshifted_density_at(a, chargec)) / q;
     };
     for (int i = l; i <= r; ++i) {
         if (i == l) {
@@ -321,8 +348,8 @@ void calculate_new_fermi_int_current(std::string_view chargec, std::span<double>
     for (int i = 1; i <= g::n_1; ++i) {
         int left_cluster = 0, right_cluster = 0;
         const int left_cell = std::max(i - 1, 1), right_cell = std::min(g::n_1 - 1, i);
-        int left = transport_flag(left_cell, left_cluster);
-        int right = transport_flag(right_cell, right_cluster);
+        int left = kept_transport_flag(left_cell, left_cluster);
+        int right = kept_transport_flag(right_cell, right_cluster);
         if (i == 1) left = 0;
         if (i == g::n_1) right = 0;
         if (i > 1 && left != previous_right)

@@ -88,10 +88,13 @@ void cgrevcom(std::span<const double> bv, std::span<double> xv, farray<double, 2
             } else {
                 st.beta = st.rho / st.rho1;
             }
+            // p := z + beta p in one pass; z is not read again before the
+            // next preconditioner solve overwrites it.
             for (std::size_t i = 0; i < z.size(); ++i)
-                z[i] += st.beta * p[i];
+                p[i] = z[i] + st.beta * p[i];
+        } else {
+            std::copy(z.begin(), z.end(), p.begin());
         }
-        std::copy(z.begin(), z.end(), p.begin());
         scalar1 = 1.0;
         scalar2 = 0.0;
         col1 = st.p;

@@ -392,8 +392,8 @@ TEST_F(ExampleHeaders, TwoDimensionalDiodeStatesItsGapToTheOneDimensionalRun) {
     const auto j2 = currents(two_d, "IV_characteristics2D.dat"),
                j2_fine = currents(finer(two_d), "IV_characteristics2D.dat");
     const double width = 100e-9, a_per_m2_in_a_per_cm2 = 1e-4;
-    const double stated_1d[] = {4.896e-8, 2.336e-6, 1.092e-4}, stated_gap[] = {0.12, 0.66, 1.08},
-                 stated_fine_gap[] = {0.02, 0.19, 0.39};
+    const double stated_1d[] = {4.896e-8, 2.336e-6, 1.092e-4}, stated_gap[] = {0.10, 0.66, 1.09},
+                 stated_fine_gap[] = {0.00, 0.19, 0.40};
     for (std::size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(0.1 * double(k + 1));
         const double one = j1[k] * a_per_m2_in_a_per_cm2;
@@ -404,7 +404,7 @@ TEST_F(ExampleHeaders, TwoDimensionalDiodeStatesItsGapToTheOneDimensionalRun) {
         EXPECT_NEAR(100 * (j2_fine[k] / width / j1_fine[k] - 1), stated_fine_gap[k], 0.005);
     }
     EXPECT_TRUE(
-        contains(header_of(two_d, '!'), "they lie 0.12 % (0.1 V), 0.66 % (0.2 V) and 1.08 % (0.3 V) above"));
+        contains(header_of(two_d, '!'), "they lie 0.10 % (0.1 V), 0.66 % (0.2 V) and 1.09 % (0.3 V) above"));
 }
 
 } // namespace

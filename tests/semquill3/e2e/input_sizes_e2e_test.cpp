@@ -1311,7 +1311,7 @@ TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
          pcg.c_str(),
          {" Error get_numeric_control: current-poisson-lin-eq-solv = PCG_Drem solves one current equation "
           "alone,",
-          " Input for this flag should be 'BiCGSTAB' with this method.", " Line:               86"}},
+          " Input for this flag should be 'BiCGSTAB' with this method.", " Line:               90"}},
         // The refusal's own line, then every spelling the dimension takes.
         {"quantum_channel_gaas_current_2d.in",
          method.c_str(),
@@ -1319,7 +1319,7 @@ TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
          {" Input for this flag should be 'BiCGSTAB' or 'QMRducpl' (2D).",
           " The accepted values in 2D are 'BiCGSTAB', 'BICGSTAB', 'bicgstab', 'lapack', 'LAPACK', 'Lapack', "
           "'PCG_Drem', 'PCG_DREM', 'pcg_drem', 'QMRducpl', 'QMRDUCPL' and 'qmrducpl'.",
-          " Line:               86"}},
+          " Line:               90"}},
         // Bounded as the field steps: 1e9 time steps ran for about 21 hours.
         {"mc_holes_gaas_qw_1d.in",
          " number-of-timesteps                      = 2000",
@@ -1814,7 +1814,7 @@ TEST_F(InputSizes, FieldThatMakesTheCurrentSolvesFailIsNamedInTheirReport) {
          {" Warning main: The current equations of those steps take the magnetic field of "
           "magnetic-field-strength =  1.0000000000000001E+300 [T] in the Hall factors 1 / (1 + (mu B)^2) of "
           "their faces (mu the mobility of a face):",
-          " Line:           87", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength",
+          " Line:          100", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength",
           " Warning main: The results of those steps are not converged."}},
     };
     expect_located_stops(current_row);

@@ -142,17 +142,24 @@ std::string gaas_1d(const std::string& extra) {
 }
 
 // The total current of contact 1 of every step as the log prints it (ten
-// digits), and the steps the closing lines name unconverged.
+// digits), and the steps the closing lines name unconverged. `out` is the
+// log as the run's steps end: without the attempts of the steps that the
+// block iteration solved again with another means of its current
+// equations, which `whole` keeps.
 struct run_result {
     int status = 0;
     std::string out;
     std::vector<double> current;
     std::vector<int> unconverged;
+    std::string whole;
 };
 
 run_result parse(int status, const std::string& out) {
     test_support::step_currents c = test_support::step_currents_of(out);
-    return {status, out, std::move(c.total), std::move(c.unconverged)};
+    std::string last;
+    for (const std::string& line : test_support::lines_without_failed_attempts(out))
+        last += line + "\n";
+    return {status, std::move(last), std::move(c.total), std::move(c.unconverged), out};
 }
 
 const std::string coupled_controls =
@@ -443,6 +450,10 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
             for (const std::string* other :
                  {&block_controls, &block_controls_1d, &integrated_controls, &coupled_controls})
                 EXPECT_FALSE(has_line(r.out, *other)) << *other;
+            // Another means of the current equations does not move the
+            // Poisson rows: a step they leave unconverged is not solved again
+            // for them.
+            EXPECT_FALSE(contains(r.whole, "did not converge with the quasi-Fermi levels"));
         }
         // Where the Poisson solves stand at their rounding floor, the split of
         // every move the probe reports gives the Poisson rows a share within
@@ -939,7 +950,7 @@ TEST_F(ConservationChecks, DefaultRunsListOnlyStepsBeyondTheAllowance) {
         std::string input, twin;
         std::vector<int> listed;
     } cases[] = {
-        {"InGaAs/InP, integrated", heterojunction(block), heterojunction(block + tight), {1, 7}},
+        {"InGaAs/InP, integrated", heterojunction(block), heterojunction(block + tight), {7}},
         {"Si, integrated",
          diode_1d(1001, block, "0.1", 9),
          diode_1d(1001, block + tight, "0.1", 9),

@@ -262,86 +262,174 @@ TEST_F(CurrentEquations, BandSolveAgreesWithTheIntegration) {
         << "the integrated-current file belongs to the integration";
 }
 
-// The integration of the 1D current equations gives the levels of the
-// present rates at once; relaxed by the default 0.2, its inner loop ended
-// every block iteration at its limit of 15 with the levels still moving by
-// 1e-4. Unrelaxed by default, the diode's steps end without the warning and
-// with the currents of the relaxed loop taken to convergence; a relaxation
-// named in the input is still applied.
-TEST_F(CurrentEquations, IntegratedLevelsConvergeWithinTheInnerLimit) {
+// Each linear iteration of the current block relaxes the new levels by
+// "current-block-relaxation-Fermi", 0.2 where the input gives none. The
+// diode swept to 0.5 V in 0.1 V steps, without the keyword, is the run with
+// 0.2d0 (to 1e-9), and carries the currents that the run with 0.2d0 had
+// before the integration took its levels unrelaxed by default (to 1e-6 of
+// the contact table's ten digits; unrelaxed they lay 3.9e-5 to 6.1e-5
+// higher). Relaxed by 0.2 the change of the levels shrinks by 0.8 an
+// iteration, and the inner loops end at their limit of 15 while the
+// current-Poisson loop takes every step to its test: its currents lie
+// within 2.2e-5 of those of the inner loops taken to their test (120
+// iterations).
+TEST_F(CurrentEquations, IntegratedLevelsTakeTheRelaxationOfTheSettings) {
     const auto in_steps = [](const std::string& extra) {
         std::string s = diode_2um(extra);
         s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
         return replaced(s, " number-of-steps = 20", " number-of-steps = 5");
     };
     const std::string limit = "Warning solve_current_problem: Maximum number of";
+    // The total current of contact 1 of every step (A/cm^2).
     const auto currents = [&](const std::string& extra, bool limited) {
-        fs::remove_all(dir / "output");
         const auto r = run(in_steps(extra));
         EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         EXPECT_EQ(contains(r.out, limit), limited) << extra;
-        return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+        return test_support::step_currents_of(r.out).total;
     };
-    const auto unrelaxed = currents("", false);
-    const auto relaxed =
+    const auto plain = currents("", true);
+    const auto given = currents(" current-block-relaxation-Fermi = 0.2d0\n", true);
+    const auto settled =
         currents(" current-block-relaxation-Fermi = 0.2d0\n current-problem-iterations = 120\n", false);
-    currents(" current-block-relaxation-Fermi = 0.2d0\n", true);
-    ASSERT_EQ(unrelaxed.size(), 6u);
-    ASSERT_EQ(relaxed.size(), 6u);
-    for (std::size_t s = 1; s <= 5; ++s)
-        EXPECT_NEAR(unrelaxed[s], relaxed[s], 2e-4 * std::abs(relaxed[s]))
-            << 0.1 * static_cast<double>(s) << " V";
+    const double before[] = {48.959815918e-9, 2.336130037e-6, 109.155516406e-6, 5.084309690e-3,
+                             235.527103051e-3};
+    ASSERT_EQ(plain.size(), 6u);
+    ASSERT_EQ(given.size(), 6u);
+    ASSERT_EQ(settled.size(), 6u);
+    for (std::size_t s = 1; s <= 5; ++s) {
+        SCOPED_TRACE(0.1 * static_cast<double>(s));
+        EXPECT_NEAR(plain[s], given[s], 1e-9 * std::abs(given[s]));
+        EXPECT_NEAR(plain[s], before[s - 1], 1e-6 * before[s - 1]);
+        EXPECT_NEAR(plain[s], settled[s], 5e-5 * std::abs(settled[s]));
+    }
 }
 
-// The 2D diode of the examples (201 x 3 nodes) swept to 0.5 V. Its current
-// solves at conductances frozen at the present levels, relaxed by 0.2,
-// ended 52 inner loops at their limit of 5 with the levels still moving by
-// up to 1e-2 (relative squared change, against a test of 1e-10), and left
-// the currents from 0.3 V on 2.7e-4 to 2.9e-4 below those of the same loop
-// taken to convergence (300 inner iterations, the reference). Solved for in
-// the exponential variable of the levels, every inner loop of the default
-// run meets its test within the limit (the warning of the last iteration
-// comes even when that iteration converges), and the currents come within
-// 2e-4 of the reference; a relaxation named in the input still selects the
-// relaxed loop, which the reference runs.
-TEST_F(CurrentEquations, TwoDimensionalLevelsSettleWithinTheInnerLimit) {
-    const auto swept = [](const std::string& extra) {
-        std::string s = example("pn_junction_si_current_2d.in");
-        s = replaced(s, " current-poisson-method = block-iterative\n",
-                     " current-poisson-method = block-iterative\n" + extra);
-        return replaced(s, "number-of-steps = 3", "number-of-steps = 5");
-    };
-    const std::string limit = "Warning solve_current_problem: Maximum number of";
-    // The largest change of either level printed by an inner loop that
-    // reached its limit, over the run.
-    const auto change_at_limit = [&](const std::string& out) {
-        double largest = 0.0;
-        for (auto w = out.find(limit); w != std::string::npos; w = out.find(limit, w + 1))
-            for (const char* carrier : {"delta E_F,n = ", "delta E_F,p = "}) {
-                const auto at = out.rfind(carrier, w);
-                if (at == std::string::npos) continue;
-                largest = std::max(largest, std::stod(out.substr(at + 14, 24)));
-            }
-        return largest;
-    };
-    const auto currents = [&](const std::string& extra, double& unsettled) {
-        fs::remove_all(dir / "output");
-        const auto r = run(swept(extra));
-        EXPECT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-        unsettled = change_at_limit(r.out);
-        return iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
-    };
-    double unsettled = 1.0, reference_unsettled = 1.0;
-    const auto reference = currents(
-        " current-block-relaxation-Fermi = 0.2d0\n current-problem-iterations = 300\n", reference_unsettled);
-    const auto standard = currents("", unsettled);
-    EXPECT_LT(reference_unsettled, 1e-10);
-    EXPECT_LT(unsettled, 1e-10);
-    ASSERT_EQ(reference.size(), 6u);
-    ASSERT_EQ(standard.size(), 6u);
-    for (std::size_t s = 1; s <= 5; ++s)
-        EXPECT_NEAR(standard[s], reference[s], 2e-4 * std::abs(reference[s]))
-            << 0.1 * static_cast<double>(s) << " V";
+// The block iteration of 2D solves for the levels themselves, relaxed, its
+// conjugate gradients preconditioned by the diagonal; a run takes another
+// means only after a bias step that did not converge so, and says so once
+// for each. Before the levels took their own variable by default, the
+// diode of the examples carried, with "current-block-relaxation-Fermi =
+// 0.2d0" (the levels themselves relaxed by 0.2, no mixing of iterates),
+// 4.90106785567e-13 and 2.3515343693e-11 A/cm at 0.1 and 0.2 V, and without
+// it, in the exponential variable, the currents of `exponential` below up
+// to 0.5 V. Its linear systems solved to a residual of 1d-20 by the
+// conjugate gradients, the diode carries those currents of the levels
+// themselves at 0.1 and 0.2 V (to 1e-8) with no warning and no relaxation in
+// its input. As shipped, at 0.1 V its conjugate gradients end at their
+// tolerance with the planes between the contacts 3.5e-2 off the contact
+// current, and the run solves the step again, and every later one, with
+// the complete factor of the band as the preconditioner; at 0.3 V the
+// relaxed levels stop 2.1e-3 off, and the run solves the step again, and
+// every later one, in the exponential variable of the levels. Its steps
+// carry the currents of the levels themselves at 0.1 and 0.2 V and those
+// of the exponential variable from 0.3 V on.
+TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails) {
+    const double own[] = {490.106785567e-15, 23.515343693e-12}; // A/cm
+    const double exponential[] = {490.199869080e-15, 23.517079199e-12, 1.103447609e-09, 51.486991599e-09,
+                                  2.386593943e-06};
+    const std::string diode = example("pn_junction_si_current_2d.in");
+    {
+        std::string s =
+            replaced(diode, " current-poisson-method = block-iterative\n",
+                     " current-poisson-method = block-iterative\n current-problem-cg-residual = 1d-20\n");
+        const auto r = run(replaced(s, "number-of-steps = 3", "number-of-steps = 2"));
+        ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
+        EXPECT_FALSE(contains(r.out, " Warning current_poisson:")) << test_support::ending(r.out, 20);
+        EXPECT_FALSE(contains(r.out, " The bias step is not converged."));
+        const auto total = test_support::step_currents_of(r.out).total;
+        ASSERT_EQ(total.size(), 3u);
+        for (std::size_t s = 1; s <= 2; ++s)
+            EXPECT_NEAR(total[s], own[s - 1], 1e-8 * own[s - 1]) << s;
+    }
+
+    fs::remove_all(dir / "output");
+    const auto r = run(replaced(diode, "number-of-steps = 3", "number-of-steps = 5"));
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
+    const std::string preconditioner =
+        " Warning current_poisson: Bias step 1 did not converge with the conjugate gradients of the current "
+        "equations preconditioned by their diagonal; the run solves it again, and its later steps, with the "
+        "complete factor of their band, its nodes reordered, as the preconditioner.";
+    const std::string variable =
+        " Warning current_poisson: Bias step 3 did not converge with the quasi-Fermi levels solved for "
+        "themselves and relaxed by 'current-block-relaxation-Fermi'; the run solves it again, and its later "
+        "steps, with the exponential variable of the levels, unrelaxed, the iterates mixed with the last "
+        "two.";
+    EXPECT_EQ(test_support::count_of(r.out, "did not converge with"), 2u) << test_support::ending(r.out, 20);
+    EXPECT_EQ(test_support::count_of(r.out, preconditioner + "\n"), 1u);
+    EXPECT_EQ(test_support::count_of(r.out, variable + "\n"), 1u);
+    // Each after the failing check of its step's first attempt.
+    const std::string planes =
+        " Warning current_poisson: The current through the planes between the contacts";
+    for (const auto& [step, line] : {std::pair{1, &preconditioner}, std::pair{3, &variable}}) {
+        SCOPED_TRACE(step);
+        const auto at = r.out.find(*line);
+        ASSERT_NE(at, std::string::npos);
+        const auto check = r.out.rfind(planes, at), sweep = r.out.rfind("Sweep step:", at);
+        ASSERT_NE(check, std::string::npos);
+        ASSERT_NE(sweep, std::string::npos);
+        EXPECT_LT(sweep, check);
+        EXPECT_EQ(std::stoi(r.out.substr(sweep + 11, 8)), step);
+        EXPECT_LT(r.out.find(" The bias step is not converged.", check), at);
+    }
+    const auto total = test_support::step_currents_of(r.out);
+    EXPECT_TRUE(total.unconverged.empty());
+    ASSERT_EQ(total.total.size(), 6u);
+    for (std::size_t s = 1; s <= 5; ++s) {
+        SCOPED_TRACE(0.1 * static_cast<double>(s));
+        const double want = s < 3 ? own[s - 1] : exponential[s - 1];
+        EXPECT_NEAR(total.total[s], want, 1e-8 * want);
+    }
+}
+
+// The complete factor of the band preconditions only a grid whose band,
+// its nodes reordered, is narrow. The diode of the examples on 55 x 33
+// nodes (32 cells across its 100 nm) has too wide a band: its 0.2 V step,
+// which the relaxed levels leave 1.8e-3 off where 1.01e-3 is allowed, is
+// solved again in the exponential variable of the levels at once, and no
+// other means is said.
+TEST_F(CurrentEquations, TwoDimensionalGridOfAWideBandKeepsTheDiagonalPreconditioner) {
+    std::string s = example("pn_junction_si_current_2d.in");
+    s = replaced(s, " x-nodes        = 1 99 99 1", " x-nodes        = 1 24 24 1");
+    s = replaced(s, " y-nodes        = 3\n", " y-nodes        = 31\n");
+    const auto r = run(replaced(s, "number-of-steps = 3", "number-of-steps = 2"));
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
+    EXPECT_EQ(test_support::count_of(r.out, "did not converge with"), 1u) << test_support::ending(r.out, 20);
+    EXPECT_TRUE(contains(r.out, " Warning current_poisson: Bias step 2 did not converge with the quasi-Fermi "
+                                "levels solved for themselves"));
+    EXPECT_TRUE(test_support::step_currents_of(r.out).unconverged.empty());
+}
+
+// The conjugate gradients of 3D take the diagonal preconditioner too. The
+// bar of the examples converges with it at every step, and says nothing of
+// another means; lit uniformly, its 0 V step ends with the planes between
+// the contacts 6.8e-4 of the largest carrier current off the contact
+// current where 1e-4 is allowed, and the run solves the step again, and the
+// next, with the complete factor of the band, said once; the lit bar's
+// carrier currents then cancel at 0 V (ConservationChecks).
+TEST_F(CurrentEquations, ThreeDimensionalBlockIterationPreconditionsByTheDiagonalFirst) {
+    const std::string bar = example("resistor_si_current_3d.in");
+    const auto dark = run(bar);
+    ASSERT_EQ(dark.status, 0) << test_support::ending(dark.out, 20);
+    EXPECT_FALSE(contains(dark.out, "did not converge with"));
+    EXPECT_FALSE(contains(dark.out, " The bias step is not converged."));
+    ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+
+    fs::remove_all(dir / "output");
+    test_support::write_file(dir / "generation.dat",
+                             "0 0 0 10\n10000 0 0 10\n0 100 0 10\n10000 100 0 10\n"
+                             "0 0 100 10\n10000 0 100 10\n0 100 100 10\n10000 100 100 10\n");
+    const auto lit = run(bar + "$import-data-on-material-grid\n source-directory = ./\n"
+                               " import-generation = yes filename-generation = generation.dat\n"
+                               "$end_import-data-on-material-grid\n");
+    ASSERT_EQ(lit.status, 0) << test_support::ending(lit.out, 20);
+    const std::string switched =
+        " Warning current_poisson: Bias step 0 did not converge with the conjugate gradients of the current "
+        "equations preconditioned by their diagonal; the run solves it again, and its later steps, with the "
+        "complete factor of their band, its nodes reordered, as the preconditioner.\n";
+    EXPECT_EQ(test_support::count_of(lit.out, "did not converge with"), 1u)
+        << test_support::ending(lit.out, 20);
+    EXPECT_EQ(test_support::count_of(lit.out, switched), 1u);
+    EXPECT_TRUE(test_support::step_currents_of(lit.out).unconverged.empty());
 }
 
 // The diode on 1001 nodes, 0-0.7 V in steps of 0.1 V, by the fully coupled
@@ -1014,9 +1102,15 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
 // density changes by a large factor over a cell: the coupled values
 // (0.238034, 0.236716, 0.236094 A/cm^2) approach the integrated 0.235510 at
 // observed order 1.08 and lie 2.48e-3 above it at 2 nm, and the extruded
-// diode solves the same equations as the 1D ones (within 1e-7). A face
-// density of second order (an exponentially weighted one) gave order 2.0
-// and 7e-6 at 2 nm.
+// diode solves the same equations as the 1D ones (within 1e-7): its block
+// iteration carries their current within 1e-4. Its levels, relaxed by 0.2
+// where they are solved for themselves, stop within the checks' allowance
+// of 1e-3 of their solution, here 8e-5 below it at 0.5 V, and which steps
+// take the levels themselves depends on the rounding of the BLAS kernel
+// (the planes of its 0.1 V step stand at 7.1e-3 or 1.0e-2 against 7.6e-3);
+// in the exponential variable, from 0.1 V on, it ends within 1e-7 of it.
+// A face density of second order (an exponentially weighted one) gave
+// order 2.0 and 7e-6 at 2 nm.
 TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
     const auto diode = [](int nodes, const std::string& method_line) {
         std::string s = diode_2um();
@@ -1035,7 +1129,8 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
         const std::string key = " Contact no.  1 - total current ";
         double j = 0.0;
         int steps = 0;
-        for (const auto& l : lines_of(r.out))
+        // A step that the block iteration solved again: its last attempt.
+        for (const auto& l : test_support::lines_without_failed_attempts(r.out))
             if (l.rfind(key, 0) == 0) {
                 j = std::stod(l.substr(key.size(), 22)) * scale;
                 ++steps;
@@ -1062,7 +1157,7 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
     s = replaced(s, " recombination         = yes\n", "");
     s = replaced(s, " number-of-steps = 3\n", " number-of-steps = 5\n");
     const double extruded = j_at_05(s, 1.0 / 100e-7); // A/cm over the 100 nm width
-    EXPECT_NEAR(extruded, coupled[2], 2e-5 * coupled[2]);
+    EXPECT_NEAR(extruded, coupled[2], 1e-4 * coupled[2]);
 }
 
 // The 2D diode of the examples on 4 nm cells along x (497 x 3 nodes), its p
@@ -1150,31 +1245,46 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
 // two contacts show whether the levels solve the equations. The 2D example
 // with a loose Poisson test, two current-problem iterations and the levels
 // relaxed by half ended every step with exit 0 and no note, its planes up
-// to 4.8 % apart from the contact current; the default controls keep them
-// within 1e-3.
+// to 4.8 % apart from the contact current; with the default controls every
+// step ends with its planes within their allowance (1e-3 and the rounding
+// of its faces: 1.4e-3 against 2.5e-3 at 0.1 V), after the first attempts
+// of its 0.1 V and 0.3 V steps, which the run solves again with another
+// means of the current equations (TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails).
 TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconvergedSteps) {
     // The planes' figure of the line after each conservation line: of the
-    // plane nearest its allowance after the block iteration, the largest
-    // after the coupled Newton.
-    const auto planes = [](const std::string& out) {
+    // plane nearest its allowance after the block iteration (with its
+    // allowance), the largest after the coupled Newton.
+    const std::string nearest =
+        "        planes between the contacts: the one nearest its allowance differs by ";
+    const auto planes = [&](const std::string& out, std::vector<double>* allowed = nullptr) {
         std::vector<double> v;
         for (const auto& r : test_support::conservation_records(out))
-            for (const char* key :
-                 {"        planes between the contacts: the one nearest its allowance differs by ",
-                  "        planes between the contacts: they differ by up to "})
-                if (const double x = test_support::figure_after(r.checks, key); !std::isnan(x))
+            for (const std::string& key :
+                 {nearest, std::string("        planes between the contacts: they differ by up to ")})
+                if (const double x = test_support::figure_after(r.checks, key); !std::isnan(x)) {
                     v.push_back(x);
+                    if (allowed && key == nearest)
+                        allowed->push_back(
+                            test_support::figure_after(r.checks, " of the contact current, allowed "));
+                }
         return v;
     };
     const std::string warning =
         " Warning current_poisson: The current through the planes between the contacts differs";
     const auto converged = run_shared(example("pn_junction_si_current_2d.in"));
     ASSERT_EQ(converged.status, 0) << test_support::ending(converged.out, 20);
-    const auto good = planes(converged.out);
+    std::vector<double> allowed;
+    const auto good = planes(converged.out, &allowed);
     ASSERT_EQ(good.size(), 3u) << "one line per biased step";
-    for (double d : good)
-        EXPECT_LT(d, 1e-3);
-    EXPECT_EQ(converged.out.find(warning), std::string::npos);
+    ASSERT_EQ(allowed.size(), 3u);
+    for (std::size_t s = 0; s < 3; ++s) {
+        EXPECT_LT(good[s], allowed[s]) << s + 1;
+        EXPECT_LT(allowed[s], 3e-3) << s + 1;
+    }
+    std::string last;
+    for (const std::string& line : test_support::lines_without_failed_attempts(converged.out))
+        last += line + "\n";
+    EXPECT_EQ(last.find(warning), std::string::npos);
 
     fs::remove_all(dir / "output");
     const auto loose =

@@ -227,9 +227,13 @@ TEST_F(QuantumCurrent2d, BiasedChannelConservesCurrentWithinTheBoundsOfItsDensit
 
 TEST_F(QuantumCurrent2d, IterationLimits) {
     // No quantum iteration: warm-up, switch and closing solves still run,
-    // and every log holds its header and two rows numbered 1.
+    // and every log holds its header and two rows numbered 1. The biased
+    // step ends on the levels of its closing current solve, five linear
+    // iterations relaxed by 0.2, and is reported unconverged.
     const auto none = run_in(with_numeric(channel(), " current-poisson-iterations = 0\n"), "none");
-    ASSERT_EQ(none.status, 0) << end_of(none.out) << none.err;
+    ASSERT_EQ(none.status, 1) << end_of(none.out) << none.err;
+    EXPECT_TRUE(has_line(none.out, " Warning main: Those bias steps (sweep_step):           1"))
+        << end_of(none.out);
     EXPECT_FALSE(contains(none.out, "No. of 'current-poisson-iterations'"));
     EXPECT_EQ(count_of(none.out, "\n classL set to .FALSE. => quantum mechanical calculation\n"), 2u);
     for (const char* step : {"000", "001"}) {
