@@ -316,52 +316,13 @@ int solve_assembled_poisson(std::span<double> phiv, std::span<const double> b_in
     const int n = g::lengvecv;
     pass_over_mod::jacv.allocate({n}, 0.0);
     rpc::vorwaertssub_pois3d();
-    // The system is solved in the symmetric diagonal scaling D^-1/2 A D^-1/2
-    // (D the diagonal of A). The iterates are those of the unscaled
-    // preconditioned solve, but the relative residual of the convergence
-    // test then weighs every row alike: unscaled, the Dirichlet rows of the
-    // faces (diagonal 1e-9) outweigh the interior rows (of the order of
-    // eps0 eps h, 1e-19 in SI units) so much that the test would pass long
-    // before the interior is solved.
-    std::vector<double> s(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n));
-    for (int a = 1; a <= n; ++a) {
-        s[ix(a)] = 1.0 / std::sqrt(p::diagv(a));
-        b[ix(a)] = b_in[ix(a)] * s[ix(a)];
-    }
-    std::vector<double> work(static_cast<std::size_t>(n));
-    const auto matvec = [&](double alpha, std::span<const double> x, double beta, std::span<double> y) {
-        for (std::size_t u = 0; u < work.size(); ++u)
-            work[u] = x[u] * s[u];
-        if (beta != 0.0)
-            for (std::size_t u = 0; u < work.size(); ++u)
-                y[u] /= s[u];
-        rpc::newt_corr_matvec(alpha, work, beta, y);
-        for (std::size_t u = 0; u < work.size(); ++u)
-            y[u] *= s[u];
-    };
-    // The incomplete factor links each unknown to three lower neighbours
-    // only; the extra unknowns of a node where materials meet have more, so
-    // there the factor is no longer a symmetric preconditioner and the
-    // conjugate gradients stall. Such a grid is solved with the diagonal
-    // preconditioner alone (the identity in the scaled system).
-    const bool factor_fits = g::num_mult_points == 0;
-    const auto psolve = [&](std::span<double> z, std::span<const double> r) {
-        if (!factor_fits) {
-            std::copy(r.begin(), r.end(), z.begin());
-            return;
-        }
-        for (std::size_t u = 0; u < work.size(); ++u)
-            work[u] = r[u] * s[u];
-        rpc::psolvemiccg_pois3d(z, work);
-        for (std::size_t u = 0; u < work.size(); ++u)
-            z[u] /= s[u];
-    };
-    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+    // Conjugate gradients on the Poisson matrix (the zero jacv on its
+    // diagonal) with the incomplete factor, from the zero potential.
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0), b(b_in.begin(), b_in.begin() + n);
     int iterations = 1000, info = 0;
     double resid = 1.0e-15;
-    cg_templates::cg(n, x, iterations, resid, info, b, matvec, psolve);
-    for (std::size_t u = 0; u < x.size(); ++u)
-        phiv[u] = x[u] * s[u];
+    cg_templates::cg(n, x, iterations, resid, info, b, rpc::newt_corr_matvec, rpc::psolvemiccg_pois3d);
+    std::copy(x.begin(), x.end(), phiv.begin());
     out::print({"cg info:", iterations, resid, info});
     if (info != 0) {
         out::line("Warning DFT_linear_poisson3D (conjugate gradient):");
