@@ -317,12 +317,46 @@ int solve_assembled_poisson(std::span<double> phiv, std::span<const double> b_in
     pass_over_mod::jacv.allocate({n}, 0.0);
     rpc::vorwaertssub_pois3d();
     // Conjugate gradients on the Poisson matrix (the zero jacv on its
-    // diagonal) with the incomplete factor, from the zero potential.
-    std::vector<double> x(static_cast<std::size_t>(n), 0.0), b(b_in.begin(), b_in.begin() + n);
+    // diagonal) with the incomplete factor M, from the zero potential, run
+    // on the symmetric diagonal scaling S A S, S = D^-1/2 (D the diagonal of
+    // A), with the factor scaled alike, S M S: the iterates are those
+    // of the unscaled solve, S x' = x, while the relative residual of the
+    // convergence test weighs every row alike. Unscaled, the Dirichlet rows
+    // of the faces (diagonal 1) outweigh the interior rows (of the order of
+    // eps0 eps h, 1e-19 in SI units) so much that the test passes long
+    // before the interior is solved: a charged cube with grounded faces
+    // ends after one iteration with its centre potential a ninth of the
+    // series solution's, and the solve says converged.
+    std::vector<double> s(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n));
+    for (int a = 1; a <= n; ++a) {
+        s[ix(a)] = 1.0 / std::sqrt(p::diagv(a));
+        b[ix(a)] = b_in[ix(a)] * s[ix(a)];
+    }
+    std::vector<double> work(static_cast<std::size_t>(n));
+    const auto matvec = [&](double alpha, std::span<const double> x, double beta, std::span<double> y) {
+        for (std::size_t u = 0; u < work.size(); ++u)
+            work[u] = x[u] * s[u];
+        if (beta != 0.0)
+            for (std::size_t u = 0; u < work.size(); ++u)
+                y[u] /= s[u];
+        rpc::newt_corr_matvec(alpha, work, beta, y);
+        for (std::size_t u = 0; u < work.size(); ++u)
+            y[u] *= s[u];
+    };
+    // z' = (S M S)^-1 r' = S^-1 M^-1 S^-1 r'.
+    const auto psolve = [&](std::span<double> z, std::span<const double> r) {
+        for (std::size_t u = 0; u < work.size(); ++u)
+            work[u] = r[u] / s[u];
+        rpc::psolvemiccg_pois3d(z, work);
+        for (std::size_t u = 0; u < work.size(); ++u)
+            z[u] /= s[u];
+    };
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
     int iterations = 1000, info = 0;
     double resid = 1.0e-15;
-    cg_templates::cg(n, x, iterations, resid, info, b, rpc::newt_corr_matvec, rpc::psolvemiccg_pois3d);
-    std::copy(x.begin(), x.end(), phiv.begin());
+    cg_templates::cg(n, x, iterations, resid, info, b, matvec, psolve);
+    for (std::size_t u = 0; u < x.size(); ++u)
+        phiv[u] = x[u] * s[u];
     out::print({"cg info:", iterations, resid, info});
     if (info != 0) {
         out::line("Warning DFT_linear_poisson3D (conjugate gradient):");

@@ -49,9 +49,7 @@ TEST_F(DftLinearPoisson, HomogeneousFieldWithoutCharge) {
         for (int j = 1; j <= g::n_2; ++j)
             for (int i = 1; i <= g::n_1; ++i)
                 worst = std::max(worst, std::abs(phi(g::addressm(i, j, k)) - (g::xgridv(i) - o[0]) * 1e6));
-    // 8 mV across the box: a relative residual of 1e-15 of the face rows'
-    // right-hand side leaves the interior some 4e-9 V off the linear potential.
-    EXPECT_LT(worst, 2e-8) << r_out;
+    EXPECT_LT(worst, 1e-9) << r_out;
     // The problem, jacv and the factor are released: a second call works.
     EXPECT_FALSE(p::diagv.allocated());
     EXPECT_FALSE(sq3::pass_over_mod::jacv.allocated());
@@ -89,10 +87,10 @@ TEST_F(DftLinearPoisson, GaussianChargeAgainstItsClosedForm) {
     auto phi = grid_vector();
     EXPECT_EQ(solve(phi, "rh", rho.flat()), 0) << r_out;
     // The incomplete factor preconditions the conjugate gradients: they end
-    // in 32 iterations (with the diagonal alone they take 61).
+    // in 46 iterations (with the diagonal alone they take 89).
     const std::size_t info_at = r_out.find("cg info:");
     ASSERT_NE(info_at, std::string::npos);
-    EXPECT_LT(std::stoi(r_out.substr(info_at + 8)), 45) << r_out.substr(info_at, 60);
+    EXPECT_LT(std::stoi(r_out.substr(info_at + 8)), 65) << r_out.substr(info_at, 60);
     const double kf = 1 / (four_pi * eps0 * eps);
     const double centre = phi(g::addressm(n / 2 + 1, n / 2 + 1, n / 2 + 1));
     EXPECT_NEAR(centre, kf * q * std::sqrt(2 / M_PI) / s, 0.01 * centre);
