@@ -4,8 +4,10 @@
 // and 50^3 nodes, each run whole and in-process. The log lines are
 // time-stamped as they arrive, so that the assembly of the strain matrix
 // (from "Setup of the strain matrix ..." to "... is done.") and the solve
-// (to "No. of iterations, residual =") are timed apart. Prints the
-// unknowns, the iterations, both times and the whole run.
+// (to the last "No. of iterations, residual =") are timed apart. Prints the
+// unknowns, the iterations of each solve (an octant-box solve in metres
+// that breaks down is taken again in nm: "first + second"), both times and
+// the whole run.
 // Usage: bench_semquill3_strain_minimization [nodes per axis ...]
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
@@ -130,7 +132,15 @@ void measure(int nodes, bool box) {
     const auto* setup = find(log, "calculate_strain: Setup of the strain matrix ...");
     const auto* done = find(log, "calculate_strain: Setup of the strain matrix is done.");
     const auto* start = find(log, " Starting ");
-    const auto* solved = find(log, " No. of iterations, residual =");
+    const stamped_lines::line* solved = nullptr;
+    std::string iterations;
+    for (const auto& l : log.lines)
+        if (l.text.rfind(" No. of iterations, residual =", 0) == 0) {
+            int it = 0;
+            std::sscanf(l.text.c_str() + 30, "%d", &it);
+            iterations += (solved ? " + " : "") + std::to_string(it);
+            solved = &l;
+        }
     if (!failure.empty() || !setup || !done || !start || !solved) {
         std::printf("%3d^3 nodes, %s: the run stopped: %s\n", nodes, box ? "box integration" : "octant box",
                     failure.c_str());
@@ -140,12 +150,11 @@ void measure(int nodes, bool box) {
         return std::chrono::duration<double>(b - a).count();
     };
     const std::string dim = start->text.substr(start->text.find("Dim=") + 4);
-    int iterations = 0;
-    std::sscanf(solved->text.c_str() + 30, "%d", &iterations);
-    std::printf("%3d^3 nodes, %-15s: unknowns %s, BiCGSTAB iterations %d, assembly %.2f s, solve %.2f s, run "
+    std::printf("%3d^3 nodes, %-15s: unknowns %s, BiCGSTAB iterations %s, assembly %.2f s, solve %.2f s, run "
                 "%.2f s\n",
                 nodes, box ? "box integration" : "octant box", dim.c_str() + dim.find_first_not_of(' '),
-                iterations, seconds(setup->at, done->at), seconds(done->at, solved->at), seconds(t0, t1));
+                iterations.c_str(), seconds(setup->at, done->at), seconds(done->at, solved->at),
+                seconds(t0, t1));
     std::fflush(stdout);
 }
 

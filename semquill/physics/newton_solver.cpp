@@ -74,7 +74,7 @@ bool NewtonSolver::atRoundingFloor(const Array<double>& x, const Array<double>& 
     }
     if (!(r <= floor)) return false;
     out::stream() << "  Newton residual at the rounding floor of its equations: " << r << " (floor " << floor
-                  << ")\n";
+                  << "): the solve has converged\n";
     return true;
 }
 
@@ -140,10 +140,16 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
             // The iterate goes back to x0, whose norm is r; F holds the last trial's residual, which the
             // rounding floor takes as a residual near x0.
             copy(x, x0);
-            if (t == 1 && r <= tolerance) return 0;
-            if (atRoundingFloor(x, F, r, useL1Norm)) return 0;
             os << "    WARNING. Line search FAILED to decrease residual!\n";
             residualLine(r, tolerance);
+            // The first step is taken even from a start that meets the tolerance; where its search finds
+            // nothing better, that start is the solution. A start whose residual lies at the rounding floor
+            // of its equations has converged too.
+            if (t == 1 && r <= tolerance) {
+                os << "  Newton start within the tolerance: the solve has converged\n";
+                return 0;
+            }
+            if (atRoundingFloor(x, F, r, useL1Norm)) return 0;
             return -1;
         }
         if (fullStep) {
@@ -159,9 +165,9 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
         r = best;
     }
     if (r <= tolerance) return 0;
-    if (maxIterations > 0 && atRoundingFloor(x, F, r, useL1Norm)) return 0;
     os << "  WARNING: Newton-Raphson Iteration did NOT converge!!\n";
     residualLine(r, tolerance);
+    if (maxIterations > 0 && atRoundingFloor(x, F, r, useL1Norm)) return 0;
     return -1;
 }
 

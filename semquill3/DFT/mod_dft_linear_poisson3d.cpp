@@ -316,13 +316,17 @@ int solve_assembled_poisson(std::span<double> phiv, std::span<const double> b_in
     const int n = g::lengvecv;
     pass_over_mod::jacv.allocate({n}, 0.0);
     rpc::vorwaertssub_pois3d();
-    // The system is solved in the symmetric diagonal scaling D^-1/2 A D^-1/2
-    // (D the diagonal of A). The iterates are those of the unscaled
-    // preconditioned solve, but the relative residual of the convergence
-    // test then weighs every row alike: unscaled, the Dirichlet rows of the
-    // faces (diagonal 1e-9) outweigh the interior rows (of the order of
-    // eps0 eps h, 1e-19 in SI units) so much that the test would pass long
-    // before the interior is solved.
+    // Conjugate gradients on the Poisson matrix (the zero jacv on its
+    // diagonal) with the incomplete factor M, from the zero potential, run
+    // on the symmetric diagonal scaling S A S, S = D^-1/2 (D the diagonal of
+    // A), with the factor scaled alike, S M S: the iterates are those
+    // of the unscaled solve, S x' = x, while the relative residual of the
+    // convergence test weighs every row alike. Unscaled, the Dirichlet rows
+    // of the faces (diagonal 1) outweigh the interior rows (of the order of
+    // eps0 eps h, 1e-19 in SI units) so much that the test passes long
+    // before the interior is solved: a charged cube with grounded faces
+    // ends after one iteration with its centre potential a ninth of the
+    // series solution's, and the solve says converged.
     std::vector<double> s(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n));
     for (int a = 1; a <= n; ++a) {
         s[ix(a)] = 1.0 / std::sqrt(p::diagv(a));
@@ -339,19 +343,10 @@ int solve_assembled_poisson(std::span<double> phiv, std::span<const double> b_in
         for (std::size_t u = 0; u < work.size(); ++u)
             y[u] *= s[u];
     };
-    // The incomplete factor links each unknown to three lower neighbours
-    // only; the extra unknowns of a node where materials meet have more, so
-    // there the factor is no longer a symmetric preconditioner and the
-    // conjugate gradients stall. Such a grid is solved with the diagonal
-    // preconditioner alone (the identity in the scaled system).
-    const bool factor_fits = g::num_mult_points == 0;
+    // z' = (S M S)^-1 r' = S^-1 M^-1 S^-1 r'.
     const auto psolve = [&](std::span<double> z, std::span<const double> r) {
-        if (!factor_fits) {
-            std::copy(r.begin(), r.end(), z.begin());
-            return;
-        }
         for (std::size_t u = 0; u < work.size(); ++u)
-            work[u] = r[u] * s[u];
+            work[u] = r[u] / s[u];
         rpc::psolvemiccg_pois3d(z, work);
         for (std::size_t u = 0; u < work.size(); ++u)
             z[u] /= s[u];

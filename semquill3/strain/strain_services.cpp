@@ -42,8 +42,13 @@ int unconverged_solves = 0;
 
 namespace {
 
+// Whether the run has said that an octant-box solve is taken again on the
+// displacements in nm.
+bool nm_solve_said = false;
+
 void reset() {
     unconverged_solves = 0;
+    nm_solve_said = false;
 }
 const run_state::registrar registered{reset};
 
@@ -275,65 +280,83 @@ void calculate_strain() {
 
         out::print({"Starting " + set.solver + " for strain minimization. Dim=", N});
         out::print({"Maximum no. of iterations, residual =", set.limit, set.residual});
-        int it = set.limit;
-        double res = set.residual;
-        int info = 0;
         const std::string name(fortran_text::trim(set.solver));
-        // The octant-box system is solved for displacements in nm: forces of
-        // about 1e-8 N on unknowns in metres would bring the solver's inner
-        // products near its absolute breakdown thresholds long before the
-        // relative residual is reached. The box-integration unknowns are
-        // Angstrom already.
-        const double unit = box ? 1.0 : 1e9;
-        for (int r = 1; r <= N; ++r)
-            at1(rhs, r) = unit * strain_data::b_strainv(r);
-        for (double& u : uv)
-            u *= unit;
         // Without any load (one material, or every node held) the solution
-        // is zero: the solvers would take a zero right-hand side for a
-        // breakdown.
-        const bool unloaded = std::all_of(rhs.begin(), rhs.end(), [](double b) { return b == 0; });
-        if (unloaded && (name == "BiCGSTAB" || name == "PCG_Drem")) {
+        // is zero, which the solvers return as they break down on a zero
+        // right-hand side: that solve is no failure of the run.
+        const bool unloaded = std::all_of(strain_data::b_strainv.begin(), strain_data::b_strainv.end(),
+                                          [](double b) { return b == 0; });
+        // One solve of A uv = b from the start in uv, with its lines (pass
+        // steps 6 to 9), on the unknowns times `unit`; returns the solver's
+        // info, iterations and residual.
+        const auto solve_and_report = [&](double unit) {
+            int it = set.limit;
+            double res = set.residual;
+            int info = 0;
+            for (int r = 1; r <= N; ++r)
+                at1(rhs, r) = unit * strain_data::b_strainv(r);
+            for (double& u : uv)
+                u *= unit;
+            if (name == "BiCGSTAB") {
+                bicg_templates::bicgstab_modified(N, uv, it, res, info, rhs, strain_matvec, psolve_strain);
+            } else if (name == "PCG_Drem") {
+                pcg_drem_r(N, uv, rhs, control_numeric::strainsymmsparsematrixl, it, res, info);
+            } else {
+                out::line("Error calculate_strain: StrainLinEqSolv ill-defined.");
+                stop();
+            }
+            for (double& u : uv)
+                u /= unit;
+            out::print({"No. of iterations, residual =", it, res});
+            if (it == 1) {
+                out::line("Error calculate_strain: No. of iterations = 1. This is strange.");
+                out::line("Very likely, the chosen residual is too large.");
+                out::line("Try to set 'strain-residual' in '$numeric-control' to a smaller value.");
+            } else if (it == set.limit) {
+                out::line("Error calculate_strain: No. of iterations = max. no. of iterations.");
+                out::line("Very likely, the chosen residual is too small ('strain-residual'  )");
+                out::line("or the number of iterations      is too small ('strain-iterations').");
+                out::line("Try to change the values of these specifiers in '$numeric-control'.");
+                stop();
+            }
+            out::line("Maximum and minimum value of displacements:");
+            if (box) {
+                report_box_integration(uv);
+            } else {
+                // The octant-box unknowns are the negated displacements (metres).
+                const auto [lo, hi] = std::minmax_element(uv.begin(), uv.end());
+                out::write("(A,EN24.12,A)", {" maximum displacement = ", -*lo * 1e9, " nm"});
+                out::write("(A,EN24.12,A)", {" minimum displacement = ", -*hi * 1e9, " nm"});
+            }
+            if (info != 0) {
+                out::line("Warning calculate_strain: Linear Equation Solver = " + set.solver);
+                out::print({"info, resid, iter =", info, res, it});
+            }
+            return std::pair{info, std::pair{it, res}};
+        };
+        auto [info, reached] = solve_and_report(1.0);
+        if (info != 0 && !unloaded && !box) {
+            // The octant-box forces, some 1e-8 N on unknowns in metres, bring
+            // the solver's inner products near its absolute breakdown
+            // thresholds (2^-104) long before the relative residual is
+            // reached (a 3D InAs cube in GaAs breaks down at 5e-9): the solve
+            // is taken again from zero on the displacements in nm.
+            if (!nm_solve_said) {
+                nm_solve_said = true;
+                out::write(
+                    "(1X,A,A,A,I0,A,I0,A,ES10.3,A)",
+                    {"Warning calculate_strain: ", name,
+                     " on the displacements in metres stopped with info = ", info, " (iteration ",
+                     reached.first, ", residual ", reached.second,
+                     "); this strain solve, and every later one of the run that stops so, is taken again "
+                     "from zero on the displacements in nm, which keep the solver's inner products clear of "
+                     "its absolute breakdown thresholds. This is not said again."});
+            }
             std::fill(uv.begin(), uv.end(), 0.0);
-            it = 0;
-            res = 0;
-        } else if (name == "BiCGSTAB") {
-            bicg_templates::bicgstab_modified(N, uv, it, res, info, rhs, strain_matvec, psolve_strain);
-        } else if (name == "PCG_Drem") {
-            pcg_drem_r(N, uv, rhs, control_numeric::strainsymmsparsematrixl, it, res, info);
-        } else {
-            out::line("Error calculate_strain: StrainLinEqSolv ill-defined.");
-            stop();
+            info = solve_and_report(1e9).first;
         }
-        for (double& u : uv)
-            u /= unit;
-        out::print({"No. of iterations, residual =", it, res});
-        if (it == 1) {
-            out::line("Error calculate_strain: No. of iterations = 1. This is strange.");
-            out::line("Very likely, the chosen residual is too large.");
-            out::line("Try to set 'strain-residual' in '$numeric-control' to a smaller value.");
-        } else if (it == set.limit) {
-            out::line("Error calculate_strain: No. of iterations = max. no. of iterations.");
-            out::line("Very likely, the chosen residual is too small ('strain-residual'  )");
-            out::line("or the number of iterations      is too small ('strain-iterations').");
-            out::line("Try to change the values of these specifiers in '$numeric-control'.");
-            stop();
-        }
-        out::line("Maximum and minimum value of displacements:");
-        if (box) {
-            report_box_integration(uv);
-        } else {
-            // The octant-box unknowns are the negated displacements (metres).
-            const auto [lo, hi] = std::minmax_element(uv.begin(), uv.end());
-            out::write("(A,EN24.12,A)", {" maximum displacement = ", -*lo * 1e9, " nm"});
-            out::write("(A,EN24.12,A)", {" minimum displacement = ", -*hi * 1e9, " nm"});
-        }
-        if (info != 0) {
-            out::line("Warning calculate_strain: Linear Equation Solver = " + set.solver);
-            out::print({"info, resid, iter =", info, res, it});
-            // Not fatal, but the run does not end as converged.
-            ++unconverged_solves;
-        }
+        // Not fatal, but the run does not end as converged.
+        if (info != 0 && !unloaded) ++unconverged_solves;
         for (int k = 1; k <= g::n_3; ++k)
             for (int j = 1; j <= g::n_2; ++j)
                 for (int i = 1; i <= g::n_1; ++i)

@@ -13,6 +13,7 @@
 #include "CBR/selfconsistent/dgfet_files.hpp"
 #include "CBR/selfconsistent/lead_routines.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -93,24 +94,18 @@ void setup_h0(int valley) {
         h::matrix.r2_diag(p) = h::matrix.l2_diag(p + n_x);
 }
 
-void diagonalize_h0(std::span<double> eigenvalues, array2<double>& eigenvectors, int valley) {
+namespace {
+
+// Whether the run has said that the closed-device states are taken again by
+// shift-invert Lanczos.
+bool shift_invert_said = false;
+const run_state::registrar registered_said{[] { shift_invert_said = false; }};
+
+// The nev lowest states of the five-diagonal Hamiltonian by the Lanczos
+// iteration on (H - sigma)^-1, sigma below its Gershgorin bound.
+void shift_invert_states(int n, int nev, int& nconv, std::span<double> eigenvalues,
+                         array2<double>& eigenvectors) {
     namespace h = hamiltoncbr;
-    std::fill(eigenvalues.begin(), eigenvalues.end(), 0.0);
-    std::fill(eigenvectors.begin(), eigenvectors.end(), 0.0);
-    setup_h0(valley);
-    const int n = dc::n_x * dc::n_y;
-    const int nev = cc::eigenvectors_used(valley);
-    const std::clock_t start = std::clock();
-    // The input's shift-invert switch of the single-band solver (with its own
-    // shift and linear solver) is not served by this device.
-    if (control_numeric::schroedinger1bandshiftinvertl)
-        stop("Shift-invert not implemented yet. Linear equation solver is missing.");
-    // The lowest states are the largest of (H - sigma)^-1 for a shift below
-    // the whole spectrum: that inverse separates them far better than H
-    // itself, so the Lanczos iteration needs a few restarts instead of many.
-    // The shift lies below the lower Gershgorin bound, so H - sigma is
-    // positive definite and its band Cholesky factor (half-bandwidth n_x)
-    // serves every solve.
     double lower = std::numeric_limits<double>::max(), upper = std::numeric_limits<double>::lowest();
     for (int p = 1; p <= n; ++p) {
         const double radius = std::abs(h::matrix.l1_diag(p)) + std::abs(h::matrix.r1_diag(p)) +
@@ -130,10 +125,9 @@ void diagonalize_h0(std::span<double> eigenvalues, array2<double>& eigenvectors,
     }
     const lapack_int info = LAPACKE_dpbtrf(LAPACK_COL_MAJOR, 'U', n, kd, band.data(), ld);
     if (info != 0)
-        stop("Error Diagonalize_H0: the shifted closed-device Hamiltonian of valley " +
-             std::to_string(valley) + " could not be factorised (DPBTRF INFO = " + std::to_string(info) +
-             ").");
-    int nconv = 0;
+        stop("Error Diagonalize_H0: the shifted closed-device Hamiltonian could not be factorised (DPBTRF "
+             "INFO = " +
+             std::to_string(info) + ").");
     mod_eigensolver_arpack::eigensolver_real_arpack(
         1, n, true, "LM", nev, 1e-13, 1000, sigma, 1e-10, 3, nconv, eigenvalues, eigenvectors, {},
         [&](int rows, std::span<double> y, std::span<const double> x, double, int& ierr, double) {
@@ -143,6 +137,51 @@ void diagonalize_h0(std::span<double> eigenvalues, array2<double>& eigenvectors,
             ierr = LAPACKE_dpbtrs_work(LAPACK_COL_MAJOR, 'U', rows, kd, 1, band.data(), ld, y.data(), rows);
         },
         {});
+}
+
+} // namespace
+
+void diagonalize_h0(std::span<double> eigenvalues, array2<double>& eigenvectors, int valley) {
+    namespace h = hamiltoncbr;
+    std::fill(eigenvalues.begin(), eigenvalues.end(), 0.0);
+    std::fill(eigenvectors.begin(), eigenvectors.end(), 0.0);
+    setup_h0(valley);
+    const int n = dc::n_x * dc::n_y;
+    const int nev = cc::eigenvectors_used(valley);
+    const std::clock_t start = std::clock();
+    // The input's shift-invert switch of the single-band solver (with its own
+    // shift and linear solver) is not served by this device.
+    if (control_numeric::schroedinger1bandshiftinvertl)
+        stop("Shift-invert not implemented yet. Linear equation solver is missing.");
+    // The lowest states by the Lanczos iteration in regular mode on the
+    // product with the five diagonals.
+    int nconv = 0;
+    bool at_limit = false;
+    mod_eigensolver_arpack::eigensolver_real_arpack(
+        1, n, true, "SA", nev, 1e-13, 1000, 0.0, 1e-10, 1, nconv, eigenvalues, eigenvectors,
+        h::matrix.diag.flat(), {},
+        [](int rows, std::span<const double> d, std::span<const double> x, int flag, std::span<double> y) {
+            eigensolver_arpack_routines2d::matvec_sg_arpack2d(rows, d, x, flag, y);
+        },
+        nullptr, &at_limit);
+    if (at_limit) {
+        // The iteration did not converge within its restarts (a few states of a
+        // device whose levels lie far apart). The lowest states are then the
+        // largest of (H - sigma)^-1 for a shift below the whole spectrum, which
+        // separates them far better than H itself: the shift lies below the
+        // lower Gershgorin bound, so H - sigma is positive definite and its band
+        // Cholesky factor (half-bandwidth n_x) serves every solve.
+        if (!shift_invert_said) {
+            shift_invert_said = true;
+            out::print(
+                {"Warning Diagonalize_H0: the Lanczos iteration on the closed-device Hamiltonian of valley ",
+                 valley,
+                 " did not converge in 1000 restarts; its states, and those of every later solve "
+                 "that does not either, are taken again by the Lanczos iteration on the inverse of the "
+                 "Hamiltonian shifted below its spectrum. This is not said again."});
+        }
+        shift_invert_states(n, nev, nconv, eigenvalues, eigenvectors);
+    }
     for (auto* a :
          {&h::matrix.diag, &h::matrix.r1_diag, &h::matrix.l1_diag, &h::matrix.r2_diag, &h::matrix.l2_diag})
         a->deallocate();

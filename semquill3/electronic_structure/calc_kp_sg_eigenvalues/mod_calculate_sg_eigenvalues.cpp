@@ -67,12 +67,14 @@ std::atomic<int> unconverged_solves{0};
 namespace {
 
 // Whether the run has said that a 3D it_jam solve was taken again with the
-// nearest-neighbour smoother.
-std::atomic<bool> smoother_fallback_said{false};
+// nearest-neighbour smoother, and that an it_jam solve went on past its 30
+// outer iterations.
+std::atomic<bool> smoother_fallback_said{false}, more_sweeps_said{false};
 
 const run_state::registrar registered{[] {
     unconverged_solves = 0;
     smoother_fallback_said = false;
+    more_sweeps_said = false;
 }};
 
 using cplx = std::complex<double>;
@@ -287,11 +289,16 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
 // The "it_jam" branch, complex wave functions: random start vectors, the
 // matrix of this call. The solver finds the lowest states of its operator:
 // D A D for electrons, -D A D for holes, whose values are negated back, so
-// electrons come out ascending and holes descending. The outer iterations
-// are bounded by the dimension's iteration limit (30 sweeps of 10 steps
-// leave the states of a 25 x 25 dot some 1e-5 eV off); a solve that ends
-// at the limit is counted as unconverged. Returns the values listed: the
-// states converged and the value past them that eigvalv has a slot for.
+// electrons come out ascending and holes descending. A solve makes 30
+// outer iterations of 10 steps at most; where they do not converge (30
+// leave the states of a 25 x 25 dot some 1e-5 eV off) or do not show that
+// the states are the lowest, the solve is taken again from its start with
+// the dimension's iteration limit, and the run says so once (from the
+// states reached, a solve can settle farther off: their value test is
+// weak); a
+// solve that ends at that limit is counted as unconverged. Returns the
+// values listed: the states converged and the value past them that eigvalv
+// has a slot for.
 // The preconditioner smooths over neighbouring unknowns: in 1D and 2D the
 // nearest ones, in 3D those six apart (the smoother of the six-band
 // operator). `lowest_states` checks on the rest of the spectrum that the
@@ -327,10 +334,29 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
     // bound.
     double ev_low = 0, ev_high = 0;
     gerschgorin::matvec_sparse_eiglimits_herm(id, diag, ev_low, ev_high);
+    const auto sweeps = [&](const eh::precond_callback<cplx>& precond, int init_flag, int itere_max) {
+        return eh::lowest_states(dim_qc, num_ev_solve, eigvalv, vectors, init_flag, itere_max, 10, 1e-10,
+                                 1e-10, 1, diag, matvec, precond, it::inner_product_eigencg,
+                                 electrons ? ev_high : -ev_low, ev_low, ev_high);
+    };
+    // The solver's own 30 outer iterations come first; an iteration limit
+    // below them leaves nothing to go on with.
+    constexpr int outer_iterations = 30;
+    const int most = std::max(outer_iterations, maxit);
     const auto solve = [&](const eh::precond_callback<cplx>& precond) {
-        return eh::lowest_states(dim_qc, num_ev_solve, eigvalv, vectors, 0, maxit, 10, 1e-10, 1e-10, 1, diag,
-                                 matvec, precond, it::inner_product_eigencg, electrons ? ev_high : -ev_low,
-                                 ev_low, ev_high);
+        eh::lowest_result r = sweeps(precond, 0, outer_iterations);
+        if (maxit <= outer_iterations || (r.converged && !(r.next_run && !r.next_converged))) return r;
+        if (!more_sweeps_said.exchange(true))
+            out::write("(1X,A,A,A,I0,A,I0,A,A,A)",
+                       {"Warning calculate_sg_eigenvalues: it_jam ",
+                        r.converged ? "left open in its 30 outer iterations whether its states are the lowest"
+                                    : "did not converge in its 30 outer iterations",
+                        " (", num_ev_solve, " states); this solve is taken again from its start for up to ",
+                        maxit, " iterations, 'schroedinger-1band-iterations' ",
+                        get_control_numeric::integer_setting_place("schroedinger-1band-iterations"),
+                        ", and so does each later solve of the run that 30 do not end. This is not said "
+                        "again."});
+        return sweeps(precond, 0, maxit);
     };
     const bool three_d = dimc == "3D";
     eh::lowest_result r = solve(three_d ? it::precond_eigencg : it::magsg_precond_eigencg);
@@ -338,7 +364,7 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
         if (!smoother_fallback_said.exchange(true)) {
             const double v = electrons ? eigvalv[u(num_ev_solve - 1)] : -eigvalv[u(num_ev_solve - 1)];
             const std::string how = !r.converged
-                                        ? "did not converge in " + std::to_string(maxit) + " iterations"
+                                        ? "did not converge in " + std::to_string(most) + " iterations"
                                     : r.below ? "ended on states that are not the lowest"
                                               : "left open whether its states are the lowest";
             out::write("(1X,A,A,A,I0,A,ES15.8,A)",
@@ -373,12 +399,12 @@ int it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxi
                                get_control_numeric::text_setting_place("schroedinger-1band-ev-solv"), "."});
     };
     if (!r.converged) {
-        out::print({"Warning calculate_sg_eigenvalues: it_jam did not converge in ", maxit, " iterations."});
+        out::print({"Warning calculate_sg_eigenvalues: it_jam did not converge in ", most, " iterations."});
         place();
         ++unconverged_solves;
         return 0;
     }
-    if (eh::report_lowest("calculate_sg_eigenvalues", r, num_ev_solve, last, maxit, !electrons,
+    if (eh::report_lowest("calculate_sg_eigenvalues", r, num_ev_solve, last, most, !electrons,
                           [electrons](double v) { return electrons ? v : -v; })) {
         place();
         ++unconverged_solves;

@@ -73,7 +73,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
                    T sigma, double resid_lin_eq, int mode, int& nconv, std::span<double> eigenvalues,
                    farray<T, 2>& eigenvectors, std::span<const double> scalev,
                    const linsolve_callback<T>& lin_equation_solver, const matvec_callback<T>& matvec,
-                   bool* cut) {
+                   bool* cut, bool* at_limit) {
     using F = flavour<T>;
     constexpr bool complexL = std::is_same_v<T, cplx>;
     if (nev > most_eigenpairs(complexL, n)) too_many_eigenpairs(complexL, nev, n);
@@ -217,9 +217,25 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
     if (nconv != nev)
         out::write("(A,I6,A,I6,A)",
                    {"  ARNOLDI:", nconv, " eigenvalues out of", nev, " requested converged"});
+    if (at_limit) *at_limit = info == 1;
     if (info == 1) {
         out::line("  ARNOLDI: Maximum number of iterations reached,");
         out::line("           increase max_iterations or decrease tolerance");
+        if (at_limit) {
+            // The caller decides: the pairs of the extraction, unchecked.
+            if (cut) *cut = false;
+            for (int k = 1; k <= nev; ++k)
+                eigenvalues[u(k - 1)] = [&] {
+                    if constexpr (complexL)
+                        return d[u(k - 1)].real();
+                    else
+                        return d[u(k - 1)];
+                }();
+            for (int j = 1; j <= nev; ++j)
+                for (int i = 1; i <= n; ++i)
+                    eigenvectors(i, j) = z[u(j - 1) * u(n) + u(i - 1)];
+            return;
+        }
         stop_main();
     }
     if (info == 3) {
@@ -348,10 +364,11 @@ void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which
                              std::span<double> eigenvalues, farray<double, 2>& eigenvectors,
                              std::span<const double> scalev,
                              const linsolve_callback<double>& lin_equation_solver,
-                             const matvec_callback<double>& matvec, bool* cut) {
+                             const matvec_callback<double>& matvec, bool* cut, bool* at_limit) {
     const arpack_entries::solve_guard hold(ndim);
     arpack_driver<double>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
-                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut);
+                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut,
+                          at_limit);
 }
 
 void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval,
@@ -362,7 +379,7 @@ void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view wh
                                 const matvec_callback<cplx>& matvec, bool* cut) {
     const arpack_entries::solve_guard hold(ndim);
     arpack_driver<cplx>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
-                        nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut);
+                        nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec, cut, nullptr);
 }
 
 } // namespace sq3::mod_eigensolver_arpack

@@ -47,12 +47,16 @@ int most_eigenpairs(bool complexL, int ndim);
 // that fails is warned about, and the pairs found are returned. A failure
 // of the main run ends the run after ARPACK's lines and those of the
 // caller's stop_place (where its request comes from), when it holds one.
+// With `at_limit` given, a main run that ends at its iteration limit
+// (ARPACK's info 1) writes ARPACK's two lines, sets it and returns with the
+// pairs extracted, for the caller to decide; otherwise it is set false.
 void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval, double tol,
                              int max_iterations, double sigma, double resid_lin_eq, int mode, int& nconv,
                              std::span<double> eigenvalues, farray<double, 2>& eigenvectors,
                              std::span<const double> scalev,
                              const linsolve_callback<double>& lin_equation_solver,
-                             const matvec_callback<double>& matvec, bool* cut = nullptr);
+                             const matvec_callback<double>& matvec, bool* cut = nullptr,
+                             bool* at_limit = nullptr);
 void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval,
                                 double tol, int max_iterations, cplx sigma, double resid_lin_eq, int mode,
                                 int& nconv, std::span<double> eigenvalues, farray<cplx, 2>& eigenvectors,

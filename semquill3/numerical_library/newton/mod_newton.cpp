@@ -152,21 +152,6 @@ status newton(std::span<double> x, bool& check, int& iter, double tolf, double t
             return status::converged;
         }
         if (check) {
-            // The search ended back at xold, while fv and the floors are those of its last trial: a step
-            // that rounding alone makes worse stalls at a start whose residual is at its floor. With the
-            // floors known, F and its floors are evaluated at xold again for the test.
-            if (floorv.size() == fv.size()) {
-                funcV(x, fv);
-                f = 0.5 * sum_squares(fv);
-                out::write("(A,ES20.9)", {" Residual at the start of the stalled search = ", max_abs(fv)});
-                if (at_rounding_floor(fv, tolf, floorv)) {
-                    check = false;
-                    iter = k;
-                    out::print({"Message newton: residual at the rounding floor of its equations (the line "
-                                "search stalled there)."});
-                    return status::converged;
-                }
-            }
             double test = 0.0;
             const double den = f > 0.5 * nd ? f : 0.5 * nd; // a NaN f counts as smaller
             for (std::size_t i = 0; i < n; ++i)
@@ -174,6 +159,19 @@ status newton(std::span<double> x, bool& check, int& iter, double tolf, double t
             check = test < tolmin;
             iter = k;
             out::print({"Warning newton: Spurious convergence (gradient of funcV zero)."});
+            // The search ended back at xold, while fv and the floors are those of its last trial: a step
+            // that rounding alone makes worse stalls at a start whose residual is at its floor. With the
+            // floors known, F and its floors are evaluated at xold again for that test.
+            if (floorv.size() == fv.size()) {
+                funcV(x, fv);
+                out::write("(A,ES20.9)", {" Residual at the start of the stalled search = ", max_abs(fv)});
+                if (at_rounding_floor(fv, tolf, floorv)) {
+                    check = false;
+                    out::print({"Message newton: residual at the rounding floor of its equations (the line "
+                                "search stalled there)."});
+                    return status::converged;
+                }
+            }
             return status::line_search_stalled;
         }
         double test = 0.0;

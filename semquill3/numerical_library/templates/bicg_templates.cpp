@@ -5,6 +5,7 @@
 #include "common/stop.hpp"
 #include "numerical_library/templates/revcom_driver.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sq3::bicg_templates {
@@ -22,7 +23,7 @@ struct step_state {
     int r = 1, rtld = 2, p = 3, v = 4, t = 5, phat = 6, shat = 7, s = 1;
     int need1 = 1, need2 = -1;
     double rhotol = breakdown_tolerance, omegatol = breakdown_tolerance;
-    double bnrm2 = 1.0;
+    double bnrm2 = 1.0, bound = 0.0;
     double rho = 0.0, rho1 = 0.0, alpha = 0.0, beta = 0.0, omega = 0.0, test_nonzero = 0.0;
 };
 step_state st;
@@ -31,10 +32,20 @@ using revcom_driver::column;
 using revcom_driver::dot;
 using revcom_driver::nrm2;
 
-// ||b||, taken as 1 when it is below 2^-52: the scale of every residual test.
+// ||b||, taken as 1 when it is below 2^-52: the scale of the driver's
+// convergence test.
 double floored_norm(std::span<const double> b) {
     const double nb = nrm2(b);
     return nb < norm_floor ? 1.0 : nb;
+}
+
+// The bound of the step's two tests on a residual, ||r|| <= bound. They are
+// absolute tests, ||r|| <= tol. Where 2^-52 <= ||b|| < 1 an absolute test
+// ends a solve whose residual relative to ||b||, the measure `resid` returns
+// and the driver's test takes, still lies above the tolerance, and reports
+// it converged: there the bound is tol ||b||, the driver's own measure.
+double residual_bound(double tol, std::span<const double> b) {
+    return tol * std::min(1.0, floored_norm(b));
 }
 
 } // namespace
@@ -57,7 +68,7 @@ void bicgstabrevcom(std::span<const double> bv, std::span<double> xv, farray<dou
         st.tol = resid;
         st.need1 = col1;
         st.need2 = col2;
-        st.bnrm2 = floored_norm(bv);
+        st.bound = residual_bound(st.tol, bv);
         auto r = column(workm, st.r);
         std::copy(bv.begin(), bv.begin() + static_cast<std::ptrdiff_t>(r.size()), r.begin());
         if (nrm2(xv) != 0.0) {
@@ -70,7 +81,7 @@ void bicgstabrevcom(std::span<const double> bv, std::span<double> xv, farray<dou
         resume = 0; // no product and no test: start the iteration at once
     }
     if (resume == 2) {
-        if (nrm2(column(workm, st.r)) / st.bnrm2 <= st.tol) {
+        if (nrm2(column(workm, st.r)) <= st.bound) {
             info = 0;
             finish();
             return;
@@ -80,6 +91,8 @@ void bicgstabrevcom(std::span<const double> bv, std::span<double> xv, farray<dou
     if (resume == 0) {
         auto r = column(workm, st.r), rtld = column(workm, st.rtld);
         std::copy(r.begin(), r.end(), rtld.begin());
+        const double nb = nrm2(bv);
+        st.bnrm2 = nb == 0.0 ? 1.0 : nb;
         iter = 0;
         resume = 8; // the head of an iteration
     }
@@ -148,7 +161,7 @@ void bicgstabrevcom(std::span<const double> bv, std::span<double> xv, farray<dou
         for (std::size_t i = 0; i < r.size(); ++i)
             r[i] -= st.alpha * v[i];
         const double snorm = nrm2(r);
-        if (snorm / st.bnrm2 <= st.tol) {
+        if (snorm <= st.bound) {
             for (std::size_t i = 0; i < xv.size(); ++i)
                 xv[i] += st.alpha * phat[i];
             resid = snorm / st.bnrm2;

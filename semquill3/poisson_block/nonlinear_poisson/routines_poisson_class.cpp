@@ -238,11 +238,23 @@ void pcg_drem(int n, std::span<double> x, std::span<const double> b, int symmetr
     const int maxfil = control_numeric::fillingfactorilu;
     // The Newton steps of one problem share the pattern: the package then
     // only permutes and refactors the new values on the kept ordering and
-    // fill, which gives the factor of a full set-up bit for bit.
+    // fill, which gives the factor of a full set-up bit for bit, and the
+    // lines of that set-up are written as it would write them.
     const auto& branch = mod_pcg::real_branch();
     const bool same = kept.setup_id != 0 && kept.setup_id == branch.setup_id && branch.lenju >= 0 &&
                       kept.maxfil == maxfil && kept.symmetric == (symmetric != 0) && kept.ija == ijav;
     int newmatrix = same ? 0 : 1;
+    if (same) {
+        // The lines of the full set-up that the kept one stands for.
+        out::print({"ILU_r preconditioner: path,maxfil ", 111, maxfil});
+        if (system_specific_module::debuglevel > 2) {
+            const auto& ja = branch.ja;
+            const auto& ju = branch.ju;
+            const auto un = static_cast<std::size_t>(n);
+            out::print({"ILU_r: nza,lenja ", ja[un] - ja[0], ja[un] - 1});
+            out::print({"ILU_r: nzu,lenju ", ju[un] - ju[0], branch.lenju});
+        }
+    }
     mod_pcg::pcgija_real(newmatrix, n, 0, ijav, sav, x, bcopy, maxfil, iterations, tolerance, info);
     if (!same) {
         kept.ija = std::move(ijav);

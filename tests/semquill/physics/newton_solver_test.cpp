@@ -141,10 +141,13 @@ TEST(NewtonSolver, LineSearchKeepsTheBestTrialOnceItIsNoWorse) {
     }
 }
 
-// A start within tolerance whose first step cannot decrease the norm is kept as converged; a stall (failed
-// search or iteration limit) above tolerance converges when its norm is at most the rounding floor, and says
-// so, and fails above the floor or without one.
+// Every failed search and the iteration limit print the solver's own warning. A start within tolerance
+// whose first step cannot decrease the norm is then kept as converged; a stall (failed search or iteration
+// limit) above tolerance converges when its norm is at most the rounding floor, and a line after the warning
+// says so; it fails above the floor or without one.
 TEST(NewtonSolver, StartWithinToleranceAndStallsAtTheRoundingFloor) {
+    const std::string search = "    WARNING. Line search FAILED to decrease residual!\n",
+                      limit = "  WARNING: Newton-Raphson Iteration did NOT converge!!\n";
     const struct {
         const char* what;
         std::vector<double> norms;
@@ -152,15 +155,32 @@ TEST(NewtonSolver, StartWithinToleranceAndStallsAtTheRoundingFloor) {
         double floor;
         int status;
         double x;
-        bool floorNote;
+        const std::string& warning;
+        const char* note;
     } cases[] = {
-        {"start within tolerance, rising step", {1e-9, 2e-9}, 5, 0, -1, 0, 0, false},
-        {"start within tolerance, rising search", {1e-9, 2e-9, 3e-9}, 5, 1, -1, 0, 0, false},
-        {"failed step at the floor", {7, 10}, 5, 0, 8, 0, 0, true},
-        {"failed step above the floor", {7, 10}, 5, 0, 5, -1, 0, false},
-        {"failed step, no floor", {7, 10}, 5, 0, -1, -1, 0, false},
-        {"iteration limit at the floor", {7, 6}, 1, 0, 6.5, 0, -1, true},
-        {"iteration limit above the floor", {7, 6}, 1, 0, 1, -1, -1, false},
+        {"start within tolerance, rising step",
+         {1e-9, 2e-9},
+         5,
+         0,
+         -1,
+         0,
+         0,
+         search,
+         "start within the tolerance"},
+        {"start within tolerance, rising search",
+         {1e-9, 2e-9, 3e-9},
+         5,
+         1,
+         -1,
+         0,
+         0,
+         search,
+         "start within the tolerance"},
+        {"failed step at the floor", {7, 10}, 5, 0, 8, 0, 0, search, "rounding floor of its equations"},
+        {"failed step above the floor", {7, 10}, 5, 0, 5, -1, 0, search, nullptr},
+        {"failed step, no floor", {7, 10}, 5, 0, -1, -1, 0, search, nullptr},
+        {"iteration limit at the floor", {7, 6}, 1, 0, 6.5, 0, -1, limit, "rounding floor of its equations"},
+        {"iteration limit above the floor", {7, 6}, 1, 0, 1, -1, -1, limit, nullptr},
     };
     for (const auto& c : cases) {
         Scripted f;
@@ -169,9 +189,17 @@ TEST(NewtonSolver, StartWithinToleranceAndStallsAtTheRoundingFloor) {
         const SolveResult r = solve(f, {0.0}, c.maxIterations, c.searchSteps, 1e-6, true);
         EXPECT_EQ(r.status, c.status) << c.what << r.out;
         EXPECT_DOUBLE_EQ(r.x[0], c.x) << c.what;
-        EXPECT_EQ(r.out.find("rounding floor of its equations") != std::string::npos, c.floorNote)
-            << c.what << r.out;
-        EXPECT_EQ(r.out.find("WARNING") != std::string::npos, c.status != 0) << c.what << r.out;
+        const std::size_t warned = r.out.find(c.warning + "  Achieved/Desired residual: ");
+        EXPECT_NE(warned, std::string::npos) << c.what << r.out;
+        for (const char* note : {"start within the tolerance", "rounding floor of its equations"}) {
+            const std::size_t at = r.out.find(note);
+            const bool expected = c.note && std::string(c.note) == note;
+            EXPECT_EQ(at != std::string::npos, expected) << c.what << r.out;
+            if (expected) {
+                EXPECT_GT(at, warned) << c.what << ": the note follows the warning\n" << r.out;
+                EXPECT_NE(r.out.find("the solve has converged", at), std::string::npos) << c.what << r.out;
+            }
+        }
     }
 }
 

@@ -67,7 +67,11 @@ std::vector<std::string> lines_of(const std::string& text) {
 // after each fresh CBR solve stays near 1e-2, far above 1e-8. After its 10
 // outer iterations the bias step is reported as not converged, the current
 // files are still written, and the run ends with status 1 on the line that
-// says so, never as a success.
+// says so, never as a success. The four closed-device states of a valley
+// are too few for the Lanczos iteration in regular mode to converge within
+// its 1000 restarts: after ARPACK's own lines the run says once that it
+// takes them again by shift-invert Lanczos, and every later solve that
+// fails so does too.
 TEST_F(DgfetLoop, UnconvergedBiasStepEndsTheRunWithStatusOne) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the ten outer iterations take 1018 s in the checked build, beyond the 600 s a test "
@@ -100,4 +104,13 @@ TEST_F(DgfetLoop, UnconvergedBiasStepEndsTheRunWithStatusOne) {
     EXPECT_GT(std::filesystem::file_size("CBR_selfconsistent_current.dat"), 0u);
     EXPECT_GT(std::filesystem::file_size("CBR_selfconsistent_current_convergence.dat"), 0u);
     EXPECT_FALSE(sq3::leads::couplingm.allocated());
+    const std::string
+        limit = "  ARNOLDI: Maximum number of iterations reached,\n"
+                "           increase max_iterations or decrease tolerance\n",
+        said = " Warning Diagonalize_H0: the Lanczos iteration on the closed-device Hamiltonian of "
+               "valley ";
+    const std::size_t first_limit = r.out.find(limit), warned = r.out.find(said);
+    ASSERT_NE(first_limit, std::string::npos) << "the regular mode first";
+    EXPECT_EQ(warned, first_limit + limit.size()) << "the warning follows ARPACK's lines";
+    EXPECT_EQ(r.out.find(said, warned + 1), std::string::npos) << "said once";
 }

@@ -217,10 +217,10 @@ TEST_F(DgfetSetup, ClosedDeviceHamiltonian) {
     EXPECT_EQ(r.message, "Shift-invert not implemented yet. Linear equation solver is missing.");
 }
 
-// The lowest closed-device states, found through the inverse of the shifted
-// Hamiltonian, are those of the Hamiltonian itself: each pair has a residual
-// at the level of the tolerance, the vectors are orthonormal and the values
-// ascend and agree with the lowest ones of the plain Lanczos iteration on H.
+// The lowest closed-device states of the Lanczos iteration on H are those
+// of the Hamiltonian: each pair has a residual at the level of the
+// tolerance, the vectors are orthonormal and the values ascend and agree
+// with those of a Lanczos iteration to a tolerance of its own.
 TEST_F(DgfetSetup, ClosedDeviceStatesAreTheLowest) {
     namespace h = sq3::hamiltoncbr;
     build();
@@ -237,6 +237,9 @@ TEST_F(DgfetSetup, ClosedDeviceStatesAreTheLowest) {
     sq3::array2<double> vec({n, nev}, 0.0), plain_vec({n, nev}, 0.0);
     const auto r = run_captured([&] { sq3::mod_cbr_routine_dgfet::diagonalize_h0(ev, vec, 1); });
     ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    // The regular mode converges here: no shift-invert solve.
+    EXPECT_EQ(r.out.find("Maximum number of iterations reached"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Warning Diagonalize_H0"), std::string::npos) << r.out;
 
     sq3::mod_cbr_routine_dgfet::setup_h0(1);
     const auto product = [](int rows, std::span<const double> d, std::span<const double> x, int flag,

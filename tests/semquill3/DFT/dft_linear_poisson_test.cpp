@@ -86,6 +86,11 @@ TEST_F(DftLinearPoisson, GaussianChargeAgainstItsClosedForm) {
     }
     auto phi = grid_vector();
     EXPECT_EQ(solve(phi, "rh", rho.flat()), 0) << r_out;
+    // The incomplete factor preconditions the conjugate gradients: they end
+    // in 46 iterations (with the diagonal alone they take 89).
+    const std::size_t info_at = r_out.find("cg info:");
+    ASSERT_NE(info_at, std::string::npos);
+    EXPECT_LT(std::stoi(r_out.substr(info_at + 8)), 65) << r_out.substr(info_at, 60);
     const double kf = 1 / (four_pi * eps0 * eps);
     const double centre = phi(g::addressm(n / 2 + 1, n / 2 + 1, n / 2 + 1));
     EXPECT_NEAR(centre, kf * q * std::sqrt(2 / M_PI) / s, 0.01 * centre);

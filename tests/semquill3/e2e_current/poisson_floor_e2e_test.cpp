@@ -61,7 +61,11 @@ TEST_F(PoissonFloor, StalledSearchAtTheFloorEndsConverged) {
     const auto r = run(race_diode());
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 30);
     EXPECT_FALSE(contains(r.out, "did NOT converge"));
-    EXPECT_FALSE(contains(r.out, "Spurious convergence"));
+    // The solver's own warning of the stall, then the line that finds its
+    // start at the rounding floor.
+    EXPECT_TRUE(contains(r.out, "Warning newton: Spurious convergence (gradient of funcV zero).\n"
+                                " Residual at the start of the stalled search = "))
+        << r.out;
     EXPECT_TRUE(
         contains(r.out, "residual at the rounding floor of its equations (the line search stalled there)"));
     // The Poisson solves end at the floor only where their search stalls,

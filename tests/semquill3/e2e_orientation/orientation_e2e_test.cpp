@@ -132,7 +132,9 @@ TEST_F(OrientationRun, BadOrientationInputEndsTheRun) {
 }
 
 // The strain-minimisation model is read with the flow controls; the run then
-// solves the strain of the unloaded structure: zero, at once.
+// solves the strain of the unloaded structure: BiCGSTAB breaks down at once on
+// the zero right-hand side with the zero solution, says so in its own lines,
+// and the run ends converged.
 TEST_F(OrientationRun, StrainMinimizationModelIsReadWithTheFlowControls) {
     std::string in = example(" pseudomorphic-on = GaAs\n");
     const std::string model = "strain-calculation = zero-strain-amorphous";
@@ -145,5 +147,11 @@ TEST_F(OrientationRun, StrainMinimizationModelIsReadWithTheFlowControls) {
     EXPECT_TRUE(has_line(r.out, " Processing of input file finished.")) << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has_line(r.out, "Message calculate_strain: The structure is grown on a substrate.")) << r.out;
-    EXPECT_TRUE(has_line(r.out, " No. of iterations, residual =           0  0.0000000000000000")) << r.out;
+    for (const char* l : {" No. of iterations, residual =           1  9.9999999999999998E-013",
+                          "Error calculate_strain: No. of iterations = 1. This is strange.",
+                          " maximum displacement =       0.000000000000E+00 nm",
+                          "Warning calculate_strain: Linear Equation Solver = BiCGSTAB",
+                          " info, resid, iter =         -10  9.9999999999999998E-013           1"})
+        EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "taken again")) << r.out;
 }

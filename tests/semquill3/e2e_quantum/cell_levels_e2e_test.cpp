@@ -307,8 +307,9 @@ TEST_F(CellLevels, ItJamWarnsWhereTheLevelsOfFourBandHolesCut) {
     });
 }
 
-// The flat 3D cell with one sweep allowed: the solve with the smoother over
-// the unknowns six apart stops at the limit, the run says once that it takes
+// The flat 3D cell with one sweep allowed: the solver's own 30 outer
+// iterations come first and leave nothing to go on with; the solve with the
+// smoother over the unknowns six apart stops there, the run says once that it takes
 // the solve again with the nearest-neighbour smoother and that each later
 // solve first tries the smoother six apart again; those solves stop there too;
 // each unconverged solve names the solver's item and line, and the run ends
@@ -322,7 +323,7 @@ TEST_F(CellLevels, ItJamThatFailsWithEitherSmootherIsReportedWithItsItem) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(test_support::count_of(r.out,
                                      " Warning calculate_sg_eigenvalues: it_jam with the smoother over the "
-                                     "unknowns six apart (3D) did not converge in 1 iterations (2 states,"),
+                                     "unknowns six apart (3D) did not converge in 30 iterations (2 states,"),
               1u)
         << r.out;
     // What the run does after it: each later solve first tries the smoother six apart again.

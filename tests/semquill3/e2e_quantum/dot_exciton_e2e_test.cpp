@@ -81,9 +81,13 @@ TEST_F(DotExcitonRun, HartreeIterationGivesTheCubeExciton) {
     ASSERT_LE(rows.size(), 11u);
     EXPECT_EQ(r.out.find("Maximum number of iterations reached!"), std::string::npos);
     // The box has interface copies at the cube's faces; every Poisson solve
-    // must converge on them.
+    // must converge on them, with the incomplete factor as on any grid: in
+    // 27 iterations (48 with the diagonal alone).
     EXPECT_EQ(count_of(r.out, " cg info:"), 2 * (rows.size() - 1));
     EXPECT_FALSE(contains(r.out, "Warning DFT_linear_poisson3D"));
+    for (std::size_t at = r.out.find(" cg info:"); at != std::string::npos;
+         at = r.out.find(" cg info:", at + 1))
+        EXPECT_LT(std::stoi(r.out.substr(at + 9)), 38) << r.out.substr(at, 60);
     for (std::size_t k = 1; k < rows.size(); ++k) {
         SCOPED_TRACE(k);
         const auto v = test_support::numbers_of(rows[k]);

@@ -154,10 +154,35 @@ TEST_F(DotSolvers, ItJamWarnsOnceWhereTheCountCutsThePair) {
         EXPECT_EQ(test_support::count_of(r.out, "cut the degenerate level"), count == 2 ? 1u : 0u)
             << what << "\n"
             << r.out;
+        // The solver's 30 outer iterations do not converge on the dot: the
+        // run says once that it takes the solve again with the dimension's
+        // limit.
+        EXPECT_EQ(test_support::count_of(r.out,
+                                         " Warning calculate_sg_eigenvalues: it_jam did not converge in its "
+                                         "30 outer iterations ("),
+                  1u)
+            << what << "\n"
+            << r.out;
         if (count == 2) {
             EXPECT_TRUE(contains(r.out, " Warning calculate_sg_eigenvalues: the 2 states asked for cut the "
                                         "degenerate level at  9.07894"))
                 << r.out;
         }
     }
+}
+
+// With an iteration limit of 30, the solver's own outer iterations, there is
+// nothing to go on with: the dot's solve ends unconverged, names the solver's
+// item, and the run exits 1.
+TEST_F(DotSolvers, ItJamWithinItsOwnThirtyIterationsEndsUnconvergedOnTheDot) {
+    std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / dot_example);
+    text = test_support::replaced(
+        text, "schroedinger-1band-ev-solv      = arpack",
+        "schroedinger-1band-ev-solv      = it_jam\n schroedinger-1band-iterations   = 30");
+    const auto r = run(text);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, " Warning calculate_sg_eigenvalues: it_jam did not converge in           30  "
+                                "iterations."))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "outer iterations (")) << r.out;
 }

@@ -369,6 +369,53 @@ TEST_F(StrainMinimizationRun, InAsCubeIsFourFoldSymmetricAboutTheGrowthAxis) {
     }
 }
 
+// A smaller InAs cube (3 nm in 9 nm, 1 nm cells, substrate layer 1 nm) on
+// the octant boxes: the forces of its boxes, some 1e-8 N on unknowns in
+// metres, bring BiCGSTAB's inner products below its absolute breakdown
+// threshold (2^-104) near a relative residual of 5e-9, short of the
+// tolerance. The run says so once and takes the solve again on the
+// displacements in nm, which converges; it ends at exit 0 with the
+// displacements of that solve. Where the breakdown falls (info -10 or -11,
+// its iteration) depends on rounding, not whether it comes.
+TEST_F(StrainMinimizationRun, OctantBoxSolveThatBreaksDownInMetresIsTakenAgainInNm) {
+    std::string in = cube;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {" x-coordinates    = 0d0 12d0\n y-coordinates    = 0d0 12d0\n z-coordinates    = 0d0 12d0",
+              " x-coordinates    = 0d0 9d0\n y-coordinates    = 0d0 9d0\n z-coordinates    = 0d0 9d0"},
+             {"   x-coordinates = 0d0 12d0  y-coordinates = 0d0 12d0  z-coordinates = 0d0 2d0",
+              "   x-coordinates = 0d0 9d0  y-coordinates = 0d0 9d0  z-coordinates = 0d0 1d0"},
+             {"   x-coordinates = 0d0 12d0  y-coordinates = 0d0 12d0  z-coordinates = 2d0 12d0",
+              "   x-coordinates = 0d0 9d0  y-coordinates = 0d0 9d0  z-coordinates = 1d0 9d0"},
+             {"   x-coordinates = 4d0 8d0   y-coordinates = 4d0 8d0   z-coordinates = 4d0 8d0",
+              "   x-coordinates = 3d0 6d0   y-coordinates = 3d0 6d0   z-coordinates = 3d0 6d0"},
+             {" x-grid-lines   = 0d0 4d0 8d0 12d0\n x-nodes        = 3 3 3",
+              " x-grid-lines   = 0d0 3d0 6d0 9d0\n x-nodes        = 2 2 2"},
+             {" y-grid-lines   = 0d0 4d0 8d0 12d0\n y-nodes        = 3 3 3",
+              " y-grid-lines   = 0d0 3d0 6d0 9d0\n y-nodes        = 2 2 2"},
+             {" z-grid-lines   = 0d0 2d0 4d0 8d0 12d0\n z-nodes        = 1 1 3 3",
+              " z-grid-lines   = 0d0 1d0 3d0 6d0 9d0\n z-nodes        = 0 1 2 2"}}) {
+        ASSERT_NE(in.find(from), std::string::npos) << from;
+        in.replace(in.find(from), from.size(), to);
+    }
+    const auto r = run(in);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string said =
+        " Warning calculate_strain: BiCGSTAB on the displacements in metres stopped with info = ";
+    int said_times = 0;
+    for (std::size_t p = r.out.find(said); p != std::string::npos; p = r.out.find(said, p + 1))
+        ++said_times;
+    ASSERT_EQ(said_times, 1) << r.out;
+    // The failed attempt's own lines come first, then the solve in nm.
+    const std::size_t at = r.out.find(said);
+    EXPECT_NE(r.out.rfind("Warning calculate_strain: Linear Equation Solver = BiCGSTAB", at),
+              std::string::npos);
+    const std::string after = r.out.substr(at);
+    EXPECT_FALSE(contains(after, "Linear Equation Solver")) << after;
+    // The displacements of the solve in nm: its largest, printed in nm.
+    const std::string largest = " maximum displacement =      78.210835";
+    EXPECT_TRUE(contains(after, largest)) << after;
+}
+
 // The raw save of a solved strain (either scheme), read back by another run,
 // gives the same strain files.
 TEST_F(StrainMinimizationRun, RawSaveOfTheSolvedStrainReadsBack) {

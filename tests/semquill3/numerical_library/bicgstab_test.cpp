@@ -166,7 +166,7 @@ TEST(Bicgstab, SmallRightHandSideIsTestedRelatively) {
     dense_operator a{{{4, 1, 0}, {-2, 5, 1}, {0, -1, 3}}};
     const std::vector<double> b{1e-3 / 3, 2e-3 / 3, 2e-3 / 3};
     std::vector<double> x0{0, 0, 0};
-    const double exact[] = {0.04032258064516129e-3, 0.17204301075268817e-3, 0.27956989247311828e-3};
+    const double exact[] = {2e-3 / 35, 11e-3 / 105, 9e-3 / 35};
     // Start close enough that ||b - A x0|| is below the tolerance in absolute terms.
     for (int i = 0; i < 3; ++i)
         x0[static_cast<std::size_t>(i)] = exact[i] * (1 + 1e-5);
@@ -179,6 +179,43 @@ TEST(Bicgstab, SmallRightHandSideIsTestedRelatively) {
     const double rel = std::hypot(res[0], res[1], res[2]) / std::hypot(b[0], b[1], b[2]);
     EXPECT_LE(rel, 1e-6);
     EXPECT_LE(r.resid, 1e-6);
+}
+
+TEST(Bicgstab, TestsOnAResidualAreAbsoluteWhereTheRightHandSideIsLarge) {
+    // ||b|| = 1e3 and a tolerance of 1e-12: a residual of 1e-10 lies below
+    // tol ||b|| but above tol, so neither the test on the first residual nor
+    // the one on s ends the solve; the iteration goes on to the driver's
+    // relative test. Rows: the start x0 = b - (1e-10, 0) with A = I (no
+    // early end at the first residual: one iteration, two products); b
+    // nearly along an eigenvector of diag(1, 2), s = (~1e-14, -1e-10) after
+    // the first half step (no early end at s: the omega half step follows,
+    // two products).
+    struct row {
+        const char* what;
+        std::vector<std::vector<double>> a;
+        std::vector<double> b, x0;
+    };
+    const std::vector<row> rows = {
+        {"first residual", {{1, 0}, {0, 1}}, {1e3, 0}, {1e3 - 1e-10, 0}},
+        {"residual s", {{1, 0}, {0, 2}}, {1e3, 1e-10}, {0, 0}},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.what);
+        dense_operator op{c.a};
+        const auto r = solve(op, c.b, c.x0, 10, 1e-12);
+        EXPECT_EQ(r.info, 0);
+        EXPECT_EQ(r.iter, 1);
+        EXPECT_EQ(r.printed, count_line(2));
+        double res = 0;
+        for (std::size_t i = 0; i < 2; ++i) {
+            double ax = 0;
+            for (std::size_t j = 0; j < 2; ++j)
+                ax += c.a[i][j] * r.x[j];
+            res += (c.b[i] - ax) * (c.b[i] - ax);
+        }
+        EXPECT_LE(std::sqrt(res), 1e-12 * 1e3) << "the solve ends on the driver's test";
+        EXPECT_LE(r.resid, 1e-12);
+    }
 }
 
 TEST(Bicgstab, ConvectionDiffusionAgainstBandSolve) {

@@ -170,15 +170,24 @@ TEST(Newton1, ResidualAtItsRoundingFloorConvergesButNotAboveIt) {
 
 // A start whose residual lies at its rounding floor, where every step comes
 // out worse by noise of 1e-3: the line search stalls on its minimum step and
-// ends back at the start. Within the floor that start has converged (it says
-// so and keeps it); above the floor, or without floors, the stall stays the
-// spurious convergence it was.
+// ends back at the start, with the solver's own warning of a spurious
+// convergence. Within the floor that start has converged (a line after the
+// warning says so and keeps it); above the floor, or without floors, the
+// stall stays the spurious convergence it was.
 TEST(Newton1, StalledLineSearchAtItsRoundingFloorConvergesButNotAboveIt) {
+    // noise: how much worse every trial comes out; tolmin: the gradient
+    // test's bound; check: the solver's flag on return. The gradient test
+    // takes f at the last trial (100 where the noise is 10), whether or not
+    // the floors were then evaluated at the start (f 1e-10 there): 1e-5 /
+    // 100 < 1e-6 is a local minimum.
     struct row {
         double floor;
         bool with_floors, converged;
+        double noise = 1e-3, tolmin = 1e-8;
+        bool check = false;
     };
-    for (const row r : {row{1e-4, true, true}, row{1e-6, true, false}, row{1e-4, false, false}}) {
+    for (const row r : {row{1e-4, true, true}, row{1e-6, true, false}, row{1e-4, false, false},
+                        row{1e-6, true, false, 10.0, 1e-6, true}}) {
         const double c = 1.0 / 3.0, start = c + 1e-5;
         std::vector<double> floorv(2, r.floor);
         std::vector<double> x{start, start};
@@ -186,11 +195,11 @@ TEST(Newton1, StalledLineSearchAtItsRoundingFloorConvergesButNotAboveIt) {
         bool check = false;
         out::capture cap;
         const status st = mod_newton::newton(
-            x, check, iter, 1e-6, 1e-8, 100.0, 1e-4,
+            x, check, iter, 1e-6, r.tolmin, 100.0, 1e-4,
             [&](std::span<const double> v, std::span<double> f) {
                 const bool at_start = v[0] == start && v[1] == start;
                 for (std::size_t i = 0; i < 2; ++i)
-                    f[i] = v[i] - c + (at_start ? 0.0 : 1e-3);
+                    f[i] = v[i] - c + (at_start ? 0.0 : r.noise);
             },
             [&](std::span<double> d, std::span<const double>, std::span<const double> f) {
                 for (std::size_t i = 0; i < 2; ++i)
@@ -203,8 +212,11 @@ TEST(Newton1, StalledLineSearchAtItsRoundingFloorConvergesButNotAboveIt) {
             false, r.with_floors ? std::span<const double>(floorv) : std::span<const double>(), ends::stall);
         const std::string printed = cap.str();
         EXPECT_EQ(newton_common::converged(st), r.converged) << r.floor << " " << printed;
-        EXPECT_EQ(printed.find("Spurious convergence") == std::string::npos, r.converged) << printed;
-        EXPECT_EQ(printed.find("residual at the rounding floor of its equations") != std::string::npos,
+        const std::size_t warned =
+            printed.find("Warning newton: Spurious convergence (gradient of funcV zero).");
+        EXPECT_NE(warned, std::string::npos) << printed;
+        EXPECT_EQ(printed.find("residual at the rounding floor of its equations", warned) !=
+                      std::string::npos,
                   r.converged)
             << printed;
         EXPECT_EQ(x[0], start) << "the search ends back at the start";
@@ -213,6 +225,7 @@ TEST(Newton1, StalledLineSearchAtItsRoundingFloorConvergesButNotAboveIt) {
             EXPECT_EQ(iter, 1);
         } else {
             EXPECT_EQ(st, status::line_search_stalled);
+            EXPECT_EQ(check, r.check) << r.noise;
         }
     }
 }

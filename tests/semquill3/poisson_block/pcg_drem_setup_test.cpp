@@ -1,14 +1,17 @@
 // The linear solve of the Poisson Newton step by the preconditioned
 // conjugate-gradient package: the Newton steps of one problem share the
-// ordering and fill pattern of the first, with the factors and solutions of
-// a fresh set-up bit for bit, and a problem of another pattern sets up anew.
+// ordering and fill pattern of the first, with the factors, solutions and
+// lines of a fresh set-up bit for bit, and a problem of another pattern sets
+// up anew.
 #include "device23_fixture.hpp"
 
+#include "common/system_specific_module.hpp"
 #include "numerical_library/LinEquPCG/pcg.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 
 #include <cmath>
+#include <string>
 
 using namespace poisson_test;
 namespace rpc = sq3::routines_poisson_class;
@@ -24,7 +27,8 @@ class PcgDremSetUp : public Device23 {
         std::vector<int> ip, ju;
         int info = -1;
         int nzu = 0;         // entries of the factor's pattern
-        bool set_up = false; // the package printed its set-up line
+        bool set_up = false; // the package made a full set-up
+        std::string out;     // the lines of the solve
     };
 
     // A 2D device of nx x ny cells of 1 nm with a permittivity varying over
@@ -50,11 +54,13 @@ class PcgDremSetUp : public Device23 {
         r.x.assign(static_cast<std::size_t>(n), 0.0);
         int iterations = 500;
         double tolerance = 1e-12;
+        const long long before = sq3::mod_pcg::real_branch().setup_id;
         const auto c =
             test_support::run_captured([&] { rpc::pcg_drem(n, r.x, b, 1, iterations, tolerance, r.info); });
         EXPECT_FALSE(c.stopped()) << c.out;
-        r.set_up = c.out.find("ILU_r preconditioner: path,maxfil") != std::string::npos;
+        r.out = c.out;
         const auto& branch = sq3::mod_pcg::real_branch();
+        r.set_up = branch.setup_id != before;
         r.u = branch.u;
         r.ip = branch.ip;
         r.ju = branch.ju;
@@ -86,6 +92,10 @@ class PcgDremSetUp : public Device23 {
         // Bit for bit: == on doubles, no tolerance.
         EXPECT_TRUE(kept.u == full.u) << what;
         EXPECT_TRUE(kept.x == full.x) << what;
+        // The set-up's own lines too, the line of its path and fill at every
+        // solve.
+        EXPECT_NE(full.out.find("ILU_r preconditioner: path,maxfil"), std::string::npos) << what;
+        EXPECT_EQ(kept.out, full.out) << what;
     }
 };
 
@@ -97,13 +107,19 @@ TEST_F(PcgDremSetUp, NewtonStepsOfOneProblemKeepTheSetUp) {
     EXPECT_TRUE(first.set_up);
     EXPECT_EQ(first.info, 0);
     for (int step = 1; step <= 2; ++step) {
+        // The second step with the debug lines of the set-up's sizes.
+        sq3::system_specific_module::debuglevel = step == 2 ? 3 : 0;
         const auto kept = solve(step);
         EXPECT_FALSE(kept.set_up) << step;
         EXPECT_FALSE(kept.u == first.u) << step; // refactored with the new values
         const auto full = fresh(step);
         EXPECT_TRUE(full.set_up) << step;
         expect_identical(kept, full, "same problem");
+        if (step == 2) {
+            EXPECT_NE(kept.out.find("ILU_r: nzu,lenju "), std::string::npos) << kept.out;
+        }
     }
+    sq3::system_specific_module::debuglevel = 0;
 
     // Another problem with as many unknowns but another pattern.
     const int n = g::lengvecv;
