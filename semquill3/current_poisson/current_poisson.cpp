@@ -45,8 +45,10 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace sq3::mod_current_poisson {
@@ -389,17 +391,21 @@ std::vector<double> rows_beyond_floor() {
 // The fields that a probe changes, kept and put back: the potential, the
 // built-in potential, the levels, the cell currents of 1D and the net rates
 // of the current block.
+// Without `restore_at_end` they are put back only where restore() says so.
 class kept_fields {
   public:
-    kept_fields()
+    explicit kept_fields(bool restore_at_end = true)
         : phi_(copy(potentials::phiv)), built_in_(copy(potentials::builtinpotentialv)),
           fn_(copy(fermi_level::fermi_nv)), fp_(copy(fermi_level::fermi_pv)),
           el_cells_(copy(current_1d::current_el1dv)), hl_cells_(copy(current_1d::current_hl1dv)),
           gen_el_(copy(current::gen_rec_elv)), gen_hl_(copy(current::gen_rec_hlv)),
-          generation_(copy(current::generationmaterialgridv)), integrated_(current_1d::integrated_currentl) {}
+          generation_(copy(current::generationmaterialgridv)), integrated_(current_1d::integrated_currentl),
+          restore_at_end_(restore_at_end) {}
     kept_fields(const kept_fields&) = delete;
     kept_fields& operator=(const kept_fields&) = delete;
-    ~kept_fields() { restore(); }
+    ~kept_fields() {
+        if (restore_at_end_) restore();
+    }
     // The fields as they were when kept.
     void restore() const {
         put(phi_, potentials::phiv);
@@ -421,6 +427,7 @@ class kept_fields {
     }
     std::vector<double> phi_, built_in_, fn_, fp_, el_cells_, hl_cells_, gen_el_, gen_hl_, generation_;
     bool integrated_;
+    bool restore_at_end_;
 };
 
 // The largest change of the potential (V) from `before`; not a number
@@ -1048,10 +1055,46 @@ void warn_rates_not_taken() {
                   std::to_string(g.line) + ", " + g.keyword);
 }
 
+// The coupled method's step `solve` (its iterations and closing checks),
+// run once. Where the checks find the step unconverged and its Newton
+// solves took the BiCGSTAB solves of their corrections, the run leaves them
+// for those of the gathered Jacobian (mod_current_poisson_coupled); a
+// classical step is then solved again from the fields it started from,
+// what its first attempt noted unconverged forgotten. A step with quantum
+// densities keeps its result: its states have moved on with the attempt.
+void with_gathered_fallback(const std::function<void()>& solve) {
+    namespace cpc = mod_current_poisson_coupled;
+    if (cpc::gathered_solves) {
+        solve();
+        return;
+    }
+    const bool classical = poisson_control::classl;
+    std::optional<kept_fields> start;
+    if (classical) start.emplace(false);
+    const std::size_t noted_before = unconverged_steps.size();
+    const int poisson_before = mod_non_linear_poisson::unconverged_solves;
+    cpc::products_tried = false;
+    solve();
+    if (noted_call != driver_calls || !cpc::products_tried || cpc::gathered_solves) return;
+    if (!classical) {
+        cpc::leave_products("The checks found " + cpc::step_words() + " not converged",
+                            "from the next step on");
+        return;
+    }
+    cpc::leave_products("The checks found " + cpc::step_words() + " not converged",
+                        "and this step again from its start");
+    start->restore();
+    unconverged_steps.resize(noted_before);
+    mod_non_linear_poisson::unconverged_solves = poisson_before;
+    noted_call = -1;
+    solve();
+}
+
 } // namespace
 
 void current_poisson(std::optional<int> sweep_step) {
     ++driver_calls;
+    mod_current_poisson_coupled::bias_step = sweep_step;
     if (module_common_masks::domain_dimension == 3 && cn::currentpoissonmethod3d.substr(0, 7) == "anisotr")
         warn_rates_not_taken();
     const int dim = module_common_masks::domain_dimension;
@@ -1061,7 +1104,10 @@ void current_poisson(std::optional<int> sweep_step) {
     work_arrays w = allocate_work(classical_driver);
     if (method_of(s, classical_driver) == "blockit") {
         block_iterative(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, classical_driver);
-    } else {
+        close_step(classical_driver, true, sweep_step);
+        return;
+    }
+    with_gathered_fallback([&] {
         out::print({"Solving coupled Current-Poisson equation."});
         const bool quantum = !poisson_control::classl;
         if (quantum) allocate_potv_old(classical_driver);
@@ -1070,8 +1116,8 @@ void current_poisson(std::optional<int> sweep_step) {
         else if (dim == 2 || dim == 3)
             coupled_2d3d(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step);
         if (quantum) pass_over_mod::potv_old.deallocate();
-    }
-    close_step(classical_driver, method_of(s, classical_driver) == "blockit", sweep_step);
+        close_step(classical_driver, false, sweep_step);
+    });
 }
 
 } // namespace sq3::mod_current_poisson
@@ -1081,14 +1127,19 @@ namespace sq3::mod_current_poisson2d {
 void current_poisson_sg2d(std::optional<int> sweep_step) {
     namespace cpi = mod_current_poisson;
     ++cpi::driver_calls;
+    mod_current_poisson_coupled::bias_step = sweep_step;
     const cpi::settings s = cpi::settings_of(module_common_masks::domain_dimension);
     const std::string carriers = mod_transport_models::getchargecarriersc();
     cpi::work_arrays w = cpi::allocate_work(cpi::sg2d_driver);
-    if (cpi::method_of(s, cpi::sg2d_driver) == "blockit")
+    if (cpi::method_of(s, cpi::sg2d_driver) == "blockit") {
         cpi::block_iterative(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, cpi::sg2d_driver);
-    else
+        cpi::close_step(cpi::sg2d_driver, true, sweep_step);
+        return;
+    }
+    cpi::with_gathered_fallback([&] {
         cpi::coupled_sg2d(s, carriers, w, sweep_step);
-    cpi::close_step(cpi::sg2d_driver, cpi::method_of(s, cpi::sg2d_driver) == "blockit", sweep_step);
+        cpi::close_step(cpi::sg2d_driver, false, sweep_step);
+    });
 }
 
 } // namespace sq3::mod_current_poisson2d

@@ -10,6 +10,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "current_block/current_matrix.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
@@ -20,6 +21,7 @@
 #include "current_poisson/current_poisson_coupled/setup/jacobian_rows.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "main/main_program.hpp"
+#include "numerical_library/templates/bicg_templates.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
 #include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
@@ -72,6 +74,12 @@ struct findings {
     // differ from the node's derivative of its option, its sign and the
     // row's factor, and the nodes where a derivative is not 0.
     int recombination_mismatches = -1, recombination_nodes = 0;
+    // The solve step of a correction, named "Lapack" in 1D and by its
+    // setting in 3D: its lines, and whether its correction and status are
+    // those of BiCGSTAB on the Jacobian's products and diagonal
+    // preconditioner from zero (every entry the same double).
+    std::string solve_lines;
+    bool solve_is_products = false;
 };
 findings found;
 
@@ -185,6 +193,29 @@ void check_jacobian() {
             }
         }
     }
+    {
+        std::vector<double> b = direction(n, 2.1), p(n, 1.0), want(n, 0.0);
+        const std::string name = g::n_2 == 1 ? "Lapack  " : "BiCGSTAB";
+        int status = 0;
+        const auto r = test_support::run_captured([&] {
+            std::vector<double> rhs = b;
+            std::fill(p.begin(), p.end(), 0.0);
+            status = fn::solve_step(name, p, rhs, 300, 1e-10);
+        });
+        found.solve_lines = r.out;
+        int iterations = 300, info = 0;
+        double residual = 1e-10;
+        sq3::bicg_templates::bicgstab_modified(static_cast<int>(n), want, iterations, residual, info, b,
+                                               fc::matvec_df, fc::psolve_jac_current_df);
+        std::string count_line;
+        {
+            sq3::out::capture line;
+            sq3::out::print({"BICGSTAB (no. of iterations): ", iterations});
+            count_line = line.str();
+        }
+        found.solve_is_products =
+            r.status == -1 && status == info && p == want && contains(r.out, count_line);
+    }
     fc::matvec_df(1.0, v, 0.0, jv);
     found.block_error.clear();
     std::vector<double> difference(n);
@@ -247,6 +278,73 @@ void check_jacobian() {
 
 int calls = 0;
 
+// The first contact lines that `out` prints after its first line `after`
+// (all of them, up to the first other line).
+std::vector<std::string> first_contact_lines(const std::string& out, const std::string& after) {
+    std::vector<std::string> lines;
+    bool started = after.empty();
+    for (const std::string& l : test_support::lines_of(out)) {
+        if (!started) {
+            started = l == after;
+            continue;
+        }
+        const bool contact =
+            l.rfind(" Contact no.", 0) == 0 || contains(l, "current through poisson-cluster");
+        if (contact)
+            lines.push_back(l);
+        else if (!lines.empty())
+            break;
+    }
+    return lines;
+}
+
+// Each coupled step: the contact currents of the present fields, as the
+// residual prints them (the fields put back after), against those that the
+// step's first evaluation prints.
+int starts = 0, other_starts = 0;
+void starting_step(bool poisson, bool electrons, bool holes) {
+    namespace g = sq3::gitter;
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    const std::vector<double> phi(sq3::potentials::phiv.begin(), sq3::potentials::phiv.end()),
+        efn(sq3::fermi_level::fermi_nv.begin(), sq3::fermi_level::fermi_nv.end()),
+        efp(sq3::fermi_level::fermi_pv.begin(), sq3::fermi_level::fermi_pv.end());
+    std::vector<double> x;
+    if (poisson) x.insert(x.end(), phi.begin(), phi.end());
+    for (const auto* level : {electrons ? &efn : nullptr, holes ? &efp : nullptr})
+        if (level)
+            for (std::size_t i = 0; i < L; ++i)
+                x.push_back((*level)[i] / q);
+    std::string present;
+    {
+        sq3::out::capture c;
+        fn::poissonl = poisson;
+        fn::fermi_nl = electrons;
+        fn::fermi_pl = holes;
+        fn::total_length = static_cast<int>(x.size());
+        if (poisson) sq3::mod_poisson_block::definepoissonproblem(false);
+        sq3::current_functions::define_current_clusters();
+        std::vector<double> f(x.size());
+        fn::calculate_functional_coupled(x, f);
+        if (poisson) sq3::mod_deallocate_poisson::deallocate_poisson();
+        sq3::mod_deallocate_current::deallocate_current_cluster();
+        std::copy(phi.begin(), phi.end(), sq3::potentials::phiv.begin());
+        sq3::modify_fermi_level::setnewfermilevel(efn, "el");
+        sq3::modify_fermi_level::setnewfermilevel(efp, "hl");
+        present = c.str();
+    }
+    std::string step;
+    {
+        sq3::out::capture c;
+        sq3::mod_current_poisson_coupled::current_poisson_coupled(poisson, electrons, holes);
+        step = c.str();
+    }
+    sq3::out::stream() << step;
+    ++starts;
+    const auto first =
+        first_contact_lines(step, " Solving coupled current-Poisson equation with Newton method...");
+    if (first.empty() || first != first_contact_lines(present, "")) ++other_starts;
+}
+
 // The second coupled step (after one Newton solve and one Poisson step)
 // meets fields away from the start values.
 void checking_step(bool poisson, bool electrons, bool holes) {
@@ -258,7 +356,8 @@ class CoupledNewton : public sq3_data_dir_fixture {
   protected:
     CoupledNewton() : sq3_data_dir_fixture("coupled_newton") {}
 
-    std::string run(const std::string& input, int& status, bool check) {
+    std::string run(const std::string& input, int& status, bool check,
+                    void (*step)(bool, bool, bool) = nullptr) {
         sq3::run_state::reset_all();
         fs::current_path(dir);
         fs::remove_all(dir / "output");
@@ -266,7 +365,9 @@ class CoupledNewton : public sq3_data_dir_fixture {
         sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "run.in"});
         found = {};
         calls = 0;
+        starts = other_starts = 0;
         if (check) cp::coupled_step = checking_step;
+        if (step) cp::coupled_step = step;
         status = 0;
         sq3::out::capture cap;
         try {
@@ -339,8 +440,16 @@ TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
                                                 "implemented yet."};
         EXPECT_EQ(found.stops, stops);
         EXPECT_TRUE(has_line(out, " Solving coupled current-Poisson equation with Newton method..."));
-        EXPECT_TRUE(has_line(
-            out, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."));
+        // The three equations of 1D: BiCGSTAB on the products, whatever
+        // the name handed in, at every correction of the run as in the step.
+        EXPECT_TRUE(found.solve_is_products) << found.solve_lines;
+        EXPECT_TRUE(
+            has_line(found.solve_lines, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."))
+            << found.solve_lines;
+        EXPECT_TRUE(has_line(out, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."));
+        EXPECT_TRUE(contains(out, "\n BICGSTAB (no. of iterations): "));
+        EXPECT_EQ(test_support::other_solver_choice_lines(out), std::vector<std::string>{});
+        EXPECT_FALSE(contains(out, "Warning current_poisson_coupled"));
     }
 }
 
@@ -364,7 +473,29 @@ TEST_F(CoupledNewton, JacobianProductsOfTheThreeDimensionalBlocks) {
         EXPECT_LT(found.transpose_error, 1e-12);
         EXPECT_LT(found.preconditioner_error, 1e-14);
         EXPECT_EQ(found.stops.size(), 4u);
+        // BiCGSTAB on the products in 3D as well, without the 1D choice's line.
+        EXPECT_TRUE(found.solve_is_products) << found.solve_lines;
+        EXPECT_FALSE(contains(found.solve_lines, "set to"));
     }
+}
+
+// Every coupled Newton solve starts from the present potential and levels:
+// its first evaluation prints the contact currents of those fields, in the
+// sweep from 0.3 to 0.6 V at every current-Poisson iteration of every step
+// (a start extrapolated from the last two bias steps would print others
+// from the third step on).
+TEST_F(CoupledNewton, EachSolveStartsFromThePresentFields) {
+    int status = -1;
+    const std::string out =
+        run(diode("", "yes") + "$voltage-sweep\n"
+                               " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1"
+                               "  step-size = 0.1d0\n number-of-steps = 3\n"
+                               "$end_voltage-sweep\n",
+            status, false, starting_step);
+    ASSERT_EQ(status, 0) << test_support::ending(out, 20);
+    EXPECT_GE(starts, 4);
+    EXPECT_EQ(other_starts, 0);
+    EXPECT_FALSE(contains(out, "extrapolation"));
 }
 
 TEST_F(CoupledNewton, SolverChoiceAndTheStepWithoutEquations) {

@@ -43,6 +43,7 @@ namespace {
 // The preconditioner's diagonal of the last build and whether it holds a zero.
 std::vector<double> jacobian_diagonal;
 bool diagonal_has_zero = false;
+bool built = false;
 
 } // namespace
 
@@ -57,6 +58,7 @@ void reset() {
         a->deallocate();
     jacobian_diagonal.clear();
     diagonal_has_zero = false;
+    built = false;
 }
 
 namespace {
@@ -341,9 +343,15 @@ void define_jacobian_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
         *ranges[2 * kind - 1] = p * g::lengvecv;
     }
     gather_jacobian_diagonal();
+    built = true;
+}
+
+bool jacobian_built() {
+    return built;
 }
 
 void deallocate_jacobian_coupled() {
+    built = false;
     jacobian_diagonal.clear();
     const auto release = [](array1<double>& a, const char* message) {
         if (!a.allocated()) {

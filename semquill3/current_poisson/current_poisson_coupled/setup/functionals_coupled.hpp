@@ -45,6 +45,8 @@ extern array1<double> drec_defn8v, drec_defp9v, drec_dphi10v, drec_defp11v, drec
 void define_jacobian_coupled(bool poissonl, bool fermi_nl, bool fermi_pl);
 // Releases what the last build made.
 void deallocate_jacobian_coupled();
+// Whether a build stands that no release has followed.
+bool jacobian_built();
 
 // y := alpha J x + beta y and y := alpha J^T x + beta y (y not read when
 // beta is exactly 0).
