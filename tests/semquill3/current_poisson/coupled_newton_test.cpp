@@ -10,8 +10,10 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "current_block/current_matrix.hpp"
+#include "current_block/matrix_vector_multiplication/current_routines.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
@@ -23,6 +25,7 @@
 #include "main/main_program.hpp"
 #include "numerical_library/templates/bicg_templates.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
+#include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 #include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
 #include "store_data/fermi_level.hpp"
@@ -36,7 +39,9 @@
 #include "text_edit.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -80,6 +85,9 @@ struct findings {
     // preconditioner from zero (every entry the same double).
     std::string solve_lines;
     bool solve_is_products = false;
+    // The cases (alpha, beta) whose J x differs from that of the term-by-term
+    // products in some bit.
+    std::vector<std::string> product_mismatches;
 };
 findings found;
 
@@ -102,6 +110,55 @@ std::string stop_line(const std::function<void()>& call) {
     const auto r = test_support::run_captured(call);
     const auto lines = test_support::lines_of(r.out);
     return r.status == 1 && !lines.empty() ? lines.back() : "no stop";
+}
+
+// y := alpha J x + beta y as the products are laid out term by term: for
+// every row block, column block and term in order, w := 0, w := the term's
+// own product with block j of x (1, v, 0, w), w added to block i of a sum
+// from 0; then y := alpha sum (beta exactly 0) or alpha sum + beta y.
+void term_by_term(double alpha, const std::vector<double>& x, double beta, std::vector<double>& y) {
+    namespace cr = sq3::current_routines;
+    namespace cr3 = sq3::current_routines3d;
+    using product = void (*)(double, std::span<const double>, double, std::span<double>);
+    const std::array<product, 4> plain{cr::current_matvec_coupled_1, cr::current_matvec_coupled_2,
+                                       cr::current_matvec_coupled_3, cr::current_matvec_coupled_4};
+    const std::array<product, 4> rows{cr3::current_matvec_coupled_1_3d, cr3::current_matvec_coupled_2_3d,
+                                      cr3::current_matvec_coupled_3_3d, cr3::current_matvec_coupled_4_3d};
+    const bool aniso = sq3::control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+    const auto L = static_cast<std::size_t>(sq3::gitter::lengvecv);
+    std::vector<double> sum(x.size(), 0.0), w(L);
+    for (int i = 1; i <= fc::dim_problem; ++i)
+        for (int j = 1; j <= fc::dim_problem; ++j)
+            for (int k = 1; k <= fc::mask_numelementsm(i, j); ++k) {
+                const int kind = fc::mask_elementsm(k, i, j);
+                const std::span<const double> v(x.data() + (j - 1) * L, L);
+                std::fill(w.begin(), w.end(), 0.0);
+                const std::array<const sq3::array1<double>*, 14> diagonals{nullptr,
+                                                                           nullptr,
+                                                                           &fc::deriv_dens_efnv,
+                                                                           &fc::deriv_dens_efpv,
+                                                                           nullptr,
+                                                                           nullptr,
+                                                                           nullptr,
+                                                                           nullptr,
+                                                                           &fc::drec_defn8v,
+                                                                           &fc::drec_defp9v,
+                                                                           &fc::drec_dphi10v,
+                                                                           &fc::drec_defp11v,
+                                                                           &fc::drec_defn12v,
+                                                                           &fc::drec_dphi13v};
+                if (kind == 1)
+                    sq3::routines_poisson_class::poisson_matvec(1.0, v, 0.0, w);
+                else if (const auto* d = diagonals[static_cast<std::size_t>(kind)])
+                    for (std::size_t m = 0; m < L; ++m)
+                        w[m] = d->flat()[m] * v[m];
+                else
+                    (aniso ? rows : plain)[static_cast<std::size_t>(kind - 4)](1.0, v, 0.0, w);
+                for (std::size_t m = 0; m < L; ++m)
+                    sum[(i - 1) * L + m] += w[m];
+            }
+    for (std::size_t m = 0; m < y.size(); ++m)
+        y[m] = beta == 0.0 ? alpha * sum[m] : alpha * sum[m] + beta * y[m];
 }
 
 // Set up as the coupled step does, check the Jacobian at the installed
@@ -215,6 +272,19 @@ void check_jacobian() {
         }
         found.solve_is_products =
             r.status == -1 && status == info && p == want && contains(r.out, count_line);
+    }
+    found.product_mismatches.clear();
+    for (const auto& [alpha, beta] : {std::pair{1.0, 0.0}, std::pair{-1.0, 1.0}, std::pair{0.7, -1.3}}) {
+        std::vector<double> y = direction(n, 0.9), want = y;
+        if (beta == 0.0) std::fill(y.begin(), y.end(), std::nan(""));
+        fc::matvec_df(alpha, v, beta, y);
+        term_by_term(alpha, v, beta, want);
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::bit_cast<std::uint64_t>(y[i]) != std::bit_cast<std::uint64_t>(want[i])) {
+                found.product_mismatches.push_back(std::to_string(alpha) + ", " + std::to_string(beta) +
+                                                   " at " + std::to_string(i));
+                break;
+            }
     }
     fc::matvec_df(1.0, v, 0.0, jv);
     found.block_error.clear();
@@ -422,6 +492,7 @@ TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
         for (std::size_t b = 0; b < 3; ++b)
             EXPECT_LT(found.block_error[b], 1e-4) << "equation " << b + 1;
         EXPECT_LT(found.transpose_error, 1e-12);
+        EXPECT_EQ(found.product_mismatches, std::vector<std::string>{});
         for (int e : found.elements)
             EXPECT_EQ(e, 2 * found.lengvecv - 2);
         EXPECT_LT(found.preconditioner_error, 1e-14);
@@ -471,6 +542,7 @@ TEST_F(CoupledNewton, JacobianProductsOfTheThreeDimensionalBlocks) {
             EXPECT_LT(found.scaled_error[b], 1e-4) << "equation " << b + 1;
         }
         EXPECT_LT(found.transpose_error, 1e-12);
+        EXPECT_EQ(found.product_mismatches, std::vector<std::string>{});
         EXPECT_LT(found.preconditioner_error, 1e-14);
         EXPECT_EQ(found.stops.size(), 4u);
         // BiCGSTAB on the products in 3D as well, without the 1D choice's line.

@@ -55,8 +55,9 @@ void tmatvec_df(double alpha, std::span<const double> x, double beta, std::span<
 // x := b / d, d the main diagonal of the diagonal blocks of J, gathered
 // once per build of J.
 void psolve_jac_current_df(std::span<double> x, std::span<const double> b);
-// Gathers d again from the current terms; define_jacobian_coupled calls it,
-// a caller that changes a term by hand calls it after.
+// Gathers d again from the current terms, and has the next product take
+// them afresh; define_jacobian_coupled calls it, a caller that changes a
+// term by hand calls it after.
 void gather_jacobian_diagonal();
 
 // Installs an unknown vector laid out for the three flags: the potential
