@@ -46,9 +46,11 @@ bool diagonal_has_zero = false;
 bool built = false;
 
 // Row m of a matrix term applied to a block vector v, as the term's own
-// product routine forms it: `first`(m) v(m) (after 0 + where `from_zero`),
-// then value(e) v(index(e)) added in the order e = start(m) .. start(m + 1)
-// - 1, which is the order in which the routine adds them to that row.
+// product routine forms it: first(m) v(m) (after 0 + where `from_zero`),
+// then value(e) v(index(e) + 1) added for e = start(m) + 1 .. start(m + 1),
+// in the order in which the routine adds them to that row (1-based through
+// at1; the offsets in start and the columns in index count from 0, as the
+// product's loop reads them).
 struct ordered_rows {
     bool from_zero = false;
     std::vector<double> first, value;
@@ -278,28 +280,32 @@ void apply_term(int kind, bool transposed, std::span<const double> v, std::span<
 // elements. `first` is the factor that starts each row.
 void coordinate_rows(int elements, const int* rows, const int* columns, const double* values, bool both,
                      std::span<const double> first, ordered_rows& o) {
-    const auto L = static_cast<std::size_t>(g::lengvecv);
+    const int L = g::lengvecv;
+    const auto n = static_cast<std::size_t>(elements);
+    const std::span<const int> row(rows, n), column(columns, n);
+    const std::span<const double> value(values, n);
     o.from_zero = false;
     o.first.assign(first.begin(), first.end());
-    o.start.assign(L + 1, 0);
-    for (int e = 0; e < elements; ++e) {
-        ++o.start[static_cast<std::size_t>(rows[e])];
-        if (both) ++o.start[static_cast<std::size_t>(columns[e])];
+    // Counts first: at1(start, m + 1) the entries of row m; then the offsets.
+    o.start.assign(static_cast<std::size_t>(L) + 1, 0);
+    for (int e = 1; e <= elements; ++e) {
+        ++at1(o.start, at1(row, e) + 1);
+        if (both) ++at1(o.start, at1(column, e) + 1);
     }
-    for (std::size_t m = 1; m <= L; ++m)
-        o.start[m] += o.start[m - 1];
-    const auto count = static_cast<std::size_t>(o.start[L]);
-    o.index.resize(count);
-    o.value.resize(count);
+    for (int m = 1; m <= L; ++m)
+        at1(o.start, m + 1) += at1(o.start, m);
+    o.index.resize(static_cast<std::size_t>(at1(o.start, L + 1)));
+    o.value.resize(o.index.size());
+    // The next free place of every row, 0-based as the offsets.
     std::vector<int> next(o.start.begin(), o.start.end() - 1);
-    const auto put = [&](int row, int column, double value) {
-        const auto at = static_cast<std::size_t>(next[static_cast<std::size_t>(row - 1)]++);
-        o.index[at] = column - 1;
-        o.value[at] = value;
+    const auto put = [&](int r, int c, double v) {
+        const int at = at1(next, r)++ + 1;
+        at1(o.index, at) = c - 1;
+        at1(o.value, at) = v;
     };
-    for (int e = 0; e < elements; ++e) {
-        put(rows[e], columns[e], values[e]);
-        if (both) put(columns[e], rows[e], values[e]);
+    for (int e = 1; e <= elements; ++e) {
+        put(at1(row, e), at1(column, e), at1(value, e));
+        if (both) put(at1(column, e), at1(row, e), at1(value, e));
     }
 }
 
@@ -309,8 +315,8 @@ void matrix_rows(int kind, ordered_rows& o) {
     if (kind == 1) {
         // t = (diag + 0) x, then both triangles of every stored pair.
         std::vector<double> first(L);
-        for (std::size_t m = 0; m < L; ++m)
-            first[m] = poisson::diagv.flat()[m] + 0.0;
+        for (int m = 1; m <= g::lengvecv; ++m)
+            at1(first, m) = poisson::diagv(m) + 0.0;
         const int ne = poisson::nummaelemente;
         const int* rows = poisson::matrixindicesm.data();
         coordinate_rows(ne, rows, rows + poisson::matrixindicesm.extent(1), poisson::matrixwertev.data(),
@@ -328,14 +334,16 @@ void matrix_rows(int kind, ordered_rows& o) {
         }
         o.from_zero = true;
         o.first.assign(sa.flat().begin(), sa.flat().begin() + static_cast<std::ptrdiff_t>(L));
+        // Row i's entries stand at ija(i) .. ija(i + 1) - 1.
+        const int n = g::lengvecv;
         o.start.resize(L + 1);
-        for (std::size_t m = 0; m <= L; ++m)
-            o.start[m] = ija.flat()[m] - ija.flat()[0];
-        o.index.resize(static_cast<std::size_t>(o.start[L]));
+        for (int i = 1; i <= n + 1; ++i)
+            at1(o.start, i) = ija(i) - ija(1);
+        o.index.resize(static_cast<std::size_t>(at1(o.start, n + 1)));
         o.value.resize(o.index.size());
-        for (std::size_t e = 0; e < o.index.size(); ++e) {
-            o.index[e] = ija.flat()[L + 1 + e] - 1;
-            o.value[e] = sa.flat()[L + 1 + e];
+        for (int e = 1; e <= static_cast<int>(o.index.size()); ++e) {
+            at1(o.index, e) = ija(n + 1 + e) - 1;
+            at1(o.value, e) = sa(n + 1 + e);
         }
         return;
     }
