@@ -853,14 +853,14 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
 // 1e-9 of the 0.025 V current (zero by symmetry, the rest rounding). On
 // 3996 cells BiCGSTAB breaks down at 0 V and the Newton ends at its limit:
 // the run says once that it leaves those solves for the band LU, solves
-// that step again and the rest with it, and conserves its current as the
-// block iteration's. (Before the rows were weighted by their rounding
+// that Newton again and the rest of the run with it, and conserves its
+// current as the block iteration's. (Before the rows were weighted by their rounding
 // floor, BiCGSTAB stopped at its iteration limit short of the solution: at
 // 0.1 V the p contact of 3996 cells gave 0.4881e-3 and 0.5859e-3 A/m^2
 // against the n contact's 0.4896e-3.)
 TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
-    const auto sweep = [](int nodes, const std::string& method_line) {
-        std::string s = replaced(diode_2um(" coupled-current-poisson-residual = 1d-14\n"),
+    const auto sweep = [](int nodes, const std::string& extra, const std::string& method_line) {
+        std::string s = replaced(diode_2um(" coupled-current-poisson-residual = 1d-14\n" + extra),
                                  " current-poisson-method = block-iterative\n", method_line);
         s = replaced(s, " x-nodes        = 1 245 245 1",
                      " x-nodes        = 1 " + std::to_string(nodes) + " " + std::to_string(nodes) + " 1");
@@ -869,35 +869,55 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
     const auto iv = [&](const char* column) {
         return iv_column(current_dir() / "IV_characteristics1D.dat", column);
     };
-    const std::string leaves =
-        " Warning current_poisson_coupled: The Newton solve of bias step 0 did not converge "
-        "(the Newton corrections solved by BiCGSTAB on the products with the Jacobian, "
+    const std::string corrections =
+        " (the Newton corrections solved by BiCGSTAB on the products with the Jacobian, "
         "preconditioned by its diagonal).";
+    const std::vector<double> at_245{1.737380995e-09, 6.263765336e-09, 18.082380639e-09, 48.971376327e-09};
+    // The last case limits BiCGSTAB to 20 iterations a solve: the Newton of
+    // 0.025 V then stalls above the rows' floor, or its line search stops on
+    // the round-off of a step that does not descend (which of the two turns
+    // on the rounding of the kernel); either way the run leaves BiCGSTAB
+    // there and its band LU gives the currents of 496 nodes.
     const struct {
         int nodes;
+        std::string extra;
         std::vector<double> before; // A/cm^2, 0.025 .. 0.1 V; empty: none to compare
-        bool leaves_bicgstab;
+        int leaves_at;              // the bias step at which the run leaves BiCGSTAB; -1: none
     } cases[] = {
-        {245, {1.737380995e-09, 6.263765336e-09, 18.082380639e-09, 48.971376327e-09}, false},
-        {995, {1.737209467e-09, 6.263092688e-09, 18.080036891e-09, 48.962206364e-09}, false},
-        {1997, {}, true},
+        {245, "", at_245, -1},
+        {995, "", {1.737209467e-09, 6.263092688e-09, 18.080036891e-09, 48.962206364e-09}, -1},
+        {1997, "", {}, 0},
+        {245, " current-poisson-lin-eq-solv-iterations = 20\n", at_245, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nodes);
+        SCOPED_TRACE(c.extra);
         fs::remove_all(dir / "output");
-        const auto r = run(sweep(c.nodes, ""));
+        const auto r = run(sweep(c.nodes, c.extra, ""));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         EXPECT_TRUE(contains(r.out, "\n BICGSTAB (no. of iterations): "));
         EXPECT_EQ(test_support::other_solver_choice_lines(r.out), std::vector<std::string>{});
-        const std::size_t leaving = r.out.find(leaves);
-        EXPECT_EQ(leaving != std::string::npos, c.leaves_bicgstab);
-        EXPECT_EQ(
-            r.out.find(" Warning current_poisson_coupled:", leaving == std::string::npos ? 0 : leaving + 1),
-            std::string::npos)
-            << "the run leaves BiCGSTAB once";
         const std::string bicgstab = " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'.\n";
         EXPECT_TRUE(contains(r.out, bicgstab));
-        if (c.leaves_bicgstab) {
+        const std::size_t leaving = r.out.find(" Warning current_poisson_coupled:");
+        EXPECT_EQ(leaving != std::string::npos, c.leaves_at >= 0);
+        if (leaving != std::string::npos) {
+            EXPECT_EQ(r.out.find(" Warning current_poisson_coupled:", leaving + 1), std::string::npos)
+                << "the run leaves BiCGSTAB once";
+            const std::string newton = " Warning current_poisson_coupled: The Newton solve of bias step " +
+                                       std::to_string(c.leaves_at);
+            const bool unconverged = has_line(r.out, newton + " did not converge" + corrections),
+                       stopped = has_line(r.out, newton + " stopped" + corrections);
+            EXPECT_TRUE(unconverged || stopped);
+            // What ended it: the stop of its line search, or its limit or a
+            // line search that stalled above the rows' floor.
+            const std::string before = r.out.substr(0, leaving);
+            if (stopped)
+                EXPECT_TRUE(has_line(before, " Error linesearch: Round-off problem in Newton algorithm."));
+            else
+                EXPECT_TRUE(
+                    has_line(before, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.") ||
+                    has_line(before, " Warning newton: Spurious convergence (gradient of funcV zero)."));
             EXPECT_TRUE(has_line(r.out,
                                  " From there on the run solves the Newton corrections with the band LU "
                                  "of the Jacobian gathered into one matrix, and this Newton solve again."));
@@ -916,7 +936,7 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
                 << 0.025 * static_cast<double>(s) << " V";
         if (c.before.empty()) {
             fs::remove_all(dir / "output");
-            const auto b = run(sweep(c.nodes, " current-poisson-method = block-iterative\n"));
+            const auto b = run(sweep(c.nodes, c.extra, " current-poisson-method = block-iterative\n"));
             ASSERT_EQ(b.status, 0) << test_support::ending(b.out, 20);
             const auto reference = iv("CUR_TOTAL001[A/m^2]");
             ASSERT_EQ(reference.size(), 5u);
