@@ -26,7 +26,6 @@ double nonlinpoissoncgresidual1d, nonlinpoissoncgresidual2d, nonlinpoissoncgresi
 std::string currentpoissonmethod1d, currentpoissonmethod2d, currentpoissonmethod3d;
 bool currentpoissonmethodcouplealll;
 std::string currentpoissonlineqsolv1d, currentpoissonlineqsolv2d, currentpoissonlineqsolv3d;
-bool currentpoissonlineqsolvgiven1d;
 int currentpoissonlineqsolviter1d, currentpoissonlineqsolviter2d, currentpoissonlineqsolviter3d;
 double currentpoissonlineqsolvresid1d, currentpoissonlineqsolvresid2d, currentpoissonlineqsolvresid3d;
 int currentpoissoniterations1d, currentpoissoniterations2d, currentpoissoniterations3d;
@@ -169,7 +168,6 @@ void set_defaults() {
     currentpoissonmethodcouplealll = true;
     set3(currentpoissonlineqsolv1d, currentpoissonlineqsolv2d, currentpoissonlineqsolv3d,
          std::string("BiCGSTAB"));
-    currentpoissonlineqsolvgiven1d = false;
     set3(currentpoissonlineqsolviter1d, currentpoissonlineqsolviter2d, currentpoissonlineqsolviter3d, 4000,
          4000, 10000);
     set3(currentpoissonlineqsolvresid1d, currentpoissonlineqsolvresid2d, currentpoissonlineqsolvresid3d,

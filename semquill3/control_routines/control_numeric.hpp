@@ -46,9 +46,6 @@ extern std::string currentpoissonmethod1d, currentpoissonmethod2d, currentpoisso
 extern bool currentpoissonmethodcouplealll;
 // "BiCGSTAB", "Lapack", "PCG_DREM", "QMRducpl"
 extern std::string currentpoissonlineqsolv1d, currentpoissonlineqsolv2d, currentpoissonlineqsolv3d;
-// Whether the input named the 1D solver: the coupled Newton of a 1D device
-// solves by a band LU unless an input asks for BiCGSTAB.
-extern bool currentpoissonlineqsolvgiven1d;
 extern int currentpoissonlineqsolviter1d, currentpoissonlineqsolviter2d, currentpoissonlineqsolviter3d;
 extern double currentpoissonlineqsolvresid1d, currentpoissonlineqsolvresid2d, currentpoissonlineqsolvresid3d;
 extern int currentpoissoniterations1d, currentpoissoniterations2d, currentpoissoniterations3d;

@@ -259,7 +259,6 @@ void add_current_poisson(std::vector<handler>& h) {
                                         std::string_view unavailable) {
                  return [&e, t, value, prefix, unavailable](entry&) {
                      t(e) = value;
-                     if (e.dim == 1) cn::currentpoissonlineqsolvgiven1d = true;
                      if (!e.match) return;
                      out::print({e.dim_text("Linear equation solver for Current-Poisson in %D set via "
                                             "input file")});

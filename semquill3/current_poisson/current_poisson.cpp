@@ -45,8 +45,10 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace sq3::mod_current_poisson {
@@ -1097,10 +1099,46 @@ void warn_rates_not_taken() {
                   std::to_string(g.line) + ", " + g.keyword);
 }
 
+// The coupled method's step `solve` (its iterations and closing checks),
+// run once. Where the checks find the step unconverged and its Newton
+// solves took the BiCGSTAB solves of their corrections, the run leaves them
+// for those of the gathered Jacobian (mod_current_poisson_coupled); a
+// classical step is then solved again from the fields it started from,
+// what its first attempt noted unconverged forgotten. A step with quantum
+// densities keeps its result: its states have moved on with the attempt.
+void with_gathered_fallback(const std::function<void()>& solve) {
+    namespace cpc = mod_current_poisson_coupled;
+    if (cpc::gathered_solves) {
+        solve();
+        return;
+    }
+    const bool classical = poisson_control::classl;
+    std::optional<kept_fields> start;
+    if (classical) start.emplace(false);
+    const std::size_t noted_before = unconverged_steps.size();
+    const int poisson_before = mod_non_linear_poisson::unconverged_solves;
+    cpc::products_tried = false;
+    solve();
+    if (noted_call != driver_calls || !cpc::products_tried || cpc::gathered_solves) return;
+    if (!classical) {
+        cpc::leave_products("The checks found " + cpc::step_words() + " not converged",
+                            "from the next step on");
+        return;
+    }
+    cpc::leave_products("The checks found " + cpc::step_words() + " not converged",
+                        "and this step again from its start");
+    start->restore();
+    unconverged_steps.resize(noted_before);
+    mod_non_linear_poisson::unconverged_solves = poisson_before;
+    noted_call = -1;
+    solve();
+}
+
 } // namespace
 
 void current_poisson(std::optional<int> sweep_step) {
     ++driver_calls;
+    mod_current_poisson_coupled::bias_step = sweep_step;
     if (module_common_masks::domain_dimension == 3 && cn::currentpoissonmethod3d.substr(0, 7) == "anisotr")
         warn_rates_not_taken();
     const int dim = module_common_masks::domain_dimension;
@@ -1112,15 +1150,17 @@ void current_poisson(std::optional<int> sweep_step) {
         block_step(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, classical_driver);
         return;
     }
-    out::print({"Solving coupled Current-Poisson equation."});
-    const bool quantum = !poisson_control::classl;
-    if (quantum) allocate_potv_old(classical_driver);
-    if (dim == 1)
-        coupled_1d(s, carriers, nonlin_tol, w.phi_old, w.n_old, w.p_old, sweep_step);
-    else if (dim == 2 || dim == 3)
-        coupled_2d3d(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step);
-    if (quantum) pass_over_mod::potv_old.deallocate();
-    close_step(classical_driver, false, sweep_step);
+    with_gathered_fallback([&] {
+        out::print({"Solving coupled Current-Poisson equation."});
+        const bool quantum = !poisson_control::classl;
+        if (quantum) allocate_potv_old(classical_driver);
+        if (dim == 1)
+            coupled_1d(s, carriers, nonlin_tol, w.phi_old, w.n_old, w.p_old, sweep_step);
+        else if (dim == 2 || dim == 3)
+            coupled_2d3d(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step);
+        if (quantum) pass_over_mod::potv_old.deallocate();
+        close_step(classical_driver, false, sweep_step);
+    });
 }
 
 } // namespace sq3::mod_current_poisson
@@ -1130,6 +1170,7 @@ namespace sq3::mod_current_poisson2d {
 void current_poisson_sg2d(std::optional<int> sweep_step) {
     namespace cpi = mod_current_poisson;
     ++cpi::driver_calls;
+    mod_current_poisson_coupled::bias_step = sweep_step;
     const cpi::settings s = cpi::settings_of(module_common_masks::domain_dimension);
     const std::string carriers = mod_transport_models::getchargecarriersc();
     cpi::work_arrays w = cpi::allocate_work(cpi::sg2d_driver);
@@ -1137,8 +1178,10 @@ void current_poisson_sg2d(std::optional<int> sweep_step) {
         cpi::block_step(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, cpi::sg2d_driver);
         return;
     }
-    cpi::coupled_sg2d(s, carriers, w, sweep_step);
-    cpi::close_step(cpi::sg2d_driver, false, sweep_step);
+    cpi::with_gathered_fallback([&] {
+        cpi::coupled_sg2d(s, carriers, w, sweep_step);
+        cpi::close_step(cpi::sg2d_driver, false, sweep_step);
+    });
 }
 
 } // namespace sq3::mod_current_poisson2d

@@ -56,12 +56,21 @@ inline std::vector<std::string> lines_without_failed_attempts(const std::string&
     return kept;
 }
 
+// Whether `line` says that the run solves the step it has just closed again
+// from its start (the coupled Newton leaving its BiCGSTAB solves): the
+// step's lines before it are those of an attempt the run does not keep.
+inline bool step_solved_again(const std::string& line) {
+    return line.rfind(" From there on the run solves the Newton corrections with ", 0) == 0 &&
+           line.ends_with(" and this step again from its start.");
+}
+
 // The records of the steps as the run left them: the attempts of steps
 // solved again are left out.
 inline std::vector<conservation_record> conservation_records(const std::string& out) {
     const std::vector<std::string> lines = lines_without_failed_attempts(out);
     std::vector<conservation_record> records;
     for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (step_solved_again(lines[l]) && !records.empty()) records.pop_back();
         if (lines[l].find("conservation of current") == std::string::npos) continue;
         conservation_record r{lines[l], {}};
         for (std::size_t k = l + 1; k < lines.size() && r.checks.empty(); ++k) {
@@ -89,7 +98,8 @@ inline std::vector<std::string> conservation_line_faults(const std::string& out)
 
 // The total current of contact `contact` of every step as the contact table
 // of the step's last attempt prints it (ten digits, in the unit of the log),
-// and the steps that the closing lines name unconverged.
+// and the steps that the closing lines name unconverged. A step that the
+// run solves again from its start counts with the table of its second solve.
 struct step_currents {
     std::vector<double> total;
     std::vector<int> unconverged;
@@ -103,6 +113,7 @@ inline step_currents step_currents_of(const std::string& out, int contact = 1) {
                       steps = " Warning main: Those bias steps (sweep_step):";
     for (const auto& l : lines_without_failed_attempts(out)) {
         if (l.rfind(key, 0) == 0) r.total.push_back(std::stod(l.substr(key.size(), 22)));
+        if (step_solved_again(l) && !r.total.empty()) r.total.pop_back();
         if (l.rfind(steps, 0) == 0) {
             std::istringstream in(l.substr(steps.size()));
             for (int s; in >> s;)

@@ -34,6 +34,20 @@ inline bool has_line(const std::string& text, const std::string& line) {
     return false;
 }
 
+// The lines of `text` that name the linear solver of a coupled Newton
+// correction ("CurrentPoissonLinEqSolv set to") other than the three that
+// the solver's choice prints: BiCGSTAB, and the band LU of the electron or
+// the hole block alone.
+inline std::vector<std::string> other_solver_choice_lines(const std::string& text) {
+    const std::string choice = " newton_corr_coupled: CurrentPoissonLinEqSolv set to ";
+    std::vector<std::string> other;
+    for (const std::string& l : lines_of(text))
+        if (l.find("CurrentPoissonLinEqSolv set to") != std::string::npos && l != choice + "'BiCGSTAB'." &&
+            l != choice + "'Lapack' (1)." && l != choice + "'Lapack' (2).")
+            other.push_back(l);
+    return other;
+}
+
 // A working directory for a run of a shipped example: the data files of
 // semquill3 and the example (a path below examples/) as "run.in". The options
 // run in it and let semquill find its installation folder.

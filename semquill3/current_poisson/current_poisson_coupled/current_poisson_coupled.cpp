@@ -69,8 +69,18 @@ std::vector<double> row_floorv, row_floor_unscaledv;
 // weighted by 1/tolerance, would decide every line search.
 double level_scale = 0.0;
 
+namespace {
+
+// The evaluations of F and builds of J under way: one that a stop ends
+// stays counted, which tells a stop of theirs from one of the line search
+// or of a linear solve.
+int open_evaluations = 0;
+
+} // namespace
+
 void reset() {
     level_scale = 0.0;
+    open_evaluations = 0;
     total_length = 0;
     poissonl = fermi_nl = fermi_pl = false;
     row_floorv.clear();
@@ -279,11 +289,9 @@ void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_re
     const auto poisson_end = f.begin() + static_cast<std::ptrdiff_t>(poisson ? L : 0);
     if (!poisson_residual) std::fill(f.begin(), poisson_end, 0.0);
     if (!current_residual) std::fill(poisson_end, f.end(), 0.0);
-    // The conjugate gradient of PCG_DREM solves one carrier's block alone;
-    // a step of the Poisson equation or of both carriers takes BiCGSTAB.
-    const bool pcg_drem = of_dimension(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
-                                       cn::currentpoissonlineqsolv3d) == "PCG_DREM";
-    newton_corr_coupled(p, x, f, (poisson || count > 1) && pcg_drem ? "BiCGSTAB" : std::string_view{});
+    // The step measures how far the fields lie from their solution: its
+    // correction is solved with the gathered Jacobian.
+    newton_corr_coupled(p, x, f, correction_solves::gathered);
     // Newton-1 keeps the Jacobian for its gradient; nothing asks for it here.
     if (cn::newtonmethodc == "Newton-1") fc::deallocate_jacobian_coupled();
     offset = 0;
@@ -308,6 +316,7 @@ void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_re
 }
 
 void calculate_functional_coupled(std::span<const double> xv, std::span<double> fv) {
+    ++open_evaluations;
     if (static_cast<int>(xv.size()) != total_length) {
         out::print({"Error calculate_functional_coupled: SIZE(xV) /= total_length"});
         stop();
@@ -369,30 +378,42 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
         offset += L;
     }
     if (fermi_pl) carrier_residual("hl", 2, cblock(), block(fv), block(row_floorv), true, unscaled_block());
+    --open_evaluations;
 }
 
-int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance) {
+bool products_run_bicgstab() {
+    if (dimension() == 1) return poissonl || (fermi_nl && fermi_pl);
+    return of_dimension(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
+                        cn::currentpoissonlineqsolv3d) == "BiCGSTAB";
+}
+
+int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance,
+               correction_solves solves) {
     const int n = static_cast<int>(p.size());
     const bool one_carrier = !poissonl && fermi_nl != fermi_pl;
+    const bool gathered = solves == correction_solves::gathered;
     if (dimension() == 1) {
-        // The coupled 1D Jacobian is a narrow band in the interleaved
-        // numbering: its LU is exact and linear in the grid, where BiCGSTAB
-        // with the diagonal preconditioner stops at its iteration limit
-        // short of the solution. BiCGSTAB runs when the input asks for it.
+        // The name is chosen here, whatever the input gives: the band LU for
+        // one carrier alone, BiCGSTAB for every other combination.
         if (one_carrier) {
             name = "Lapack  ";
             out::print({fermi_nl ? "newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (1)."
                                  : "newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (2)."});
-        } else if (cn::currentpoissonlineqsolvgiven1d && name == "BiCGSTAB") {
-            out::print({"newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."});
-        } else {
+        } else if (gathered) {
+            // The band LU of the gathered Jacobian, which the failure
+            // warning below names as it names the band LU of one block.
             name = "Lapack  ";
-            out::print({"newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."});
+        } else {
+            name = "BiCGSTAB";
+            out::print({"newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."});
         }
+    } else if (gathered && name == "PCG_DREM" && !one_carrier) {
+        // The conjugate gradient solves one carrier's block alone.
+        name = "BiCGSTAB";
     }
     int status = 0;
     double residual = tolerance;
-    if (name == "BiCGSTAB" && dimension() > 1) {
+    if (name == "BiCGSTAB" && gathered) {
         jacobian_rows::matrix a;
         jacobian_rows::gather(a);
         std::vector<double> rows(static_cast<std::size_t>(n)), x(static_cast<std::size_t>(n));
@@ -431,11 +452,9 @@ int solve_step(std::string name, std::span<double> p, std::span<double> b, int i
 }
 
 void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv,
-                         std::string_view solver) {
-    const std::string name = solver.empty()
-                                 ? of_dimension(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
-                                                cn::currentpoissonlineqsolv3d)
-                                 : std::string(solver);
+                         correction_solves solves) {
+    const std::string name = of_dimension(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
+                                          cn::currentpoissonlineqsolv3d);
     const int iterations = of_dimension(cn::currentpoissonlineqsolviter1d, cn::currentpoissonlineqsolviter2d,
                                         cn::currentpoissonlineqsolviter3d);
     const double tolerance =
@@ -458,12 +477,14 @@ void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::
         // potentials many times: they are computed once.
         std::optional<present_densities::reuse_scope> reuse;
         if (dimension() == 1) reuse.emplace();
+        ++open_evaluations;
         fc::define_jacobian_coupled(poissonl, fermi_nl, fermi_pl);
+        --open_evaluations;
     }
     std::fill(pv.begin(), pv.end(), 0.0);
     for (std::size_t i = 0; i < aux_fv.size(); ++i)
         aux_fv[i] = -fv[i];
-    solve_step(name, pv, aux_fv, iterations, tolerance);
+    solve_step(name, pv, aux_fv, iterations, tolerance, solves);
     const std::string& method = cn::newtonmethodc;
     if (method == "Newton-1") return;
     if (method == "Newton-2" || method == "Newton-3") {
@@ -475,8 +496,10 @@ void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::
 }
 
 void calc_grad_coupled(std::span<const double>, std::span<const double> fv, std::span<double> gradv) {
+    ++open_evaluations;
     fc::tmatvec_df(1.0, fv, 0.0, gradv);
     fc::deallocate_jacobian_coupled();
+    --open_evaluations;
 }
 
 void lapack_solver(int n, std::span<double> b, std::span<double> p, int& status) {
@@ -629,74 +652,18 @@ void pcg_drem(int n, std::span<double> p, std::span<double> b, int symmetric, in
 namespace sq3::mod_current_poisson_coupled {
 
 bool last_solve_converged = true;
+std::optional<int> bias_step;
+bool gathered_solves = false;
+bool products_tried = false;
 
 namespace {
 
-// A converged solution of the 1D coupled equations and the contact voltages
-// it was solved at; the last two start the next bias step.
-struct bias_solution {
-    std::vector<double> voltages;
-    std::vector<double> x;
-};
-std::vector<bias_solution> solved_biases;
-std::array<bool, 3> solved_equations{};
-
 const run_state::registrar registered{[] {
     last_solve_converged = true;
-    solved_biases.clear();
-    solved_equations = {};
+    bias_step.reset();
+    gathered_solves = false;
+    products_tried = false;
 }};
-
-std::vector<double> contact_voltages() {
-    std::vector<double> v;
-    for (const current::current_cluster& contact : current::current_clusterm)
-        v.push_back(contact.voltage);
-    return v;
-}
-
-// The start of a new bias step from the last two solutions: their linear
-// extrapolation to the new contact voltages, where the voltages moved along
-// the line through the last two; none otherwise. The extrapolation moves
-// the boundary values of the potential and of the levels exactly with the
-// contacts and the interior with them, where the previous solution leaves
-// the levels at the moved contact off by the whole bias step: the first
-// Newton steps from there are cut short by the line search.
-std::optional<std::vector<double>> extrapolated_start(const std::vector<double>& voltages) {
-    if (solved_biases.size() < 2) return std::nullopt;
-    const bias_solution& last = solved_biases.back();
-    const bias_solution& before = solved_biases.front();
-    if (last.voltages.size() != voltages.size() || before.voltages.size() != voltages.size())
-        return std::nullopt;
-    double dot = 0.0, old_square = 0.0, new_square = 0.0;
-    for (int i = 1; i <= static_cast<int>(voltages.size()); ++i) {
-        const double d_old = at1(last.voltages, i) - at1(before.voltages, i);
-        const double d_new = at1(voltages, i) - at1(last.voltages, i);
-        dot += d_old * d_new;
-        old_square += d_old * d_old;
-        new_square += d_new * d_new;
-    }
-    if (old_square == 0.0 || new_square == 0.0) return std::nullopt;
-    // Not from an unbiased solution: from there the minority levels grow
-    // with exp(qV / k_B T), not in proportion, and the extrapolation starts
-    // the next step farther off than the last solution does.
-    const auto [low, high] = std::minmax_element(before.voltages.begin(), before.voltages.end());
-    if (*low == *high) return std::nullopt;
-    const double t = dot / old_square;
-    // Off the line by more than 1e-6 of the step: another sweep direction.
-    if (new_square - t * dot > 1e-12 * new_square) return std::nullopt;
-    std::vector<double> x(last.x.size());
-    for (int m = 1; m <= static_cast<int>(x.size()); ++m)
-        at1(x, m) = at1(last.x, m) + t * (at1(last.x, m) - at1(before.x, m));
-    return x;
-}
-
-// Keeps the converged solution x at the contact voltages, replacing the
-// last one if it was solved at the same voltages.
-void keep_solution(const std::vector<double>& voltages, const std::vector<double>& x) {
-    if (!solved_biases.empty() && solved_biases.back().voltages == voltages) solved_biases.pop_back();
-    if (solved_biases.size() == 2) solved_biases.erase(solved_biases.begin());
-    solved_biases.push_back({voltages, x});
-}
 
 // An evaluation of F: the point, F there and the floors of its rows as an
 // evaluation with level_scale 0 gives them.
@@ -728,7 +695,27 @@ double row_weights(std::span<const double> x, double tolerance, double level_sca
     return 0.5 * sum;
 }
 
+// How a Newton solve ended.
+enum class ending { converged, unconverged, not_a_number, stopped };
+
 } // namespace
+
+std::string step_words() {
+    return bias_step ? "bias step " + std::to_string(*bias_step) : "the present step";
+}
+
+void leave_products(const std::string& failure, const std::string& then) {
+    gathered_solves = true;
+    const std::string other =
+        functionals_newton_coupled::dimension() == 1
+            ? "the band LU of the Jacobian gathered into one matrix"
+            : "BiCGSTAB on the Jacobian gathered into one matrix, its rows scaled and reordered, "
+              "preconditioned by their band LU or incomplete LU factorisation";
+    out::line(" Warning current_poisson_coupled: " + failure +
+              " (the Newton corrections solved by BiCGSTAB on the products with the Jacobian, "
+              "preconditioned by its diagonal).");
+    out::line(" From there on the run solves the Newton corrections with " + other + ", " + then + ".");
+}
 
 void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     namespace cn = control_numeric;
@@ -776,91 +763,108 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     };
     if (fermi_nl) pack(fermi_level::fermi_nv);
     if (fermi_pl) pack(fermi_level::fermi_pv);
-    // 1D: a new bias step starts from the extrapolation of the last two
-    // solutions when that is nearer a root than the present fields.
     const bool one_d = fn::dimension() == 1 && g::lengvecv > 0;
-    const std::array<bool, 3> equations{poissonl, fermi_nl, fermi_pl};
-    if (equations != solved_equations) solved_biases.clear();
-    solved_equations = equations;
-    const std::vector<double> voltages = contact_voltages();
-    std::optional<std::vector<double>> start;
-    if (one_d) start = extrapolated_start(voltages);
-    if (start && start->size() != x.size()) start.reset();
     out::write("(A,I7)", {" Max. iterations = ", limit});
     out::write("(A,EN22.9)", {" Residual        = ", tolerance});
-    // The rows are tested against the larger of the tolerance and their
-    // rounding floor: every row is divided by that bound at the start point,
-    // so that the solvers' tests and line searches see each row in units of
-    // what it can reach. Rows of a majority carrier stand at a floor of
-    // terms near 1e9 A/m^2, far above the residual left in the rows of the
-    // other carrier; unweighted, their noise would decide every line search.
-    // 1D: the densities of a point of the Newton path are computed once for
-    // its residual and its Jacobian (the Jacobian follows the residual at the
-    // accepted point), and again only where the potential or a level moved.
-    std::optional<present_densities::reuse_scope> reuse;
-    if (one_d) reuse.emplace();
-    std::vector<double> weights;
     // 1D floors count every level at least at k_B T / q.
     const double level_scale = one_d ? physical_data::kbt : 0.0;
-    evaluation at_start, at_extrapolation;
-    const double present = row_weights(x, tolerance, level_scale, weights, at_start);
-    std::vector<double> start_weights;
-    if (start && row_weights(*start, tolerance, level_scale, start_weights, at_extrapolation) < present) {
-        out::print({"Start: the extrapolation of the last two bias steps."});
-        x = std::move(*start);
-        weights = std::move(start_weights);
-        at_start = std::move(at_extrapolation);
-    }
-    out::line(" The residuals below are in units of the larger of this bound and each row's rounding floor.");
-    const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
-        std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
-    };
-    const auto correction = [](std::span<double> p, std::span<const double> x, std::span<const double> f) {
-        fn::newton_corr_coupled(p, x, f);
-    };
-    // The Newton's first F is that of its start, which the weights were
-    // found with: F and its floors are taken from there, the fields of the
-    // start installed again.
-    const auto functional = [&at_start](std::span<const double> xv, std::span<double> fv) {
-        const bool same = !at_start.x.empty() && xv.size() == at_start.x.size() &&
-                          std::equal(xv.begin(), xv.end(), at_start.x.begin(), [](double a, double b) {
-                              return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-                          });
-        if (!same) {
-            at_start = {};
-            fn::calculate_functional_coupled(xv, fv);
-            return;
-        }
-        functionals_coupled::set_potentials(xv, fn::poissonl, fn::fermi_nl, fn::fermi_pl);
-        std::copy(at_start.f.begin(), at_start.f.end(), fv.begin());
-        fn::row_floorv = at_start.floor;
-        at_start = {};
-    };
-    const auto w =
-        newton_common::weighted(functional, correction, fn::calc_grad_coupled, std::move(weights), noise);
     bool check = false;
-    int iterations = limit;
-    const std::string& method = cn::newtonmethodc;
-    newton_common::status st = newton_common::status::converged;
-    if (method == "Newton-1")
-        st = mod_newton::newton(x, check, iterations, 1.0, 0.01, stepmax, 1.0e-4, w.functional, w.step,
-                                w.slope, system_specific_module::debuglevel > 0, w.floor,
-                                mod_newton::floor_end::stall_or_stagnation);
-    else if (method == "Newton-2")
-        st = mod_newton2::newton2(x, check, iterations, cn::newtonmaxlinesearchsteps, stepmax, 1.0,
-                                  w.functional, w.step);
-    else if (method == "Newton-3")
-        st = mod_newton3::newton3(x, check, iterations, cn::newtonmaxlinesearchsteps, 1.0, w.functional,
-                                  w.step);
-    reuse.reset();
-    if (check) out::print({"Non-linear poisson-Newton method converged to a local minimum."});
-    last_solve_converged = newton_common::converged(st);
-    if (one_d) {
-        if (last_solve_converged)
-            keep_solution(voltages, x);
-        else
-            solved_biases.clear();
+    // One Newton solve from x with the corrections solved as `solves` says.
+    const auto solve = [&](fn::correction_solves solves) {
+        // The rows are tested against the larger of the tolerance and their
+        // rounding floor: every row is divided by that bound at the start
+        // point, so that the solvers' tests and line searches see each row
+        // in units of what it can reach. Rows of a majority carrier stand at
+        // a floor of terms near 1e9 A/m^2, far above the residual left in the
+        // rows of the other carrier; unweighted, their noise would decide
+        // every line search.
+        // 1D: the densities of a point of the Newton path are computed once
+        // for its residual and its Jacobian (the Jacobian follows the
+        // residual at the accepted point), and again only where the potential
+        // or a level moved.
+        std::optional<present_densities::reuse_scope> reuse;
+        if (one_d) reuse.emplace();
+        std::vector<double> weights;
+        evaluation at_start;
+        row_weights(x, tolerance, level_scale, weights, at_start);
+        out::line(
+            " The residuals below are in units of the larger of this bound and each row's rounding floor.");
+        const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
+            std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
+        };
+        const auto correction = [solves](std::span<double> p, std::span<const double> xv,
+                                         std::span<const double> f) {
+            fn::newton_corr_coupled(p, xv, f, solves);
+        };
+        // The Newton's first F is that of its start, which the weights were
+        // found with: F and its floors are taken from there, the fields of
+        // the start installed again.
+        const auto functional = [&at_start](std::span<const double> xv, std::span<double> fv) {
+            const bool same = !at_start.x.empty() && xv.size() == at_start.x.size() &&
+                              std::equal(xv.begin(), xv.end(), at_start.x.begin(), [](double a, double b) {
+                                  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+                              });
+            if (!same) {
+                at_start = {};
+                fn::calculate_functional_coupled(xv, fv);
+                return;
+            }
+            functionals_coupled::set_potentials(xv, fn::poissonl, fn::fermi_nl, fn::fermi_pl);
+            std::copy(at_start.f.begin(), at_start.f.end(), fv.begin());
+            fn::row_floorv = at_start.floor;
+            at_start = {};
+        };
+        const auto w =
+            newton_common::weighted(functional, correction, fn::calc_grad_coupled, std::move(weights), noise);
+        check = false;
+        int iterations = limit;
+        const std::string& method = cn::newtonmethodc;
+        newton_common::status st = newton_common::status::converged;
+        if (method == "Newton-1")
+            st = mod_newton::newton(x, check, iterations, 1.0, 0.01, stepmax, 1.0e-4, w.functional, w.step,
+                                    w.slope, system_specific_module::debuglevel > 0, w.floor,
+                                    mod_newton::floor_end::stall_or_stagnation);
+        else if (method == "Newton-2")
+            st = mod_newton2::newton2(x, check, iterations, cn::newtonmaxlinesearchsteps, stepmax, 1.0,
+                                      w.functional, w.step);
+        else if (method == "Newton-3")
+            st = mod_newton3::newton3(x, check, iterations, cn::newtonmaxlinesearchsteps, 1.0, w.functional,
+                                      w.step);
+        if (std::any_of(x.begin(), x.end(), [](double v) { return std::isnan(v); }))
+            return ending::not_a_number;
+        return newton_common::converged(st) ? ending::converged : ending::unconverged;
+    };
+    ending e = ending::converged;
+    if (gathered_solves || !fn::products_run_bicgstab()) {
+        e = solve(gathered_solves ? fn::correction_solves::gathered : fn::correction_solves::products);
+    } else {
+        // The BiCGSTAB solves first; where the Newton solve with them fails,
+        // the run leaves them for those of the gathered Jacobian (see
+        // correction_solves) and solves this step again from its start.
+        const std::vector<double> start = x;
+        products_tried = true;
+        try {
+            fn::open_evaluations = 0;
+            e = solve(fn::correction_solves::products);
+        } catch (const stop_exception& s) {
+            // A stop inside an evaluation of F or a build of J is the run's
+            // error, whatever solves the corrections; a stop of the line
+            // search or of the linear solve is the solves' failure.
+            if (s.status() != 1 || fn::open_evaluations != 0) throw;
+            if (functionals_coupled::jacobian_built()) functionals_coupled::deallocate_jacobian_coupled();
+            e = ending::stopped;
+        }
+        if (e != ending::converged) {
+            const std::string how = e == ending::stopped        ? "stopped"
+                                    : e == ending::not_a_number ? "ended on values that are not numbers"
+                                                                : "did not converge";
+            leave_products("The Newton solve of " + step_words() + " " + how, "and this Newton solve again");
+            x = start;
+            e = solve(fn::correction_solves::gathered);
+        }
     }
+    if (check) out::print({"Non-linear poisson-Newton method converged to a local minimum."});
+    last_solve_converged = e == ending::converged;
     offset = 0;
     if (poissonl) {
         std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(L), potentials::phiv.begin());

@@ -12,8 +12,14 @@
 // in 1D by a band LU for one carrier alone, or by the preconditioned
 // conjugate gradient on the row-indexed block of one carrier), and the
 // gradient J^T F of "Newton-1".
+//
+// A run whose Newton solve with those BiCGSTAB solves fails (ends
+// unconverged, on a value that is not a number, or stops) says so once and
+// solves its corrections from then on with the gathered Jacobian instead
+// (correction_solves::gathered), that step again from its start.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +33,23 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl);
 // without equations): a solve that ends at its iteration limit or whose line
 // search stalls above the rounding floor of its rows has not.
 extern bool last_solve_converged;
+
+// The bias step (the driver's step number) that the current-Poisson
+// iteration is solving, for the run's messages; none outside a step.
+extern std::optional<int> bias_step;
+
+// Whether the run has left the BiCGSTAB solves of its corrections for those
+// of the gathered Jacobian, and whether a Newton solve has taken them since
+// products_tried was last set false.
+extern bool gathered_solves;
+extern bool products_tried;
+
+// "bias step <n>" of bias_step, or "the present step".
+std::string step_words();
+// Leaves the BiCGSTAB solves for the rest of the run, saying so in a
+// warning that begins with `failure` (what failed, and at which step) and
+// ends with `then` (what the run does with the step that failed).
+void leave_products(const std::string& failure, const std::string& then);
 
 } // namespace sq3::mod_current_poisson_coupled
 
@@ -65,17 +88,33 @@ std::vector<double> current_rows_beyond_floor(bool electrons, bool holes);
 // step and released.
 void step_beyond_floor(bool poisson, bool electrons, bool holes, bool poisson_residual,
                        bool current_residual);
-// The Newton correction pv at xv for the residual fv, solved with the
-// linear solver `solver`; empty, that of "current-poisson-lin-eq-solv" for
-// the simulation's dimension.
+// How a correction's linear system is solved. products: the solver of
+// "current-poisson-lin-eq-solv" for the simulation's dimension, in 1D
+// replaced at every correction (one carrier without the Poisson equation:
+// the band LU of its block, "Lapack"; every other combination
+// "BiCGSTAB"); BiCGSTAB runs on the products with the Jacobian,
+// preconditioned by its diagonal. gathered: where that BiCGSTAB would run,
+// the Jacobian gathered into one matrix is solved instead, by its band LU in
+// 1D and by BiCGSTAB on its rows, scaled and reordered, preconditioned by
+// their band LU or incomplete LU factorisation in 2D and 3D; with
+// "PCG_DREM" named, only one carrier alone takes the conjugate gradient.
+// The steps of the convergence checks solve gathered: they measure how far
+// a step lies from its solution.
+enum class correction_solves { products, gathered };
+
+// The Newton correction pv at xv for the residual fv.
 void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv,
-                         std::string_view solver = {});
+                         correction_solves solves = correction_solves::products);
 void calc_grad_coupled(std::span<const double> xv, std::span<const double> fv, std::span<double> gradv);
+
+// Whether the products solves of the present equations run BiCGSTAB.
+bool products_run_bicgstab();
 
 // The solve step of a correction: J p = b with the solver of the name
 // (after the 1D choice), the iteration limit and the tolerance; b may be
 // overwritten. Returns the status (0 success).
-int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance);
+int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance,
+               correction_solves solves = correction_solves::products);
 
 // Band LU (LAPACK dgbsv) of the one carrier's 1D block: p := J^-1 b.
 void lapack_solver(int n, std::span<double> b, std::span<double> p, int& status);

@@ -25,6 +25,13 @@ struct step_state {
     double rhotol = breakdown_tolerance, omegatol = breakdown_tolerance;
     double bnrm2 = 1.0, bound = 0.0;
     double rho = 0.0, rho1 = 0.0, alpha = 0.0, beta = 0.0, omega = 0.0, test_nonzero = 0.0;
+    // rtld . r of the new residual, summed while r is formed, and whether
+    // it stands for the next iteration's rho.
+    double rho_next = 0.0;
+    bool rho_known = false;
+    // |r| of the new residual, summed as nrm2 sums it while r is formed, for
+    // the convergence test that follows.
+    double r_norm = 0.0;
 };
 step_state st;
 
@@ -120,7 +127,8 @@ void bicgstabrevcom(std::span<const double> bv, std::span<double> xv, farray<dou
         ++iter;
         auto r = column(workm, st.r), rtld = column(workm, st.rtld), p = column(workm, st.p),
              v = column(workm, st.v);
-        st.rho = dot(rtld, r);
+        st.rho = st.rho_known ? st.rho_next : dot(rtld, r);
+        st.rho_known = false;
         if (std::abs(st.rho) < st.rhotol) {
             info = info_rho_breakdown;
             finish();
@@ -157,10 +165,13 @@ void bicgstabrevcom(std::span<const double> bv, std::span<double> xv, farray<dou
             st.test_nonzero = 1.0;
         }
         st.alpha = st.rho / st.test_nonzero;
-        // s = r - alpha v overwrites r.
-        for (std::size_t i = 0; i < r.size(); ++i)
+        // s = r - alpha v overwrites r; |s|^2 is summed as nrm2 sums it.
+        double squares = 0.0;
+        for (std::size_t i = 0; i < r.size(); ++i) {
             r[i] -= st.alpha * v[i];
-        const double snorm = nrm2(r);
+            squares += r[i] * r[i];
+        }
+        const double snorm = std::sqrt(squares);
         if (snorm <= st.bound) {
             for (std::size_t i = 0; i < xv.size(); ++i)
                 xv[i] += st.alpha * phat[i];
@@ -184,8 +195,13 @@ void bicgstabrevcom(std::span<const double> bv, std::span<double> xv, farray<dou
     }
     if (resume == 6) {
         auto s = column(workm, st.s), t = column(workm, st.t), phat = column(workm, st.phat),
-             shat = column(workm, st.shat);
-        const double tt = dot(t, t);
+             shat = column(workm, st.shat), rtld = column(workm, st.rtld);
+        // t . t and t . s in one pass, each summed as dot sums it.
+        double tt = 0.0, ts = 0.0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            tt += t[i] * t[i];
+            ts += t[i] * s[i];
+        }
         if (tt == 0.0) {
             // A M^-1 s vanished although s did not: no omega can be formed.
             // Keep the half step, which is sound, and report the breakdown.
@@ -196,11 +212,19 @@ void bicgstabrevcom(std::span<const double> bv, std::span<double> xv, farray<dou
             finish();
             return;
         }
-        st.omega = dot(t, s) / tt;
+        st.omega = ts / tt;
+        // The next iteration's rho = rtld . r, summed as dot sums it while
+        // r is formed: nothing changes r before that iteration starts.
+        double rho_next = 0.0, squares = 0.0;
         for (std::size_t i = 0; i < xv.size(); ++i) {
             xv[i] += st.alpha * phat[i] + st.omega * shat[i];
             s[i] -= st.omega * t[i]; // r := s - omega t, in the same column
+            rho_next += rtld[i] * s[i];
+            squares += s[i] * s[i];
         }
+        st.rho_next = rho_next;
+        st.rho_known = true;
+        st.r_norm = std::sqrt(squares);
         col1 = st.need1;
         col2 = st.need2;
         request(4, 7);
@@ -232,7 +256,9 @@ void bicgstab_modified(int n, std::vector<double>& xv, int& iter, double& resid,
             matvec(scalar1, xv, scalar2, column(workm, col2));
             ++products;
         } else if (ijob == 4) {
-            resid = nrm2(column(workm, col1)) / bnorm;
+            // The test follows the step that formed the residual (column
+            // need1 = 1) and its norm.
+            resid = (col1 == st.s ? st.r_norm : nrm2(column(workm, col1))) / bnorm;
             info = resid <= tolerance ? 1 : 0;
         } else {
             break;

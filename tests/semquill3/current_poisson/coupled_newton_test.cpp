@@ -10,7 +10,10 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "current_block/current_matrix.hpp"
+#include "current_block/matrix_vector_multiplication/current_routines.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
@@ -20,7 +23,9 @@
 #include "current_poisson/current_poisson_coupled/setup/jacobian_rows.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "main/main_program.hpp"
+#include "numerical_library/templates/bicg_templates.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
+#include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 #include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
 #include "store_data/fermi_level.hpp"
@@ -34,7 +39,9 @@
 #include "text_edit.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -72,6 +79,15 @@ struct findings {
     // differ from the node's derivative of its option, its sign and the
     // row's factor, and the nodes where a derivative is not 0.
     int recombination_mismatches = -1, recombination_nodes = 0;
+    // The solve step of a correction, named "Lapack" in 1D and by its
+    // setting in 3D: its lines, and whether its correction and status are
+    // those of BiCGSTAB on the Jacobian's products and diagonal
+    // preconditioner from zero (every entry the same double).
+    std::string solve_lines;
+    bool solve_is_products = false;
+    // The cases (alpha, beta) whose J x differs from that of the term-by-term
+    // products in some bit.
+    std::vector<std::string> product_mismatches;
 };
 findings found;
 
@@ -94,6 +110,55 @@ std::string stop_line(const std::function<void()>& call) {
     const auto r = test_support::run_captured(call);
     const auto lines = test_support::lines_of(r.out);
     return r.status == 1 && !lines.empty() ? lines.back() : "no stop";
+}
+
+// y := alpha J x + beta y as the products are laid out term by term: for
+// every row block, column block and term in order, w := 0, w := the term's
+// own product with block j of x (1, v, 0, w), w added to block i of a sum
+// from 0; then y := alpha sum (beta exactly 0) or alpha sum + beta y.
+void term_by_term(double alpha, const std::vector<double>& x, double beta, std::vector<double>& y) {
+    namespace cr = sq3::current_routines;
+    namespace cr3 = sq3::current_routines3d;
+    using product = void (*)(double, std::span<const double>, double, std::span<double>);
+    const std::array<product, 4> plain{cr::current_matvec_coupled_1, cr::current_matvec_coupled_2,
+                                       cr::current_matvec_coupled_3, cr::current_matvec_coupled_4};
+    const std::array<product, 4> rows{cr3::current_matvec_coupled_1_3d, cr3::current_matvec_coupled_2_3d,
+                                      cr3::current_matvec_coupled_3_3d, cr3::current_matvec_coupled_4_3d};
+    const bool aniso = sq3::control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+    const auto L = static_cast<std::size_t>(sq3::gitter::lengvecv);
+    std::vector<double> sum(x.size(), 0.0), w(L);
+    for (int i = 1; i <= fc::dim_problem; ++i)
+        for (int j = 1; j <= fc::dim_problem; ++j)
+            for (int k = 1; k <= fc::mask_numelementsm(i, j); ++k) {
+                const int kind = fc::mask_elementsm(k, i, j);
+                const std::span<const double> v(x.data() + (j - 1) * L, L);
+                std::fill(w.begin(), w.end(), 0.0);
+                const std::array<const sq3::array1<double>*, 14> diagonals{nullptr,
+                                                                           nullptr,
+                                                                           &fc::deriv_dens_efnv,
+                                                                           &fc::deriv_dens_efpv,
+                                                                           nullptr,
+                                                                           nullptr,
+                                                                           nullptr,
+                                                                           nullptr,
+                                                                           &fc::drec_defn8v,
+                                                                           &fc::drec_defp9v,
+                                                                           &fc::drec_dphi10v,
+                                                                           &fc::drec_defp11v,
+                                                                           &fc::drec_defn12v,
+                                                                           &fc::drec_dphi13v};
+                if (kind == 1)
+                    sq3::routines_poisson_class::poisson_matvec(1.0, v, 0.0, w);
+                else if (const auto* d = diagonals[static_cast<std::size_t>(kind)])
+                    for (std::size_t m = 0; m < L; ++m)
+                        w[m] = d->flat()[m] * v[m];
+                else
+                    (aniso ? rows : plain)[static_cast<std::size_t>(kind - 4)](1.0, v, 0.0, w);
+                for (std::size_t m = 0; m < L; ++m)
+                    sum[(i - 1) * L + m] += w[m];
+            }
+    for (std::size_t m = 0; m < y.size(); ++m)
+        y[m] = beta == 0.0 ? alpha * sum[m] : alpha * sum[m] + beta * y[m];
 }
 
 // Set up as the coupled step does, check the Jacobian at the installed
@@ -185,6 +250,42 @@ void check_jacobian() {
             }
         }
     }
+    {
+        std::vector<double> b = direction(n, 2.1), p(n, 1.0), want(n, 0.0);
+        const std::string name = g::n_2 == 1 ? "Lapack  " : "BiCGSTAB";
+        int status = 0;
+        const auto r = test_support::run_captured([&] {
+            std::vector<double> rhs = b;
+            std::fill(p.begin(), p.end(), 0.0);
+            status = fn::solve_step(name, p, rhs, 300, 1e-10);
+        });
+        found.solve_lines = r.out;
+        int iterations = 300, info = 0;
+        double residual = 1e-10;
+        sq3::bicg_templates::bicgstab_modified(static_cast<int>(n), want, iterations, residual, info, b,
+                                               fc::matvec_df, fc::psolve_jac_current_df);
+        std::string count_line;
+        {
+            sq3::out::capture line;
+            sq3::out::print({"BICGSTAB (no. of iterations): ", iterations});
+            count_line = line.str();
+        }
+        found.solve_is_products =
+            r.status == -1 && status == info && p == want && contains(r.out, count_line);
+    }
+    found.product_mismatches.clear();
+    for (const auto& [alpha, beta] : {std::pair{1.0, 0.0}, std::pair{-1.0, 1.0}, std::pair{0.7, -1.3}}) {
+        std::vector<double> y = direction(n, 0.9), want = y;
+        if (beta == 0.0) std::fill(y.begin(), y.end(), std::nan(""));
+        fc::matvec_df(alpha, v, beta, y);
+        term_by_term(alpha, v, beta, want);
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::bit_cast<std::uint64_t>(y[i]) != std::bit_cast<std::uint64_t>(want[i])) {
+                found.product_mismatches.push_back(std::to_string(alpha) + ", " + std::to_string(beta) +
+                                                   " at " + std::to_string(i));
+                break;
+            }
+    }
     fc::matvec_df(1.0, v, 0.0, jv);
     found.block_error.clear();
     std::vector<double> difference(n);
@@ -247,6 +348,73 @@ void check_jacobian() {
 
 int calls = 0;
 
+// The first contact lines that `out` prints after its first line `after`
+// (all of them, up to the first other line).
+std::vector<std::string> first_contact_lines(const std::string& out, const std::string& after) {
+    std::vector<std::string> lines;
+    bool started = after.empty();
+    for (const std::string& l : test_support::lines_of(out)) {
+        if (!started) {
+            started = l == after;
+            continue;
+        }
+        const bool contact =
+            l.rfind(" Contact no.", 0) == 0 || contains(l, "current through poisson-cluster");
+        if (contact)
+            lines.push_back(l);
+        else if (!lines.empty())
+            break;
+    }
+    return lines;
+}
+
+// Each coupled step: the contact currents of the present fields, as the
+// residual prints them (the fields put back after), against those that the
+// step's first evaluation prints.
+int starts = 0, other_starts = 0;
+void starting_step(bool poisson, bool electrons, bool holes) {
+    namespace g = sq3::gitter;
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    const std::vector<double> phi(sq3::potentials::phiv.begin(), sq3::potentials::phiv.end()),
+        efn(sq3::fermi_level::fermi_nv.begin(), sq3::fermi_level::fermi_nv.end()),
+        efp(sq3::fermi_level::fermi_pv.begin(), sq3::fermi_level::fermi_pv.end());
+    std::vector<double> x;
+    if (poisson) x.insert(x.end(), phi.begin(), phi.end());
+    for (const auto* level : {electrons ? &efn : nullptr, holes ? &efp : nullptr})
+        if (level)
+            for (std::size_t i = 0; i < L; ++i)
+                x.push_back((*level)[i] / q);
+    std::string present;
+    {
+        sq3::out::capture c;
+        fn::poissonl = poisson;
+        fn::fermi_nl = electrons;
+        fn::fermi_pl = holes;
+        fn::total_length = static_cast<int>(x.size());
+        if (poisson) sq3::mod_poisson_block::definepoissonproblem(false);
+        sq3::current_functions::define_current_clusters();
+        std::vector<double> f(x.size());
+        fn::calculate_functional_coupled(x, f);
+        if (poisson) sq3::mod_deallocate_poisson::deallocate_poisson();
+        sq3::mod_deallocate_current::deallocate_current_cluster();
+        std::copy(phi.begin(), phi.end(), sq3::potentials::phiv.begin());
+        sq3::modify_fermi_level::setnewfermilevel(efn, "el");
+        sq3::modify_fermi_level::setnewfermilevel(efp, "hl");
+        present = c.str();
+    }
+    std::string step;
+    {
+        sq3::out::capture c;
+        sq3::mod_current_poisson_coupled::current_poisson_coupled(poisson, electrons, holes);
+        step = c.str();
+    }
+    sq3::out::stream() << step;
+    ++starts;
+    const auto first =
+        first_contact_lines(step, " Solving coupled current-Poisson equation with Newton method...");
+    if (first.empty() || first != first_contact_lines(present, "")) ++other_starts;
+}
+
 // The second coupled step (after one Newton solve and one Poisson step)
 // meets fields away from the start values.
 void checking_step(bool poisson, bool electrons, bool holes) {
@@ -258,7 +426,8 @@ class CoupledNewton : public sq3_data_dir_fixture {
   protected:
     CoupledNewton() : sq3_data_dir_fixture("coupled_newton") {}
 
-    std::string run(const std::string& input, int& status, bool check) {
+    std::string run(const std::string& input, int& status, bool check,
+                    void (*step)(bool, bool, bool) = nullptr) {
         sq3::run_state::reset_all();
         fs::current_path(dir);
         fs::remove_all(dir / "output");
@@ -266,7 +435,9 @@ class CoupledNewton : public sq3_data_dir_fixture {
         sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "run.in"});
         found = {};
         calls = 0;
+        starts = other_starts = 0;
         if (check) cp::coupled_step = checking_step;
+        if (step) cp::coupled_step = step;
         status = 0;
         sq3::out::capture cap;
         try {
@@ -321,6 +492,7 @@ TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
         for (std::size_t b = 0; b < 3; ++b)
             EXPECT_LT(found.block_error[b], 1e-4) << "equation " << b + 1;
         EXPECT_LT(found.transpose_error, 1e-12);
+        EXPECT_EQ(found.product_mismatches, std::vector<std::string>{});
         for (int e : found.elements)
             EXPECT_EQ(e, 2 * found.lengvecv - 2);
         EXPECT_LT(found.preconditioner_error, 1e-14);
@@ -339,8 +511,16 @@ TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
                                                 "implemented yet."};
         EXPECT_EQ(found.stops, stops);
         EXPECT_TRUE(has_line(out, " Solving coupled current-Poisson equation with Newton method..."));
-        EXPECT_TRUE(has_line(
-            out, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."));
+        // The three equations of 1D: BiCGSTAB on the products, whatever
+        // the name handed in, at every correction of the run as in the step.
+        EXPECT_TRUE(found.solve_is_products) << found.solve_lines;
+        EXPECT_TRUE(
+            has_line(found.solve_lines, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."))
+            << found.solve_lines;
+        EXPECT_TRUE(has_line(out, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."));
+        EXPECT_TRUE(contains(out, "\n BICGSTAB (no. of iterations): "));
+        EXPECT_EQ(test_support::other_solver_choice_lines(out), std::vector<std::string>{});
+        EXPECT_FALSE(contains(out, "Warning current_poisson_coupled"));
     }
 }
 
@@ -362,9 +542,32 @@ TEST_F(CoupledNewton, JacobianProductsOfTheThreeDimensionalBlocks) {
             EXPECT_LT(found.scaled_error[b], 1e-4) << "equation " << b + 1;
         }
         EXPECT_LT(found.transpose_error, 1e-12);
+        EXPECT_EQ(found.product_mismatches, std::vector<std::string>{});
         EXPECT_LT(found.preconditioner_error, 1e-14);
         EXPECT_EQ(found.stops.size(), 4u);
+        // BiCGSTAB on the products in 3D as well, without the 1D choice's line.
+        EXPECT_TRUE(found.solve_is_products) << found.solve_lines;
+        EXPECT_FALSE(contains(found.solve_lines, "set to"));
     }
+}
+
+// Every coupled Newton solve starts from the present potential and levels:
+// its first evaluation prints the contact currents of those fields, in the
+// sweep from 0.3 to 0.6 V at every current-Poisson iteration of every step
+// (a start extrapolated from the last two bias steps would print others
+// from the third step on).
+TEST_F(CoupledNewton, EachSolveStartsFromThePresentFields) {
+    int status = -1;
+    const std::string out =
+        run(diode("", "yes") + "$voltage-sweep\n"
+                               " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1"
+                               "  step-size = 0.1d0\n number-of-steps = 3\n"
+                               "$end_voltage-sweep\n",
+            status, false, starting_step);
+    ASSERT_EQ(status, 0) << test_support::ending(out, 20);
+    EXPECT_GE(starts, 4);
+    EXPECT_EQ(other_starts, 0);
+    EXPECT_FALSE(contains(out, "extrapolation"));
 }
 
 TEST_F(CoupledNewton, SolverChoiceAndTheStepWithoutEquations) {

@@ -9,6 +9,7 @@
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "current_poisson/current_poisson.hpp"
+#include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
@@ -47,6 +48,26 @@ std::vector<coupled_call> calls;
 
 void record(bool poisson, bool electrons, bool holes) {
     calls.push_back({poisson, electrons, holes});
+}
+
+// A coupled step whose first Newton solve takes the BiCGSTAB solves and
+// ends unconverged, having moved the potential; every later one converges
+// without a change. It keeps the potential every call starts from and
+// whether the run had left those solves by then.
+struct failing_call {
+    std::vector<double> phi;
+    bool gathered;
+};
+std::vector<failing_call> failing_calls;
+void failing_once(bool, bool, bool) {
+    namespace cpc = sq3::mod_current_poisson_coupled;
+    failing_calls.push_back(
+        {{sq3::potentials::phiv.begin(), sq3::potentials::phiv.end()}, cpc::gathered_solves});
+    if (failing_calls.size() > 1) return;
+    cpc::products_tried = true;
+    cpc::last_solve_converged = false;
+    for (double& v : sq3::potentials::phiv)
+        v += 0.01;
 }
 
 class CurrentPoisson : public sq3_data_dir_fixture {
@@ -325,4 +346,29 @@ TEST_F(CurrentPoisson, SchroedingerIterationIn2dStopsOnAnUnknownMethod) {
     const auto r = test_support::run_captured([] { sq3::mod_current_poisson2d::current_poisson_sg2d(0); });
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has_line(r.out, " Error current_poisson_sg2D: CurrentPoissonMethodC ill-defined.")) << r.out;
+}
+
+// A step whose checks find it unconverged after Newton solves that took the
+// BiCGSTAB solves: the run says so once, leaves those solves, solves the
+// step again from the potential it started from, forgets what the first
+// attempt noted, and ends converged.
+TEST_F(CurrentPoisson, StepThatFailsWithBiCGSTABIsSolvedAgainWithTheGatheredJacobian) {
+    failing_calls.clear();
+    int status = -1;
+    const std::string out = run(diode("couple-all-true"), status, failing_once);
+    ASSERT_EQ(status, 0) << test_support::ending(out, 20);
+    ASSERT_GE(failing_calls.size(), 2u);
+    EXPECT_FALSE(failing_calls[0].gathered);
+    EXPECT_TRUE(failing_calls[1].gathered);
+    EXPECT_EQ(failing_calls[1].phi, failing_calls[0].phi) << "the second attempt starts where the first did";
+    const std::string warning =
+        " Warning current_poisson_coupled: The checks found bias step 0 not converged (the Newton "
+        "corrections "
+        "solved by BiCGSTAB on the products with the Jacobian, preconditioned by its diagonal).";
+    EXPECT_TRUE(has_line(out, warning));
+    EXPECT_EQ(out.find(" Warning current_poisson_coupled:", out.find(warning) + 1), std::string::npos);
+    EXPECT_TRUE(has_line(out, " From there on the run solves the Newton corrections with the band LU of the "
+                              "Jacobian gathered into one matrix, and this step again from its start."));
+    EXPECT_TRUE(cp::unconverged_steps.empty());
+    EXPECT_FALSE(contains(out, "Those bias steps"));
 }

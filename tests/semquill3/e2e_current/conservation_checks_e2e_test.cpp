@@ -1086,11 +1086,13 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     // from the contact current at the rounding floor of its rows, which no
     // allowance bounds; the line gives them first, then the bound of what
     // the rows beyond that floor can move, then the probe with its
-    // allowance. The probe's first step moves the currents by a figure at
-    // that floor (7.7e-6 at 0.1 V here, 4.3e-5 under other BLAS kernels):
-    // within 1e-2 of the allowance the line names the one step, beyond it
-    // the further steps the probe takes and the rest their moves leave; the
-    // figure follows the same words in either.
+    // allowance. Where in its bound the Newton ends turns on rounding: the
+    // rows beyond the floor move a plane's current by 1.6e-6 to 2.9e-3 at
+    // 0.1 V, and the probe's first step moves the contact currents by 3.6e-8
+    // to 1.7e-4 (as far as those runs' currents lie apart): within 1e-2 of
+    // the allowance the line names the one step, beyond it the further steps
+    // the probe takes and the rest their moves leave; the figure follows the
+    // same words in either.
     const std::regex further_steps(
         "a further solve of the step: [0-9]+ Newton steps on the rows of the current "
         "and Poisson equations beyond their rounding floor, and the rest that the "
@@ -1110,7 +1112,7 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         const std::string& l = records[s].checks;
         ASSERT_EQ(l.rfind(planes_key, 0), 0u) << l;
         EXPECT_GT(figure_after(l, planes_key), 0.0) << l;
-        EXPECT_LT(figure_after(l, rows_key), 1e-3) << l;
+        EXPECT_LT(figure_after(l, rows_key), 1e-2) << l;
         const auto at = l.find(probe_after);
         ASSERT_NE(at, std::string::npos) << l;
         const std::string probe = l.substr(at + probe_after.size());

@@ -448,6 +448,13 @@ std::string diode_1001(const std::string& method) {
     return replaced(s, " number-of-steps = 20", " number-of-steps = 7");
 }
 
+// The coupled Newton of the 1001-node diode from 0 to 0.7 V in steps of
+// 0.1 V, each bias step started from the solution of the one before: no
+// step ends on a spurious convergence, and the currents are those of the
+// banded block iteration within 3e-3 and those of the band LU of the
+// gathered Jacobian that the program took before (its results, A/m^2, at
+// 0.1-0.7 V, from a start extrapolated from the last two bias steps)
+// within 2e-4.
 TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConvergesWithoutStall) {
     const auto with = diode_1001;
     // The block iteration's Poisson solves run to a residual far below the
@@ -460,52 +467,16 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConvergesWithoutStall) {
     ASSERT_EQ(coupled.status, 0) << test_support::ending(coupled.out, 20);
     EXPECT_FALSE(contains(coupled.out, "Spurious convergence"));
     const auto total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
-    ASSERT_EQ(reference.size(), 8u);
-    ASSERT_EQ(total.size(), 8u);
-    for (std::size_t s = 1; s <= 7; ++s)
-        EXPECT_NEAR(total[s], reference[s], 3e-3 * std::abs(reference[s]))
-            << 0.1 * static_cast<double>(s) << " V";
-}
-
-// The coupled Newton steps of every bias step of a run's transcript
-// (element s: sweep step s).
-std::vector<int> coupled_steps_per_bias(const std::string& transcript) {
-    std::vector<int> steps(1, 0);
-    std::size_t step = 0;
-    bool coupled = false;
-    for (const std::string& line : lines_of(transcript)) {
-        if (const auto at = line.find("Sweep step:"); at != std::string::npos) {
-            step = std::stoul(line.substr(at + 11));
-            steps.resize(std::max(steps.size(), step + 1), 0);
-        }
-        if (contains(line, "Solving coupled current-Poisson equation with Newton method")) coupled = true;
-        if (contains(line, "Solving nonlinear Poisson equation with Newton method")) coupled = false;
-        if (coupled && contains(line, "Newton-1 iteration")) ++steps[step];
-    }
-    return steps;
-}
-
-// From the second biased step on, each bias step of the coupled Newton
-// starts from the extrapolation of the last two solutions. Started from the
-// previous solution, whose levels at the moved contact are off by the whole
-// step, the diode took 8-10 Newton steps per bias, the first ones cut short
-// by the line search; a well-started Newton takes about 5. The currents are
-// those of the earlier start within 2e-4 (its results, A/m^2, at 0.1-0.7 V).
-TEST_F(CurrentEquations, CoupledNewtonStartsEachBiasNearItsSolution) {
-    const auto r = run(diode_1001("couple-all-true"));
-    ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-    EXPECT_FALSE(contains(r.out, "Spurious convergence"));
-    const std::vector<int> steps = coupled_steps_per_bias(r.out);
-    ASSERT_EQ(steps.size(), 8u);
-    for (std::size_t s = 4; s <= 7; ++s)
-        EXPECT_LE(steps[s], 7) << 0.1 * static_cast<double>(s) << " V";
-    const auto total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     const std::vector<double> before{0.489640e-3, 0.233779e-1, 0.109355e+1, 0.509610e+2,
                                      0.236094e+4, 0.105436e+6, 0.269025e+7};
+    ASSERT_EQ(reference.size(), 8u);
     ASSERT_EQ(total.size(), 8u);
-    for (std::size_t s = 1; s <= 7; ++s)
+    for (std::size_t s = 1; s <= 7; ++s) {
+        EXPECT_NEAR(total[s], reference[s], 3e-3 * std::abs(reference[s]))
+            << 0.1 * static_cast<double>(s) << " V";
         EXPECT_NEAR(total[s], before[s - 1], 2e-4 * std::abs(before[s - 1]))
             << 0.1 * static_cast<double>(s) << " V";
+    }
 }
 
 TEST_F(CurrentEquations, HomogeneousResistorFollowsOhmsLaw) {
@@ -812,7 +783,7 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
         {"",
          {" Coupling of electrostatic potential & Fermi level electrons & holes:",
           " Solving coupled current-Poisson equation with Newton method...",
-          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."},
+          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."},
          0},
         {" current-poisson-method = couple-all-false\n",
          {" Fermi holes:", " Fermi electrons:",
@@ -920,36 +891,64 @@ TEST_F(CurrentEquations, LongBarNamesTheControlsItsStepsNeed) {
     }
 }
 
-// The bar on 500 cells with all three equations in one Newton step: its
-// Jacobian, solved by BiCGSTAB with the diagonal as preconditioner, broke
-// down, and the Newton stalled near a residual of 1e-2 for 60-119
-// iterations, giving 1.9325e-8 A (seven-point) and 1.9292e-8 A
-// (anisotropic) at 0.1 V in 190-270 s. With the rows scaled and the
-// band LU of the reordered Jacobian as the preconditioner both give Ohm's
-// current.
+// The bar on 500 cells with all three equations in one Newton step, both
+// stencils. BiCGSTAB on the Jacobian's products with its diagonal
+// preconditioner breaks down again and again, and the Newton of the 0.1 V
+// step ends at its iteration limit near a residual of 1e-2 (which, before
+// the rows were weighted, left 1.9325e-8 A with the seven-point and
+// 1.9292e-8 A with the anisotropic blocks, exit 0). The run says so once,
+// naming the step, and solves that Newton again, and the rest of the run,
+// with BiCGSTAB on the gathered Jacobian, its rows scaled and reordered,
+// preconditioned by their band LU: Ohm's current. A run whose BiCGSTAB
+// solves serve every step gives it too and says nothing.
 TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
+    const std::string leaving = " Warning current_poisson_coupled: The Newton solve of bias step ";
+    const std::string gathered =
+        " From there on the run solves the Newton corrections with BiCGSTAB on the Jacobian gathered into "
+        "one "
+        "matrix, its rows scaled and reordered, preconditioned by their band LU or incomplete LU "
+        "factorisation, and this Newton solve again.";
     for (const char* method : {"couple-all-true", "couple-all-true-aniso"}) {
         SCOPED_TRACE(method);
         fs::remove_all(dir / "output");
         const auto r = run(long_bar(method, 249));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-        EXPECT_FALSE(contains(r.out, "Info = -10"));
-        EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
+        const std::size_t at = r.out.find(leaving);
+        if (at != std::string::npos) {
+            EXPECT_EQ(r.out.find("\n Warning current_poisson_coupled:", at), std::string::npos)
+                << "said once";
+            EXPECT_TRUE(has_line(r.out, gathered));
+            // Before: the Newton at its limit; after: no BiCGSTAB solve of the products breaks down.
+            EXPECT_TRUE(has_line(r.out.substr(0, at),
+                                 " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
+            EXPECT_FALSE(has_line(r.out.substr(at),
+                                  " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
+            EXPECT_FALSE(contains(r.out.substr(at), "Info = "));
+        }
         ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
     }
 }
 
-// The coupled Newton of the 2 um diode on 996 and 3996 cells, 0-0.1 V in
-// steps of 0.025 V: the two contacts carry the same current within 1e-3
-// at every step, and the block iteration's. BiCGSTAB with the diagonal as
-// preconditioner stopped at its iteration limit short of the solution, and
-// at 0.1 V the p contact gave 0.4881e-3 and 0.5859e-3 A/m^2 against the n
-// contact's 0.4896e-3. The runs bound the current rows by 1e-14 A/m^2: the
-// default 1e-6 lies near the currents of these steps (1.7e-5 A/m^2 at
-// 0.025 V), where the Newton then stops up to 9 % short of them.
+// The coupled Newton of the 2 um diode on 496 and 1996 nodes (4 nm and 1 nm
+// cells), 0-0.1 V in steps of 0.025 V, the current rows bounded by 1e-14
+// A/m^2 (the default 1e-6 lies near the currents of these steps, 1.7e-5
+// A/m^2 at 0.025 V, where the Newton then stops up to 9 % short of them):
+// every correction solved by BiCGSTAB on the Jacobian's products with its
+// diagonal preconditioner, the currents those of the band LU of the
+// gathered Jacobian that the program took before within 1e-6 at every
+// biased step (its contact currents as the log prints them, A/cm^2), the
+// two contacts the same current within 1e-3. At 0 V both carry less than
+// 1e-9 of the 0.025 V current (zero by symmetry, the rest rounding). On
+// 3996 cells BiCGSTAB breaks down at 0 V and the Newton ends at its limit:
+// the run says once that it leaves those solves for the band LU, solves
+// that Newton again and the rest of the run with it, and conserves its
+// current as the block iteration's. (Before the rows were weighted by their rounding
+// floor, BiCGSTAB stopped at its iteration limit short of the solution: at
+// 0.1 V the p contact of 3996 cells gave 0.4881e-3 and 0.5859e-3 A/m^2
+// against the n contact's 0.4896e-3.)
 TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
-    const auto sweep = [](int nodes, const std::string& method_line) {
-        std::string s = replaced(diode_2um(" coupled-current-poisson-residual = 1d-14\n"),
+    const auto sweep = [](int nodes, const std::string& extra, const std::string& method_line) {
+        std::string s = replaced(diode_2um(" coupled-current-poisson-residual = 1d-14\n" + extra),
                                  " current-poisson-method = block-iterative\n", method_line);
         s = replaced(s, " x-nodes        = 1 245 245 1",
                      " x-nodes        = 1 " + std::to_string(nodes) + " " + std::to_string(nodes) + " 1");
@@ -958,36 +957,108 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
     const auto iv = [&](const char* column) {
         return iv_column(current_dir() / "IV_characteristics1D.dat", column);
     };
-    // BiCGSTAB stays the solver where the input names it.
+    const std::string corrections =
+        " (the Newton corrections solved by BiCGSTAB on the products with the Jacobian, "
+        "preconditioned by its diagonal).";
+    const std::vector<double> at_245{1.737380995e-09, 6.263765336e-09, 18.082380639e-09, 48.971376327e-09};
+    // The last case limits BiCGSTAB to 20 iterations a solve: the Newton of
+    // 0.025 V then stalls above the rows' floor, or its line search stops on
+    // the round-off of a step that does not descend (which of the two turns
+    // on the rounding of the kernel); either way the run leaves BiCGSTAB
+    // there and its band LU gives the currents of 496 nodes.
     const struct {
         int nodes;
-        std::string solver_line, message;
+        std::string extra;
+        std::vector<double> before; // A/cm^2, 0.025 .. 0.1 V; empty: none to compare
+        int leaves_at;              // the bias step at which the run leaves BiCGSTAB; -1: none
     } cases[] = {
-        {497, "", " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."},
-        {1997, "", " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."},
-        {497, " current-poisson-lin-eq-solv = BiCGSTAB\n",
-         " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."},
+        {245, "", at_245, -1},
+        {995, "", {1.737209467e-09, 6.263092688e-09, 18.080036891e-09, 48.962206364e-09}, -1},
+        {1997, "", {}, 0},
+        {245, " current-poisson-lin-eq-solv-iterations = 20\n", at_245, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nodes);
-        SCOPED_TRACE(c.solver_line);
+        SCOPED_TRACE(c.extra);
         fs::remove_all(dir / "output");
-        const auto b = run(sweep(c.nodes, " current-poisson-method = block-iterative\n"));
-        ASSERT_EQ(b.status, 0) << test_support::ending(b.out, 20);
-        const auto reference = iv("CUR_TOTAL001[A/m^2]");
-        fs::remove_all(dir / "output");
-        const auto r = run(sweep(c.nodes, c.solver_line));
+        const auto r = run(sweep(c.nodes, c.extra, ""));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-        EXPECT_TRUE(has_line(r.out, c.message));
+        EXPECT_TRUE(contains(r.out, "\n BICGSTAB (no. of iterations): "));
+        EXPECT_EQ(test_support::other_solver_choice_lines(r.out), std::vector<std::string>{});
+        const std::string bicgstab = " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'.\n";
+        EXPECT_TRUE(contains(r.out, bicgstab));
+        const std::size_t leaving = r.out.find(" Warning current_poisson_coupled:");
+        EXPECT_EQ(leaving != std::string::npos, c.leaves_at >= 0);
+        if (leaving != std::string::npos) {
+            EXPECT_EQ(r.out.find(" Warning current_poisson_coupled:", leaving + 1), std::string::npos)
+                << "the run leaves BiCGSTAB once";
+            const std::string newton = " Warning current_poisson_coupled: The Newton solve of bias step " +
+                                       std::to_string(c.leaves_at);
+            const bool unconverged = has_line(r.out, newton + " did not converge" + corrections),
+                       stopped = has_line(r.out, newton + " stopped" + corrections);
+            EXPECT_TRUE(unconverged || stopped);
+            // What ended it: the stop of its line search, or its limit or a
+            // line search that stalled above the rows' floor.
+            const std::string before = r.out.substr(0, leaving);
+            if (stopped)
+                EXPECT_TRUE(has_line(before, " Error linesearch: Round-off problem in Newton algorithm."));
+            else
+                EXPECT_TRUE(
+                    has_line(before, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.") ||
+                    has_line(before, " Warning newton: Spurious convergence (gradient of funcV zero)."));
+            EXPECT_TRUE(has_line(r.out,
+                                 " From there on the run solves the Newton corrections with the band LU "
+                                 "of the Jacobian gathered into one matrix, and this Newton solve again."));
+            EXPECT_EQ(r.out.find(bicgstab, leaving), std::string::npos);
+        }
         const auto p = iv("CUR_TOTAL001[A/m^2]"), n = iv("CUR_TOTAL002[A/m^2]");
         ASSERT_EQ(p.size(), 5u);
         ASSERT_EQ(n.size(), 5u);
-        ASSERT_EQ(reference.size(), 5u);
-        for (std::size_t s = 1; s <= 4; ++s) {
+        for (std::size_t s = 1; s <= 4; ++s)
             EXPECT_NEAR(p[s], -n[s], 1e-3 * std::abs(n[s])) << 0.025 * static_cast<double>(s) << " V";
-            EXPECT_NEAR(p[s], reference[s], 1e-3 * std::abs(reference[s]))
+        const auto log = test_support::step_currents_of(r.out).total;
+        ASSERT_EQ(log.size(), 5u);
+        EXPECT_LT(std::abs(log[0]), 1e-9 * std::abs(log[1]));
+        for (std::size_t s = 1; s <= c.before.size(); ++s)
+            EXPECT_NEAR(log[s], c.before[s - 1], 1e-6 * c.before[s - 1])
                 << 0.025 * static_cast<double>(s) << " V";
+        if (c.before.empty()) {
+            fs::remove_all(dir / "output");
+            const auto b = run(sweep(c.nodes, c.extra, " current-poisson-method = block-iterative\n"));
+            ASSERT_EQ(b.status, 0) << test_support::ending(b.out, 20);
+            const auto reference = iv("CUR_TOTAL001[A/m^2]");
+            ASSERT_EQ(reference.size(), 5u);
+            for (std::size_t s = 1; s <= 4; ++s)
+                EXPECT_NEAR(p[s], reference[s], 1e-3 * std::abs(reference[s]))
+                    << 0.025 * static_cast<double>(s) << " V";
         }
+    }
+}
+
+// The 6.5 mm diode of the examples with the coupled Newton of all three
+// equations: its corrections solved by BiCGSTAB, each named so and its
+// iterations printed, and no other name of the solver in the log; the
+// shipped 1D current examples (block iteration, the steps of whose checks
+// solve the gathered Jacobian) name none either. With the example's
+// default row bound the coupled steps of low bias end short of their
+// solution, which the run reports.
+TEST_F(CurrentEquations, CoupledOneDimensionalDiodeNamesItsBiCGSTAB) {
+    const auto r = run(replaced(example("si_diode_1d.in"), " current-poisson-method = block-iterative\n",
+                                " current-poisson-method = couple-all-true\n"));
+    EXPECT_TRUE(has_line(r.out, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."));
+    EXPECT_TRUE(contains(r.out, "\n BICGSTAB (no. of iterations): "));
+    EXPECT_EQ(test_support::other_solver_choice_lines(r.out), std::vector<std::string>{});
+    EXPECT_EQ(r.status, contains(r.out, " Warning main: Those bias steps (sweep_step):") ? 1 : 0)
+        << test_support::ending(r.out, 20);
+    for (const char* name : {"si_diode_1d.in", "solar_cell_si_1d.in"}) {
+        SCOPED_TRACE(name);
+        for (const char* data : {"solar_flat_spectrum.dat", "si_absorption_step.dat"})
+            test_support::write_file(dir / data,
+                                     read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / data));
+        fs::remove_all(dir / "output");
+        const auto shipped = run(example(name));
+        ASSERT_EQ(shipped.status, 0) << test_support::ending(shipped.out, 20);
+        EXPECT_EQ(test_support::other_solver_choice_lines(shipped.out), std::vector<std::string>{});
     }
 }
 
@@ -1183,18 +1254,9 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     // The total current of contact 1 at every step as the log prints it,
     // and the steps the closing lines name unconverged.
     const auto steps = [](const std::string& out, std::vector<int>& unconverged) {
-        std::vector<double> current;
-        const std::string key = " Contact no.  1 - total current ",
-                          named = " Warning main: Those bias steps (sweep_step):";
-        for (const auto& l : lines_of(out)) {
-            if (l.rfind(key, 0) == 0) current.push_back(std::stod(l.substr(key.size(), 22)));
-            if (l.rfind(named, 0) == 0) {
-                std::istringstream in(l.substr(named.size()));
-                for (int step; in >> step;)
-                    unconverged.push_back(step);
-            }
-        }
-        return current;
+        test_support::step_currents c = test_support::step_currents_of(out);
+        unconverged = std::move(c.unconverged);
+        return std::move(c.total);
     };
     const auto r = run(replaced(s, " simulation-dimension = 2\n",
                                 " simulation-dimension = 2\n coupled-current-poisson-residual = 1d-13\n"));

@@ -256,6 +256,31 @@ TEST(Bicgstab, ConvectionDiffusionAgainstBandSolve) {
     const double seconds = test_support::process_cpu_seconds() - t0;
     EXPECT_EQ(info, 0);
     EXPECT_LE(resid, 1e-10);
+    // The residual returned is that of the x returned, |b - A x| / |b|,
+    // whichever test ends the solve (the residual the iteration carries
+    // drifts from it by rounding only, far below 1e-2 of it on this
+    // well-conditioned system).
+    for (const double tolerance : {1e-10, 1e-8, 1e-6, 1e-4, 1e-3}) {
+        SCOPED_TRACE(tolerance);
+        std::vector<double> xt(n, 0.0), ax(n);
+        int limit = 1000, code = 99;
+        double reached = tolerance;
+        {
+            out::capture cap;
+            bicgstab_modified(n, xt, limit, reached, code, b, matvec, jacobi);
+        }
+        EXPECT_EQ(code, 0);
+        matvec(1.0, xt, 0.0, ax);
+        double rr = 0.0, bb = 0.0;
+        for (int k = 0; k < n; ++k) {
+            const auto q = static_cast<std::size_t>(k);
+            rr += (b[q] - ax[q]) * (b[q] - ax[q]);
+            bb += b[q] * b[q];
+        }
+        const double relative = std::sqrt(rr / bb);
+        EXPECT_NEAR(reached, relative, 1e-2 * relative);
+        EXPECT_LE(reached, tolerance);
+    }
     // The sanitized, bounds-checked build is several times slower: the
     // time is checked in the ordinary build only.
     if (!sanitized_build) {

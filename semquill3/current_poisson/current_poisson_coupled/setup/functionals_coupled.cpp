@@ -43,6 +43,37 @@ namespace {
 // The preconditioner's diagonal of the last build and whether it holds a zero.
 std::vector<double> jacobian_diagonal;
 bool diagonal_has_zero = false;
+bool built = false;
+
+// Row m of a matrix term applied to a block vector v, as the term's own
+// product routine forms it: first(m) v(m) (after 0 + where `from_zero`),
+// then value(e) v(index(e) + 1) added for e = start(m) + 1 .. start(m + 1),
+// in the order in which the routine adds them to that row (1-based through
+// at1; the offsets in start and the columns in index count from 0, as the
+// product's loop reads them).
+struct ordered_rows {
+    bool from_zero = false;
+    std::vector<double> first, value;
+    std::vector<int> start, index;
+};
+
+// One term of a row block of J in the products' order: its diagonal, or
+// its matrix as ordered rows, and the column block it takes.
+struct planned_term {
+    const double* diagonal = nullptr;
+    int matrix = 0;         // 1 .. 5: element of product_plan::matrices (kind 1, then 4 .. 7)
+    std::size_t column = 0; // offset of the column block in x
+};
+
+// The terms of every row block, in the order of the products (column block,
+// then term), and the ordered rows of every matrix term of the last build:
+// made at the first product after a build, dropped at the next build.
+struct product_plan {
+    bool made = false;
+    std::array<std::vector<planned_term>, 3> blocks;
+    std::array<ordered_rows, 5> matrices; // kind 1, then 4 .. 7
+};
+product_plan plan;
 
 } // namespace
 
@@ -57,6 +88,8 @@ void reset() {
         a->deallocate();
     jacobian_diagonal.clear();
     diagonal_has_zero = false;
+    built = false;
+    plan = {};
 }
 
 namespace {
@@ -240,6 +273,183 @@ void apply_term(int kind, bool transposed, std::span<const double> v, std::span<
     at1(table, kind - 3)(1.0, v, 1.0, w);
 }
 
+// The ordered rows of a coordinate matrix, as its product routine adds its
+// elements (current_routines, routines_poisson_class): row r of element
+// (r, c) takes value x(c), and, stored once for both triangles (`both`),
+// row c takes value x(r) right after; each row in the order of the
+// elements. `first` is the factor that starts each row.
+void coordinate_rows(int elements, const int* rows, const int* columns, const double* values, bool both,
+                     std::span<const double> first, ordered_rows& o) {
+    const int L = g::lengvecv;
+    const auto n = static_cast<std::size_t>(elements);
+    const std::span<const int> row(rows, n), column(columns, n);
+    const std::span<const double> value(values, n);
+    o.from_zero = false;
+    o.first.assign(first.begin(), first.end());
+    // Counts first: at1(start, m + 1) the entries of row m; then the offsets.
+    o.start.assign(static_cast<std::size_t>(L) + 1, 0);
+    for (int e = 1; e <= elements; ++e) {
+        ++at1(o.start, at1(row, e) + 1);
+        if (both) ++at1(o.start, at1(column, e) + 1);
+    }
+    for (int m = 1; m <= L; ++m)
+        at1(o.start, m + 1) += at1(o.start, m);
+    o.index.resize(static_cast<std::size_t>(at1(o.start, L + 1)));
+    o.value.resize(o.index.size());
+    // The next free place of every row, 0-based as the offsets.
+    std::vector<int> next(o.start.begin(), o.start.end() - 1);
+    const auto put = [&](int r, int c, double v) {
+        const int at = at1(next, r)++ + 1;
+        at1(o.index, at) = c - 1;
+        at1(o.value, at) = v;
+    };
+    for (int e = 1; e <= elements; ++e) {
+        put(at1(row, e), at1(column, e), at1(value, e));
+        if (both) put(at1(column, e), at1(row, e), at1(value, e));
+    }
+}
+
+// The ordered rows of matrix kind `kind` (1, 4 .. 7) of the last build.
+void matrix_rows(int kind, ordered_rows& o) {
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    if (kind == 1) {
+        // t = (diag + 0) x, then both triangles of every stored pair.
+        std::vector<double> first(L);
+        for (int m = 1; m <= g::lengvecv; ++m)
+            at1(first, m) = poisson::diagv(m) + 0.0;
+        const int ne = poisson::nummaelemente;
+        const int* rows = poisson::matrixindicesm.data();
+        coordinate_rows(ne, rows, rows + poisson::matrixindicesm.extent(1), poisson::matrixwertev.data(),
+                        true, first, o);
+        return;
+    }
+    const int k = kind - 3;
+    if (anisotropic()) {
+        // w = 0, then w(i) += sa(i) x(i) and the row's entries in order.
+        const array1<double>& sa = current_3d::sa(k);
+        const array1<int>& ija = current_3d::ija(k);
+        if (!ija.allocated() || ija(1) != g::lengvecv + 2) {
+            out::print({"error current_matvec_coupled_1_3D:   vector has wrong size"});
+            stop();
+        }
+        o.from_zero = true;
+        o.first.assign(sa.flat().begin(), sa.flat().begin() + static_cast<std::ptrdiff_t>(L));
+        // Row i's entries stand at ija(i) .. ija(i + 1) - 1.
+        const int n = g::lengvecv;
+        o.start.resize(L + 1);
+        for (int i = 1; i <= n + 1; ++i)
+            at1(o.start, i) = ija(i) - ija(1);
+        o.index.resize(static_cast<std::size_t>(at1(o.start, n + 1)));
+        o.value.resize(o.index.size());
+        for (int e = 1; e <= static_cast<int>(o.index.size()); ++e) {
+            at1(o.index, e) = ija(n + 1 + e) - 1;
+            at1(o.value, e) = sa(n + 1 + e);
+        }
+        return;
+    }
+    // The "matrix" blocks of 2D and 3D keep one element per symmetric pair.
+    const current::currentmatrixv& b = current::block(k);
+    const bool both = (k == 2 || k == 4) && dimension() > 1;
+    const int ne = b.nummaelemente;
+    const int* rows = b.matrixindicesm.data();
+    coordinate_rows(ne, rows, rows + b.matrixindicesm.extent(1), b.matrixwertev.data(), both,
+                    b.diagv.flat().first(L), o);
+}
+
+void make_plan() {
+    plan = {};
+    try {
+        const auto L = static_cast<std::size_t>(g::lengvecv);
+        for (int i = 1; i <= dim_problem; ++i)
+            for (int j = 1; j <= dim_problem; ++j)
+                for (int k = 1; k <= mask_numelementsm(i, j); ++k) {
+                    const int kind = mask_elementsm(k, i, j);
+                    if (kind < 1 || kind > 13) {
+                        out::print({"Error matvec_DF: mask out of range."});
+                        stop();
+                    }
+                    planned_term t;
+                    t.column = (static_cast<std::size_t>(j) - 1) * L;
+                    if (const array1<double>* d = diagonal_of(kind)) {
+                        t.diagonal = d->data();
+                    } else {
+                        t.matrix = kind == 1 ? 1 : kind - 2;
+                        ordered_rows& o = at1(plan.matrices, t.matrix);
+                        if (o.start.empty()) matrix_rows(kind, o);
+                    }
+                    at1(plan.blocks, i).push_back(t);
+                }
+    } catch (const std::bad_alloc&) {
+        out::print({"Error matvec_DF: Allocation failed."});
+        stop();
+    }
+    plan.made = true;
+}
+
+// sum := w + sum (w + 0 for the block's first term, as sum starts from 0)
+// for w each row of the matrix term applied to v, formed as the term's own
+// product routine forms it; the routine's y = 1 w + 1 y adds it so.
+void add_matrix_term(const ordered_rows& o, const double* v, bool first, double* sum, std::size_t L) {
+    const double* f = o.first.data();
+    const double* value = o.value.data();
+    const int* index = o.index.data();
+    const int* start = o.start.data();
+    // -0 + w is w; +0 + w as the routine that starts from zero adds.
+    const double zero = o.from_zero ? 0.0 : -0.0;
+    for (std::size_t m = 0; m < L; ++m) {
+        double w = zero + f[m] * v[m];
+        int e = start[m];
+        const int end = start[m + 1];
+        // Most rows hold two entries (the neighbours along a 1D grid, or
+        // the pairs of a face): taken without the loop.
+        if (end - e == 2) {
+            w += value[e] * v[index[e]];
+            w += value[e + 1] * v[index[e + 1]];
+        } else {
+            for (; e < end; ++e)
+                w += value[e] * v[index[e]];
+        }
+        sum[m] = w + (first ? 0.0 : sum[m]);
+    }
+}
+
+// y := alpha J x + beta y term by term: each term of a row block adds its
+// rows to the block's sum in the products' order, each row formed as the
+// term's own product routine forms it, so that y is that of the products of
+// the terms bit for bit.
+void planned_product(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    if (!plan.made) make_plan();
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    thread_local std::vector<double> sums;
+    sums.resize(L);
+    double* r = sums.data();
+    for (int i = 1; i <= dim_problem; ++i) {
+        const std::vector<planned_term>& terms = at1(plan.blocks, i);
+        double* yi = y.data() + (static_cast<std::size_t>(i) - 1) * L;
+        bool first = true;
+        for (const planned_term& t : terms) {
+            const double* v = x.data() + t.column;
+            if (t.matrix != 0) {
+                add_matrix_term(at1(plan.matrices, t.matrix), v, first, r, L);
+            } else if (first) {
+                for (std::size_t m = 0; m < L; ++m)
+                    r[m] = 0.0 + t.diagonal[m] * v[m];
+            } else {
+                for (std::size_t m = 0; m < L; ++m)
+                    r[m] += t.diagonal[m] * v[m];
+            }
+            first = false;
+        }
+        if (first) std::fill(r, r + L, 0.0);
+        if (beta == 0.0)
+            for (std::size_t m = 0; m < L; ++m)
+                yi[m] = alpha * r[m];
+        else
+            for (std::size_t m = 0; m < L; ++m)
+                yi[m] = alpha * r[m] + beta * yi[m];
+    }
+}
+
 void product(bool transposed, double alpha, std::span<const double> x, double beta, std::span<double> y) {
     const char* routine = transposed ? "Tmatvec_DF" : "matvec_DF";
     const auto L = static_cast<std::size_t>(g::lengvecv);
@@ -341,9 +551,16 @@ void define_jacobian_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
         *ranges[2 * kind - 1] = p * g::lengvecv;
     }
     gather_jacobian_diagonal();
+    built = true;
+}
+
+bool jacobian_built() {
+    return built;
 }
 
 void deallocate_jacobian_coupled() {
+    built = false;
+    plan = {};
     jacobian_diagonal.clear();
     const auto release = [](array1<double>& a, const char* message) {
         if (!a.allocated()) {
@@ -373,7 +590,11 @@ void deallocate_jacobian_coupled() {
 }
 
 void matvec_df(double alpha, std::span<const double> x, double beta, std::span<double> y) {
-    product(false, alpha, x, beta, y);
+    if (y.size() != static_cast<std::size_t>(dim_problem) * static_cast<std::size_t>(g::lengvecv)) {
+        out::print({"Error matvec_DF: Wrong dimension."});
+        stop();
+    }
+    planned_product(alpha, x, beta, y);
 }
 
 void tmatvec_df(double alpha, std::span<const double> x, double beta, std::span<double> y) {
@@ -381,6 +602,7 @@ void tmatvec_df(double alpha, std::span<const double> x, double beta, std::span<
 }
 
 void gather_jacobian_diagonal() {
+    plan = {};
     const auto L = static_cast<std::size_t>(g::lengvecv);
     const std::size_t n = static_cast<std::size_t>(dim_problem) * L;
     std::vector<double>& d = jacobian_diagonal;

@@ -45,6 +45,8 @@ extern array1<double> drec_defn8v, drec_defp9v, drec_dphi10v, drec_defp11v, drec
 void define_jacobian_coupled(bool poissonl, bool fermi_nl, bool fermi_pl);
 // Releases what the last build made.
 void deallocate_jacobian_coupled();
+// Whether a build stands that no release has followed.
+bool jacobian_built();
 
 // y := alpha J x + beta y and y := alpha J^T x + beta y (y not read when
 // beta is exactly 0).
@@ -53,8 +55,9 @@ void tmatvec_df(double alpha, std::span<const double> x, double beta, std::span<
 // x := b / d, d the main diagonal of the diagonal blocks of J, gathered
 // once per build of J.
 void psolve_jac_current_df(std::span<double> x, std::span<const double> b);
-// Gathers d again from the current terms; define_jacobian_coupled calls it,
-// a caller that changes a term by hand calls it after.
+// Gathers d again from the current terms, and has the next product take
+// them afresh; define_jacobian_coupled calls it, a caller that changes a
+// term by hand calls it after.
 void gather_jacobian_diagonal();
 
 // Installs an unknown vector laid out for the three flags: the potential

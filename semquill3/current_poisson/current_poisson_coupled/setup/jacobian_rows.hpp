@@ -1,6 +1,6 @@
 // The coupled Jacobian of functionals_coupled gathered into one sparse
 // matrix, for the solves that need its entries rather than its products: a
-// band LU in 1D, an incomplete factorisation in 2D and 3D.
+// band LU in 1D, an incomplete factorisation in 2D and 3D (jacobian_solves).
 //
 // Numbering (node-interleaved): the unknowns of one grid address stand
 // together, so that the matrix of a 1D device is a narrow band and a

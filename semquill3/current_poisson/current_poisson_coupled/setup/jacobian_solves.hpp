@@ -1,7 +1,10 @@
 // Solves with the gathered coupled Jacobian (jacobian_rows): a band LU, exact
 // and linear in the number of unknowns where the interleaved matrix is a
 // narrow band (1D devices), and BiCGSTAB preconditioned by an incomplete LU
-// factorisation of level k for 2D and 3D devices.
+// factorisation of level k for 2D and 3D devices. They serve the Newton
+// steps of the convergence checks, and the corrections of a run whose
+// Newton solves failed with BiCGSTAB on the Jacobian's products
+// (correction_solves::gathered).
 //
 // The rows of the coupled system are in different units (the Poisson rows in
 // scaled charge, the current rows in A/m^2, A/m or A) and differ by many
