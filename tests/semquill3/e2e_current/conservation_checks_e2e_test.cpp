@@ -987,8 +987,11 @@ TEST_F(ConservationChecks, DefaultRunsListOnlyStepsBeyondTheAllowance) {
 // the contact current and the rounding of its faces and of the contact
 // current) where that rounding lies within 1e-3 (the shipped 2D diode at
 // 0.2 and 0.3 V), else their largest deviation without an allowance and
-// the probe of the whole step (at 0.1 V: its nearest plane was allowed
-// 2.5e-3, a rounding of 1.5e-3), for the coupled
+// the probe of the whole step, which judges the step (at 0.1 V: its
+// nearest plane was allowed 2.5e-3, a rounding of 1.5e-3; the conjugate
+// gradients, preconditioned by the diagonal, leave the planes 3.5e-2 off
+// and the current 1.9e-4 from its solution, which the probe takes two
+// Newton steps and the rest their moves leave to tell), for the coupled
 // Newton the share of its rows beyond their rounding (1e-3), beside the
 // planes at that rounding, which no allowance bounds. The shipped 2D diode
 // with its contacts numbered the other way round (contact 1 the upper one
@@ -1011,13 +1014,20 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
                       probe_end = " of the largest contact current, allowed  1.000E-03";
     // Planes whose rounding exceeds 1e-3 of the current hold no step: the
     // line gives their largest deviation without an allowance, the rows'
-    // bound and the probe of the whole step.
+    // bound and the probe of the whole step, in one step or in the further
+    // steps it takes and the rest their moves leave.
     const std::string unresolved_key = "        planes between the contacts: they differ by up to ",
                       unresolved_rows = " of the contact current, which no allowance bounds; rows beyond "
                                         "their rounding floor move the current of a plane between the "
-                                        "contacts by at most ";
+                                        "contacts by at most ",
+                      whole_step_key = " of the contact current; ";
+    const std::regex whole_step_steps(
+        "a further solve of the step: [0-9]+ Newton steps on the rows of the current "
+        "and Poisson equations beyond their rounding floor, and the rest that the "
+        "shrinking of their moves leaves moves a contact current by ");
     // Per biased step whose planes hold it: the figure and its allowance;
-    // `largest` gets the figures of the steps whose planes hold none.
+    // `largest` gets the moves of the probes of the steps whose planes hold
+    // none.
     std::vector<double> largest;
     const auto planes = [&](const std::string& out) {
         std::vector<std::pair<double, double>> v;
@@ -1030,9 +1040,18 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
                     << r.checks;
                 EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
             } else if (r.checks.rfind(unresolved_key, 0) == 0) {
-                largest.push_back(figure_after(r.checks, unresolved_key));
                 EXPECT_TRUE(contains(r.checks, unresolved_rows)) << r.checks;
-                EXPECT_TRUE(contains(r.checks, "; " + probe_words)) << r.checks;
+                const auto at = r.checks.rfind(whole_step_key);
+                if (at == std::string::npos) {
+                    ADD_FAILURE() << "no probe after the rows' bound: " << r.checks;
+                    continue;
+                }
+                const std::string probe = r.checks.substr(at + whole_step_key.size());
+                EXPECT_TRUE(
+                    probe.starts_with(probe_words) ||
+                    std::regex_search(probe, whole_step_steps, std::regex_constants::match_continuous))
+                    << r.checks;
+                largest.push_back(figure_after(probe, " moves a contact current by "));
                 EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
             }
         return v;
@@ -1061,8 +1080,8 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
             EXPECT_GE(allowance, 1e-3);
             EXPECT_LT(allowance, 2e-3);
         }
-        for (double deviation : largest)
-            EXPECT_LT(deviation, 1e-3);
+        for (double moved : largest)
+            EXPECT_LT(moved, 1e-3);
     }
     ASSERT_EQ(a.current.size(), 4u);
     ASSERT_EQ(b.current.size(), 4u);

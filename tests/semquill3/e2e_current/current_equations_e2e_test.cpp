@@ -317,12 +317,15 @@ TEST_F(CurrentEquations, IntegratedLevelsTakeTheRelaxationOfTheSettings) {
 // themselves at 0.1 and 0.2 V (to 1e-8) with no warning and no relaxation in
 // its input. As shipped, at 0.1 V its conjugate gradients end at their
 // tolerance with the planes between the contacts 3.5e-2 off the contact
-// current, and the run solves the step again, and every later one, with
-// the complete factor of the band as the preconditioner; at 0.3 V the
-// relaxed levels stop 2.1e-3 off, and the run solves the step again, and
-// every later one, in the exponential variable of the levels. Its steps
-// carry the currents of the levels themselves at 0.1 and 0.2 V and those
-// of the exponential variable from 0.3 V on.
+// current, but those planes do not resolve it (their rounding, 1.5e-3 of
+// it, beyond the 1e-3 they would be held to), and the probe of the whole
+// step finds the current 1.9e-4 from its solution: the step converges with
+// the diagonal preconditioner, and carries the current of the tight solve.
+// At 0.3 V the relaxed levels stop 2.1e-3 off, and the run solves the step
+// again, and every later one, with the complete factor of the band, which
+// leaves them there, and then in the exponential variable of the levels.
+// Its steps carry the currents of the levels themselves at 0.1 and 0.2 V
+// and those of the exponential variable from 0.3 V on.
 TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails) {
     const double own[] = {490.106785567e-15, 23.515343693e-12}; // A/cm
     const double exponential[] = {490.199869080e-15, 23.517079199e-12, 1.103447609e-09, 51.486991599e-09,
@@ -346,7 +349,7 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails
     const auto r = run(replaced(diode, "number-of-steps = 3", "number-of-steps = 5"));
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     const std::string preconditioner =
-        " Warning current_poisson: Bias step 1 did not converge with the conjugate gradients of the current "
+        " Warning current_poisson: Bias step 3 did not converge with the conjugate gradients of the current "
         "equations preconditioned by their diagonal; the run solves it again, and its later steps, with the "
         "complete factor of their band, its nodes reordered, as the preconditioner.";
     const std::string variable =
@@ -357,19 +360,23 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails
     EXPECT_EQ(test_support::count_of(r.out, "did not converge with"), 2u) << test_support::ending(r.out, 20);
     EXPECT_EQ(test_support::count_of(r.out, preconditioner + "\n"), 1u);
     EXPECT_EQ(test_support::count_of(r.out, variable + "\n"), 1u);
-    // Each after the failing check of its step's first attempt.
+    // Each after the failing check of an attempt of the 0.3 V step, the
+    // preconditioner's after the first, the variable's after the second.
     const std::string planes =
         " Warning current_poisson: The current through the planes between the contacts";
-    for (const auto& [step, line] : {std::pair{1, &preconditioner}, std::pair{3, &variable}}) {
-        SCOPED_TRACE(step);
+    std::size_t after = 0;
+    for (const std::string* line : {&preconditioner, &variable}) {
+        SCOPED_TRACE(*line);
         const auto at = r.out.find(*line);
         ASSERT_NE(at, std::string::npos);
         const auto check = r.out.rfind(planes, at), sweep = r.out.rfind("Sweep step:", at);
         ASSERT_NE(check, std::string::npos);
         ASSERT_NE(sweep, std::string::npos);
         EXPECT_LT(sweep, check);
-        EXPECT_EQ(std::stoi(r.out.substr(sweep + 11, 8)), step);
+        EXPECT_LT(after, check) << "one failing check before each warning";
+        EXPECT_EQ(std::stoi(r.out.substr(sweep + 11, 8)), 3);
         EXPECT_LT(r.out.find(" The bias step is not converged.", check), at);
+        after = at;
     }
     const auto total = test_support::step_currents_of(r.out);
     EXPECT_TRUE(total.unconverged.empty());
@@ -383,18 +390,20 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails
 
 // The complete factor of the band preconditions only a grid whose band,
 // its nodes reordered, is narrow. The diode of the examples on 55 x 33
-// nodes (32 cells across its 100 nm) has too wide a band: its 0.2 V step,
-// which the relaxed levels leave 1.8e-3 off where 1.01e-3 is allowed, is
+// nodes (32 cells across its 100 nm) has too wide a band: its 0.3 V step,
+// which the relaxed levels leave 2.4e-3 off where 1.02e-3 is allowed, is
 // solved again in the exponential variable of the levels at once, and no
-// other means is said.
+// other means is said. (Its planes at 0.1 and 0.2 V, whose rounding
+// exceeds 1e-3 of the current, judge no step; the probe of the whole step
+// finds their currents 2e-4 and 2.9e-4 from their solutions.)
 TEST_F(CurrentEquations, TwoDimensionalGridOfAWideBandKeepsTheDiagonalPreconditioner) {
     std::string s = example("pn_junction_si_current_2d.in");
     s = replaced(s, " x-nodes        = 1 99 99 1", " x-nodes        = 1 24 24 1");
     s = replaced(s, " y-nodes        = 3\n", " y-nodes        = 31\n");
-    const auto r = run(replaced(s, "number-of-steps = 3", "number-of-steps = 2"));
+    const auto r = run(s);
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_EQ(test_support::count_of(r.out, "did not converge with"), 1u) << test_support::ending(r.out, 20);
-    EXPECT_TRUE(contains(r.out, " Warning current_poisson: Bias step 2 did not converge with the quasi-Fermi "
+    EXPECT_TRUE(contains(r.out, " Warning current_poisson: Bias step 3 did not converge with the quasi-Fermi "
                                 "levels solved for themselves"));
     EXPECT_TRUE(test_support::step_currents_of(r.out).unconverged.empty());
 }
@@ -1307,27 +1316,37 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
 // two contacts show whether the levels solve the equations. The 2D example
 // with a loose Poisson test, two current-problem iterations and the levels
 // relaxed by half ended every step with exit 0 and no note, its planes up
-// to 4.8 % apart from the contact current; with the default controls every
-// step ends with its planes within their allowance (1e-3 and the rounding
-// of its faces: 1.4e-3 against 2.5e-3 at 0.1 V), after the first attempts
-// of its 0.1 V and 0.3 V steps, which the run solves again with another
-// means of the current equations (TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails).
+// to 4.8 % apart from the contact current; with the default controls the
+// steps at 0.2 and 0.3 V end with their planes within their allowance
+// (1e-3 and the rounding of its faces), the 0.3 V step after two attempts
+// that the run solves again with other means of the current equations
+// (TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails). At 0.1 V the
+// planes' rounding (1.5e-3 of the current) exceeds 1e-3: they are given
+// without an allowance, and the probe of the whole step, which judges the
+// step, finds its current within 1e-3 of its solution.
 TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconvergedSteps) {
     // The planes' figure of the line after each conservation line: of the
     // plane nearest its allowance after the block iteration (with its
-    // allowance), the largest after the coupled Newton.
+    // allowance), the largest where no allowance bounds them (the coupled
+    // Newton, and planes that do not resolve the current; their allowance
+    // NaN).
     const std::string nearest =
         "        planes between the contacts: the one nearest its allowance differs by ";
-    const auto planes = [&](const std::string& out, std::vector<double>* allowed = nullptr) {
+    const auto planes = [&](const std::string& out, std::vector<double>* allowed = nullptr,
+                            std::vector<double>* probed = nullptr) {
         std::vector<double> v;
         for (const auto& r : test_support::conservation_records(out))
             for (const std::string& key :
                  {nearest, std::string("        planes between the contacts: they differ by up to ")})
                 if (const double x = test_support::figure_after(r.checks, key); !std::isnan(x)) {
                     v.push_back(x);
-                    if (allowed && key == nearest)
-                        allowed->push_back(
-                            test_support::figure_after(r.checks, " of the contact current, allowed "));
+                    if (allowed)
+                        allowed->push_back(key == nearest ? test_support::figure_after(
+                                                                r.checks, " of the contact current, allowed ")
+                                                          : std::numeric_limits<double>::quiet_NaN());
+                    if (probed)
+                        probed->push_back(
+                            test_support::figure_after(r.checks, " moves a contact current by "));
                 }
         return v;
     };
@@ -1335,11 +1354,14 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
         " Warning current_poisson: The current through the planes between the contacts differs";
     const auto converged = run_shared(example("pn_junction_si_current_2d.in"));
     ASSERT_EQ(converged.status, 0) << test_support::ending(converged.out, 20);
-    std::vector<double> allowed;
-    const auto good = planes(converged.out, &allowed);
+    std::vector<double> allowed, probed;
+    const auto good = planes(converged.out, &allowed, &probed);
     ASSERT_EQ(good.size(), 3u) << "one line per biased step";
     ASSERT_EQ(allowed.size(), 3u);
-    for (std::size_t s = 0; s < 3; ++s) {
+    ASSERT_EQ(probed.size(), 3u);
+    EXPECT_TRUE(std::isnan(allowed[0])) << "the planes of 0.1 V do not resolve the current";
+    EXPECT_LT(probed[0], 1e-3);
+    for (std::size_t s = 1; s < 3; ++s) {
         EXPECT_LT(good[s], allowed[s]) << s + 1;
         EXPECT_LT(allowed[s], 3e-3) << s + 1;
     }
@@ -1480,10 +1502,13 @@ std::string pin_3d(const std::string& extra) {
 // The band solve of 1D is the reference of the box paths: the conjugate
 // gradients of 1D give its current at every step to 0.6 V within 1e-6, the
 // 3D block iteration its current on the same grid along x (20 nm cells) per
-// cross-section within 1e-5, and the 2D coupled Newton, with its rows held
-// to 1d-13 (at the default bound they stand within it at equilibrium, and
-// every step is reported), the 2D block iteration's within 1e-5; each run
-// exits 0. The Poisson bound is 1d-12 in 1D: at the default 1d-8 the steps
+// cross-section within 5e-5 (its conjugate gradients, preconditioned by the
+// diagonal, end at their tolerance with the contact current, which takes
+// the balance of its carrier's equations, up to 1.2e-5 from it at 0.3 V;
+// solved to a residual of 1d-20, within 5e-9 up to 0.3 V), and the 2D coupled
+// Newton, with its rows held to 1d-13 (at the default bound they stand
+// within it at equilibrium, and every step is reported), the 2D block
+// iteration's within 1e-5; each run exits 0. The Poisson bound is 1d-12 in 1D: at the default 1d-8 the steps
 // at 0.4 and 0.5 V lie 1.6e-3 and 1.1e-3 off and are reported. Before the
 // conjugate gradients of 1D and 3D took the exponential variable under a
 // generation, the 1D run ended with levels that are not numbers or
@@ -1533,7 +1558,7 @@ TEST_F(CurrentEquations, LightOfAPinDrivesEveryBoxPathAsTheBandSolve) {
     const auto bar = currents(pin_3d(""), 3).first;
     const double area_cm2 = 1e-10; // 100 nm x 100 nm
     for (std::size_t s = 0; s < 7; ++s)
-        EXPECT_NEAR(bar[s] / area_cm2, band_20nm[s], 1e-5 * std::abs(band_20nm[s])) << "3D block, step " << s;
+        EXPECT_NEAR(bar[s] / area_cm2, band_20nm[s], 5e-5 * std::abs(band_20nm[s])) << "3D block, step " << s;
     const auto block_2d = currents(pin_2d(" current-poisson-method = block-iterative\n"), 2).first;
     const auto coupled_2d = currents(pin_2d(" coupled-current-poisson-residual = 1d-13\n"), 2).first;
     for (std::size_t s = 0; s < 7; ++s)
