@@ -669,8 +669,10 @@ TEST_F(ItJam, ResidualDropIsTheFallOnThePlaneOfTheResidual) {
 // rest searches the complement of the continued states: its value lies
 // within 1e-3 of the next eigenvalue, where on the complement of the loose
 // states of the first row it lay 4 % below it, and below the last state. A
-// solve at 1e-11, whose run on the rest has no finer tolerance, is not
-// continued.
+// continued solve that stops at the limit of 10 sweeps, which the solve
+// met, says so; its values still bound the eigenvalues from above. A solve
+// at 1e-11, whose run on the rest has no tolerance a hundredth of it, is
+// not continued.
 TEST_F(ItJam, ContinuedSolveBoundsTheValuesOfALooseOne) {
     const int n = 40;
     minus_laplacian(n, 1, -1.0);
@@ -684,21 +686,23 @@ TEST_F(ItJam, ContinuedSolveBoundsTheValuesOfALooseOne) {
     };
     const auto exact = [n](int k) { return 1 + laplacian_value(k, n); };
     struct row {
-        int nev, inner;
+        int nev, inner, limit;
         double eps;
         std::vector<int> off; // the states above their eigenvalues by more than their tolerance
-        bool continued;
+        bool continued, converged;
     };
-    for (const row& c : {row{3, 2, 1e-2, {2, 3}, true}, row{2, 2, 1e-3, {2}, true},
-                         row{3, 10, 1e-2, {}, true}, row{3, 10, 1e-11, {}, false}}) {
+    for (const row& c : {row{3, 2, 3000, 1e-2, {2, 3}, true, true}, row{2, 2, 3000, 1e-3, {2}, true, true},
+                         row{3, 10, 3000, 1e-2, {}, true, true}, row{3, 2, 10, 1e-2, {2, 3}, true, false},
+                         row{3, 10, 3000, 1e-11, {}, false, false}}) {
         const std::string what = std::to_string(c.nev) + " states, " + std::to_string(c.inner) +
-                                 " inner steps, tolerance " + std::to_string(c.eps);
+                                 " inner steps, tolerance " + std::to_string(c.eps) + ", at most " +
+                                 std::to_string(c.limit) + " sweeps";
         std::vector<double> ev(static_cast<std::size_t>(c.nev));
         sq3::farray<cplx, 2> psi({n, c.nev}, cplx(0)), finer;
         const eh::continuation continued{finer, [](double v) { return std::abs(v); }};
         eh::lowest_result r;
         const auto out = run_captured([&] {
-            r = eh::lowest_states(n, c.nev, ev, psi, 0, 3000, c.inner, c.eps, 1e-12, 0, ones, matvec,
+            r = eh::lowest_states(n, c.nev, ev, psi, 0, c.limit, c.inner, c.eps, 1e-12, 0, ones, matvec,
                                   identity, it::inner_product_eigencg, 8, 1, 5, nullptr, &continued);
         });
         ASSERT_FALSE(out.stopped()) << what << out.message;
@@ -718,13 +722,13 @@ TEST_F(ItJam, ContinuedSolveBoundsTheValuesOfALooseOne) {
             EXPECT_FALSE(finer.allocated()) << what;
             continue;
         }
-        EXPECT_TRUE(r.continued_converged) << what;
+        EXPECT_EQ(r.continued_converged, c.converged) << what;
         ASSERT_EQ(r.bounds.size(), ev.size()) << what;
         ASSERT_TRUE(finer.has_extents({n, c.nev})) << what;
         for (int k = 1; k <= c.nev; ++k) {
             const double b = r.bounds[static_cast<std::size_t>(k - 1)];
             EXPECT_GE(b, exact(k) - 1e-12) << what << ", state " << k;
-            EXPECT_LT(b, exact(k) * (1 + 1e-3)) << what << ", state " << k;
+            if (c.converged) EXPECT_LT(b, exact(k) * (1 + 1e-3)) << what << ", state " << k;
             // The continued state k, of value b.
             std::vector<cplx> x(static_cast<std::size_t>(n)), y(x.size());
             for (int i = 1; i <= n; ++i)
@@ -738,6 +742,7 @@ TEST_F(ItJam, ContinuedSolveBoundsTheValuesOfALooseOne) {
             EXPECT_NEAR(q.real() / s.real(), b, 1e-9) << what << ", state " << k;
         }
         EXPECT_EQ(eh::states_above_bounds(ev, c.nev, r.bounds, tolerances), c.off) << what;
+        if (!c.converged) continue;
         EXPECT_TRUE(r.next_converged) << what;
         EXPECT_NEAR(r.next, exact(c.nev + 1), 1e-3 * exact(c.nev + 1)) << what;
     }
