@@ -451,7 +451,10 @@ TEST_F(CellLevels, ItJamHolesOfANonUniformCubeAreEigenpairsToTheirToleranceOrLis
 // listed by name; at exit 0 it says that its count cuts a level where the
 // dense solve's state past the count lies within that tolerance of its last
 // state (levels that close are one at the solve's tolerance), and a solve
-// taken again with the smoother of each band is said at most once.
+// taken again with the smoother of each band is said at most once. A solve
+// taken again from the states of the solve continued to check it ends at
+// exit 0: taken again from the solve's own states, it ended on states off
+// at 1d-2 in the 8 nm and 10 nm wires with 6 states.
 TEST_F(CellLevels, ItJamHolesOfWiresAreEigenpairsToTheirToleranceOrListed) {
     std::string base = example("wire_gaas_algaas_kp6_2d.in");
     base = base.substr(0, base.find("$output-1-band-schroedinger"));
@@ -543,6 +546,10 @@ TEST_F(CellLevels, ItJamHolesOfWiresAreEigenpairsToTheirToleranceOrListed) {
                           1u)
                     << what << "\n"
                     << r.out;
+                // A solve taken again from the continued states starts at
+                // their values and keeps them.
+                if (contains(r.out, "the solve is taken again from the continued states"))
+                    EXPECT_EQ(r.status, 0) << what << "\n" << r.out;
             }
         }
     }
