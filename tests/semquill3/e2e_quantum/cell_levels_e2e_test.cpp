@@ -450,7 +450,8 @@ TEST_F(CellLevels, ItJamHolesOfANonUniformCubeAreEigenpairsToTheirToleranceOrLis
 // dense solve's, or at exit 1 with the states that lie off it by more
 // listed by name; at exit 0 it says that its count cuts a level where the
 // dense solve's state past the count lies within that tolerance of its last
-// state (levels that close are one at the solve's tolerance), and a solve
+// state (levels that close are one at the solve's tolerance), naming the
+// level within a tenth of the tolerance of the dense solve's, and a solve
 // taken again with the smoother of each band is said at most once. A solve
 // taken again from the states of the solve continued to check it ends at
 // exit 0: taken again from the solve's own states, it ended on states off
@@ -523,12 +524,21 @@ TEST_F(CellLevels, ItJamHolesOfWiresAreEigenpairsToTheirToleranceOrListed) {
                     const double last = want[1][static_cast<std::size_t>(count - 1)];
                     const bool cut =
                         std::abs(want[1][static_cast<std::size_t>(count)] - last) <= eps * std::abs(last);
-                    EXPECT_EQ(test_support::count_of(r.out, " Warning calculate_kp_eigenvalues: the " +
-                                                                std::to_string(count) +
-                                                                " states asked for cut"),
-                              cut ? 1u : 0u)
-                        << what << "\n"
-                        << r.out;
+                    const std::string cut_word = " Warning calculate_kp_eigenvalues: the " +
+                                                 std::to_string(count) +
+                                                 " states asked for cut the degenerate level at";
+                    EXPECT_EQ(test_support::count_of(r.out, cut_word), cut ? 1u : 0u) << what << "\n"
+                                                                                      << r.out;
+                    // The level it names is a continued value, within a
+                    // tenth of the tolerance of the dense solve's (the
+                    // continued solve's own tolerance is a hundredth); the
+                    // solve's last state may lie nine tenths off.
+                    if (cut && contains(r.out, cut_word)) {
+                        EXPECT_NEAR(std::stod(r.out.substr(r.out.find(cut_word) + cut_word.size())), last,
+                                    0.1 * eps * std::abs(last))
+                            << what << "\n"
+                            << r.out;
+                    }
                 } else {
                     EXPECT_EQ(r.status, 1) << what << "\n" << r.out;
                     EXPECT_FALSE(off.empty()) << what << "\n" << r.out;
@@ -548,8 +558,9 @@ TEST_F(CellLevels, ItJamHolesOfWiresAreEigenpairsToTheirToleranceOrListed) {
                     << r.out;
                 // A solve taken again from the continued states starts at
                 // their values and keeps them.
-                if (contains(r.out, "the solve is taken again from the continued states"))
+                if (contains(r.out, "the solve is taken again from the continued states")) {
                     EXPECT_EQ(r.status, 0) << what << "\n" << r.out;
+                }
             }
         }
     }

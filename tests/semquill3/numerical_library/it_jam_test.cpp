@@ -728,7 +728,9 @@ TEST_F(ItJam, ContinuedSolveBoundsTheValuesOfALooseOne) {
         for (int k = 1; k <= c.nev; ++k) {
             const double b = r.bounds[static_cast<std::size_t>(k - 1)];
             EXPECT_GE(b, exact(k) - 1e-12) << what << ", state " << k;
-            if (c.converged) EXPECT_LT(b, exact(k) * (1 + 1e-3)) << what << ", state " << k;
+            if (c.converged) {
+                EXPECT_LT(b, exact(k) * (1 + 1e-3)) << what << ", state " << k;
+            }
             // The continued state k, of value b.
             std::vector<cplx> x(static_cast<std::size_t>(n)), y(x.size());
             for (int i = 1; i <= n; ++i)
