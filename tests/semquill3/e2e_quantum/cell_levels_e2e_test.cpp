@@ -452,7 +452,8 @@ TEST_F(CellLevels, ItJamHolesOfANonUniformCubeAreEigenpairsToTheirToleranceOrLis
 // dense solve's state past the count lies within that tolerance of its last
 // state (levels that close are one at the solve's tolerance), naming the
 // level within a tenth of the tolerance of the dense solve's, and a solve
-// taken again with the smoother of each band is said at most once. A solve
+// taken again with the smoother of each band is said at most once, with the
+// continued value of the state off within that tenth too. A solve
 // taken again from the states of the solve continued to check it ends at
 // exit 0: taken again from the solve's own states, it ended on states off
 // at 1d-2 in the 8 nm and 10 nm wires with 6 states.
@@ -560,6 +561,20 @@ TEST_F(CellLevels, ItJamHolesOfWiresAreEigenpairsToTheirToleranceOrListed) {
                 // their values and keeps them.
                 if (contains(r.out, "the solve is taken again from the continued states")) {
                     EXPECT_EQ(r.status, 0) << what << "\n" << r.out;
+                }
+                // The warning on a state off its continued value gives that
+                // value within a tenth of the tolerance of the dense solve's.
+                const std::string below = "by more than nine tenths of its tolerance (state ";
+                if (contains(r.out, below)) {
+                    const std::string named = r.out.substr(r.out.find(below) + below.size());
+                    const std::size_t k = std::stoul(named);
+                    ASSERT_GE(k, 1u) << what << "\n" << r.out;
+                    ASSERT_LE(k, static_cast<std::size_t>(count)) << what << "\n" << r.out;
+                    const double e = want[1][k - 1];
+                    EXPECT_NEAR(std::stod(named.substr(named.find(" eV, continued ") + 15)), e,
+                                0.1 * eps * std::abs(e))
+                        << what << "\n"
+                        << r.out;
                 }
             }
         }
