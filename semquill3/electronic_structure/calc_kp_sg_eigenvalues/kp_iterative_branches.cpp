@@ -574,46 +574,79 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
             it::band_precond_eigencg(bands, n, g, z);
         };
     namespace eh = mod_eigensolver_hermitian;
-    const auto solve = [&](const eh::precond_callback<cplx>& precond, int start) {
-        return eh::lowest_states(s.N, s.num_ev, w.values, w.vectors, start, itere_max, itsub_max, eps_itere,
-                                 eps_itsub, numeric_control::iwtite_it_jam, s.diagV, matvec, precond,
-                                 it::inner_product_eigencg, -ev_low, ev_low, ev_high, &rest);
-    };
     // The solver's lowest values of -D A D are the highest states, now
     // descending; the assembly's shift of the valence edges comes off.
     const auto energy = [](double v) { return -v - discretize_kp_box::e_pot_shift; };
-    // The outer test passes where the values change little from one sweep
-    // to the next, which a stalled solve does too. So a converged solve is
-    // checked: each state an eigenpair to the solve's tolerance (its value
-    // falls by no more than that in the plane of the state and its
-    // residual), the rest's lowest value no lower than the last state by
-    // more than that, and the copies of the last level within that of each
-    // other (first_state_off). The tolerance of a state is the solve's
-    // relative one of its energy (the operator's values carry the box shift,
-    // which puts the valence edge at 0), at least the rounding of the
-    // operator's scale. The first solve takes as copies of the last level
-    // the values within the gap of the residuals: where they spread wider
-    // than the tolerance, the residuals do not resolve that level, and with
-    // the smoother six apart that is how states that sit between two levels
-    // show (in a flat 4x4 cube states 7 and 8 sat between a sixfold level
-    // and the next one, each value falling by less than 3e-6 eV in the plane
-    // of its residual). A solve that fails the check is taken again from its
-    // states with the smoother of each band over its own unknowns, said once
-    // in the run. Its states are judged at the tolerance that each claims
-    // for its value: the copies of the last level, and the word on a cut, are
-    // the values within the last state's tolerance of it. The residuals of a
-    // loose solve take in a level next to the last one as well (in a 2D wire
-    // at 'schroedinger-kp-residual' 1d-3 a Kramers pair and the pair 1.2e-3
-    // eV from it, 1.4 times the tolerance, every state within 2e-4 eV of the
-    // dense solve), which is no fault of the states. A solve that fails its
-    // check again is counted as unconverged.
     const double floor = locked_levels::copy_gap(0, std::max(std::abs(ev_low), std::abs(ev_high)));
-    const auto state_tolerance = [&](int m) {
-        return std::max(eps_itere * std::abs(energy(at1(w.values, m))), floor);
+    // The tolerance of a state of value v: the solve's relative one of its
+    // energy (the operator's values carry the box shift, which puts the
+    // valence edge at 0), at least the rounding of the operator's scale.
+    const auto tolerance_of = [&](double v) { return std::max(eps_itere * std::abs(energy(v)), floor); };
+    // The outer test passes where the values change little from one sweep to
+    // the next, which a stalled solve does too, and a loose one far from its
+    // eigenvalues: an inner step skips its rotation where the coupling of the
+    // state and its direction lies below the outer tolerance, and the state
+    // then ends its sweep where it began. In a 2D wire of 4x4 holes at
+    // 'schroedinger-kp-residual' 1d-2 the two states lay 1.6e-2 eV below the
+    // top Kramers pair, twice their tolerance, after two sweeps, each falling
+    // by 2e-3 eV in the plane of its residual. So a converged solve is
+    // checked. At a tolerance of 1e-8 or looser it is continued from its
+    // states to a hundredth of it, with the smoother of each band over its
+    // own unknowns (lowest_states): the continued values lie at or above the
+    // eigenvalues of their index and within a tenth of the tolerance of them,
+    // so a state lies within its tolerance where its value lies within nine
+    // tenths of it of the continued one of its index; one that lies farther
+    // below it fails the check (states_above_bounds, the holes' order
+    // reversed). The continued solve converges where no value v changes by
+    // more than its tolerance of |v| or, where that is larger, of the scale
+    // of the state's tolerance: the top state of a flat cell lies on the
+    // valence edge, at 0. The word on a cut level then takes the continued
+    // values and the rest's value on their complement, the copies of the last
+    // level within the last state's tolerance of it: levels that close are
+    // one at the solve's tolerance, and the states it gives are any mix of
+    // them. A solve at a finer tolerance is checked by its residuals: each
+    // state an eigenpair to its tolerance (its value falls by no more than
+    // that in the plane of the state and its residual), the rest's lowest
+    // value no lower than the last state by more than that, and the copies of
+    // the last level within that of each other (first_state_off). The first
+    // such solve takes as copies of the last level the values within the gap
+    // of the residuals: where they spread wider than the tolerance, the
+    // residuals do not resolve that level, and with the smoother six apart
+    // that is how states that sit between two levels show (in a flat 4x4 cube
+    // states 7 and 8 sat between a sixfold level and the next one, each value
+    // falling by less than 3e-6 eV in the plane of its residual); a solve
+    // taken again is judged at the tolerance that each state claims for its
+    // value: the copies of the last level, and the word on a cut, are the
+    // values within the last state's tolerance of it. A solve that fails its
+    // check is taken again, said once in the run: from the continued states,
+    // with the smoother of each band over its own unknowns and the continued
+    // solve's outer test, or from its own states with that smoother. One that
+    // fails its check again is counted as unconverged, and its states off are
+    // listed.
+    farray<cplx, 2> finer;
+    eh::continuation continued{finer,
+                               [&](double v) { return std::max(std::abs(v), tolerance_of(v) / eps_itere); }};
+    const auto solve = [&](const eh::precond_callback<cplx>& precond, int start, bool scaled) {
+        continued.scaled = scaled;
+        return eh::lowest_states(s.N, s.num_ev, w.values, w.vectors, start, itere_max, itsub_max, eps_itere,
+                                 eps_itsub, numeric_control::iwtite_it_jam, s.diagV, matvec, precond,
+                                 it::inner_product_eigencg, -ev_low, ev_low, ev_high, &rest, &continued);
     };
+    const auto state_tolerance = [&](int m) { return tolerance_of(at1(w.values, m)); };
+    // The states of the last solve judged whose values lie below the
+    // continued ones by more than nine tenths of their tolerance.
+    std::vector<int> below_continued;
     const auto off = [&](const eh::lowest_result& x, double gap) {
+        below_continued.clear();
         if (!x.converged || x.below) return 0;
-        std::vector<double> drops(w.values.size()), tolerances(w.values.size());
+        std::vector<double> tolerances(w.values.size());
+        if (x.continued) {
+            for (int m = 1; m <= s.num_ev; ++m)
+                at1(tolerances, m) = eh::continued_share * tolerance_of(at1(x.bounds, m));
+            below_continued = eh::states_above_bounds(w.values, s.num_ev, x.bounds, tolerances);
+            return below_continued.empty() ? 0 : below_continued.front();
+        }
+        std::vector<double> drops(w.values.size());
         for (int m = 1; m <= s.num_ev; ++m) {
             at1(drops, m) = eh::residual_drop(s.N, s.diagV, matvec, w.column(s.N, m), at1(w.values, m));
             at1(tolerances, m) = state_tolerance(m);
@@ -622,7 +655,7 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
                                    x.next, gap);
     };
     const auto judged_gap = [&](const eh::lowest_result& x) {
-        return std::min(x.gap, state_tolerance(s.num_ev));
+        return x.continued ? state_tolerance(s.num_ev) : std::min(x.gap, state_tolerance(s.num_ev));
     };
     // What a failed check names: the state (the last for count + 1 and
     // count + 2) and its energy.
@@ -632,43 +665,65 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     };
     const std::string tolerance =
         "'schroedinger-kp-residual' " + get_control_numeric::real_setting_place("schroedinger-kp-residual");
-    eh::lowest_result r = solve(it::precond_eigencg, init_flag);
+    const std::string continued_solve =
+        "the solve continued from its states to the tolerance of its run on the rest of the spectrum";
+    eh::lowest_result r = solve(it::precond_eigencg, init_flag, false);
     int state_off = off(r, r.gap);
     if (state_off > 0) {
         if (!band_smoother_said.exchange(true)) {
             const auto [k, e] = named(state_off);
+            const std::string what =
+                !below_continued.empty()
+                    ? "a state whose value lies below that of " + continued_solve +
+                          " by more than nine tenths of its tolerance (state " +
+                          out::sformat("(I0,A,ES15.8,A,ES15.8)",
+                                       {k, " at ", e, " eV, continued ", energy(at1(r.bounds, k))})
+                : state_off == s.num_ev + 1
+                    ? "states whose last a state of the rest of the spectrum lies above by more than its "
+                      "tolerance (state " +
+                          out::sformat("(I0,A,ES15.8)", {k, " at ", e})
+                : state_off == s.num_ev + 2
+                    ? "states whose residuals do not resolve their last level: the values within the gap of "
+                      "the residuals spread wider than its tolerance (state " +
+                          out::sformat("(I0,A,ES15.8)", {k, " at ", e})
+                    : "a state that is no eigenpair to its tolerance (state " +
+                          out::sformat("(I0,A,ES15.8)", {k, " at ", e});
             out::write(
-                "(1X,A,A,I0,A,ES15.8,A,A,A)",
+                "(1X,A,A,A,A,A,A)",
                 {"Warning calculate_kp_eigenvalues: it_jam with the smoother over the unknowns six apart "
                  "passed its test of the sweeps on ",
-                 state_off == s.num_ev + 1 ? "states whose last a state of the rest of the spectrum lies "
-                                             "above by more than its tolerance (state "
-                 : state_off == s.num_ev + 2
-                     ? "states whose residuals do not resolve their last level: the values within the gap "
-                       "of the residuals spread wider than its tolerance (state "
-                     : "a state that is no eigenpair to its tolerance (state ",
-                 k, " at ", e,
-                 " eV); the solve is taken again from its states with the smoother of each band over "
-                 "its own unknowns, and so is each later solve of the run that fails so after its own try "
-                 "with the smoother six apart. The tolerance is ",
+                 what, " eV); the solve is taken again from ",
+                 r.continued ? "the continued states with the smoother of each band over its own unknowns "
+                               "and the continued solve's outer test"
+                             : "its states with the smoother of each band over its own unknowns",
+                 ", and so is each later solve of the run that fails so after its own try with the "
+                 "smoother six apart. The tolerance is ",
                  tolerance, "."});
         }
-        r = solve(rest, 1);
+        if (r.continued) std::copy(finer.data(), finer.data() + finer.size(), w.vectors.data());
+        r = solve(rest, 1, r.continued);
         state_off = off(r, judged_gap(r));
     }
     const double gap = judged_gap(r);
     const std::pair<int, double> failed_at = state_off > 0 ? named(state_off) : std::pair{0, 0.0};
     const bool next = r.next_converged && !r.below;
-    std::vector<double> values = w.values;
+    // The word on a cut takes the continued values where there are.
+    std::vector<double> values = r.continued ? r.bounds : w.values;
     if (next) values.push_back(r.next);
     const double last = at1(w.values, s.num_ev);
     for (double& e : values)
         e = energy(e);
-    std::copy(values.begin(), values.begin() + s.num_ev, w.values.begin());
+    const std::vector<double> operator_values = w.values;
+    for (double& e : w.values)
+        e = energy(e);
     printeigenvaluestoscreen2(s.boundary, w.values);
     if (!r.converged) {
         out::print(
             {"Warning calculate_kp_eigenvalues: it_jam did not converge in ", s.maxit, " iterations."});
+        ++mod_calculate_sg_eigenvalues::unconverged_solves;
+    } else if (!below_continued.empty()) {
+        eh::report_states_off("calculate_kp_eigenvalues", below_continued, operator_values, r.bounds, true,
+                              energy, tolerance);
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
     } else if (eh::report_lowest("calculate_kp_eigenvalues", r, s.num_ev, last, s.maxit, true, energy)) {
         ++mod_calculate_sg_eigenvalues::unconverged_solves;

@@ -136,8 +136,10 @@ template <class T> class solver {
         }
     }
 
+    // With `scale` the outer test measures the change of a value v against
+    // scale(v) in place of |v|.
     void run(int init_flag, int& itere_max, int& itsub_max, double& eps_itere, double& eps_itsub,
-             int& notconv_flag, int& itsub_flag) {
+             int& notconv_flag, int& itsub_flag, const std::function<double(double)>* scale = nullptr) {
         if (init_flag == 0) random_start();
         const int outer_limit = itere_max;
         const int inner_limit = itsub_max;
@@ -165,7 +167,9 @@ template <class T> class solver {
             if (!first) {
                 int moved = 0;
                 for (int k = 1; k <= nev_; ++k) {
-                    const double rel = std::abs(at1(current_, k) / at1(previous_, k) - 1);
+                    const double rel =
+                        scale ? std::abs(at1(current_, k) - at1(previous_, k)) / (*scale)(at1(previous_, k))
+                              : std::abs(at1(current_, k) / at1(previous_, k) - 1);
                     if (rel > eps_outer) ++moved;
                     last = rel;
                 }
@@ -373,14 +377,15 @@ template <class T>
 void solve(int n, int nev, std::span<double> ev, farray<T, 2>& psi, int init_flag, int& itere_max,
            int& itsub_max, double& eps_itere, double& eps_itsub, int& notconv_flag, int& itsub_flag,
            int print_flag, std::span<const double> scalev, const matvec_callback<T>& matvec,
-           const precond_callback<T>& precond, const inner_callback<T>& inner) {
+           const precond_callback<T>& precond, const inner_callback<T>& inner,
+           const std::function<double(double)>* scale = nullptr) {
     if (n < 1 || nev < 1 || nev > n || psi.extent(1) < n || psi.extent(2) < nev ||
         ev.size() < static_cast<std::size_t>(nev)) {
         out::print({std::string("Error ") + texts<T>::name + ": n, nev = ", n, nev});
         stop(std::string("Error ") + texts<T>::name + ": need 1 <= nev <= n and arrays of that size.");
     }
     solver<T> s(n, nev, ev, psi, print_flag, scalev, matvec, precond, inner);
-    s.run(init_flag, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag, itsub_flag);
+    s.run(init_flag, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag, itsub_flag, scale);
 }
 
 } // namespace
@@ -518,40 +523,101 @@ double rest_tolerance(double eps) {
     return std::max(eps / 100, std::min(eps, 1e-10));
 }
 
+bool continues(double eps) {
+    return eps >= 1e-8;
+}
+
 lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
                             int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
                             std::span<const double> scalev, const matvec_callback<cplx>& matvec,
                             const precond_callback<cplx>& precond, const inner_callback<cplx>& inner,
-                            double top, double low, double high, const precond_callback<cplx>* rest) {
+                            double top, double low, double high, const precond_callback<cplx>* rest,
+                            const continuation* continued) {
     lowest_result r;
     std::vector<cplx> x;
+    const double eps_rest = rest_tolerance(eps_itere);
+    const precond_callback<cplx>& checking = rest ? *rest : precond;
     for (int round = 0;; ++round) {
         int outer = itere_max, inner_steps = itsub_max, notconv_flag = 0, itsub_flag = 0;
         double eps_outer = eps_itere, eps_inner = eps_itsub;
         solve<cplx>(n, nev, ev, psi, round == 0 ? init_flag : 1, outer, inner_steps, eps_outer, eps_inner,
-                    notconv_flag, itsub_flag, print_flag, scalev, matvec, precond, inner);
+                    notconv_flag, itsub_flag, print_flag, scalev, matvec, precond, inner,
+                    continued && continued->scaled ? &continued->scale : nullptr);
         r.converged = notconv_flag == 0;
-        r.next_run = r.next_converged = r.below = false;
+        r.next_run = r.next_converged = r.below = r.continued = r.continued_converged = false;
+        r.bounds.clear();
         if (!r.converged || nev >= n) return r;
+        const farray<cplx, 2>* basis = &psi;
+        std::span<const double> values = ev;
+        // The run on the rest searches the complement of the continued
+        // states where there are.
+        if (continued && continues(eps_itere)) {
+            farray<cplx, 2>& finer = continued->states;
+            if (!finer.has_extents({n, nev})) finer.allocate({n, nev});
+            std::copy(psi.data(), psi.data() + u(n) * u(nev), finer.data());
+            r.bounds.assign(u(nev), 0.0);
+            outer = itere_max;
+            inner_steps = itsub_max;
+            eps_outer = eps_rest;
+            eps_inner = eps_itsub;
+            solve<cplx>(n, nev, r.bounds, finer, 1, outer, inner_steps, eps_outer, eps_inner, notconv_flag,
+                        itsub_flag, 0, scalev, matvec, checking, inner, &continued->scale);
+            r.continued = true;
+            r.continued_converged = notconv_flag == 0;
+            basis = &finer;
+            values = r.bounds;
+        }
         r.next_run = true;
-        r.next_converged =
-            lowest_beyond(n, nev, ev, psi, itere_max, itsub_max, rest_tolerance(eps_itere), eps_itsub, scalev,
-                          matvec, rest ? *rest : precond, inner, top, r.next, &r.r_next, &x);
-        const std::span<const cplx> last(psi.data() + u(n) * u(nev - 1), u(n));
-        r.r_last = residual_norm(n, scalev, matvec, last, at1(ev, nev));
-        r.below = rest_below(ev, nev, r.next, r.next_converged, r.r_last, r.r_next, low, high, r.gap);
+        r.next_converged = lowest_beyond(n, nev, values, *basis, itere_max, itsub_max, eps_rest, eps_itsub,
+                                         scalev, matvec, checking, inner, top, r.next, &r.r_next, &x);
+        const std::span<const cplx> last(basis->data() + u(n) * u(nev - 1), u(n));
+        r.r_last = residual_norm(n, scalev, matvec, last, at1(values, nev));
+        r.below = rest_below(values, nev, r.next, r.next_converged, r.r_last, r.r_next, low, high, r.gap);
         if (!r.below || round == locked_levels::completion_rounds(nev)) return r;
         if (round == 0) {
             r.missed = r.next;
-            r.replaced = at1(ev, nev);
+            r.replaced = at1(values, nev);
         }
         ++r.rounds;
         std::copy(x.begin(), x.end(), psi.data() + u(n) * u(nev - 1));
     }
 }
 
+std::vector<int> states_above_bounds(std::span<const double> values, int count,
+                                     std::span<const double> bounds, std::span<const double> tolerances) {
+    std::vector<int> off;
+    for (int i = 1; i <= count; ++i)
+        if (at1(values, i) - at1(bounds, i) > at1(tolerances, i)) off.push_back(i);
+    return off;
+}
+
+void report_states_off(std::string_view routine, std::span<const int> states, std::span<const double> values,
+                       std::span<const double> bounds, bool holes,
+                       const std::function<double(double)>& energy, std::string_view tolerance) {
+    std::string named, continued;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const std::string joint = i == 0 ? "" : i + 1 < states.size() ? ", " : " and ";
+        named += joint + out::sformat("(A,I0,A,ES15.8,A)",
+                                      {"state ", states[i], " at ", energy(at1(values, states[i])), " eV"});
+        continued += joint + out::sformat("(ES15.8)", {energy(at1(bounds, states[i]))});
+    }
+    const std::string side = holes ? "below" : "above";
+    out::write(
+        "(1X,A,A,A,A,A,A,A,A,A,A,A)",
+        {"Warning ", routine,
+         ": it_jam's states are not eigenpairs to the solve's tolerance with either smoother: ", named,
+         states.size() == 1 ? " lies " : " lie ", side,
+         states.size() == 1 ? " the value of " : " the values of ",
+         "the solve continued from its states to the tolerance of its run on the rest of the spectrum (" +
+             continued,
+         " eV) by more than nine tenths of it, the tenth left being what the continued values may lie off. "
+         "The tolerance is ",
+         tolerance, "."});
+}
+
 bool failed(const lowest_result& r) {
-    return !r.converged || r.below || (r.next_run && !r.next_converged);
+    return !r.converged || r.below || (r.next_run && !r.next_converged) ||
+           (r.continued && !r.continued_converged);
 }
 
 bool report_lowest(std::string_view routine, const lowest_result& r, int count, double last, int maxit,
@@ -569,6 +635,13 @@ bool report_lowest(std::string_view routine, const lowest_result& r, int count, 
                     " states are not the lowest: the rest of the spectrum holds a state at or ", below, " ",
                     energy(r.next), " eV, ", below, " state ", count, " at ", energy(last), " eV, after ",
                     r.rounds, " further solves."});
+        return true;
+    }
+    if (r.continued && !r.continued_converged) {
+        out::write("(1X,A,A,A,I0,A,I0,A)",
+                   {"Warning ", routine, ": it_jam's solve continued from its ", count,
+                    " states to the tolerance of its run on the rest of the spectrum did not converge in ",
+                    maxit, " iterations: how far their values lie from the eigenvalues is not known."});
         return true;
     }
     if (r.next_run && !r.next_converged) {

@@ -100,6 +100,14 @@ struct lowest_result {
     // The rest still holds a state below the highest state by more than
     // the gap: the states are not the lowest.
     bool below = false;
+    // The solve was continued from its states to the tolerance of the run
+    // on the rest (where it `continues`), whether that converged, and its
+    // values ascending (`bounds`): Ritz values of nev states, each at or
+    // above the eigenvalue of its index. The run on the rest then searches
+    // the complement of the continued states, and `r_last`, `gap`,
+    // `below`, `missed` and `replaced` are of them.
+    bool continued = false, continued_converged = false;
+    std::vector<double> bounds;
 };
 
 // Whether the rest of the spectrum holds a state below the highest of the
@@ -139,6 +147,14 @@ double residual_drop(int n, std::span<const double> scalev, const matvec_callbac
 int first_state_off(std::span<const double> values, int count, std::span<const double> drops,
                     std::span<const double> tolerances, bool has_next, double next, double gap);
 
+// The states (ascending) whose values(1 .. count), ascending, lie above
+// the bounds of their index by more than tolerances(i): bounds(i) the value
+// of index i of the solve continued from them (lowest_result::bounds), at
+// or above the eigenvalue of that index, so that such a state lies above
+// its eigenvalue by more too.
+std::vector<int> states_above_bounds(std::span<const double> values, int count,
+                                     std::span<const double> bounds, std::span<const double> tolerances);
+
 // The outer tolerance of the run on the rest of the spectrum for a solve of
 // outer tolerance eps: a hundredth of it, but no finer than 1e-10 or eps.
 // Its value is held against the states' values at their tolerance, so its
@@ -149,45 +165,94 @@ int first_state_off(std::span<const double> values, int count, std::span<const d
 // level.
 double rest_tolerance(double eps);
 
+// Whether lowest_states continues a solve of outer tolerance eps, given a
+// continuation, to check it: where rest_tolerance is a hundredth of eps,
+// eps 1e-8 or looser. The continued values lie within a tenth of the
+// solve's tolerance of the eigenvalues, ten times their own tolerance (in
+// 2D wires of 4- and 6-band holes at 1d-3 to 1d-6 within 0.10 of it of
+// the dense solve's), so a state lies within its tolerance of its
+// eigenvalue where its value lies within `continued_share` of it of the
+// continued value.
+bool continues(double eps);
+inline constexpr double continued_share = 0.9;
+
+// The warning on the states of a checked solve that lie off the continued
+// values by more than continued_share of their tolerance
+// (states_above_bounds): `states` (ascending), the solve's values and the
+// continued ones (lowest_result::bounds) of the solver's operator, which
+// `energy` turns into eV, its order reversed for holes (their states then
+// lie below the continued ones). `tolerance` names the tolerance.
+void report_states_off(std::string_view routine, std::span<const int> states, std::span<const double> values,
+                       std::span<const double> bounds, bool holes,
+                       const std::function<double(double)>& energy, std::string_view tolerance);
+
+// How lowest_states continues a solve from its states: where the
+// continued states go, and the magnitude against which the change of a
+// value v from one sweep to the next is measured (the solver's outer test
+// takes |v|, which fails for values at 0: the top state of a flat cell of
+// holes lies on the valence edge, which the operator's shift puts at 0).
+// With `scaled` the solves themselves measure so (a solve taken again
+// after a failed check).
+struct continuation {
+    farray<cplx, 2>& states;
+    std::function<double(double)> scale;
+    bool scaled = false;
+};
+
 // The nev lowest states of H, checked: eigensolver_hermitian (init_flag,
 // limits and tolerances as given; the run on the rest of the spectrum takes
-// the same limits and rest_tolerance of eps_itere), then lowest_beyond on
-// the complement of its states, the locked states parked beyond `top`. The
-// value of that run bounds the lowest value of the rest from above whether
-// it converged or not, so a value below the highest state by more than the
-// copy gap proves that the sweeps passed a lower state by: one they barely
-// reach from their start, whose share then changes the values too little
-// from one sweep to the next to keep them going (their test passes on a
-// higher state). That
-// state takes the place of the highest one and the solver runs again from
-// the states (start flag 1), at most locked_levels::completion_rounds(nev)
-// times. [low, high] bounds the operator (its Gershgorin bounds), which
-// scales the gap. ev and psi hold the states found on return, ascending.
-// With `rest` given, the run on the rest of the spectrum takes that
-// preconditioner in place of `precond`: the check then does not share a
-// blind spot of the solver's own preconditioner, whose steps can all but
-// miss a whole subspace of a level (the solves themselves keep `precond`).
+// the same limits and rest_tolerance of eps_itere), then lowest_beyond on the
+// complement of its states, the locked states parked beyond `top`. The value
+// of that run bounds the lowest value of the rest from above whether it
+// converged or not, so a value below the highest state by more than the copy
+// gap proves that the sweeps passed a lower state by: one they barely reach
+// from their start, whose share then changes the values too little from one
+// sweep to the next to keep them going (their test passes on a higher state).
+// That state takes the place of the highest one and the solver runs again
+// from the states (start flag 1), at most
+// locked_levels::completion_rounds(nev) times. [low, high] bounds the
+// operator (its Gershgorin bounds), which scales the gap. ev and psi hold the
+// states found on return, ascending. With `rest` given, the run on the rest
+// of the spectrum takes that preconditioner in place of `precond`: the check
+// then does not share a blind spot of the solver's own preconditioner, whose
+// steps can all but miss a whole subspace of a level (the solves themselves
+// keep `precond`). With `continued` given, where the solve `continues` at
+// eps_itere, each converged solve is continued from its states to
+// rest_tolerance, with the same limits and the rest's preconditioner, on a
+// copy of them in continued->states (n x nev on return, values
+// lowest_result::bounds). That measures how far the states' values lie from
+// the eigenvalues, which the outer test does not: an inner step skips its
+// rotation where the coupling of the state and its direction lies below the
+// outer tolerance, so a loose solve can end its sweeps where they began (at
+// 'schroedinger-kp-residual' 1d-2 the two states of a 6 nm wire of 4x4 holes
+// lay 1.6e-2 eV below the top Kramers pair, twice their tolerance). And the
+// run on the rest then searches the complement of the continued states, so
+// that its value is not drawn off by the error of the solve's (a 10 nm wire
+// at 1d-2: on the complement of states 3e-3 eV off it lay 7.8e-3 eV from the
+// last state, the next level 1.3e-2 eV). psi and ev keep the solve's own
+// states.
 lowest_result lowest_states(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
                             int itere_max, int itsub_max, double eps_itere, double eps_itsub, int print_flag,
                             std::span<const double> scalev, const matvec_callback<cplx>& matvec,
                             const precond_callback<cplx>& precond, const inner_callback<cplx>& inner,
-                            double top, double low, double high,
-                            const precond_callback<cplx>* rest = nullptr);
+                            double top, double low, double high, const precond_callback<cplx>* rest = nullptr,
+                            const continuation* continued = nullptr);
 
 // Whether a checked solve failed: it did not converge, it ended on states
 // that are not the lowest (a state of the rest lies below the highest), or
-// it left open whether they are (its run on the rest did not converge).
+// it left open whether they are (its run on the rest, or its continued
+// solve, did not converge).
 // The 3D single-band path takes such a solve again with another smoother.
 bool failed(const lowest_result& r);
 
 // The lines of a solve of `count` states on what `lowest_states` found
 // (`last`, the highest state's value), for the caller `routine`: a state
-// of the rest taken in, the states still not the lowest, or a run on the
-// rest that did not converge within maxit iterations. `energy` turns a
-// value of the solver's operator into eV, whose order is reversed for
-// holes (their lowest values are the highest states). Returns whether the
-// solve counts as unconverged (the last two: its states are not known to
-// be the lowest).
+// of the rest taken in, the states still not the lowest, a continued solve
+// or a run on the rest that did not converge within maxit iterations.
+// `energy` turns a value of the solver's operator into eV, whose order is
+// reversed for holes (their lowest values are the highest states). Returns
+// whether the solve counts as unconverged (the last three: its states are
+// not known to be the lowest, or not known to lie near their eigenvalues).
 bool report_lowest(std::string_view routine, const lowest_result& r, int count, double last, int maxit,
                    bool holes, const std::function<double(double)>& energy);
 

@@ -427,70 +427,156 @@ TEST_F(CellLevels, ItJamHolesOfANonUniformCubeAreEigenpairsToTheirToleranceOrLis
 
 // Square GaAs wires in Al(0.3)Ga(0.7)As in 2D on cells of 1 nm (the shipped
 // 6-band wire example, its holes taken by the 4x4 model by box
-// integration), of 8 and 10 nm with 1 nm of barrier in the quantum cluster,
-// solved by it_jam at 'schroedinger-kp-residual' = 1d-3 for 1 to 8 states
-// and by the dense solver for 10. Their hole levels are Kramers pairs, and
-// two pairs lie 1.2e-3 eV (8 nm) and 3e-3 eV (10 nm) apart, 1.4 and 3.6 times
-// the solve's tolerance: the residuals of such a loose solve do not resolve
-// them, and the check took the values of both pairs for copies of one level.
-// The runs then exited 1, "states are not eigenpairs ... the copies of the
-// level of state ... spread wider than it", with 4, 5 and 6 states of the 8
-// nm wire and 3 and 4 of the 10 nm one, while every state lay within 2e-4 eV
-// of the dense solve. Now each run exits 0 with every state within the
-// solve's tolerance of the dense solve's, or at exit 1 with the states
-// listed where one lies off it by more; at exit 0 it says that its count
-// cuts a level where the dense solve's state past the count lies within
-// that tolerance of its last state.
+// integration), of 6, 8 and 10 nm with 1 nm of barrier in the quantum
+// cluster and of 10 nm with 2 nm, solved by it_jam for 1 to 8 states (3 to
+// 5 in 2 nm) at the row's 'schroedinger-kp-residual' and by the dense
+// solver for 10. Their
+// hole levels are Kramers pairs; two pairs lie 1.2e-3 eV (8 nm), 4.8e-4 eV
+// (10 nm) and 6e-3 eV (6 nm) apart. Before the solves were continued to a
+// hundredth of their tolerance to check them:
+// - at 1d-3 the residuals of the loose solve took both pairs for copies of
+//   one level: exit 1, "states are not eigenpairs ... the copies of the
+//   level of state ... spread wider than it", with 4, 5 and 6 states of the
+//   8 nm wire and 3 and 4 of the 10 nm one, every state within 2e-4 eV of
+//   the dense solve;
+// - at 1d-2 the two states of the 6 nm and 10 nm wires lay 1.2e-2 to 1.7e-2
+//   eV below the top pair, 1.5 to 2 times their tolerance, and the six of the
+//   6 nm wire had states 5 and 6 so far off, at exit 0: each state fell by
+//   about 2e-3 eV in the plane of its residual, and the run on the rest, on
+//   the complement of states that far off, missed the top pair as well;
+// - at 1d-6, the residual of 2D by default, the 4 states of the 10 nm wire
+//   in 2 nm of barrier had states 3 and 4 5.3e-6 and 6e-6 eV off, seven times
+//   their tolerance, at exit 0.
+// Each run ends at exit 0 with every state within its tolerance of the
+// dense solve's, or at exit 1 with the states that lie off it by more
+// listed by name; at exit 0 it says that its count cuts a level where the
+// dense solve's state past the count lies within that tolerance of its last
+// state (levels that close are one at the solve's tolerance), naming the
+// level within a tenth of the tolerance of the dense solve's, and a solve
+// taken again with the smoother of each band is said at most once, with the
+// continued value of the state off within that tenth too. A solve
+// taken again from the states of the solve continued to check it ends at
+// exit 0: taken again from the solve's own states, it ended on states off
+// at 1d-2 in the 8 nm and 10 nm wires with 6 states.
 TEST_F(CellLevels, ItJamHolesOfWiresAreEigenpairsToTheirToleranceOrListed) {
-    std::string wire = example("wire_gaas_algaas_kp6_2d.in");
-    wire = wire.substr(0, wire.find("$output-1-band-schroedinger"));
-    wire = test_support::replaced(wire, "model-name = 6x6kp", "model-name = 4x4kp");
-    wire = test_support::replaced(wire,
+    std::string base = example("wire_gaas_algaas_kp6_2d.in");
+    base = base.substr(0, base.find("$output-1-band-schroedinger"));
+    base = test_support::replaced(base, "model-name = 6x6kp", "model-name = 4x4kp");
+    base = test_support::replaced(base,
                                   " valence-band-numbers           = 1 2 3\n"
                                   " number-of-eigenvalues-per-band = 4 4 4\n",
                                   " valence-band-numbers           = 1 2\n"
                                   " number-of-eigenvalues-per-band = COUNT COUNT\n");
-    wire = test_support::replaced(wire, " schroedinger-kp-ev-solv   = lapack\n",
+    base = test_support::replaced(base, " schroedinger-kp-ev-solv   = lapack\n",
                                   " schroedinger-kp-ev-solv   = SOLVER\n"
                                   " schroedinger-kp-discretization = box-integration\n"
-                                  " schroedinger-kp-residual = 1d-3\n");
-    const std::string wider = test_support::replaced(
-        test_support::replaced(wire, "x-coordinates = 8d0 16d0  y-coordinates = 8d0 16d0",
-                               "x-coordinates = 7d0 17d0  y-coordinates = 7d0 17d0"),
-        "base-geometry = rectangle  x-coordinates = 7d0 17d0  y-coordinates = 7d0 17d0",
-        "base-geometry = rectangle  x-coordinates = 6d0 18d0  y-coordinates = 6d0 18d0");
+                                  " schroedinger-kp-residual = RESIDUAL\n");
+    // The wire from `low` to `high` nm along x and y, its quantum region
+    // `barrier` nm wider on each side.
+    const auto wire = [&base](int low, int high, int barrier) {
+        const auto span = [](int a, int b) {
+            return "x-coordinates = " + std::to_string(a) + "d0 " + std::to_string(b) +
+                   "d0  y-coordinates = " + std::to_string(a) + "d0 " + std::to_string(b) + "d0";
+        };
+        return test_support::replaced(test_support::replaced(base, "region-priority = 2  " + span(8, 16),
+                                                             "region-priority = 2  " + span(low, high)),
+                                      "base-geometry = rectangle  " + span(7, 17),
+                                      "base-geometry = rectangle  " + span(low - barrier, high + barrier));
+    };
+    struct row {
+        std::string what;
+        int low, high, barrier;
+        std::vector<std::string> residuals;
+        int fewest, most; // the counts of states asked for
+    };
+    const std::vector<row> rows{
+        {"6 nm wire", 9, 15, 1, {"1d-2", "1d-3"}, 1, 8},
+        {"8 nm wire", 8, 16, 1, {"1d-2", "1d-3"}, 1, 8},
+        {"10 nm wire", 7, 17, 1, {"1d-2", "1d-3"}, 1, 8},
+        {"10 nm wire in 2 nm of barrier", 7, 17, 2, {"1d-6"}, 3, 5},
+    };
     const std::string listed = " Warning calculate_kp_eigenvalues: it_jam's states are not eigenpairs to the "
                                "solve's tolerance with either smoother: ";
-    for (const auto& [what, input] : {std::pair{"8 nm wire", wire}, std::pair{"10 nm wire", wider}}) {
-        const auto ref = run(filled(input, "lapack", 10));
-        ASSERT_EQ(ref.status, 0) << what << "\n" << ref.out;
+    const auto filled_at = [](const std::string& input, const std::string& solver, int count,
+                              const std::string& residual) {
+        return test_support::replaced(filled(input, solver, count), "RESIDUAL", residual);
+    };
+    for (const row& c : rows) {
+        const std::string input = wire(c.low, c.high, c.barrier);
+        const auto ref = run(filled_at(input, "lapack", 10, "1d-3"));
+        ASSERT_EQ(ref.status, 0) << c.what << "\n" << ref.out;
         // The holes' listing follows the electrons'.
         const auto want = test_support::eigenvalue_listings(ref.out, " Eigenvalues (dir dir):");
-        ASSERT_EQ(want.size(), 2u) << what << "\n" << ref.out;
-        ASSERT_EQ(want[1].size(), 10u) << what;
-        for (int count = 1; count <= 8; ++count) {
-            const std::string row = std::string(what) + ", " + std::to_string(count) + " states";
-            const auto r = run(filled(input, "it_jam", count));
-            const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (dir dir):");
-            ASSERT_EQ(got.size(), 2u) << row << "\n" << r.out;
-            ASSERT_EQ(got[1].size(), static_cast<std::size_t>(count)) << row;
-            std::size_t off = 0;
-            for (std::size_t k = 0; k < got[1].size(); ++k)
-                if (std::abs(got[1][k] - want[1][k]) > 1e-3 * std::abs(want[1][k])) ++off;
-            if (r.status == 0) {
-                EXPECT_EQ(off, 0u) << row << "\n" << r.out;
-                const double last = want[1][static_cast<std::size_t>(count - 1)];
-                const bool cut =
-                    std::abs(want[1][static_cast<std::size_t>(count)] - last) <= 1e-3 * std::abs(last);
-                EXPECT_EQ(test_support::count_of(r.out, " Warning calculate_kp_eigenvalues: the " +
-                                                            std::to_string(count) + " states asked for cut"),
-                          cut ? 1u : 0u)
-                    << row << "\n"
+        ASSERT_EQ(want.size(), 2u) << c.what << "\n" << ref.out;
+        ASSERT_EQ(want[1].size(), 10u) << c.what;
+        for (const std::string& residual : c.residuals) {
+            const double eps = std::stod(test_support::replaced(residual, "d", "e"));
+            for (int count = c.fewest; count <= c.most; ++count) {
+                const std::string what =
+                    c.what + " at " + residual + ", " + std::to_string(count) + " states";
+                const auto r = run(filled_at(input, "it_jam", count, residual));
+                const auto got = test_support::eigenvalue_listings(r.out, " Eigenvalues (dir dir):");
+                ASSERT_EQ(got.size(), 2u) << what << "\n" << r.out;
+                ASSERT_EQ(got[1].size(), static_cast<std::size_t>(count)) << what;
+                std::vector<std::size_t> off;
+                for (std::size_t k = 0; k < got[1].size(); ++k)
+                    if (std::abs(got[1][k] - want[1][k]) > eps * std::abs(want[1][k])) off.push_back(k + 1);
+                if (r.status == 0) {
+                    EXPECT_TRUE(off.empty()) << what << ": state " << off.front() << " off\n" << r.out;
+                    const double last = want[1][static_cast<std::size_t>(count - 1)];
+                    const bool cut =
+                        std::abs(want[1][static_cast<std::size_t>(count)] - last) <= eps * std::abs(last);
+                    const std::string cut_word = " Warning calculate_kp_eigenvalues: the " +
+                                                 std::to_string(count) +
+                                                 " states asked for cut the degenerate level at";
+                    EXPECT_EQ(test_support::count_of(r.out, cut_word), cut ? 1u : 0u) << what << "\n"
+                                                                                      << r.out;
+                    // The level it names is a continued value, within a
+                    // tenth of the tolerance of the dense solve's (the
+                    // continued solve's own tolerance is a hundredth); the
+                    // solve's last state may lie nine tenths off.
+                    if (cut && contains(r.out, cut_word)) {
+                        EXPECT_NEAR(std::stod(r.out.substr(r.out.find(cut_word) + cut_word.size())), last,
+                                    0.1 * eps * std::abs(last))
+                            << what << "\n"
+                            << r.out;
+                    }
+                } else {
+                    EXPECT_EQ(r.status, 1) << what << "\n" << r.out;
+                    EXPECT_FALSE(off.empty()) << what << "\n" << r.out;
+                    ASSERT_EQ(test_support::count_of(r.out, listed), 1u) << what << "\n" << r.out;
+                    const std::string line = r.out.substr(r.out.find(listed));
+                    for (const std::size_t k : off)
+                        EXPECT_TRUE(
+                            contains(line.substr(0, line.find('\n')), "state " + std::to_string(k) + " at"))
+                            << what << ": state " << k << "\n"
+                            << r.out;
+                }
+                EXPECT_LE(test_support::count_of(r.out,
+                                                 " Warning calculate_kp_eigenvalues: it_jam with the "
+                                                 "smoother over the unknowns six apart passed its test"),
+                          1u)
+                    << what << "\n"
                     << r.out;
-            } else {
-                EXPECT_EQ(r.status, 1) << row << "\n" << r.out;
-                EXPECT_GT(off, 0u) << row << "\n" << r.out;
-                EXPECT_EQ(test_support::count_of(r.out, listed), 1u) << row << "\n" << r.out;
+                // A solve taken again from the continued states starts at
+                // their values and keeps them.
+                if (contains(r.out, "the solve is taken again from the continued states")) {
+                    EXPECT_EQ(r.status, 0) << what << "\n" << r.out;
+                }
+                // The warning on a state off its continued value gives that
+                // value within a tenth of the tolerance of the dense solve's.
+                const std::string below = "by more than nine tenths of its tolerance (state ";
+                if (contains(r.out, below)) {
+                    const std::string named = r.out.substr(r.out.find(below) + below.size());
+                    const std::size_t k = std::stoul(named);
+                    ASSERT_GE(k, 1u) << what << "\n" << r.out;
+                    ASSERT_LE(k, static_cast<std::size_t>(count)) << what << "\n" << r.out;
+                    const double e = want[1][k - 1];
+                    EXPECT_NEAR(std::stod(named.substr(named.find(" eV, continued ") + 15)), e,
+                                0.1 * eps * std::abs(e))
+                        << what << "\n"
+                        << r.out;
+                }
             }
         }
     }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -455,9 +456,9 @@ TEST_F(ItJam, RestBelowTheHighestStateIsAStatePassedBy) {
 
 // The lines of a checked solve, by what the check found: a state taken in
 // (a note with both values in eV, the holes' order reversed), states still
-// not the lowest or a run on the rest that did not converge (a warning, and
-// the solve counts as unconverged); nothing for an unconverged solve, whose
-// caller says so, or a clean one.
+// not the lowest, a run on the rest or a continued solve that did not
+// converge (a warning, and the solve counts as unconverged); nothing for an
+// unconverged solve, whose caller says so, or a clean one.
 TEST_F(ItJam, CheckedSolvesSayWhatTheRestOfTheSpectrumHeld) {
     struct row {
         const char* what;
@@ -478,6 +479,11 @@ TEST_F(ItJam, CheckedSolvesSayWhatTheRestOfTheSpectrumHeld) {
         r.replaced = 0.75;
         return r;
     };
+    const auto continued = [](eh::lowest_result r, bool converged) {
+        r.continued = true;
+        r.continued_converged = converged;
+        return r;
+    };
     const row rows[] = {
         {"clean", result(true, true, true, 0, false), false, "", false},
         {"unconverged solve", result(false, false, false, 0, false), false, "", false},
@@ -496,6 +502,14 @@ TEST_F(ItJam, CheckedSolvesSayWhatTheRestOfTheSpectrumHeld) {
          " Warning calc: it_jam's run on the rest of the spectrum did not converge in 30 iterations: whether "
          "its 2 states are the lowest, and whether their count cuts a degenerate level, is not known.",
          true},
+        {"continued and converged", continued(result(true, true, true, 0, false), true), false, "", false},
+        {"continued solve unconverged", continued(result(true, true, true, 0, false), false), false,
+         " Warning calc: it_jam's solve continued from its 2 states to the tolerance of its run on the rest "
+         "of "
+         "the spectrum did not converge in 30 iterations: how far their values lie from the eigenvalues is "
+         "not "
+         "known.",
+         true},
     };
     for (const row& c : rows) {
         bool unconverged = false;
@@ -511,12 +525,56 @@ TEST_F(ItJam, CheckedSolvesSayWhatTheRestOfTheSpectrumHeld) {
     }
 }
 
+// The warning that lists the states of a checked solve off the continued
+// values: each state named with its value in eV, the continued values in
+// the same order, joined as a list, the side by the order (the holes'
+// states lie below), and the tolerance's item.
+TEST_F(ItJam, StatesOffTheContinuedValuesAreListedByName) {
+    const std::vector<double> values{0.5, 0.75, 1.0}, bounds{0.25, 0.5, 0.625};
+    struct row {
+        std::vector<int> states;
+        bool holes;
+        const char* line;
+    };
+    const row rows[] = {
+        {{2},
+         true,
+         " Warning calc: it_jam's states are not eigenpairs to the solve's tolerance with either smoother: "
+         "state "
+         "2 at -7.50000000E-01 eV lies below the value of the solve continued from its states to the "
+         "tolerance "
+         "of its run on the rest of the spectrum (-5.00000000E-01 eV) by more than nine tenths of it, the "
+         "tenth "
+         "left being what the continued values may lie off. The tolerance is 'item' (line 3)."},
+        {{1, 2, 3},
+         false,
+         " Warning calc: it_jam's states are not eigenpairs to the solve's tolerance with either smoother: "
+         "state "
+         "1 at  5.00000000E-01 eV, state 2 at  7.50000000E-01 eV and state 3 at  1.00000000E+00 eV lie above "
+         "the "
+         "values of the solve continued from its states to the tolerance of its run on the rest of the "
+         "spectrum "
+         "( 2.50000000E-01,  5.00000000E-01 and  6.25000000E-01 eV) by more than nine tenths of it, the "
+         "tenth "
+         "left being what the continued values may lie off. The tolerance is 'item' (line 3)."},
+    };
+    for (const row& c : rows) {
+        const auto out = run_captured([&] {
+            eh::report_states_off(
+                "calc", c.states, values, bounds, c.holes, [&c](double v) { return c.holes ? -v : v; },
+                "'item' (line 3)");
+        });
+        EXPECT_EQ(out.out, std::string(c.line) + "\n");
+    }
+}
+
 // Which endings of a checked solve count as failed, so that the 3D
 // single-band path takes the solve again with its other smoother: an
 // unconverged solve, states of which the rest still holds a lower one after
-// the solve's rounds of exchanges, and a run on the rest that did not
-// converge; a clean solve, one whose exchanges settled, and one without a
-// rest (its states fill the space) did not fail. No input was found whose
+// the solve's rounds of exchanges, a run on the rest or a continued solve
+// that did not converge; a clean solve, one whose exchanges settled, one
+// without a rest (its states fill the space) and one continued to its
+// finer tolerance did not fail. No input was found whose
 // solve ends below: each exchange hands the solve the rest's lowest state,
 // which its minimisation keeps.
 TEST_F(ItJam, SolvesThatEndBelowOrUncheckedHaveFailed) {
@@ -525,6 +583,7 @@ TEST_F(ItJam, SolvesThatEndBelowOrUncheckedHaveFailed) {
         bool converged, next_run, next_converged, below;
         int rounds;
         bool failed;
+        bool continued = false, continued_converged = false;
     };
     const row rows[] = {
         {"clean", true, true, true, false, 0, false},
@@ -533,6 +592,8 @@ TEST_F(ItJam, SolvesThatEndBelowOrUncheckedHaveFailed) {
         {"unconverged", false, false, false, false, 0, true},
         {"a lower state outside after every round", true, true, true, true, 2, true},
         {"rest unconverged", true, true, false, false, 0, true},
+        {"continued and converged", true, true, true, false, 0, false, true, true},
+        {"continued solve unconverged", true, true, true, false, 0, true, true, false},
     };
     for (const row& c : rows) {
         eh::lowest_result r;
@@ -541,6 +602,8 @@ TEST_F(ItJam, SolvesThatEndBelowOrUncheckedHaveFailed) {
         r.next_converged = c.next_converged;
         r.below = c.below;
         r.rounds = c.rounds;
+        r.continued = c.continued;
+        r.continued_converged = c.continued_converged;
         EXPECT_EQ(eh::failed(r), c.failed) << c.what;
     }
 }
@@ -590,6 +653,100 @@ TEST_F(ItJam, ResidualDropIsTheFallOnThePlaneOfTheResidual) {
             EXPECT_GT(drop, 0.5 * (value - c.lowest)) << c.what;
             EXPECT_LT(drop, value - c.lowest) << c.what;
         }
+    }
+}
+
+// A loose solve continued from its states to the finer tolerance of the
+// run on the rest (lowest_states with a continuation), on the Laplacian of
+// 40 sites lifted by 1 (values 3 - 2 cos(k pi / 41)) with the identity
+// smoother and few inner steps: the outer test, met where the values
+// change by less than the tolerance from one sweep to the next, passes on
+// states up to 2.7 times their tolerance above their eigenvalues. The
+// continued values lie at or above the eigenvalues and within 1e-3 of them;
+// the states whose values lie above them by more than their tolerance are
+// those off; the solve keeps its own states and values, and the continued
+// states sit in the continuation's array, each of its value. The run on the
+// rest searches the complement of the continued states: its value lies
+// within 1e-3 of the next eigenvalue, where on the complement of the loose
+// states of the first row it lay 4 % below it, and below the last state. A
+// continued solve that stops at the limit of 10 sweeps, which the solve
+// met, says so; its values still bound the eigenvalues from above. A solve
+// at 1e-11, whose run on the rest has no tolerance a hundredth of it, is
+// not continued.
+TEST_F(ItJam, ContinuedSolveBoundsTheValuesOfALooseOne) {
+    const int n = 40;
+    minus_laplacian(n, 1, -1.0);
+    const std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+    const eh::matvec_callback<cplx> matvec = [](int m, std::span<const double> d, std::span<const cplx> x,
+                                                std::span<cplx> y) {
+        it::matrix_vector_eigencg(1, m, d, x, y);
+    };
+    const eh::precond_callback<cplx> identity = [](int m, std::span<const cplx> g, std::span<cplx> z) {
+        std::copy_n(g.begin(), m, z.begin());
+    };
+    const auto exact = [n](int k) { return 1 + laplacian_value(k, n); };
+    struct row {
+        int nev, inner, limit;
+        double eps;
+        std::vector<int> off; // the states above their eigenvalues by more than their tolerance
+        bool continued, converged;
+    };
+    for (const row& c : {row{3, 2, 3000, 1e-2, {2, 3}, true, true}, row{2, 2, 3000, 1e-3, {2}, true, true},
+                         row{3, 10, 3000, 1e-2, {}, true, true}, row{3, 2, 10, 1e-2, {2, 3}, true, false},
+                         row{3, 10, 3000, 1e-11, {}, false, false}}) {
+        const std::string what = std::to_string(c.nev) + " states, " + std::to_string(c.inner) +
+                                 " inner steps, tolerance " + std::to_string(c.eps) + ", at most " +
+                                 std::to_string(c.limit) + " sweeps";
+        std::vector<double> ev(static_cast<std::size_t>(c.nev));
+        sq3::farray<cplx, 2> psi({n, c.nev}, cplx(0)), finer;
+        const eh::continuation continued{finer, [](double v) { return std::abs(v); }};
+        eh::lowest_result r;
+        const auto out = run_captured([&] {
+            r = eh::lowest_states(n, c.nev, ev, psi, 0, c.limit, c.inner, c.eps, 1e-12, 0, ones, matvec,
+                                  identity, it::inner_product_eigencg, 8, 1, 5, nullptr, &continued);
+        });
+        ASSERT_FALSE(out.stopped()) << what << out.message;
+        ASSERT_TRUE(r.converged) << what;
+        EXPECT_FALSE(r.below) << what;
+        EXPECT_EQ(r.continued, c.continued) << what;
+        std::vector<double> tolerances(ev.size());
+        for (int k = 1; k <= c.nev; ++k) {
+            const double e = ev[static_cast<std::size_t>(k - 1)];
+            tolerances[static_cast<std::size_t>(k - 1)] = c.eps * e;
+            const bool off = std::find(c.off.begin(), c.off.end(), k) != c.off.end();
+            // The solve's own values: those off still lie off.
+            EXPECT_EQ(e - exact(k) > c.eps * e, off) << what << ", state " << k << ": " << e;
+        }
+        if (!c.continued) {
+            EXPECT_TRUE(r.bounds.empty()) << what;
+            EXPECT_FALSE(finer.allocated()) << what;
+            continue;
+        }
+        EXPECT_EQ(r.continued_converged, c.converged) << what;
+        ASSERT_EQ(r.bounds.size(), ev.size()) << what;
+        ASSERT_TRUE(finer.has_extents({n, c.nev})) << what;
+        for (int k = 1; k <= c.nev; ++k) {
+            const double b = r.bounds[static_cast<std::size_t>(k - 1)];
+            EXPECT_GE(b, exact(k) - 1e-12) << what << ", state " << k;
+            if (c.converged) {
+                EXPECT_LT(b, exact(k) * (1 + 1e-3)) << what << ", state " << k;
+            }
+            // The continued state k, of value b.
+            std::vector<cplx> x(static_cast<std::size_t>(n)), y(x.size());
+            for (int i = 1; i <= n; ++i)
+                x[static_cast<std::size_t>(i - 1)] = finer(i, k);
+            matvec(n, ones, x, y);
+            cplx q(0), s(0);
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                q += std::conj(x[i]) * y[i];
+                s += std::conj(x[i]) * x[i];
+            }
+            EXPECT_NEAR(q.real() / s.real(), b, 1e-9) << what << ", state " << k;
+        }
+        EXPECT_EQ(eh::states_above_bounds(ev, c.nev, r.bounds, tolerances), c.off) << what;
+        if (!c.converged) continue;
+        EXPECT_TRUE(r.next_converged) << what;
+        EXPECT_NEAR(r.next, exact(c.nev + 1), 1e-3 * exact(c.nev + 1)) << what;
     }
 }
 
