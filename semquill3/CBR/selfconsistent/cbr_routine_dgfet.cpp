@@ -411,13 +411,10 @@ void solve_dyson_equation(int valley, int dim, std::span<const double> eigenvalu
                       betas.begin() +
                           static_cast<std::ptrdiff_t>(b) * static_cast<std::ptrdiff_t>(beta.size()));
         }
-        if (ng > 0 && dim > 0) {
-            if (nev > 0)
-                cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ng, dim * count, nev, 1.0,
-                            eigenvectors.data(), ng, betas.data(), nev, 0.0, hs.data(), ng);
-            else
-                std::fill(hs.begin(), hs.end(), 0.0);
-        }
+        // Without states H stays zero.
+        if (ng > 0 && dim > 0 && nev > 0)
+            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ng, dim * count, nev, 1.0,
+                        eigenvectors.data(), ng, betas.data(), nev, 0.0, hs.data(), ng);
         for (int b = 0; b < count; ++b) {
             const int e = first + b;
             const auto& g0 = at1(t.g0, e);
