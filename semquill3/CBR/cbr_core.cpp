@@ -269,17 +269,9 @@ void get_grreduced_from_dyson(int n, const array2<cplx>& g0, const array2<cplx>&
     get_grreduced_from_dyson(n, g0, sigma, gr, w);
 }
 
-void get_gr_full(int n, int ng, int nev, const double* psi, const array2<cplx>& g0, const array2<cplx>& sigma,
-                 const array2<double>& beta, array2<cplx>& gfull, core_work& w) {
+void get_gr_full_parts(int n, int ng, const double* h, const array2<cplx>& g0, const array2<cplx>& sigma,
+                       core_work& w) {
     reduced_inverse('B', n, g0, sigma, w.inverse, w);
-    shape(w.h, {ng, n});
-    if (ng > 0 && n > 0) {
-        if (nev > 0)
-            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ng, n, nev, 1.0, psi, ng, beta.data(),
-                        beta.extent(1), 0.0, w.h.data(), ng);
-        else
-            std::fill(w.h.begin(), w.h.end(), 0.0);
-    }
     // h is real: h (R + i I) as one real product with [R I], half the work
     // of the complex product of h as a complex matrix.
     shape(w.inverse_parts, {n, 2 * n});
@@ -289,10 +281,24 @@ void get_gr_full(int n, int ng, int nev, const double* psi, const array2<cplx>& 
             w.inverse_parts(i, n + j) = w.inverse(i, j).imag();
         }
     shape(w.hg, {ng, 2 * n});
+    if (ng == 0 || n == 0) return;
+    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ng, 2 * n, n, 1.0, h, ng, w.inverse_parts.data(),
+                n, 0.0, w.hg.data(), ng);
+}
+
+void get_gr_full(int n, int ng, int nev, const double* psi, const array2<cplx>& g0, const array2<cplx>& sigma,
+                 const array2<double>& beta, array2<cplx>& gfull, core_work& w) {
+    shape(w.h, {ng, n});
+    if (ng > 0 && n > 0) {
+        if (nev > 0)
+            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ng, n, nev, 1.0, psi, ng, beta.data(),
+                        beta.extent(1), 0.0, w.h.data(), ng);
+        else
+            std::fill(w.h.begin(), w.h.end(), 0.0);
+    }
+    get_gr_full_parts(n, ng, w.h.data(), g0, sigma, w);
     shape(gfull, {ng, n});
     if (ng == 0 || n == 0) return;
-    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ng, 2 * n, n, 1.0, w.h.data(), ng,
-                w.inverse_parts.data(), n, 0.0, w.hg.data(), ng);
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= ng; ++i)
             gfull(i, j) = cplx(w.hg(i, j), w.hg(i, n + j));
@@ -338,15 +344,19 @@ void cbr_core_transmission(int isg, int n, const array2<double>& g0, const array
     cbr_core_transmission(isg, n, g0, sigma, gamma, reflections, t, w);
 }
 
-void calculate_ldos(int isg, int ng, const array2<cplx>& gfull, const array1<double>& gamma,
-                    array2<double>& localdosm, std::span<double> dosv) {
+namespace {
+
+// The LDOS and DOS of calculate_ldos from norm(g, c) = |gfull(g, c)|^2.
+template <class Norm>
+void ldos_of(int isg, int ng, const Norm& norm, const array1<double>& gamma, array2<double>& localdosm,
+             std::span<double> dosv) {
     std::fill(localdosm.begin(), localdosm.end(), 0.0);
     std::fill(dosv.begin(), dosv.end(), 0.0);
     for_each_lead(isg, [&](int l, int offset, int modes) {
         double sum = 0.0;
         for (int c = offset + 1; c <= offset + modes; ++c)
             for (int g = 1; g <= ng; ++g) {
-                const double v = gamma(c) * std::norm(gfull(g, c));
+                const double v = gamma(c) * norm(g, c);
                 localdosm(g, l) += v;
                 sum += v;
             }
@@ -357,6 +367,21 @@ void calculate_ldos(int isg, int ng, const array2<cplx>& gfull, const array1<dou
         v *= f;
     for (double& v : localdosm)
         v *= f;
+}
+
+} // namespace
+
+void calculate_ldos(int isg, int ng, const array2<cplx>& gfull, const array1<double>& gamma,
+                    array2<double>& localdosm, std::span<double> dosv) {
+    ldos_of(
+        isg, ng, [&](int g, int c) { return std::norm(gfull(g, c)); }, gamma, localdosm, dosv);
+}
+
+void calculate_ldos_parts(int isg, int ng, int n, const array2<double>& parts, const array1<double>& gamma,
+                          array2<double>& localdosm, std::span<double> dosv) {
+    ldos_of(
+        isg, ng, [&](int g, int c) { return std::norm(cplx(parts(g, c), parts(g, n + c))); }, gamma,
+        localdosm, dosv);
 }
 
 void cbr_core_ldos(int isg, int n, double energy, const array2<double>& g0, const array2<cplx>& sigma,

@@ -86,6 +86,10 @@ void get_grreduced_from_dyson(int n, const array2<cplx>& g0, const array2<cplx>&
 // device eigenvectors (ng x Nev, leading dimension ng).
 void get_gr_full(int n, int ng, int nev, const double* psi, const array2<cplx>& g0, const array2<cplx>& sigma,
                  const array2<double>& beta, array2<cplx>& gfull, core_work& w);
+// The same from H given (ng x n, leading dimension ng), left as the real
+// and imaginary parts of gfull side by side in w.hg (ng x 2n).
+void get_gr_full_parts(int n, int ng, const double* h, const array2<cplx>& g0, const array2<cplx>& sigma,
+                       core_work& w);
 
 // t (num_leads x num_leads, zeroed first): with reflections 0 the pairs
 // i < j, otherwise every pair and the reflection of each lead on the diagonal.
@@ -103,6 +107,10 @@ void cbr_core_ldos(int isg, int n, double energy, const array2<double>& g0, cons
 // localdosm(g, L) = sum over the modes c of lead L of gamma_c |gfull(g, c)|^2 / 2 pi, dosv its sum over g.
 void calculate_ldos(int isg, int ng, const array2<cplx>& gfull, const array1<double>& gamma,
                     array2<double>& localdosm, std::span<double> dosv);
+// The same from gfull's real and imaginary parts side by side (ng x 2n, as
+// get_gr_full_parts leaves them).
+void calculate_ldos_parts(int isg, int ng, int n, const array2<double>& parts, const array1<double>& gamma,
+                          array2<double>& localdosm, std::span<double> dosv);
 
 // Everything at one energy: the transmission of the pairs i < j and, with
 // localdosm given and the DOS switched on, the LDOS and DOS of every lead.

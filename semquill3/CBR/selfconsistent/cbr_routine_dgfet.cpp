@@ -24,6 +24,8 @@
 #include "output/field_text.hpp"
 #include "store_data/potentials/potentials.hpp"
 
+#include <cblas.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -385,8 +387,13 @@ void solve_dyson_equation(int valley, int dim, std::span<const double> eigenvalu
                 transmission(valley, a, b, e) = 0.0;
     std::fill(dos.begin(), dos.end(), 0.0);
     allocate_cbr_mod::set_identitymatrixm(dim);
-    array2<double> beta({nev, dim}, 0.0);
-    array2<cplx> g0c({dim, dim}, cplx{}), gfull({ng, dim}, cplx{});
+    // The products psi beta of a few consecutive energies share one pass
+    // over the eigenvectors (ng x nev), which a product of one energy's
+    // beta (nev x dim) alone would read anew at every energy: their betas
+    // side by side, and their H = psi beta side by side.
+    const int block = std::clamp(energies_per_product, 1, std::max(ne, 1));
+    array2<double> beta({nev, dim}, 0.0), betas({nev, dim * block}, 0.0), hs({ng, dim * block}, 0.0);
+    array2<cplx> g0c({dim, dim}, cplx{});
     array2<double> pair({nl, nl}, 0.0), local({ng, nl}, 0.0);
     std::vector<double> lead_dos(static_cast<std::size_t>(nl), 0.0);
     mod_cbr_core::core_work w;
@@ -396,23 +403,36 @@ void solve_dyson_equation(int valley, int dim, std::span<const double> eigenvalu
     getparallelmass(valley, mass);
 
     const std::clock_t start = std::clock();
-    for (int e = 1; e <= ne; ++e) {
-        const double energy = cm::energygridv(e);
-        const auto& g0 = at1(t.g0, e);
-        const auto& sigma = at1(t.sigma, e);
-        const auto& gamma = at1(t.gamma, e);
-        mod_cbr_core::cbr_core_transmission(valley, dim, g0, sigma, gamma, 1, pair, w);
-        for (int b = 1; b <= nl; ++b)
-            for (int a = 1; a <= nl; ++a)
-                transmission(valley, a, b, e) = pair(a, b);
-        mod_cbr_core::get_beta_matm(valley, energy, eigenvalues, beta);
-        std::transform(g0.begin(), g0.end(), g0c.begin(), [](double x) { return cplx(x, 0.0); });
-        mod_cbr_core::get_gr_full(dim, ng, nev, eigenvectors.data(), g0c, sigma, beta, gfull, w);
-        mod_cbr_core::calculate_ldos(valley, ng, gfull, gamma, local, lead_dos);
-        for (int l = 1; l <= nl; ++l) {
-            for (int g = 1; g <= ng; ++g)
-                ldos(g, l, e) = local(g, l) * mass;
-            dos(l, e) = at1(lead_dos, l);
+    for (int first = 1; first <= ne; first += block) {
+        const int count = std::min(block, ne - first + 1);
+        for (int b = 0; b < count; ++b) {
+            mod_cbr_core::get_beta_matm(valley, cm::energygridv(first + b), eigenvalues, beta);
+            std::copy(beta.begin(), beta.end(),
+                      betas.begin() +
+                          static_cast<std::ptrdiff_t>(b) * static_cast<std::ptrdiff_t>(beta.size()));
+        }
+        // Without states H stays zero.
+        if (ng > 0 && dim > 0 && nev > 0)
+            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ng, dim * count, nev, 1.0,
+                        eigenvectors.data(), ng, betas.data(), nev, 0.0, hs.data(), ng);
+        for (int b = 0; b < count; ++b) {
+            const int e = first + b;
+            const auto& g0 = at1(t.g0, e);
+            const auto& sigma = at1(t.sigma, e);
+            const auto& gamma = at1(t.gamma, e);
+            mod_cbr_core::cbr_core_transmission(valley, dim, g0, sigma, gamma, 1, pair, w);
+            for (int j = 1; j <= nl; ++j)
+                for (int i = 1; i <= nl; ++i)
+                    transmission(valley, i, j, e) = pair(i, j);
+            std::transform(g0.begin(), g0.end(), g0c.begin(), [](double x) { return cplx(x, 0.0); });
+            const double* h = hs.data() + static_cast<std::ptrdiff_t>(b) * dim * ng;
+            mod_cbr_core::get_gr_full_parts(dim, ng, h, g0c, sigma, w);
+            mod_cbr_core::calculate_ldos_parts(valley, ng, dim, w.hg, gamma, local, lead_dos);
+            for (int l = 1; l <= nl; ++l) {
+                for (int g = 1; g <= ng; ++g)
+                    ldos(g, l, e) = local(g, l) * mass;
+                dos(l, e) = at1(lead_dos, l);
+            }
         }
     }
     allocate_cbr_mod::deallocatepsih0_v(nev);

@@ -46,6 +46,11 @@ void setup_h0(int valley);
 void extractboundstates(std::span<const double> eigenvalues, array2<double>& eigenvectors, int valley,
                         array3<double>& bound_states, array2<double>& energies, array1<int>& counts);
 
+// The consecutive energies whose device-to-contact products H = psi beta
+// the Dyson solution forms in one product, which reads the eigenvectors
+// once for all of them.
+inline constexpr int energies_per_product = 8;
+
 // G0, Sigma and gamma of the valley at every energy point.
 void setup_reduced_matrices(int valley, int dim, std::span<const double> eigenvalues, reduced_tables& t);
 // Transmission (4 times the core's, reflections included), LDOS (N, L, NE;

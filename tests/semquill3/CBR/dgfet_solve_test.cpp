@@ -126,11 +126,14 @@ TEST_F(DgfetSolve, FortyFirstBoundStateStops) {
 }
 
 // The Dyson solution of a valley against the CBR core at every energy:
-// transmission and lead DOS 4 times the core's, the LDOS sqrt(0.067) times;
-// the other valleys' transmissions are untouched. The parallel mass rewrites
-// the inverse-mass table and rejects a fourth valley.
+// transmission and lead DOS 4 times the core's, the LDOS sqrt(0.067) times
+// at every point; the other valleys' transmissions are untouched. The grid
+// spans two whole blocks of the energies whose products the solution forms
+// together and a part of a third. The parallel mass rewrites the
+// inverse-mass table and rejects a fourth valley.
 TEST_F(DgfetSolve, DysonSolutionScalesTheCore) {
-    build();
+    const int ne = 2 * rd::energies_per_product + 3;
+    build(ne);
     uniform(1.0 / 0.19);
     states(3);
     for (int l = 1; l <= 4; ++l)
@@ -146,16 +149,18 @@ TEST_F(DgfetSolve, DysonSolutionScalesTheCore) {
             vectors(p, i) /= std::sqrt(norm);
     }
     sq3::mod_cbr_routine2::projectstates_ontoleadmodes(1, vectors);
-    const std::vector<double> grid{0.05, 0.15, 0.3, 0.45};
-    for (int e = 1; e <= 4; ++e)
+    std::vector<double> grid;
+    for (int e = 1; e <= ne; ++e)
+        grid.push_back(0.05 + 0.43 * (e - 1) / (ne - 1));
+    for (int e = 1; e <= ne; ++e)
         cm::energygridv(e) = grid[static_cast<std::size_t>(e - 1)];
     cm::k_vectorm.allocate({4, sq3::leads::max_contact_size});
     std::fill(cm::transmissionm.begin(), cm::transmissionm.end(), 9.0);
     const int dim = sq3::leads::dim_matv(1);
     rd::reduced_tables t;
-    t.allocate(dim, 4);
-    sq3::array3<double> ldos({11651, 4, 4}, 0.0);
-    sq3::array2<double> dos({4, 4}, 0.0);
+    t.allocate(dim, ne);
+    sq3::array3<double> ldos({11651, 4, ne}, 0.0);
+    sq3::array2<double> dos({4, ne}, 0.0);
     const auto r = run_captured([&] {
         rd::setup_reduced_matrices(1, dim, values, t);
         rd::solve_dyson_equation(1, dim, values, vectors, t, ldos, dos, cm::transmissionm);
@@ -168,8 +173,8 @@ TEST_F(DgfetSolve, DysonSolutionScalesTheCore) {
     sq3::allocate_cbr_mod::allocatepsih0_v(3, dim);
     sq3::mod_cbr_routine::projecteigenvectors_to_reduced(1, cm::psih0_v);
     sq3::mod_cbr_core::core_work w;
-    double checked = 0;
-    for (int e = 1; e <= 4; ++e) {
+    double checked = 0, ldos_seen = 0;
+    for (int e = 1; e <= ne; ++e) {
         const double energy = grid[static_cast<std::size_t>(e - 1)];
         sq3::array2<std::complex<double>> sigma({dim, dim}), g0c({dim, dim}), gfull;
         sq3::array1<double> gamma({dim});
@@ -196,11 +201,17 @@ TEST_F(DgfetSolve, DysonSolutionScalesTheCore) {
                 checked += pair(a, b);
             }
             EXPECT_NEAR(dos(a, e), 4 * ldos_dos[static_cast<std::size_t>(a - 1)], 1e-12);
-            for (int g : {1, 500, 7000})
-                EXPECT_NEAR(ldos(g, a, e), 0.2588435821108957 * local(g, a), 1e-15);
+            double largest = 0, deviation = 0;
+            for (int g = 1; g <= 11651; ++g) {
+                largest = std::max(largest, std::abs(local(g, a)));
+                deviation = std::max(deviation, std::abs(ldos(g, a, e) - 0.2588435821108957 * local(g, a)));
+            }
+            EXPECT_LE(deviation, 1e-12 * largest) << "lead " << a << ", energy " << e;
+            ldos_seen += largest;
         }
     }
     EXPECT_GT(checked, 0.0);
+    EXPECT_GT(ldos_seen, 0.0);
 
     EXPECT_NEAR(1.0 / ca::inv_effective_mass(2, 3), 0.067, 1e-15);
     double m = 0;
