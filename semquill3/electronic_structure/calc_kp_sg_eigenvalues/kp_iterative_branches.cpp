@@ -412,13 +412,11 @@ int davidson_pass_limit(int N) {
 }
 
 // The 8x8 passes solve for the states nearest E_separate of the spectrum
-// shifted by delta, so that E_separate sits at +2 eV for electrons and at -2
-// eV for holes. The electron shift mirrors the hole one: without it, with
-// the target on E_separate itself (0.55 eV on the GaAs well), the electron
-// passes converged to the hole states at the valence band edge (-0.81 eV)
-// pass after pass; shifted, they converge to the electron states.
+// shifted by delta: the electron passes on the spectrum as it is, the target
+// on E_separate itself, the hole passes on the spectrum shifted so that
+// E_separate sits at -2 eV.
 double davidson_8x8_delta(const kp_solve& s) {
-    return s.chargeC == "el" ? -s.E_separate + 2.0 : -s.E_separate - 2.0;
+    return s.chargeC == "el" ? 0.0 : -s.E_separate - 2.0;
 }
 
 // The number of states of the next pass: num_ev times the factor, and at

@@ -3,6 +3,7 @@
 // place of the dense solve: the states at the zone centre equal those of
 // "LAPACK-ZHEEVX" (quoted below from its run of the same inputs, or run
 // beside) within 1e-5 eV, and within 1e-8 eV for the contour integral.
+#include "column_rows.hpp"
 #include "sq3_gaas_cube_input.hpp"
 #include "sq3_kp6_well.hpp"
 #include "sq3_run_fixture.hpp"
@@ -11,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -177,18 +181,45 @@ TEST_F(KpIterative, EightBandStatesByArnoldi) {
     expect_states(first_listing(r.out, true), holes8, "holes");
 }
 
-// 8x8 electrons and holes by Jacobi-Davidson: each carrier's spectrum is
-// shifted so that E_separate sits at +2 eV (electrons) or -2 eV (holes); the
+// Per Kramers pair of the first k-parallel point (states 1+2, 3+4, ...),
+// the sum over the pair of each component's |psi|^2 at each node: the
+// density of the level in each band component, which does not depend on the
+// basis a solver takes within the level. A pair whose two vectors are not
+// orthogonal puts the weight of one partner's spin components twice.
+std::vector<std::vector<double>> pair_components(const fs::path& kp, const std::string& carrier, int states) {
+    std::vector<std::vector<double>> pairs;
+    for (int m = 1; m + 1 <= states; m += 2) {
+        std::vector<double> sum;
+        for (int k : {m, m + 1}) {
+            char name[96];
+            std::snprintf(name, sizeof name, "kp_8x8_%s1D_qc001_psi_squared%03d_kpar0001_dir.dat",
+                          carrier.c_str(), k);
+            std::size_t at = 0;
+            for (const auto& row : test_support::numeric_rows(kp / name))
+                for (std::size_t c = 2; c < row.size(); ++c, ++at) {
+                    if (sum.size() <= at) sum.resize(at + 1, 0.0);
+                    sum[at] += row[c];
+                }
+        }
+        pairs.push_back(std::move(sum));
+    }
+    return pairs;
+}
+
+// 8x8 electrons and holes by Jacobi-Davidson: the electrons on the spectrum
+// as it is, the target on E_separate, the holes on the spectrum shifted so
+// that E_separate sits at -2 eV; the
 // first pass of each carrier finds more states on its side than wanted (6
 // electron states for 4, 9 hole states for 6) and the states equal the dense
 // solve's.
 TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
     const auto r = run_with("qw_gaas_algaas_kp_1d.in", "Jacobi-Davidson");
     EXPECT_EQ(r.status, 0) << r.out;
-    // E_separate - 2 for electrons (E_separate = 0.551358 eV) and
-    // E_separate + 2 for holes (E_separate = -0.728876 eV).
+    // No shift for electrons (E_separate = 0.551358 eV), E_separate + 2 for
+    // holes (E_separate = -0.728876 eV).
     EXPECT_TRUE(has_line(
-        r.out, " spectral transformation of matrix: shift = (     -1.448642E+00,      0.000000E+00) [eV]"));
+        r.out, " spectral transformation of matrix: shift = (     -0.000000E+00,      0.000000E+00) [eV]"));
+    EXPECT_TRUE(has_line(r.out, " E_separate2 =     551.358036E-03 [eV]"));
     EXPECT_TRUE(has_line(
         r.out, " spectral transformation of matrix: shift = (      1.271124E+00,      0.000000E+00) [eV]"))
         << r.out;
@@ -196,6 +227,29 @@ TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
     EXPECT_FALSE(contains(r.out, "Number of calculated eigenvalues  not sufficient."));
     expect_states(electron_states(r.out), electrons8, "electrons");
     expect_states(first_listing(r.out, true), holes8, "holes");
+    // The component densities of each pair equal the dense solve's, within
+    // 1e-4 of their largest value (printed to 6 digits; the eigenvectors of
+    // the projected pencil, which are not orthogonal within a pair, missed
+    // them by 2.6e-2 for electrons and 1.7e-1 for holes).
+    const fs::path kp = dir / "output" / "kp";
+    const auto el = pair_components(kp, "el", 4), hl = pair_components(kp, "hl", 6);
+    fs::remove_all(dir / "output");
+    const auto dense =
+        run(read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in"));
+    ASSERT_EQ(dense.status, 0) << dense.out;
+    for (const auto& [got, want, what] : {std::tuple{el, pair_components(kp, "el", 4), "electrons"},
+                                          std::tuple{hl, pair_components(kp, "hl", 6), "holes"}}) {
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (std::size_t p = 0; p < want.size(); ++p) {
+            ASSERT_EQ(got[p].size(), want[p].size()) << what << " pair " << p + 1;
+            ASSERT_FALSE(want[p].empty()) << what << " pair " << p + 1;
+            const double largest = *std::max_element(want[p].begin(), want[p].end());
+            double off = 0;
+            for (std::size_t i = 0; i < want[p].size(); ++i)
+                off = std::max(off, std::abs(got[p][i] - want[p][i]));
+            EXPECT_LT(off, 1e-4 * largest) << what << " pair " << p + 1;
+        }
+    }
 }
 
 // The Monte Carlo well example with "arpack": at its larger k_parallel the

@@ -160,15 +160,19 @@ TEST_F(KpPasses, ArnoldiPassSizeAndTheRewriteOfTheFactor) {
 // Jacobi-Davidson: five hole states lie nearer E_separate than the
 // electrons, so the passes grow by one state each (6, 7, 8, 9, 10; the
 // factor alone would repeat 6) until four electrons are found; the stored
-// factor is only read. Holes print the shift E_separate + 2 and the target -2.
+// factor is only read. Electrons take the spectrum unshifted, the target on
+// E_separate; holes print the shift E_separate + 2 and the target -2.
 TEST_F(KpPasses, JacobiDavidsonPassesGrowUntilTheCarriersStatesAreFound) {
     const auto e = spectrum(64, 16, 0.1, 0.021);
     const auto el = solve("Jacobi-Davidson", "el", e, 4, 1.5);
     ASSERT_FALSE(el.run.stopped()) << el.run.message << "\n" << el.run.out;
     EXPECT_EQ(counts_after(el.run.out, " num_ev (to be calculated) = "), (std::vector<int>{6, 7, 8, 9, 10}));
     EXPECT_TRUE(has_line(el.run.out, " calculate_kp_eigenvalues: I found all eigenvalues")) << el.run.out;
-    EXPECT_TRUE(contains(el.run.out, " spectral transformation of matrix: shift = (     -1.500000E+00,"))
+    EXPECT_TRUE(
+        has_line(el.run.out,
+                 " spectral transformation of matrix: shift = (     -0.000000E+00,      0.000000E+00) [eV]"))
         << el.run.out;
+    EXPECT_TRUE(has_line(el.run.out, " E_separate2 =     500.000000E-03 [eV]")) << el.run.out;
     EXPECT_DOUBLE_EQ(el.stored_factor, 1.5);
     const auto hl = solve("Jacobi-Davidson", "hl", e, 4, 1.5);
     ASSERT_FALSE(hl.run.stopped()) << hl.run.message << "\n" << hl.run.out;
