@@ -419,14 +419,6 @@ double davidson_8x8_delta(const kp_solve& s) {
     return s.chargeC == "el" ? 0.0 : -s.E_separate - 2.0;
 }
 
-// The number of states of the next pass: num_ev times the factor, and at
-// least one more than the last pass asked for, so that no pass repeats the
-// solve before it (4 x 1.5 and 4 x 1.7 both give 6).
-int davidson_8x8_next_n(int num_ev, double factor, int previous_n) {
-    const int n = static_cast<int>(num_ev * factor);
-    return previous_n > 0 ? std::max(n, previous_n + 1) : n;
-}
-
 void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
     const double tol = tolerance_of(s);
     const bool electrons = s.chargeC == "el";
@@ -441,12 +433,13 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
     pc::setup_david_precond_jac_c(t, s.id);
     double factor = stored_factor(s).load();
     const int limit = std::min(most_states_factor * s.num_ev, davidson_pass_limit(s.N));
-    int n = s.num_ev, count = 0, previous_n = 0, passes = 0;
+    int n = s.num_ev, count = 0, passes = 0;
     bool converged_any = false;
     for (;;) {
         out::print({"num_ev (requested)        = ", n});
-        n = davidson_8x8_next_n(s.num_ev, factor, previous_n);
-        previous_n = n;
+        // num_ev times the factor: a pass whose factor truncates to the n of
+        // the pass before (4 x 1.5 and 4 x 1.7 both give 6) repeats it.
+        n = static_cast<int>(s.num_ev * factor);
         out::print({"num_ev (to be calculated) = ", n});
         if (n > limit)
             stop_passes(s, "Jacobi-Davidson", count, passes, n, limit,

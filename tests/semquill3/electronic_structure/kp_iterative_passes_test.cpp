@@ -158,15 +158,17 @@ TEST_F(KpPasses, ArnoldiPassSizeAndTheRewriteOfTheFactor) {
 }
 
 // Jacobi-Davidson: five hole states lie nearer E_separate than the
-// electrons, so the passes grow by one state each (6, 7, 8, 9, 10; the
-// factor alone would repeat 6) until four electrons are found; the stored
+// electrons, so the passes grow with the factor (4 x 1.5, 1.7, ... 2.5:
+// 6, 6, 7, 8, 9, 10, the second pass repeating the first) until four
+// electrons are found; the stored
 // factor is only read. Electrons take the spectrum unshifted, the target on
 // E_separate; holes print the shift E_separate + 2 and the target -2.
 TEST_F(KpPasses, JacobiDavidsonPassesGrowUntilTheCarriersStatesAreFound) {
     const auto e = spectrum(64, 16, 0.1, 0.021);
     const auto el = solve("Jacobi-Davidson", "el", e, 4, 1.5);
     ASSERT_FALSE(el.run.stopped()) << el.run.message << "\n" << el.run.out;
-    EXPECT_EQ(counts_after(el.run.out, " num_ev (to be calculated) = "), (std::vector<int>{6, 7, 8, 9, 10}));
+    EXPECT_EQ(counts_after(el.run.out, " num_ev (to be calculated) = "),
+              (std::vector<int>{6, 6, 7, 8, 9, 10}));
     EXPECT_TRUE(has_line(el.run.out, " calculate_kp_eigenvalues: I found all eigenvalues")) << el.run.out;
     EXPECT_TRUE(
         has_line(el.run.out,
@@ -207,14 +209,14 @@ TEST_F(KpPasses, PassesStopAtTheirLimitNamingTheSolverSetting) {
     std::vector<int> arnoldi, davidson;
     for (double f = 1.5; static_cast<int>(3 * f) <= 18; f += 0.2)
         arnoldi.push_back(static_cast<int>(3 * f));
-    for (int n = 3; n <= 12; ++n)
-        davidson.push_back(n);
+    for (double f = 1.5; static_cast<int>(2 * f) <= 12; f += 0.2)
+        davidson.push_back(static_cast<int>(2 * f));
     const row rows[] = {
         {"Jacobi-Davidson",
          spectrum(24, 6, 0.1, 0.021),
          4,
          0,
-         {6, 7, 8},
+         {6, 6, 7, 8},
          "2 of 4",
          "9 states, more than the limit 8 ("},
         {"Jacobi-Davidson", spectrum(96, 16, 0.45, 0.021), 2, 0, davidson, "0 of 2",
