@@ -148,7 +148,8 @@ void warn_if_cut(const kp_solve& s, std::span<const double> values, bool beyond,
 // does. Where the other carrier's states crowd around E_separate (the hole
 // subbands of a well at a large k_parallel, all nearer E_separate than its
 // lowest electron state) that went on for hundreds of passes of growing
-// cost. A pass asks for at most this many times the states of the solve.
+// cost. A Jacobi-Davidson pass asks for at most this many times the states
+// of the solve.
 constexpr int most_states_factor = 6;
 
 // The solvers of the 8x8 model that the input of this dimension accepts
@@ -284,17 +285,11 @@ void arpack_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 
     shift_diagonal(s, s.E_separate);
     double factor = stored_factor(s).load(), c = 0;
     const int asked = s.num_ev + s.moreev;
-    const int limit =
-        std::min(most_states_factor * asked, mod_eigensolver_arpack::most_eigenpairs(true, s.N));
-    int passes = 0, count = 0;
+    // The passes have no limit of their own: a pass that asks for more than
+    // N/3 states meets the driver's own stop (arpack_solve).
+    int count = 0;
     for (;;) {
         const int n = static_cast<int>(asked * factor);
-        // The first pass meets the driver's own limit of N/3 states.
-        if (passes > 0 && n > limit)
-            stop_passes(s, "arpack", count, passes, n, limit,
-                        std::to_string(most_states_factor) + " times num_ev = " + std::to_string(s.num_ev) +
-                            " and 'schroedinger-kp-more-ev' = " + std::to_string(s.moreev) + ", at most N/3");
-        ++passes;
         shift_diagonal(s, c);
         pass_arrays w(s.N, n);
         refuse_shift_invert();

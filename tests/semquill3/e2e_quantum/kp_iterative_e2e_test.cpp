@@ -252,33 +252,6 @@ TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
     }
 }
 
-// The Monte Carlo well example with "arpack": at its larger k_parallel the
-// hole subbands lie nearer E_separate than the lowest electron state, and
-// the 8x8 passes asked for more states pass after pass (10 to more than
-// 160, not ending within 400 s). They stop at six times the states of the
-// solve, in seconds, naming the solver setting to change.
-TEST_F(KpIterative, MonteCarloWellByArnoldiEndsNamingTheSolverSetting) {
-    std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "mc_kp_gaas_qw_1d.in");
-    text = test_support::replaced(text, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
-                                  " schroedinger-kp-ev-solv   = arpack\n");
-    test_support::write_file(dir / "run.in", text);
-    test_support::run_options opt;
-    opt.cwd = dir;
-    opt.timeout_seconds = 120;
-    const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
-    const std::string end = r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-    ASSERT_FALSE(r.stopped) << "killed after 120 s\n" << end;
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(
-        contains(r.out, " Error calculate_kp_eigenvalues (arpack): 0 of 2 requested states found (el) in "))
-        << end;
-    EXPECT_TRUE(
-        contains(r.out, "more than the limit 42 (6 times num_ev = 2 and 'schroedinger-kp-more-ev' = 5,"))
-        << end;
-    EXPECT_TRUE(contains(r.out, "choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control"))
-        << end;
-}
-
 // 8x8 electrons and holes by contour integration in the example's energy
 // windows, on the well of half the cells at the zone centre only: the
 // subspaces are three times the states asked for, and the hole window
