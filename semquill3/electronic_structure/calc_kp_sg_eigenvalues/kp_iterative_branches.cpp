@@ -148,7 +148,8 @@ void warn_if_cut(const kp_solve& s, std::span<const double> values, bool beyond,
 // does. Where the other carrier's states crowd around E_separate (the hole
 // subbands of a well at a large k_parallel, all nearer E_separate than its
 // lowest electron state) that went on for hundreds of passes of growing
-// cost. A pass asks for at most this many times the states of the solve.
+// cost. A Jacobi-Davidson pass asks for at most this many times the states
+// of the solve.
 constexpr int most_states_factor = 6;
 
 // The solvers of the 8x8 model that the input of this dimension accepts
@@ -284,17 +285,11 @@ void arpack_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 
     shift_diagonal(s, s.E_separate);
     double factor = stored_factor(s).load(), c = 0;
     const int asked = s.num_ev + s.moreev;
-    const int limit =
-        std::min(most_states_factor * asked, mod_eigensolver_arpack::most_eigenpairs(true, s.N));
-    int passes = 0, count = 0;
+    // The passes have no limit of their own: a pass that asks for more than
+    // N/3 states meets the driver's own stop (arpack_solve).
+    int count = 0;
     for (;;) {
         const int n = static_cast<int>(asked * factor);
-        // The first pass meets the driver's own limit of N/3 states.
-        if (passes > 0 && n > limit)
-            stop_passes(s, "arpack", count, passes, n, limit,
-                        std::to_string(most_states_factor) + " times num_ev = " + std::to_string(s.num_ev) +
-                            " and 'schroedinger-kp-more-ev' = " + std::to_string(s.moreev) + ", at most N/3");
-        ++passes;
         shift_diagonal(s, c);
         pass_arrays w(s.N, n);
         refuse_shift_invert();
@@ -412,21 +407,11 @@ int davidson_pass_limit(int N) {
 }
 
 // The 8x8 passes solve for the states nearest E_separate of the spectrum
-// shifted by delta, so that E_separate sits at +2 eV for electrons and at -2
-// eV for holes. The electron shift mirrors the hole one: without it, with
-// the target on E_separate itself (0.55 eV on the GaAs well), the electron
-// passes converged to the hole states at the valence band edge (-0.81 eV)
-// pass after pass; shifted, they converge to the electron states.
+// shifted by delta: the electron passes on the spectrum as it is, the target
+// on E_separate itself, the hole passes on the spectrum shifted so that
+// E_separate sits at -2 eV.
 double davidson_8x8_delta(const kp_solve& s) {
-    return s.chargeC == "el" ? -s.E_separate + 2.0 : -s.E_separate - 2.0;
-}
-
-// The number of states of the next pass: num_ev times the factor, and at
-// least one more than the last pass asked for, so that no pass repeats the
-// solve before it (4 x 1.5 and 4 x 1.7 both give 6).
-int davidson_8x8_next_n(int num_ev, double factor, int previous_n) {
-    const int n = static_cast<int>(num_ev * factor);
-    return previous_n > 0 ? std::max(n, previous_n + 1) : n;
+    return s.chargeC == "el" ? 0.0 : -s.E_separate - 2.0;
 }
 
 void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
@@ -443,12 +428,13 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
     pc::setup_david_precond_jac_c(t, s.id);
     double factor = stored_factor(s).load();
     const int limit = std::min(most_states_factor * s.num_ev, davidson_pass_limit(s.N));
-    int n = s.num_ev, count = 0, previous_n = 0, passes = 0;
+    int n = s.num_ev, count = 0, passes = 0;
     bool converged_any = false;
     for (;;) {
         out::print({"num_ev (requested)        = ", n});
-        n = davidson_8x8_next_n(s.num_ev, factor, previous_n);
-        previous_n = n;
+        // num_ev times the factor: a pass whose factor truncates to the n of
+        // the pass before (4 x 1.5 and 4 x 1.7 both give 6) repeats it.
+        n = static_cast<int>(s.num_ev * factor);
         out::print({"num_ev (to be calculated) = ", n});
         if (n > limit)
             stop_passes(s, "Jacobi-Davidson", count, passes, n, limit,

@@ -3,6 +3,7 @@
 // place of the dense solve: the states at the zone centre equal those of
 // "LAPACK-ZHEEVX" (quoted below from its run of the same inputs, or run
 // beside) within 1e-5 eV, and within 1e-8 eV for the contour integral.
+#include "column_rows.hpp"
 #include "sq3_gaas_cube_input.hpp"
 #include "sq3_kp6_well.hpp"
 #include "sq3_run_fixture.hpp"
@@ -11,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -177,18 +181,45 @@ TEST_F(KpIterative, EightBandStatesByArnoldi) {
     expect_states(first_listing(r.out, true), holes8, "holes");
 }
 
-// 8x8 electrons and holes by Jacobi-Davidson: each carrier's spectrum is
-// shifted so that E_separate sits at +2 eV (electrons) or -2 eV (holes); the
+// Per Kramers pair of the first k-parallel point (states 1+2, 3+4, ...),
+// the sum over the pair of each component's |psi|^2 at each node: the
+// density of the level in each band component, which does not depend on the
+// basis a solver takes within the level. A pair whose two vectors are not
+// orthogonal puts the weight of one partner's spin components twice.
+std::vector<std::vector<double>> pair_components(const fs::path& kp, const std::string& carrier, int states) {
+    std::vector<std::vector<double>> pairs;
+    for (int m = 1; m + 1 <= states; m += 2) {
+        std::vector<double> sum;
+        for (int k : {m, m + 1}) {
+            char name[96];
+            std::snprintf(name, sizeof name, "kp_8x8_%s1D_qc001_psi_squared%03d_kpar0001_dir.dat",
+                          carrier.c_str(), k);
+            std::size_t at = 0;
+            for (const auto& row : test_support::numeric_rows(kp / name))
+                for (std::size_t c = 2; c < row.size(); ++c, ++at) {
+                    if (sum.size() <= at) sum.resize(at + 1, 0.0);
+                    sum[at] += row[c];
+                }
+        }
+        pairs.push_back(std::move(sum));
+    }
+    return pairs;
+}
+
+// 8x8 electrons and holes by Jacobi-Davidson: the electrons on the spectrum
+// as it is, the target on E_separate, the holes on the spectrum shifted so
+// that E_separate sits at -2 eV; the
 // first pass of each carrier finds more states on its side than wanted (6
 // electron states for 4, 9 hole states for 6) and the states equal the dense
 // solve's.
 TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
     const auto r = run_with("qw_gaas_algaas_kp_1d.in", "Jacobi-Davidson");
     EXPECT_EQ(r.status, 0) << r.out;
-    // E_separate - 2 for electrons (E_separate = 0.551358 eV) and
-    // E_separate + 2 for holes (E_separate = -0.728876 eV).
+    // No shift for electrons (E_separate = 0.551358 eV), E_separate + 2 for
+    // holes (E_separate = -0.728876 eV).
     EXPECT_TRUE(has_line(
-        r.out, " spectral transformation of matrix: shift = (     -1.448642E+00,      0.000000E+00) [eV]"));
+        r.out, " spectral transformation of matrix: shift = (     -0.000000E+00,      0.000000E+00) [eV]"));
+    EXPECT_TRUE(has_line(r.out, " E_separate2 =     551.358036E-03 [eV]"));
     EXPECT_TRUE(has_line(
         r.out, " spectral transformation of matrix: shift = (      1.271124E+00,      0.000000E+00) [eV]"))
         << r.out;
@@ -196,33 +227,29 @@ TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
     EXPECT_FALSE(contains(r.out, "Number of calculated eigenvalues  not sufficient."));
     expect_states(electron_states(r.out), electrons8, "electrons");
     expect_states(first_listing(r.out, true), holes8, "holes");
-}
-
-// The Monte Carlo well example with "arpack": at its larger k_parallel the
-// hole subbands lie nearer E_separate than the lowest electron state, and
-// the 8x8 passes asked for more states pass after pass (10 to more than
-// 160, not ending within 400 s). They stop at six times the states of the
-// solve, in seconds, naming the solver setting to change.
-TEST_F(KpIterative, MonteCarloWellByArnoldiEndsNamingTheSolverSetting) {
-    std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "mc_kp_gaas_qw_1d.in");
-    text = test_support::replaced(text, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
-                                  " schroedinger-kp-ev-solv   = arpack\n");
-    test_support::write_file(dir / "run.in", text);
-    test_support::run_options opt;
-    opt.cwd = dir;
-    opt.timeout_seconds = 120;
-    const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
-    const std::string end = r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-    ASSERT_FALSE(r.stopped) << "killed after 120 s\n" << end;
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(
-        contains(r.out, " Error calculate_kp_eigenvalues (arpack): 0 of 2 requested states found (el) in "))
-        << end;
-    EXPECT_TRUE(
-        contains(r.out, "more than the limit 42 (6 times num_ev = 2 and 'schroedinger-kp-more-ev' = 5,"))
-        << end;
-    EXPECT_TRUE(contains(r.out, "choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control"))
-        << end;
+    // The component densities of each pair equal the dense solve's, within
+    // 1e-4 of their largest value (printed to 6 digits; the eigenvectors of
+    // the projected pencil, which are not orthogonal within a pair, missed
+    // them by 2.6e-2 for electrons and 1.7e-1 for holes).
+    const fs::path kp = dir / "output" / "kp";
+    const auto el = pair_components(kp, "el", 4), hl = pair_components(kp, "hl", 6);
+    fs::remove_all(dir / "output");
+    const auto dense =
+        run(read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in"));
+    ASSERT_EQ(dense.status, 0) << dense.out;
+    for (const auto& [got, want, what] : {std::tuple{el, pair_components(kp, "el", 4), "electrons"},
+                                          std::tuple{hl, pair_components(kp, "hl", 6), "holes"}}) {
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (std::size_t p = 0; p < want.size(); ++p) {
+            ASSERT_EQ(got[p].size(), want[p].size()) << what << " pair " << p + 1;
+            ASSERT_FALSE(want[p].empty()) << what << " pair " << p + 1;
+            const double largest = *std::max_element(want[p].begin(), want[p].end());
+            double off = 0;
+            for (std::size_t i = 0; i < want[p].size(); ++i)
+                off = std::max(off, std::abs(got[p][i] - want[p][i]));
+            EXPECT_LT(off, 1e-4 * largest) << what << " pair " << p + 1;
+        }
+    }
 }
 
 // 8x8 electrons and holes by contour integration in the example's energy

@@ -66,7 +66,7 @@ TEST_F(SolverMessages, StopsNameTheSolverSettingAndItsLine) {
         {"qw_gaas_algaas_kp_1d.in",
          {{" schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n", " schroedinger-kp-ev-solv   = Jacobi-Davidson\n"},
           {" schroedinger-kp-iterations = 1000\n", " schroedinger-kp-iterations = 3\n"}},
-         {" Error calculate_kp_eigenvalues (Jacobi-Davidson): 0 of 4 requested states found (el) in 19 "
+         {" Error calculate_kp_eigenvalues (Jacobi-Davidson): 0 of 4 requested states found (el) in 24 "
           "passes.",
           " The next pass would need 25 states, more than the limit 24 (6 times num_ev = 4, at most N/3 and "
           "what the largest search space holds).",
@@ -154,7 +154,7 @@ TEST_F(SolverMessages, StopsOfTheTwoDimensionalInputsNameTheirItemAndLine) {
     const std::vector<row> rows{
         {"8-band wire, Jacobi-Davidson",
          wire,
-         {" Error calculate_kp_eigenvalues (Jacobi-Davidson): 0 of 2 requested states found (el) in 10 "
+         {" Error calculate_kp_eigenvalues (Jacobi-Davidson): 0 of 2 requested states found (el) in 25 "
           "passes.",
           " The solver Jacobi-Davidson converged no state in any pass within its 20 iterations "
           "('schroedinger-kp-iterations' in $numeric-control): raise them, or choose another solver with "

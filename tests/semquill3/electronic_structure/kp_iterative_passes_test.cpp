@@ -158,17 +158,23 @@ TEST_F(KpPasses, ArnoldiPassSizeAndTheRewriteOfTheFactor) {
 }
 
 // Jacobi-Davidson: five hole states lie nearer E_separate than the
-// electrons, so the passes grow by one state each (6, 7, 8, 9, 10; the
-// factor alone would repeat 6) until four electrons are found; the stored
-// factor is only read. Holes print the shift E_separate + 2 and the target -2.
+// electrons, so the passes grow with the factor (4 x 1.5, 1.7, ... 2.5:
+// 6, 6, 7, 8, 9, 10, the second pass repeating the first) until four
+// electrons are found; the stored
+// factor is only read. Electrons take the spectrum unshifted, the target on
+// E_separate; holes print the shift E_separate + 2 and the target -2.
 TEST_F(KpPasses, JacobiDavidsonPassesGrowUntilTheCarriersStatesAreFound) {
     const auto e = spectrum(64, 16, 0.1, 0.021);
     const auto el = solve("Jacobi-Davidson", "el", e, 4, 1.5);
     ASSERT_FALSE(el.run.stopped()) << el.run.message << "\n" << el.run.out;
-    EXPECT_EQ(counts_after(el.run.out, " num_ev (to be calculated) = "), (std::vector<int>{6, 7, 8, 9, 10}));
+    EXPECT_EQ(counts_after(el.run.out, " num_ev (to be calculated) = "),
+              (std::vector<int>{6, 6, 7, 8, 9, 10}));
     EXPECT_TRUE(has_line(el.run.out, " calculate_kp_eigenvalues: I found all eigenvalues")) << el.run.out;
-    EXPECT_TRUE(contains(el.run.out, " spectral transformation of matrix: shift = (     -1.500000E+00,"))
+    EXPECT_TRUE(
+        has_line(el.run.out,
+                 " spectral transformation of matrix: shift = (     -0.000000E+00,      0.000000E+00) [eV]"))
         << el.run.out;
+    EXPECT_TRUE(has_line(el.run.out, " E_separate2 =     500.000000E-03 [eV]")) << el.run.out;
     EXPECT_DOUBLE_EQ(el.stored_factor, 1.5);
     const auto hl = solve("Jacobi-Davidson", "hl", e, 4, 1.5);
     ASSERT_FALSE(hl.run.stopped()) << hl.run.message << "\n" << hl.run.out;
@@ -185,13 +191,11 @@ TEST_F(KpPasses, JacobiDavidsonPassesGrowUntilTheCarriersStatesAreFound) {
     }
 }
 
-// The passes stop when the next one would ask for more than six times the
-// states of the solve (num_ev, and for ARPACK its more-ev), or more than N/3
-// (a matrix of order 24 allows 8): the run names the states found and
-// wanted, the limit and the solver setting to change. With 21 hole states
-// nearer E_separate than the first electron state the ARPACK passes used to
-// grow without a limit of their own (up to N/3 = 32 here, hundreds of
-// states and minutes on a real well).
+// The Jacobi-Davidson passes stop when the next one would ask for more than
+// six times the states of the solve (num_ev), or more than N/3 (a matrix of
+// order 24 allows 8), or more than the largest search space holds: the run
+// names the states found and wanted, the limit and the solver setting to
+// change.
 TEST_F(KpPasses, PassesStopAtTheirLimitNamingTheSolverSetting) {
     struct row {
         const char* solver;
@@ -200,23 +204,19 @@ TEST_F(KpPasses, PassesStopAtTheirLimitNamingTheSolverSetting) {
         std::vector<int> sizes; // of the passes
         std::string found, limit;
     };
-    std::vector<int> arnoldi, davidson;
-    for (double f = 1.5; static_cast<int>(3 * f) <= 18; f += 0.2)
-        arnoldi.push_back(static_cast<int>(3 * f));
-    for (int n = 3; n <= 12; ++n)
-        davidson.push_back(n);
+    std::vector<int> davidson;
+    for (double f = 1.5; static_cast<int>(2 * f) <= 12; f += 0.2)
+        davidson.push_back(static_cast<int>(2 * f));
     const row rows[] = {
         {"Jacobi-Davidson",
          spectrum(24, 6, 0.1, 0.021),
          4,
          0,
-         {6, 7, 8},
+         {6, 6, 7, 8},
          "2 of 4",
          "9 states, more than the limit 8 ("},
         {"Jacobi-Davidson", spectrum(96, 16, 0.45, 0.021), 2, 0, davidson, "0 of 2",
          "13 states, more than the limit 12 (6 times num_ev = 2,"},
-        {"arpack", spectrum(96, 16, 0.45, 0.021), 2, 1, arnoldi, "0 of 2",
-         "19 states, more than the limit 18 (6 times num_ev = 2 and 'schroedinger-kp-more-ev' = 1,"},
     };
     for (const row& c : rows) {
         // A stopped solve leaves its matrix in the store.
@@ -242,6 +242,45 @@ TEST_F(KpPasses, PassesStopAtTheirLimitNamingTheSolverSetting) {
             contains(s.run.out, "choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control"))
             << s.run.out;
     }
+}
+
+// The ARPACK passes have no limit of their own. With 21 hole states nearer
+// E_separate than the first electron state (num_ev 2, more-ev 1) they grow
+// with the factor, 3 x 1.5, 1.7, ..., to 23 states, where the two electron
+// states are found (16 of them, which lowers the stored factor); with 38
+// such hole states the pass of 33 states, more than N/3 of the order 96,
+// meets the driver's own stop, which names where the request comes from.
+TEST_F(KpPasses, ArnoldiPassesGrowUntilTheStatesOrTheDriversLimit) {
+    cn::schroedingerkpmoreev1d = 1;
+    // The sizes of the passes up to the first of at least `last` states.
+    const auto sizes_to = [](int last) {
+        std::vector<int> v;
+        for (double f = 1.5; v.empty() || v.back() < last; f += 0.2)
+            v.push_back(static_cast<int>(3 * f));
+        return v;
+    };
+    const std::vector<int> sizes_found = sizes_to(23), sizes_limit = sizes_to(33);
+    const std::string size_line = " Arnoldi (ARPACK): No. of eigenvalues =            2";
+    const auto e = spectrum(96, 16, 0.45, 0.021);
+    const auto found = solve("arpack", "el", e, 2, 1.5);
+    ASSERT_FALSE(found.run.stopped()) << found.run.message << "\n" << found.run.out;
+    EXPECT_EQ(counts_after(found.run.out, size_line), sizes_found);
+    EXPECT_TRUE(contains(found.run.out,
+                         " Number of eigenvalues to be calculated reduced: New number of eigenvalues ="))
+        << found.run.out;
+    const auto w = wanted(e, true, 2);
+    for (int m = 0; m < 2; ++m)
+        EXPECT_NEAR(found.ev[static_cast<std::size_t>(m)], w[static_cast<std::size_t>(m)], 1e-9) << m;
+    // A stopped solve leaves its matrix in the store.
+    TearDown();
+    SetUp();
+    cn::schroedingerkpmoreev1d = 1;
+    const auto limit = solve("arpack", "el", spectrum(96, 16, 0.8, 0.021), 2, 1.5);
+    EXPECT_EQ(limit.run.status, 1) << limit.run.out;
+    EXPECT_EQ(counts_after(limit.run.out, size_line), sizes_limit);
+    EXPECT_TRUE(contains(limit.run.out, "ERROR eigensolver_complex_arpack: Too many eigenvalues requested: "))
+        << limit.run.out;
+    EXPECT_TRUE(contains(limit.run.out, "raised by the factor of this pass.")) << limit.run.out;
 }
 
 // Every level of these spectra is a pair, each copy on its own row of the
