@@ -314,16 +314,16 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // the carrier rule (current_functions::share_of_current: 1e-3 of the
     // contact current, under a generation 1e-4 of the largest carrier current
     // at the contacts where that rule acts) beyond the rounding of its faces
-    // and of the contact current marks the step, where that rounding lies
-    // within the share (planes that do not resolve the current hold no
-    // step: check 2 judges it by the probe of its whole step). Not
-    // in 1D, where the planes of a converged diode lie beyond that allowance
+    // and of the contact current marks the step, wherever it stands: the
+    // written current densities are those faces' currents. Where that
+    // rounding exceeds the share (planes that do not resolve the current)
+    // check 2 also judges the contact currents by the probe of the whole
+    // step. Not in 1D, where the planes of a converged diode lie beyond that allowance
     // at low bias (1.3e-2 against 7.6e-3 at 0.1 V on 2 nm cells), nor for
     // the coupled Newton, which ends at the rounding floor of its rows.
     const bool one_d = module_common_masks::domain_dimension == 1;
     const auto& planes = mod_update_current_contacts::last_planes;
-    if (block_iterative && !one_d && planes.applies && planes.resolves &&
-        planes.plane_deviation > planes.plane_allowance) {
+    if (block_iterative && !one_d && planes.applies && planes.plane_deviation > planes.plane_allowance) {
         out::write("(A,ES12.4,A,ES12.4,A)",
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "

@@ -249,8 +249,9 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         last_rows.largest = rule.scale;
         last_rows.rounding = rounding_of(table, face_rounding);
         last_rows.allowance = std::max(rule.allowance(), last_rows.rounding);
-        // Planes that the step is held to need no rows; planes whose
-        // rounding exceeds the share of the current hold no step.
+        // Planes that the step is held to and that resolve its current
+        // need no rows; planes whose rounding exceeds the share of the
+        // current do not measure the contact currents.
         planes_hold = planes_held && last_planes.applies && last_planes.resolves;
         const std::vector<double> rows =
             measured && rows_of_step && !planes_hold ? rows_of_step() : std::vector<double>{};
@@ -276,10 +277,9 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         " of " + current_functions::scale_text(last_planes.carriers, "the contact current");
     if (measured && last_planes.applies && plane_scale != 0.0) {
         // Planes that the step is not held to (those of the coupled Newton,
-        // which stand at the rounding floor of its rows, those of 1D, and
-        // those that do not resolve the current) are given as they are,
-        // without an allowance.
-        if (!planes_hold)
+        // which stand at the rounding floor of its rows, and those of 1D)
+        // are given as they are, without an allowance.
+        if (!planes_held)
             parts.push_back("planes between the contacts: they differ by up to " +
                             format_es_lettered(last_planes.largest_deviation / plane_scale, 10, 3) +
                             of_plane_scale + ", which no allowance bounds");

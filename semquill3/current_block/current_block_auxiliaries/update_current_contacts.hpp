@@ -18,10 +18,11 @@
 // the total current through every plane of faces between them is compared
 // with the current leaving the first contact
 // (current_functions::plane_conservation), and last_planes keeps the
-// comparison for the convergence check of the step. Planes that do not
-// resolve the current (their rounding beyond the share of it) hold no step:
-// the step is then judged as one without planes, by its rows and the probe
-// of the whole step.
+// comparison for the convergence check of the step, which holds every
+// plane to its allowance. Planes that do not resolve the current (their
+// rounding beyond the share of it) do not measure the contact currents: the
+// step is then judged by its planes and, as one without planes, by its
+// rows and the probe of the whole step.
 //
 // A caller may hand over the residual of the current rows beyond their
 // rounding floor (functionals_newton_coupled::current_rows_beyond_floor),
@@ -171,8 +172,8 @@ contact_table contact_currents(std::vector<double>* rounding = nullptr);
 // contacts. A number of contacts other than the one the device set-up
 // counted ends the run. rows (empty where they do not apply) and probe
 // (its step empty where there is none): see above. planes_held: whether
-// the step is held to its planes (the block iteration in 2D and 3D) where
-// they resolve its current; the line then gives their allowance.
+// the step is held to its planes (the block iteration in 2D and 3D); the
+// line then gives their allowance.
 void update_current_contacts(const std::function<std::vector<double>()>& rows = {},
                              const step_probe& probe = {}, bool planes_held = true);
 

@@ -237,12 +237,27 @@ std::array<double, 2> level_scales() {
 
 // The rounding of a face current x on conductance g (A/V per unit of the
 // current) between levels of at most `level` (V): its level difference
-// holds a few units in the last place of the levels, its product a few of
-// its own value.
-double face_rounding(double g, double level, double x) {
+// holds `level_ulps` units in the last place of the levels (a few where
+// each level is taken as it stands), its product a few of its own value.
+double face_rounding(double g, double level, double x, double level_ulps = 4.0) {
     const double eps = std::numeric_limits<double>::epsilon();
-    return 4.0 * eps * g * level + 8.0 * eps * std::abs(x);
+    return level_ulps * eps * g * level + 8.0 * eps * std::abs(x);
 }
+
+// The units in the last place of the largest level that a plane's face
+// counts in its level difference. The levels of the block iteration reach
+// the faces through its linear solve, their conversion to and from the
+// stored unit and the relaxation, each of which rounds them anew, and the
+// errors of one node layer agree across the plane: in the planes of 3D
+// p+n bars whose rows stand at their rounding floor (2 um, 12.7 nm cells,
+// p side 3e18 cm^-3, block loop bound 1d-13) the majority holes' faces
+// carry up to 6.6 units (1.65 times the 4 of a level difference taken as
+// it stands; measured under three kernels), while levels that do not
+// solve the rows leave the plane beside the p contact of the 2D diode 23
+// times those 4 off (their conjugate gradients preconditioned by the
+// diagonal, at 0.1 V), its written hole current density 13 % off. 16 lies
+// 2.4 times above the one and 5.8 times below the other.
+constexpr double plane_level_ulps = 16.0;
 
 // What face_current sums besides the current: the conductance of the faces
 // and the rounding of their currents (face_rounding at the levels of each
@@ -416,8 +431,8 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
     check.axis = d;
     for (int layer = gap.from; layer <= gap.to - 1; ++layer) {
         // The plane's current and the rounding of its face currents: each
-        // face's conductance times a few units in the last place of the
-        // largest level, and of its own product.
+        // face's conductance times plane_level_ulps units in the last place
+        // of the largest level, and a few of its own product.
         double plane = 0.0, rounding = 0.0;
         int3 node{1, 1, 1};
         at1(node, d) = layer;
@@ -435,14 +450,16 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
                                             false, &conductance);
                         const double x = at1(v, d);
                         plane += x;
-                        rounding += face_rounding(conductance, at1(level_scale, carrier), x);
+                        rounding +=
+                            face_rounding(conductance, at1(level_scale, carrier), x, plane_level_ulps);
                     }
                 }
             }
         const double deviation = std::abs(plane - want),
                      allowance = rule.allowance() + rounding + first_contact_rounding;
         // A plane whose rounding exceeds the share cannot tell a current
-        // off by the share from its rounding.
+        // off by the share from its rounding; it still shows levels that
+        // leave it further off than that rounding.
         if (rounding + first_contact_rounding > rule.allowance()) check.resolves = false;
         if (check.planes == 0 || deviation * check.plane_allowance > check.plane_deviation * allowance) {
             check.plane_deviation = deviation;

@@ -40,7 +40,7 @@ double current_through_contact(int contact, std::string_view chargec);
 // upper one) carries the current that leaves the lower contact.
 // largest_deviation is the largest |plane current - contact_current| over
 // the planes. Each plane is allowed 1e-3 of |contact_current|, the
-// rounding of its face currents (each face's conductance times a few units
+// rounding of its face currents (each face's conductance times 16 units
 // in the last place of the largest level of its carrier, and a few of its
 // own value) and the rounding of the contact current it is compared with;
 // plane_deviation and plane_allowance are those of the plane
@@ -54,8 +54,11 @@ double current_through_contact(int contact, std::string_view chargec);
 // rounding of some plane (that of its faces and of the contact current)
 // exceeds the share: such planes cannot tell a current off by the share
 // from their rounding (the planes of a majority carrier's faces at low
-// bias: up to 40 times the current of a p+n Si diode at 0.02 V), and the step
-// is not judged on them.
+// bias: up to 300 times the current of a p+n Si diode at 0.03 V), and the
+// contact currents are then judged by the probe of the whole step; each
+// plane is still held to its own allowance, which levels that do not solve
+// the current equations exceed (the 2D diode's plane beside its p contact,
+// 3.5e-2 off at 0.1 V where its rounding is 6.1e-3).
 // `applies` is false (and the rest 0) where the geometry has no such
 // planes. Isotropic stencil only.
 struct plane_check {

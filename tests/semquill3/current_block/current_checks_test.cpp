@@ -112,7 +112,7 @@ TEST_F(CurrentChecks, RowsMoveThePlanesFromEitherContact) {
 // Levels that fall linearly carry the same current through every plane; a
 // step of one cell's level difference off by 0.5e-3 or 2e-3 puts that
 // plane as far off, and only the second is beyond its allowance (1e-3 of
-// the contact current; the faces' rounding is near 1e-6 of it here). The
+// the contact current; the faces' rounding is near 1e-5 of it here). The
 // contact current is that of contact 1, negated where contact 1 is the
 // upper one. With holes flowing against the electrons the allowance is of
 // the total current, not of either carrier's; under a generation it is
@@ -173,8 +173,9 @@ TEST_F(CurrentChecks, PlanesAgainstTheContactCurrent) {
         const double allowed = carriers ? 1e-4 * electrons : 1e-3 * total;
         EXPECT_NEAR(p.scale, carriers ? electrons : total, 1e-6 * p.scale);
         EXPECT_GE(p.plane_allowance, allowed);
-        // The faces' rounding: near 1e-6 of the carriers' currents.
-        EXPECT_LT(p.plane_allowance, allowed + 1e-5 * electrons);
+        // The faces' rounding: near 1e-5 of the carriers' currents (16 units
+        // in the last place of the levels in each face's level difference).
+        EXPECT_LT(p.plane_allowance, allowed + 4e-5 * electrons);
         EXPECT_EQ(p.plane_deviation > p.plane_allowance, k.beyond);
     }
 }

@@ -701,12 +701,19 @@ std::string pn_bar_3d(const std::string& extra, const char* na, int x_nodes, con
 // of its carrier's discrete equations (the current of the other contact's
 // faces and the net source of the free nodes), as in 2D, and a step whose
 // planes of faces do not resolve its current (their rounding beyond 1e-3
-// of it) is judged on the probe of its whole step: every step that the run
-// does not list carries its twin's current within 1e-3 (measured: 2e-4 of
-// it at most in the p+n diodes, 6.4e-4 in the symmetric one, whose 3D and
-// 1D equations differ by as much whatever the controls), and the rounding
-// of the contact currents, which no longer holds a majority carrier's
-// faces, sets no allowance. Before, the p contact took the current through
+// of it) is judged on the probe of its whole step as well as on each
+// plane's own allowance (1e-3 and its rounding): every step that the run
+// does not list carries its twin's current within 1e-3 (measured: 6.4e-4
+// of it at most in the symmetric diode, whose 3D and 1D equations differ
+// by as much whatever the controls), and the rounding of the contact
+// currents, which no longer holds a majority carrier's faces, sets no
+// allowance. The p+n diodes' steps are listed under every kernel: their
+// contact currents lie within 1.9e-4 of the twin's, but the planes that
+// their written current densities give stand 1.02e-3 to 0.24 of the
+// current off, beyond their allowance (1.02e-3 to 1.9e-3); the block loop
+// bound of 1d-8 leaves them there. At a bound of 1d-13 they end within it,
+// and those runs end with exit 0, 1.2e-5 of the twin's current off at
+// most. Before, the p contact took the current through
 // its faces, whose holes carry it on level differences of a few units in
 // the last place of their levels: its rounding, 1.7e-3 to 14 times the
 // current, became the allowance of every check, and steps 44 (p side
@@ -728,6 +735,7 @@ TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListThe
         const char *na, *step;
         int steps;
         std::string face = "100";
+        bool block_bound = false; // the block loop bound to 1d-13 (500 iterations): converged
     } rows[] = {
         {"p 3e19, default bounds, 0.03 V steps", "", "30d0", "0.03", 2},
         {"p 3e18, tight bounds, 0.03 V steps", tight, "3d0", "0.03", 2},
@@ -735,25 +743,37 @@ TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListThe
         {"p 3e19, tight bounds, 0.15 V steps", tight, "30d0", "0.15", 2},
         {"p 3e18, default bounds, 0.15 V steps", "", "3d0", "0.15", 2},
         {"symmetric 1e16, face 316 nm, tight bounds, 0.02 V steps", tight, "0.01d0", "0.02", 2, "316.2"},
+        {"p 3e18, tight bounds, block loop 1d-13, 0.03 V steps", tight, "3d0", "0.03", 2, "100", true},
+        {"p 3e18, block loop 1d-13, 0.025 V steps", "", "3d0", "0.025", 3, "100", true},
     };
     const int x_nodes = 78; // 12.7 nm cells
     int accepted = 0;       // steps the runs do not list
-    int unresolved_steps = 0;
-    const std::string unresolved = "        planes between the contacts: they differ by up to ",
-                      planes_warning = " Warning current_poisson: The current through the planes between the "
-                                       "contacts differs from the contact current by up to ";
+    const std::string nearest =
+        "        planes between the contacts: the one nearest its allowance differs by ";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const run_result twin =
             run_input(diode_1d(2 * x_nodes + 7, band, row.step, row.steps, row.na, "0.01d0"));
         ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
         ASSERT_TRUE(twin.unconverged.empty());
-        const run_result bar =
-            run_input(pn_bar_3d(row.bounds, row.na, x_nodes, row.face, row.step, row.steps));
+        std::string input = pn_bar_3d(row.bounds, row.na, x_nodes, row.face, row.step, row.steps);
+        if (row.block_bound) {
+            input =
+                replaced(input, " current-poisson-residual = 1d-8\n", " current-poisson-residual = 1d-13\n");
+            input =
+                replaced(input, " current-poisson-iterations = 30\n", " current-poisson-iterations = 500\n");
+        }
+        const run_result bar = run_input(input);
         ASSERT_EQ(bar.current.size(), twin.current.size()) << test_support::ending(bar.out, 30);
         if (bar.status == 0) {
             EXPECT_TRUE(bar.unconverged.empty());
         }
+        // Levels at the rounding floor of their rows leave the planes of the
+        // majority holes' faces up to 0.41 of their allowance off (measured
+        // under every kernel; a level difference of 4 units in the last place
+        // of the levels, rather than 16, left them 1.1 to 1.3 times theirs):
+        // such a run is not listed.
+        if (row.block_bound) EXPECT_EQ(bar.status, 0) << test_support::ending(bar.out, 30);
         const double side_cm = std::stod(row.face) * 1e-7;
         for (std::size_t s = 1; s < twin.current.size(); ++s) {
             if (std::find(bar.unconverged.begin(), bar.unconverged.end(), static_cast<int>(s)) !=
@@ -764,27 +784,23 @@ TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListThe
                         1e-3 * std::abs(twin.current[s]))
                 << "step " << s << " carries another current and is not listed";
         }
-        for (const auto& record : test_support::conservation_records(bar.out))
-            EXPECT_FALSE(record.checks.ends_with(" (the rounding of the contact currents)")) << record.checks;
-        // Planes that do not resolve the current are given without an
-        // allowance, and no warning of the planes follows them before the
-        // next step's contact table.
-        bool unheld = false;
-        for (const auto& l : lines_of(bar.out)) {
-            if (l.rfind(" Contact no.", 0) == 0) unheld = false;
-            if (l.rfind(unresolved, 0) == 0) {
-                unheld = true;
-                ++unresolved_steps;
-            }
-            EXPECT_FALSE(unheld && l.rfind(planes_warning, 0) == 0) << l;
+        // Every step's planes are held to their allowance, and a step whose
+        // planes lie beyond it ends listed.
+        const auto records = test_support::conservation_records(bar.out);
+        for (std::size_t s = 1; s < records.size(); ++s) {
+            const std::string& l = records[s].checks;
+            EXPECT_FALSE(l.ends_with(" (the rounding of the contact currents)")) << l;
+            ASSERT_EQ(l.rfind(nearest, 0), 0u) << l;
+            if (test_support::figure_after(l, nearest) >
+                test_support::figure_after(l, " of the contact current, allowed "))
+                EXPECT_NE(bar.status, 0) << l;
         }
     }
-    // The checks judge these steps rather than list them all (measured: all
-    // 13 accepted), and planes that do not resolve the current are among
-    // them (measured: all 13; in these diodes the planes beside the p
-    // contact carry a rounding beyond 1e-3 of the current up to 0.3 V).
+    // The checks judge these steps rather than list them all (measured: the
+    // two of the symmetric diode and the five at a block loop bound of 1d-13
+    // accepted under every kernel, one of the 0.15 V p+n diode at its
+    // default bounds under two kernels).
     EXPECT_GT(accepted, 0);
-    EXPECT_GT(unresolved_steps, 0);
 }
 
 // The 3D diode of 1e16 cm^-3 on either side, 20 nm cells, lit with 1e15
@@ -1012,34 +1028,35 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
                       poisson_probe_words = "one more Newton step on the rows of the Poisson equation beyond "
                                             "their rounding floor moves a contact current by ",
                       probe_end = " of the largest contact current, allowed  1.000E-03";
-    // Planes whose rounding exceeds 1e-3 of the current hold no step: the
-    // line gives their largest deviation without an allowance, the rows'
-    // bound and the probe of the whole step, in one step or in the further
-    // steps it takes and the rest their moves leave.
-    const std::string unresolved_key = "        planes between the contacts: they differ by up to ",
-                      unresolved_rows = " of the contact current, which no allowance bounds; rows beyond "
-                                        "their rounding floor move the current of a plane between the "
-                                        "contacts by at most ",
+    // Planes of which one has a rounding beyond 1e-3 of the current do not
+    // measure the contact currents: after their figure and allowance the
+    // line gives the rows' bound and the probe of the whole step, in one
+    // step or in the further steps it takes and the rest their moves leave.
+    const std::string unresolved_rows = " (1e-3 and the rounding of its faces and of the contact current); "
+                                        "rows beyond their rounding floor move the current of a plane "
+                                        "between the contacts by at most ",
                       whole_step_key = " of the contact current; ";
     const std::regex whole_step_steps(
         "a further solve of the step: [0-9]+ Newton steps on the rows of the current "
         "and Poisson equations beyond their rounding floor, and the rest that the "
         "shrinking of their moves leaves moves a contact current by ");
-    // Per biased step whose planes hold it: the figure and its allowance;
-    // `largest` gets the moves of the probes of the steps whose planes hold
-    // none.
+    // Per biased step: the planes' figure and its allowance; `largest` gets
+    // the moves of the probes of the whole step where the planes do not
+    // resolve the current.
     std::vector<double> largest;
     const auto planes = [&](const std::string& out) {
         std::vector<std::pair<double, double>> v;
-        for (const auto& r : test_support::conservation_records(out))
-            if (r.checks.rfind(plane_key, 0) == 0) {
-                v.emplace_back(figure_after(r.checks, plane_key), figure_after(r.checks, allowed_key));
+        for (const auto& r : test_support::conservation_records(out)) {
+            if (r.checks.rfind(plane_key, 0) != 0) continue;
+            const double allowance = figure_after(r.checks, allowed_key);
+            v.emplace_back(figure_after(r.checks, plane_key), allowance);
+            if (!contains(r.checks, unresolved_rows)) {
                 EXPECT_TRUE(contains(r.checks, " (1e-3 and the rounding of its faces and of the contact "
                                                "current); " +
                                                    poisson_probe_words))
                     << r.checks;
                 EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
-            } else if (r.checks.rfind(unresolved_key, 0) == 0) {
+            } else {
                 EXPECT_TRUE(contains(r.checks, unresolved_rows)) << r.checks;
                 const auto at = r.checks.rfind(whole_step_key);
                 if (at == std::string::npos) {
@@ -1054,6 +1071,7 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
                 largest.push_back(figure_after(probe, " moves a contact current by "));
                 EXPECT_TRUE(r.checks.ends_with(probe_end)) << r.checks;
             }
+        }
         return v;
     };
     const std::string shipped = example("pn_junction_si_current_2d.in");
@@ -1073,12 +1091,15 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
         EXPECT_EQ(records[0].checks, "") << "the step at equal voltages has no figures";
         largest.clear();
         const auto p = planes(r->out);
-        ASSERT_EQ(p.size() + largest.size(), 3u) << "one line per biased step";
-        EXPECT_GE(p.size(), 2u) << "the planes of 0.2 and 0.3 V resolve the current";
+        ASSERT_EQ(p.size(), 3u) << "one line per biased step";
+        // The planes of 0.1 V do not resolve the current (their rounding 6.1e-3
+        // of it): the probe of the whole step judges its contact currents.
+        // Those of 0.2 and 0.3 V do (4.6e-5 and 2.5e-5).
+        EXPECT_EQ(largest.size(), 1u) << "the probe of the whole step at 0.1 V alone";
         for (const auto& [deviation, allowance] : p) {
             EXPECT_LT(deviation, allowance);
             EXPECT_GE(allowance, 1e-3);
-            EXPECT_LT(allowance, 2e-3);
+            EXPECT_LT(allowance, 2e-2);
         }
         for (double moved : largest)
             EXPECT_LT(moved, 1e-3);
@@ -1097,7 +1118,7 @@ TEST_F(ConservationChecks, ConservationLineGivesDeviationAndAllowanceForEitherNu
     EXPECT_EQ(test_support::conservation_line_faults(loose.out), std::vector<std::string>{});
     largest.clear();
     const auto p = planes(loose.out);
-    ASSERT_EQ(p.size() + largest.size(), 3u);
+    ASSERT_EQ(p.size(), 3u);
     for (const auto& [deviation, allowance] : p)
         EXPECT_GT(deviation, allowance);
 

@@ -19,6 +19,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using test_support::first_column;
 using test_support::numeric_rows;
 using test_support::replaced;
 
@@ -316,16 +317,17 @@ TEST_F(CurrentEquations, IntegratedLevelsTakeTheRelaxationOfTheSettings) {
 // conjugate gradients, the diode carries those currents of the levels
 // themselves at 0.1 and 0.2 V (to 1e-8) with no warning and no relaxation in
 // its input. As shipped, at 0.1 V its conjugate gradients end at their
-// tolerance with the planes between the contacts 3.5e-2 off the contact
-// current, but those planes do not resolve it (their rounding, 1.5e-3 of
-// it, beyond the 1e-3 they would be held to), and the probe of the whole
-// step finds the current 1.9e-4 from its solution: the step converges with
-// the diagonal preconditioner, and carries the current of the tight solve.
-// At 0.3 V the relaxed levels stop 2.1e-3 off, and the run solves the step
-// again, and every later one, with the complete factor of the band, which
-// leaves them there, and then in the exponential variable of the levels.
-// Its steps carry the currents of the levels themselves at 0.1 and 0.2 V
-// and those of the exponential variable from 0.3 V on.
+// tolerance with the plane beside the p contact 3.5e-2 off the contact
+// current, where its allowance (1e-3 and the rounding of its faces) is
+// 7.1e-3: the probe of the whole step finds the contact currents 1.9e-4
+// from their solution, but the written current densities are those
+// faces' currents, and the run solves the step again, and every later
+// one, with the complete factor of the band, which leaves that plane
+// 1.4e-3 off. At 0.3 V the relaxed levels stop 2.1e-3 off, where 1.03e-3
+// is allowed, and the run solves the step again in the exponential
+// variable of the levels. Its steps carry the currents of the levels
+// themselves at 0.1 and 0.2 V and those of the exponential variable from
+// 0.3 V on.
 TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails) {
     const double own[] = {490.106785567e-15, 23.515343693e-12}; // A/cm
     const double exponential[] = {490.199869080e-15, 23.517079199e-12, 1.103447609e-09, 51.486991599e-09,
@@ -349,7 +351,7 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails
     const auto r = run(replaced(diode, "number-of-steps = 3", "number-of-steps = 5"));
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     const std::string preconditioner =
-        " Warning current_poisson: Bias step 3 did not converge with the conjugate gradients of the current "
+        " Warning current_poisson: Bias step 1 did not converge with the conjugate gradients of the current "
         "equations preconditioned by their diagonal; the run solves it again, and its later steps, with the "
         "complete factor of their band, its nodes reordered, as the preconditioner.";
     const std::string variable =
@@ -360,12 +362,12 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails
     EXPECT_EQ(test_support::count_of(r.out, "did not converge with"), 2u) << test_support::ending(r.out, 20);
     EXPECT_EQ(test_support::count_of(r.out, preconditioner + "\n"), 1u);
     EXPECT_EQ(test_support::count_of(r.out, variable + "\n"), 1u);
-    // Each after the failing check of an attempt of the 0.3 V step, the
-    // preconditioner's after the first, the variable's after the second.
+    // Each after the failing check of the first attempt of its step, the
+    // preconditioner's at 0.1 V, the variable's at 0.3 V.
     const std::string planes =
         " Warning current_poisson: The current through the planes between the contacts";
     std::size_t after = 0;
-    for (const std::string* line : {&preconditioner, &variable}) {
+    for (const auto& [line, step] : {std::pair{&preconditioner, 1}, std::pair{&variable, 3}}) {
         SCOPED_TRACE(*line);
         const auto at = r.out.find(*line);
         ASSERT_NE(at, std::string::npos);
@@ -374,7 +376,7 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails
         ASSERT_NE(sweep, std::string::npos);
         EXPECT_LT(sweep, check);
         EXPECT_LT(after, check) << "one failing check before each warning";
-        EXPECT_EQ(std::stoi(r.out.substr(sweep + 11, 8)), 3);
+        EXPECT_EQ(std::stoi(r.out.substr(sweep + 11, 8)), step);
         EXPECT_LT(r.out.find(" The bias step is not converged.", check), at);
         after = at;
     }
@@ -390,12 +392,11 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails
 
 // The complete factor of the band preconditions only a grid whose band,
 // its nodes reordered, is narrow. The diode of the examples on 55 x 33
-// nodes (32 cells across its 100 nm) has too wide a band: its 0.3 V step,
-// which the relaxed levels leave 2.4e-3 off where 1.02e-3 is allowed, is
-// solved again in the exponential variable of the levels at once, and no
-// other means is said. (Its planes at 0.1 and 0.2 V, whose rounding
-// exceeds 1e-3 of the current, judge no step; the probe of the whole step
-// finds their currents 2e-4 and 2.9e-4 from their solutions.)
+// nodes (32 cells across its 100 nm) has too wide a band: its 0.2 V step,
+// which the relaxed levels leave 1.8e-3 off where 1.05e-3 is allowed (a
+// plane whose rounding exceeds 1e-3 of the current among them), is solved
+// again in the exponential variable of the levels at once, and no other
+// means is said.
 TEST_F(CurrentEquations, TwoDimensionalGridOfAWideBandKeepsTheDiagonalPreconditioner) {
     std::string s = example("pn_junction_si_current_2d.in");
     s = replaced(s, " x-nodes        = 1 99 99 1", " x-nodes        = 1 24 24 1");
@@ -403,7 +404,7 @@ TEST_F(CurrentEquations, TwoDimensionalGridOfAWideBandKeepsTheDiagonalPreconditi
     const auto r = run(s);
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_EQ(test_support::count_of(r.out, "did not converge with"), 1u) << test_support::ending(r.out, 20);
-    EXPECT_TRUE(contains(r.out, " Warning current_poisson: Bias step 3 did not converge with the quasi-Fermi "
+    EXPECT_TRUE(contains(r.out, " Warning current_poisson: Bias step 2 did not converge with the quasi-Fermi "
                                 "levels solved for themselves"));
     EXPECT_TRUE(test_support::step_currents_of(r.out).unconverged.empty());
 }
@@ -604,10 +605,46 @@ TEST_F(CurrentEquations, LongSiDiodeAgreesWithTheSecondProgram) {
 // equations, solved by conjugate gradients, carry the current density of
 // the 1D box equations (the banded solve of the block iteration) times the
 // width at every bias, on the same x grid; the per-step current and
-// recombination fields.
+// recombination fields. The written fields of either carrier, averaged
+// over the rows of each column of cells, carry the 1D current densities
+// of that cell within 1.5e-2 of its total (twice the largest allowance the
+// planes of these steps print, 7.1e-3 at 0.1 V, most of it the rounding of
+// the majority holes' faces beside the p contact; measured 3.4e-3 at
+// most). Before, the 0.1 V step, whose planes do not resolve the current
+// (their rounding beyond 1e-3 of it), was held to no plane and ended with
+// the diagonal preconditioner at exit 0: its contact currents lay 1.9e-4
+// from the solution, but its hole field in the cells beside the p contact
+// 13 % (3.3e-2 of the total) above the twin's.
 TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     const auto r2 = run_shared(example("pn_junction_si_current_2d.in"));
     ASSERT_EQ(r2.status, 0) << test_support::ending(r2.out, 20);
+    // The x components of every biased step, per carrier: the mean over the
+    // rows inside the device of each column, by the column's x (nm).
+    const auto column_means = [&](const char* carrier, int step) {
+        const std::string name = std::string("current_") + carrier + "2D_x_ind00" + std::to_string(step);
+        const auto values = first_column(current_dir() / (name + ".dat"));
+        const auto coords = first_column(current_dir() / (name + ".coord"));
+        std::vector<std::pair<double, double>> means;
+        const std::size_t nx = coords.size() >= 6 ? coords.size() - 6 : 0;
+        EXPECT_EQ(coords.size(), nx + 6) << "x coordinates, then the six along y: " << name;
+        EXPECT_EQ(values.size(), 6 * nx) << name;
+        if (values.size() != 6 * nx) return means;
+        for (std::size_t i = 0; i < nx; ++i) {
+            double sum = 0.0;
+            int rows = 0;
+            for (std::size_t j = 0; j < 6; ++j)
+                if (coords[nx + j] > 0.0 && coords[nx + j] < 100.0) {
+                    sum += values[j * nx + i];
+                    ++rows;
+                }
+            means.emplace_back(coords[i], sum / rows);
+        }
+        return means;
+    };
+    std::vector<std::pair<double, double>> fields2[2][3];
+    for (int s = 1; s <= 3; ++s)
+        for (int c = 0; c < 2; ++c)
+            fields2[c][s - 1] = column_means(c == 0 ? "el" : "hl", s);
     const auto el2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_EL001[A/m]");
     const auto total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     const auto out_total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
@@ -642,8 +679,32 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     one = replaced(one, " x-nodes        = 1 245 245 1", " x-nodes        = 1 99 99 1");
     one = replaced(one, "step-size = 0.025d0\n number-of-steps = 20",
                    "step-size = 0.1d0\n number-of-steps = 3");
+    one = replaced(one, " IV-curve-out          = yes\n", " IV-curve-out          = yes\n current = yes\n");
     const auto r1 = run(one);
     ASSERT_EQ(r1.status, 0) << test_support::ending(r1.out, 20);
+    for (int s = 1; s <= 3; ++s) {
+        SCOPED_TRACE(0.1 * s);
+        std::vector<std::vector<double>> twin[2];
+        for (int c = 0; c < 2; ++c)
+            twin[c] = numeric_rows(current_dir() / (std::string("current_") + (c == 0 ? "el" : "hl") +
+                                                    "1D_x_ind00" + std::to_string(s) + ".dat"));
+        ASSERT_EQ(twin[0].size(), twin[1].size());
+        int compared = 0;
+        for (std::size_t k = 0; k < twin[0].size(); ++k) {
+            const double x = twin[0][k][0], total = twin[0][k][1] + twin[1][k][1];
+            if (total == 0.0) continue; // the contacts' cells
+            for (int c = 0; c < 2; ++c) {
+                const auto& f = fields2[c][s - 1];
+                const auto at = std::find_if(f.begin(), f.end(),
+                                             [x](const auto& p) { return std::abs(p.first - x) < 1e-3; });
+                ASSERT_NE(at, f.end()) << "no 2D column at x = " << x;
+                EXPECT_NEAR(at->second, twin[c][k][1], 1.5e-2 * std::abs(total))
+                    << (c == 0 ? "electrons" : "holes") << " at x = " << x << " nm";
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 300);
+    }
     const auto total1 = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     const auto hl1 = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_HL001[A/m^2]");
     const auto el1_out = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_EL002[A/m^2]");
@@ -1321,15 +1382,14 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
 // (1e-3 and the rounding of its faces), the 0.3 V step after two attempts
 // that the run solves again with other means of the current equations
 // (TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails). At 0.1 V the
-// planes' rounding (1.5e-3 of the current) exceeds 1e-3: they are given
-// without an allowance, and the probe of the whole step, which judges the
-// step, finds its current within 1e-3 of its solution.
+// planes' rounding (6.1e-3 of the current) exceeds 1e-3: they are held to
+// that rounding and the share, and the probe of the whole step also judges
+// the contact currents, which it finds within 1e-3 of their solution.
 TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconvergedSteps) {
     // The planes' figure of the line after each conservation line: of the
     // plane nearest its allowance after the block iteration (with its
     // allowance), the largest where no allowance bounds them (the coupled
-    // Newton, and planes that do not resolve the current; their allowance
-    // NaN).
+    // Newton; their allowance NaN).
     const std::string nearest =
         "        planes between the contacts: the one nearest its allowance differs by ";
     const auto planes = [&](const std::string& out, std::vector<double>* allowed = nullptr,
@@ -1359,11 +1419,14 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
     ASSERT_EQ(good.size(), 3u) << "one line per biased step";
     ASSERT_EQ(allowed.size(), 3u);
     ASSERT_EQ(probed.size(), 3u);
-    EXPECT_TRUE(std::isnan(allowed[0])) << "the planes of 0.1 V do not resolve the current";
+    // The planes of 0.1 V do not resolve the current, those of 0.2 and
+    // 0.3 V do; all are held to their allowance.
+    EXPECT_GT(allowed[0], 3e-3) << "the rounding of the planes of 0.1 V";
+    EXPECT_LT(allowed[0], 2e-2);
     EXPECT_LT(probed[0], 1e-3);
-    for (std::size_t s = 1; s < 3; ++s) {
+    for (std::size_t s = 0; s < 3; ++s) {
         EXPECT_LT(good[s], allowed[s]) << s + 1;
-        EXPECT_LT(allowed[s], 3e-3) << s + 1;
+        if (s > 0) EXPECT_LT(allowed[s], 3e-3) << s + 1;
     }
     std::string last;
     for (const std::string& line : test_support::lines_without_failed_attempts(converged.out))
