@@ -2706,6 +2706,29 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .from2 = " schroedinger-1band-ev-solv      = arpack",
          .to2 = " schroedinger-1band-ev-solv      = laband",
          .last_lines = 24},
+        // The same well of 7500 nodes by ARPACK for 2495 states (2500 with the 5 more): its basis, its
+        // eigenvectors and its Hessenberg workspace take 3.9e9 bytes, more than the run may take of 4 GiB
+        // whatever it holds. Found by the eleventh round on a 2D dot of 5e6 rows: the allocation of the basis
+        // failed naming no grid, cluster or solver.
+        {.example = "well_gaas_algaas_arpack_box_1d.in",
+         .from = " x-nodes        = 9  11  9",
+         .to = " x-nodes        = 9  7486  9",
+         .lines =
+             {" The solve of quantum cluster 1 by 'arpack' does not fit in the memory of this run.",
+              " the number of rows of the Hamiltonian = 7500 is too large for the memory of this run:",
+              " it sizes the Arnoldi basis, the eigenvectors and the work arrays that the solver 'arpack' "
+              "forms "
+              "for 2500 eigenpairs, 16 bytes x rows x 10006 and more,",
+              " The solver is 'schroedinger-1band-ev-solv' = arpack ($numeric-control, line 66 of run.in); "
+              "the grid and the cluster stand at:",
+              " Line:           36", " Specifier: x-nodes", " x-nodes =            9        7486           9",
+              " The regions of quantum cluster 1 stand at:"},
+         .needs_memory_cap = true,
+         .max_rss_kib = 1400 * 1024,
+         .most_output = 1u << 20,
+         .from2 = " number-of-eigenvalues-per-band = 3\n",
+         .to2 = " number-of-eigenvalues-per-band = 2495\n",
+         .last_lines = 24},
         // A database electron mobility of 1e-300 cm^2/Vs (0 stops alike): the integration of the current
         // stopped with its own line alone.
         {.example = "si_diode_1d.in",
