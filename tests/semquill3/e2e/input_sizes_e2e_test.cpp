@@ -2744,6 +2744,31 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .max_rss_kib = 100 * 1024,
          .database_from = "n-mu-lattice-temp = 1400.0d0",
          .database_to = "n-mu-lattice-temp = 1d-300"},
+        // A negative database electron mobility of -1400 cm^2/Vs: the integration of the current stopped
+        // with "Integration wrong." alone; the flow scheme that only writes the mobilities wrote it at exit
+        // 0.
+        {.example = "si_diode_1d.in",
+         .from = "",
+         .to = "",
+         .lines =
+             {" Error MobilityModel_constant: the electron mobility of material 'Si' at the lattice "
+              "temperature is -1.40000E+03 [cm^2/Vs]; a mobility must not be negative.",
+              " Its mobility model is 'mobility-model-constant'; the entry of the material stands in the "
+              "database database.in:",
+              " Line:          192", " Keyword:  $mobility-model-constant", " Specifier: n-mu-lattice-temp"},
+         .max_rss_kib = 100 * 1024,
+         .database_from = "n-mu-lattice-temp = 1400.0d0",
+         .database_to = "n-mu-lattice-temp = -1400d0"},
+        {.example = "pn_junction_si_current_1d.in",
+         .from = "",
+         .to = "",
+         .lines = {" Error MobilityModel_constant: the electron mobility of material 'Si' at the lattice "
+                   "temperature is -1.40000E+03 [cm^2/Vs]; a mobility must not be negative.",
+                   " Line:          192", " Keyword:  $mobility-model-constant",
+                   " Specifier: n-mu-lattice-temp"},
+         .max_rss_kib = 100 * 1024,
+         .database_from = "n-mu-lattice-temp = 1400.0d0",
+         .database_to = "n-mu-lattice-temp = -1400d0"},
         // The same with a mobility of 0 that the input file gives.
         {.example = "si_diode_1d.in",
          .from = "$end_global-parameters",
