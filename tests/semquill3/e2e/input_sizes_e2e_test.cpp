@@ -2769,6 +2769,32 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .max_rss_kib = 100 * 1024,
          .database_from = "n-mu-lattice-temp = 1400.0d0",
          .database_to = "n-mu-lattice-temp = -1400d0"},
+        // A negative doping concentration, a database static dielectric constant of 0 and one of -12.9:
+        // each stopped with its own lines alone, which name no line of the input or the database.
+        {.example = "pn_junction_si_current_1d.in",
+         .from = "doping-concentration = 0.01d0  only-region = 0d0 1000d0",
+         .to = "doping-concentration = -0.01d0  only-region = 0d0 1000d0",
+         .lines = {" is hard to realize - think about that.                      ",
+                   " A doping concentration must not be negative; doping function 1 gives it at:",
+                   " Line:           57", " Keyword:  $doping-function", " Specifier: doping-concentration"}},
+        {.example = "gaas_pn_1d.in",
+         .from = "",
+         .to = "",
+         .lines =
+             {"Error epsilon_material: epsilon must be positive (static dielectric constant).",
+              " Material grid point 1 is of material 1 'GaAs'; its static dielectric constants stand at:",
+              " static-dielectric-constants of binary-type GaAs: database database.in, line 570, "
+              "$binary-zb-default"},
+         .database_from = "static-dielectric-constants = 12.9d0 12.9d0 12.9d0",
+         .database_to = "static-dielectric-constants = 0d0 0d0 0d0"},
+        {.example = "gaas_pn_1d.in",
+         .from = "",
+         .to = "",
+         .lines = {" The static dielectric constants of material 1 'GaAs' stand at:",
+                   " static-dielectric-constants of binary-type GaAs: database database.in, line 570, "
+                   "$binary-zb-default"},
+         .database_from = "static-dielectric-constants = 12.9d0 12.9d0 12.9d0",
+         .database_to = "static-dielectric-constants = -12.9d0 -12.9d0 -12.9d0"},
         // The same with a mobility of 0 that the input file gives.
         {.example = "si_diode_1d.in",
          .from = "$end_global-parameters",
