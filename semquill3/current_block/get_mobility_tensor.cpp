@@ -9,6 +9,8 @@
 #include "common/stop.hpp"
 #include "current_block/mobility_models.hpp"
 #include "current_block/transport_point.hpp"
+#include "input_parser/block_entries.hpp"
+#include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/text_util.hpp"
 #include "store_data/physical_data.hpp"
 
@@ -166,9 +168,44 @@ std::span<const double> carrier_parameters(family f, const simple_drift_type& re
     return half;
 }
 
+// The place of the entry of `material` in the mobility model's block of
+// `from`: the line of `specifier` where the entry gives it, else that of
+// its material name; line -1 when the block names no such material.
+struct entry_place {
+    int line = -1;
+    std::string specifier = "material-name";
+};
+entry_place mobility_entry(std::string_view keyword, block_entries::source from, std::string_view material,
+                           std::string_view specifier) {
+    block_entries::entries e(keyword, from);
+    while (e.next()) {
+        std::string name;
+        if (!e.get("material-name", name)) break;
+        if (rtrim(name) != material) continue;
+        entry_place p{e.line()};
+        double value = 0;
+        if (e.get(specifier, value)) p = {e.line(), std::string(specifier)};
+        return p;
+    }
+    return {};
+}
+
+// A negative mobility at the lattice temperature drives each carrier up
+// its quasi-Fermi level's gradient: the current integration fails on it,
+// and the mobility output writes it as a result. It stops, naming the
+// material and its entry.
 double mobilitymodel_constant(const simple_drift_type& record, int point, std::string_view carrier) {
     row_buffer b;
     const auto p = carrier_parameters(family::constant, record, point, carrier, b);
+    if (p[0] < 0) {
+        const std::string material(rtrim(transport_point::material_name(point)));
+        out::write("(A,A,A,A,A,ES12.5,A)",
+                   {" Error MobilityModel_constant: the ", carrier == "el" ? "electron" : "hole",
+                    " mobility of material '", material, "' at the lattice temperature is ", p[0],
+                    " [cm^2/Vs]; a mobility must not be negative."});
+        place_mobility_entry(rtrim(record.mobility_modelc), material, carrier == "el");
+        stop();
+    }
     const double t = temperature() / 300.0;
     return p[0] * std::pow(t, -p[1]);
 }
@@ -313,6 +350,19 @@ bool mobility_reads_field(int cell) {
     if (!pm.simple_drift) return true;
     const model_name* m = model_named(rtrim(pm.simple_drift->mobility_modelc));
     return !m || m->f == family::simba || m->f == family::lombardi || m->f == family::darwish;
+}
+
+void place_mobility_entry(std::string_view model, std::string_view material, bool electrons) {
+    const std::string keyword = "$" + std::string(model);
+    const std::string specifier = electrons ? "n-mu-lattice-temp" : "p-mu-lattice-temp";
+    namespace be = block_entries;
+    entry_place at = mobility_entry(keyword, be::source::input_file, material, specifier);
+    const bool input = at.line > 0;
+    if (!input) at = mobility_entry(keyword, be::source::database, material, specifier);
+    out::line(" Its mobility model is '" + std::string(model) + "'; the entry of the material stands " +
+              (input ? "in the input file:"
+                     : "in the database " + std::string(rtrim(d_parameters::input_filenamec)) + ":"));
+    be::place_lines(at.line, keyword, at.specifier, be::labels::compact);
 }
 
 double calculateconductivity(double density, double mobility) {

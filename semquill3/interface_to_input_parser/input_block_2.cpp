@@ -208,6 +208,12 @@ double epsilon_material(int i) {
     if (!positive(e)) {
         out::line("Error epsilon_material: epsilon must be positive (static dielectric constant).");
         out::print({"epsilon = ", e});
+        out::line(" Material grid point " + std::to_string(i) + " is of material " +
+                  std::to_string(p.material) + " '" +
+                  std::string(input_parser::rtrim(band_parameters::material_name(p.material))) +
+                  "'; its static dielectric constants stand at:");
+        band_parameters::place_record_value(p.material, "static-dielectric-constants",
+                                            "bow-static-dielectric-constants");
         stop();
     }
     return e;

@@ -39,11 +39,19 @@ void cluster_carrier(int iqc, int c, int first, int last, std::string_view direc
         const quantum_solutions::sg_solution& st = at1(states, l);
         if (!st.k_sl_iM.allocated() || !st.eigenvaluesv.allocated()) continue; // no K grid was computed
         const int nx = st.num_K_x, ny = st.num_K_y, nz = st.num_K_z;
-        array3<double> dispersion({nx, ny, nz}, 0.0);
         std::vector<double> x(u(nx)), y(u(ny)), z(u(nz), 0.0);
         k_parallel_points::get_k_sl_points("sg", iqc, nx, "x", which, x);
         k_parallel_points::get_k_sl_points("sg", iqc, ny, "y", which, y);
         k_parallel_points::get_k_sl_points("sg", iqc, nz, "z", which, z);
+        // The field file has a third axis only beside a second: a cluster
+        // whose K grid has one point along y and more along z (periodic
+        // along z, or along x and z) has its z axis written as the plot's
+        // second axis, as a cluster periodic along y alone has its y axis.
+        const bool z_second = ny == 1 && nz > 1;
+        const std::vector<double> unit{0.0};
+        const std::vector<double>& second = z_second ? z : y;
+        const std::vector<double>& third = z_second ? unit : z;
+        array3<double> dispersion({nx, z_second ? nz : ny, z_second ? 1 : nz}, 0.0);
         const int top = std::min(last, st.num_ev);
         for (int d = 1; d <= at1(eqs.sg, l).num_deg; ++d)
             for (int n = first; n <= top; ++n) {
@@ -56,9 +64,11 @@ void cluster_carrier(int iqc, int c, int first, int last, std::string_view direc
                     for (int j = 1; j <= ny; ++j)
                         for (int i = 1; i <= nx; ++i) {
                             const int m = st.k_sl_iM(i, j, k);
-                            dispersion(i, j, k) = m == -1 ? 0.0 : st.eigenvaluesv(n, d, m);
+                            dispersion(i, z_second ? k : j, z_second ? 1 : k) =
+                                m == -1 ? 0.0 : st.eigenvaluesv(n, d, m);
                         }
-                out_avs::writematrixavs_r(x, y, z, dispersion, "SL_dispersion" + dim, name, directory);
+                out_avs::writematrixavs_r(x, second, third, dispersion, "SL_dispersion" + dim, name,
+                                          directory);
             }
     }
 }

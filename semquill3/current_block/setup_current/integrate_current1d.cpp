@@ -7,6 +7,7 @@
 #include "common/stop.hpp"
 #include "current_block/current.hpp"
 #include "current_block/current_fields.hpp"
+#include "current_block/get_mobility_tensor.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/present_densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -15,7 +16,6 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
-#include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/text_util.hpp"
 #include "interface_to_input_parser/material_point.hpp"
@@ -49,28 +49,6 @@ int address_in_cell(int t) {
     stop();
 }
 
-// The place of the entry of `material` in the mobility model's block of
-// `from`: the line of `specifier` where the entry gives it, else that of
-// its material name; line -1 when the block names no such material.
-struct entry_place {
-    int line = -1;
-    std::string specifier = "material-name";
-};
-entry_place mobility_entry(std::string_view keyword, block_entries::source from, std::string_view material,
-                           std::string_view specifier) {
-    block_entries::entries e(keyword, from);
-    while (e.next()) {
-        std::string name;
-        if (!e.get("material-name", name)) break;
-        if (input_parser::rtrim(name) != material) continue;
-        entry_place p{e.line()};
-        double value = 0;
-        if (e.get(specifier, value)) p = {e.line(), std::string(specifier)};
-        return p;
-    }
-    return {};
-}
-
 // After the stop on a mobility of zero: the cell, its material and
 // mobility, and the entry of the material in the block of its mobility
 // model, of the input file where it gives one, else of the database (its
@@ -92,17 +70,7 @@ entry_place mobility_entry(std::string_view keyword, block_entries::source from,
                 " to ", g::xgridv(t + 1) / l0, " [nm]) of material '", material, "' is ", mu,
                 " [cm^2/Vs], below the 1E-100 that the integration divides by."});
     if (model.empty()) stop();
-    const std::string keyword = "$" + model;
-    const std::string specifier = el ? "n-mu-lattice-temp" : "p-mu-lattice-temp";
-    namespace be = block_entries;
-    entry_place at = mobility_entry(keyword, be::source::input_file, material, specifier);
-    const bool input = at.line > 0;
-    if (!input) at = mobility_entry(keyword, be::source::database, material, specifier);
-    out::line(
-        " Its mobility model is '" + model + "'; the entry of the material stands " +
-        (input ? "in the input file:"
-               : "in the database " + std::string(input_parser::rtrim(d_parameters::input_filenamec)) + ":"));
-    be::place_lines(at.line, keyword, at.specifier, be::labels::compact);
+    get_mobility::place_mobility_entry(model, material, el);
     stop();
 }
 

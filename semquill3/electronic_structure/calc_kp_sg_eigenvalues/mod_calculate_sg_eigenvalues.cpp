@@ -223,7 +223,7 @@ void davidson_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool e
 // pairs come back descending, real ones ascending; nconv of them converged.
 // `more` of the num_ev_solve pairs are the extra ones of
 // "schroedinger-1band-more-ev", which a request the solver cannot take names.
-void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more, bool electrons,
+void arpack_branch(bool complexL, int id, int dim_qc, int num_qc, int num_ev_solve, int more, bool electrons,
                    double E_edge, int maxit, double tolerance, std::vector<double>& eigvalv,
                    farray<cplx, 2>& vectors, int& nconv, bool* beyond) {
     namespace ea = mod_eigensolver_arpack;
@@ -239,6 +239,23 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more
         arpack_request_place(num_ev_solve, num_ev_solve - more, more, "schroedinger-1band-more-ev",
                              "schroedinger-1band-iterations");
     });
+    // ARPACK's basis and work arrays grow with the rows as a dense solve's
+    // eigenvectors do: a grid whose arrays the run cannot hold stops before
+    // the allocation, and one whose allocation fails after ARPACK's line,
+    // both naming the solver, the grid and the cluster.
+    const hamiltonian_memory::matrix_shape shape{"iterat", dim_qc, 0, num_qc, "schroedinger-1band-ev-solv",
+                                                 "arpack"};
+    hamiltonian_memory::check_iterative_workspace(
+        shape,
+        "the Arnoldi basis, the eigenvectors and the work arrays that the solver 'arpack' forms for " +
+            std::to_string(num_ev_solve) + " eigenpairs, " + std::to_string(complexL ? 16 : 8) +
+            " bytes x rows x " + std::to_string(num_ev_solve * (complexL ? 3 : 2) + num_ev_solve + 6) +
+            " and more",
+        [complexL, num_ev_solve](long long rows) {
+            return ea::workspace_bytes(complexL, rows, num_ev_solve);
+        });
+    const ea::allocation_place workspace(
+        [&shape] { hamiltonian_memory::solver_workspace_failed_lines(shape); });
     const bool shift_invert = control_numeric::schroedinger1bandshiftinvertl;
     const double sigma = shift_invert ? E_edge : 0.0;
     const int mode = shift_invert ? 3 : 1;
@@ -598,8 +615,8 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             davidson_branch(true, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
                             vectors, nconv, ask_beyond);
         } else if (solver == "arpack") {
-            arpack_branch(true, id, dim_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit, tolerance,
-                          eigvalv, vectors, nconv, ask_beyond);
+            arpack_branch(true, id, dim_qc, num_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit,
+                          tolerance, eigvalv, vectors, nconv, ask_beyond);
         } else if (solver == "it_jam") {
             nconv = it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors, it_jam_gap);
         } else if (solver == "chearn") {
@@ -666,8 +683,8 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             davidson_branch(false, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
                             vectors, nconv, ask_beyond);
         } else if (solver == "arpack") {
-            arpack_branch(false, id, dim_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit, tolerance,
-                          eigvalv, vectors, nconv, ask_beyond);
+            arpack_branch(false, id, dim_qc, num_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit,
+                          tolerance, eigvalv, vectors, nconv, ask_beyond);
         } else if (solver == "chearn") {
             chearn_branch(false, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
                           vectors, nconv, ask_beyond);

@@ -43,15 +43,20 @@ std::string head_line(const matrix_shape& m) {
 // What is measured against the memory of the run.
 enum class measured { nothing, matrix, workspace };
 
-// The lines of place_matrix, with the size lines of what was measured.
-void place(const matrix_shape& m, measured what) {
+// A solver's workspace: what it is and its bytes for a number of rows.
+struct workspace {
+    std::string arrays;
+    std::function<double(long long)> bytes_of_rows;
+};
+
+// The lines of place_matrix, with the size lines of what was measured (the
+// workspace `w`, when it is the workspace).
+void place(const matrix_shape& m, measured what, const workspace* w = nullptr) {
     namespace mm = memorymanagement;
     const std::string rows = std::to_string(m.rows);
     if (what == measured::workspace)
-        mm::too_large_lines("the number of rows of the Hamiltonian", m.rows,
-                            "the eigenvectors or the transformation that the solver '" + m.solver +
-                                "' forms, at least 8 bytes x rows^2",
-                            least_workspace_bytes(m.rows), mm::largest_held(m.rows, least_workspace_bytes));
+        mm::too_large_lines("the number of rows of the Hamiltonian", m.rows, w->arrays,
+                            w->bytes_of_rows(m.rows), mm::largest_held(m.rows, w->bytes_of_rows));
     else if (what == measured::matrix && banded(m))
         mm::too_large_lines("the band width of the Hamiltonian", m.band_width,
                             "the banded Hamiltonian, 16 bytes x (band width + 1) x " + rows + " rows",
@@ -101,18 +106,31 @@ void allocate_or_stop(const matrix_shape& m, bool held, std::string_view allocat
 }
 
 void check_solver_workspace(const matrix_shape& m) {
-    if (memorymanagement::can_hold(least_workspace_bytes(m.rows))) return;
+    check_iterative_workspace(m,
+                              "the eigenvectors or the transformation that the solver '" + m.solver +
+                                  "' forms, at least 8 bytes x rows^2",
+                              least_workspace_bytes);
+}
+
+void check_iterative_workspace(const matrix_shape& m, std::string_view arrays,
+                               const std::function<double(long long)>& bytes_of_rows) {
+    if (memorymanagement::can_hold(bytes_of_rows(m.rows))) return;
     out::line(" The solve of quantum cluster " + std::to_string(m.num_qc) + " by '" + m.solver +
               "' does not fit in the memory of this run.");
-    place(m, measured::workspace);
+    const workspace w{std::string(arrays), bytes_of_rows};
+    place(m, measured::workspace, &w);
     stop();
 }
 
 void solver_workspace_failed(const matrix_shape& m) {
+    solver_workspace_failed_lines(m);
+    stop();
+}
+
+void solver_workspace_failed_lines(const matrix_shape& m) {
     out::line(" The solve of quantum cluster " + std::to_string(m.num_qc) + " by '" + m.solver +
               "' does not fit in the memory of this run: an allocation of the solve failed.");
     place(m, measured::nothing);
-    stop();
 }
 
 } // namespace sq3::hamiltonian_memory

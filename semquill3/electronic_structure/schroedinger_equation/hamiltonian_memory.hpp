@@ -55,5 +55,14 @@ void allocate_or_stop(const matrix_shape& m, bool held, std::string_view allocat
 // solver_workspace_failed, which names the same.
 void check_solver_workspace(const matrix_shape& m);
 [[noreturn]] void solver_workspace_failed(const matrix_shape& m);
+// Its lines, for a solver that stops itself after them.
+void solver_workspace_failed_lines(const matrix_shape& m);
+
+// The same check of an iterative solver's own work arrays (`arrays` says
+// what they are), whose bytes grow with the rows as `bytes_of_rows` gives
+// them: a problem whose arrays the run cannot hold stops before the solve,
+// one whose allocation fails stops with solver_workspace_failed.
+void check_iterative_workspace(const matrix_shape& m, std::string_view arrays,
+                               const std::function<double(long long)>& bytes_of_rows);
 
 } // namespace sq3::hamiltonian_memory

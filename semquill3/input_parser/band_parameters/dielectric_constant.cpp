@@ -2,6 +2,7 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/material_models/materialinterpolation.hpp"
 
 #include <cmath>
@@ -56,6 +57,10 @@ double aver_st_dielc(int material_number, const bp::alloy_content& alloyc) {
         out::print({"Error aver_st_dielc: the product of the static dielectric constants of material " +
                         bp::material_name(material_number) + " is negative.",
                     product});
+        out::line(" The static dielectric constants of material " + std::to_string(material_number) + " '" +
+                  bp::material_name(material_number) + "' stand at:");
+        bp::place_record_value(material_number, "static-dielectric-constants",
+                               "bow-static-dielectric-constants");
         stop();
     }
     return std::pow(product, 0.3333333333333333);

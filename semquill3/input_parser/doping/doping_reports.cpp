@@ -311,6 +311,10 @@ void read_doping_data_error(int number, const doping_data_state& s) {
         out::print({"A doping concentration of ", s.concentration});
         text_line(" is hard to realize - think about that.");
         out::print({"This philosophical input was for doping function number ", s.function_number});
+        out::line(" A doping concentration must not be negative; doping function " +
+                  std::to_string(s.function_number) + " gives it at:");
+        block_entries::place_lines(s.concentration_line, "$doping-function", "doping-concentration",
+                                   block_entries::labels::compact);
         break;
     case 28:
         lines({" As you set the flag 'read-in-doping-file' to 'yes', you must",

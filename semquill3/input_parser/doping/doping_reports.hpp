@@ -39,6 +39,7 @@ struct doping_data_state {
     std::vector<double> only_region;
     int wrong_material = 0;
     double concentration = 0.0;
+    int concentration_line = -1; // the input line of the function's doping-concentration
     double x_final = 0.0;
     double sweep_step_size = 0.0; // "doping-sweep-step-size" and its input line
     int sweep_step_size_line = 0;

@@ -231,6 +231,7 @@ class data_reader {
         auto& records = *mod_para_doping_func::para_doping_func;
         mod_doping_file::doping_file_infov.assign(records.size(), doping_file_info_type{});
         only_region_lines_.assign(records.size(), -1);
+        concentration_lines_.assign(records.size(), -1);
         for (auto& r : records)
             r.base_paramsv.assign(static_cast<std::size_t>(masks::domain_dimension), baseparams{});
         entries e(keyword);
@@ -270,7 +271,10 @@ class data_reader {
         e.get("impurity-number", f.impurity_number);
         f.concentration_given = e.get("doping-concentration", f.concentration);
         s_.concentration = f.concentration;
-        if (f.concentration_given) warn_high_doping(e, f.concentration);
+        if (f.concentration_given) {
+            at1(concentration_lines_, i) = e.line();
+            warn_high_doping(e, f.concentration);
+        }
 
         const std::vector<double>* position = nullptr;
         if (e.get("position", position)) {
@@ -403,6 +407,7 @@ class data_reader {
             for (int d = 1; d <= dim; ++d)
                 check_parameters(at1(f.base_functionv, d), at1(f.base_paramsv, d).paramsv);
             s_.concentration = f.concentration;
+            s_.concentration_line = at1(concentration_lines_, static_cast<int>(r) + 1);
             if (f.concentration_given && f.concentration < 0.0) fail(27);
         }
     }
@@ -471,7 +476,8 @@ class data_reader {
 
     const std::vector<std::string>& names_;
     reports::doping_data_state s_;
-    std::vector<int> only_region_lines_; // per doping function, -1 without a region
+    std::vector<int> only_region_lines_;   // per doping function, -1 without a region
+    std::vector<int> concentration_lines_; // per doping function, -1 without a doping-concentration
 };
 
 } // namespace

@@ -44,6 +44,33 @@ template <> struct flavour<cplx> {
 
 } // namespace
 
+namespace {
+thread_local const allocation_place* innermost_allocation_place = nullptr;
+} // namespace
+
+allocation_place::allocation_place(std::function<void()> lines)
+    : lines_(std::move(lines)), outer_(innermost_allocation_place) {
+    innermost_allocation_place = this;
+}
+
+allocation_place::~allocation_place() {
+    innermost_allocation_place = outer_;
+}
+
+void print_allocation_place() {
+    if (innermost_allocation_place && innermost_allocation_place->lines_)
+        innermost_allocation_place->lines_();
+}
+
+double workspace_bytes(bool complexL, long long ndim, int max_eigval) {
+    const double n = static_cast<double>(ndim), nev = max_eigval;
+    const double basis = complexL ? flavour<cplx>::basis_factor : flavour<double>::basis_factor;
+    const double ncv = basis * nev;
+    const double lworkl = complexL ? 3 * ncv * ncv + 5 * ncv : ncv * (ncv + 8);
+    const double element = complexL ? 16.0 : 8.0;
+    return element * (n * (5 + (nev + 1) + basis * nev) + lworkl + 3 * ncv + nev + 1);
+}
+
 int most_eigenpairs(bool complexL, int ndim) {
     return ndim / (complexL ? flavour<cplx>::basis_factor : flavour<double>::basis_factor);
 }
@@ -99,7 +126,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         }
         z.assign(u(n) * u(std::max(nev + 1, 1)), T(0));
     } catch (const std::bad_alloc&) {
-        stop(std::string("Error ") + F::name + ": Allocation failed. (1)");
+        stop_at(std::string("Error ") + F::name + ": Allocation failed. (1)", print_allocation_place);
     }
     const std::int64_t basis = static_cast<std::int64_t>(n) * F::basis_factor * nev;
     memorymanagement::printrequiredmemory(basis, complexL ? "COMPLEX" : "REAL",
@@ -118,6 +145,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
             out::print({"max_eigval            = ", nev});
             out::print({"ndim * 2 * max_eigval = ", basis});
         }
+        print_allocation_place();
         stop();
     }
 

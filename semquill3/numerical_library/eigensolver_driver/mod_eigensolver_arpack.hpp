@@ -37,6 +37,31 @@ int most_eigenpairs(bool complexL, int ndim);
 [[noreturn]] void too_many_eigenpairs(bool complexL, int nev, int ndim,
                                       std::initializer_list<std::string> origin = {});
 
+// The bytes of the work arrays that a driver allocates before its
+// iteration, for max_eigval pairs of a matrix of order ndim: the Arnoldi
+// basis (ndim x 2 or 3 x max_eigval), the eigenvectors (ndim x
+// (max_eigval + 1)), five vectors of ndim and the Hessenberg workspace.
+double workspace_bytes(bool complexL, long long ndim, int max_eigval);
+
+// The lines that follow a driver's own lines when the allocation of its
+// work arrays fails, held by the caller that knows what sizes them (the
+// solver, the grid and the cluster) while it calls the driver: `lines`
+// prints them, and the driver stops. Places nest per thread, as
+// stop_place's do.
+class allocation_place {
+  public:
+    explicit allocation_place(std::function<void()> lines);
+    ~allocation_place();
+    allocation_place(const allocation_place&) = delete;
+    allocation_place& operator=(const allocation_place&) = delete;
+
+  private:
+    friend void print_allocation_place();
+    std::function<void()> lines_;
+    const allocation_place* outer_;
+};
+void print_allocation_place();
+
 // The wanted pairs: which is ARPACK's two-letter selection ("SA", "LA",
 // "SR", "LR", "LM"). tol 0 means the machine precision. max_eigval must not
 // exceed ndim / 2 (real) or ndim / 3 (complex). Both drivers return every

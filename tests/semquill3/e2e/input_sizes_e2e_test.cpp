@@ -2706,6 +2706,29 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .from2 = " schroedinger-1band-ev-solv      = arpack",
          .to2 = " schroedinger-1band-ev-solv      = laband",
          .last_lines = 24},
+        // The same well of 7500 nodes by ARPACK for 2495 states (2500 with the 5 more): its basis, its
+        // eigenvectors and its Hessenberg workspace take 3.9e9 bytes, more than the run may take of 4 GiB
+        // whatever it holds. Found by the eleventh round on a 2D dot of 5e6 rows: the allocation of the basis
+        // failed naming no grid, cluster or solver.
+        {.example = "well_gaas_algaas_arpack_box_1d.in",
+         .from = " x-nodes        = 9  11  9",
+         .to = " x-nodes        = 9  7486  9",
+         .lines =
+             {" The solve of quantum cluster 1 by 'arpack' does not fit in the memory of this run.",
+              " the number of rows of the Hamiltonian = 7500 is too large for the memory of this run:",
+              " it sizes the Arnoldi basis, the eigenvectors and the work arrays that the solver 'arpack' "
+              "forms "
+              "for 2500 eigenpairs, 16 bytes x rows x 10006 and more,",
+              " The solver is 'schroedinger-1band-ev-solv' = arpack ($numeric-control, line 66 of run.in); "
+              "the grid and the cluster stand at:",
+              " Line:           36", " Specifier: x-nodes", " x-nodes =            9        7486           9",
+              " The regions of quantum cluster 1 stand at:"},
+         .needs_memory_cap = true,
+         .max_rss_kib = 1400 * 1024,
+         .most_output = 1u << 20,
+         .from2 = " number-of-eigenvalues-per-band = 3\n",
+         .to2 = " number-of-eigenvalues-per-band = 2495\n",
+         .last_lines = 24},
         // A database electron mobility of 1e-300 cm^2/Vs (0 stops alike): the integration of the current
         // stopped with its own line alone.
         {.example = "si_diode_1d.in",
@@ -2721,6 +2744,57 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .max_rss_kib = 100 * 1024,
          .database_from = "n-mu-lattice-temp = 1400.0d0",
          .database_to = "n-mu-lattice-temp = 1d-300"},
+        // A negative database electron mobility of -1400 cm^2/Vs: the integration of the current stopped
+        // with "Integration wrong." alone; the flow scheme that only writes the mobilities wrote it at exit
+        // 0.
+        {.example = "si_diode_1d.in",
+         .from = "",
+         .to = "",
+         .lines =
+             {" Error MobilityModel_constant: the electron mobility of material 'Si' at the lattice "
+              "temperature is -1.40000E+03 [cm^2/Vs]; a mobility must not be negative.",
+              " Its mobility model is 'mobility-model-constant'; the entry of the material stands in the "
+              "database database.in:",
+              " Line:          192", " Keyword:  $mobility-model-constant", " Specifier: n-mu-lattice-temp"},
+         .max_rss_kib = 100 * 1024,
+         .database_from = "n-mu-lattice-temp = 1400.0d0",
+         .database_to = "n-mu-lattice-temp = -1400d0"},
+        {.example = "pn_junction_si_current_1d.in",
+         .from = "",
+         .to = "",
+         .lines = {" Error MobilityModel_constant: the electron mobility of material 'Si' at the lattice "
+                   "temperature is -1.40000E+03 [cm^2/Vs]; a mobility must not be negative.",
+                   " Line:          192", " Keyword:  $mobility-model-constant",
+                   " Specifier: n-mu-lattice-temp"},
+         .max_rss_kib = 100 * 1024,
+         .database_from = "n-mu-lattice-temp = 1400.0d0",
+         .database_to = "n-mu-lattice-temp = -1400d0"},
+        // A negative doping concentration, a database static dielectric constant of 0 and one of -12.9:
+        // each stopped with its own lines alone, which name no line of the input or the database.
+        {.example = "pn_junction_si_current_1d.in",
+         .from = "doping-concentration = 0.01d0  only-region = 0d0 1000d0",
+         .to = "doping-concentration = -0.01d0  only-region = 0d0 1000d0",
+         .lines = {" is hard to realize - think about that.                      ",
+                   " A doping concentration must not be negative; doping function 1 gives it at:",
+                   " Line:           57", " Keyword:  $doping-function", " Specifier: doping-concentration"}},
+        {.example = "gaas_pn_1d.in",
+         .from = "",
+         .to = "",
+         .lines =
+             {"Error epsilon_material: epsilon must be positive (static dielectric constant).",
+              " Material grid point 1 is of material 1 'GaAs'; its static dielectric constants stand at:",
+              " static-dielectric-constants of binary-type GaAs: database database.in, line 570, "
+              "$binary-zb-default"},
+         .database_from = "static-dielectric-constants = 12.9d0 12.9d0 12.9d0",
+         .database_to = "static-dielectric-constants = 0d0 0d0 0d0"},
+        {.example = "gaas_pn_1d.in",
+         .from = "",
+         .to = "",
+         .lines = {" The static dielectric constants of material 1 'GaAs' stand at:",
+                   " static-dielectric-constants of binary-type GaAs: database database.in, line 570, "
+                   "$binary-zb-default"},
+         .database_from = "static-dielectric-constants = 12.9d0 12.9d0 12.9d0",
+         .database_to = "static-dielectric-constants = -12.9d0 -12.9d0 -12.9d0"},
         // The same with a mobility of 0 that the input file gives.
         {.example = "si_diode_1d.in",
          .from = "$end_global-parameters",

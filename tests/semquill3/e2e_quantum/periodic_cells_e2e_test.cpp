@@ -1165,3 +1165,49 @@ TEST_F(PeriodicCells, PeriodicAxisOfTwoNodesCouplesThemThroughBothFaces) {
     }
     EXPECT_NEAR(levels[0][0], 0.718935, 1e-6) << "1D ring at K = 0";
 }
+
+// A 3D dot by box integration whose quantum cluster is periodic along z
+// alone (two nodes, three K from 0 to pi/L_z): the dispersion plot of each
+// electron state has K_z as its second axis, its coordinates are the K the
+// run lists, and at each K it holds the level listed there (to the six
+// digits the plot prints). Before, the plot's writer found a z axis without
+// a y axis beside it: four "Error WriteMatrixAVS_r" lines at exit 0, and
+// none of the plot files written.
+TEST_F(PeriodicCells, DispersionPlotOfAClusterPeriodicAlongZAloneHoldsTheListedLevels) {
+    std::string s = example("dot_exciton_3d.in");
+    s = replaced(s, " calculate-exciton      = yes\n",
+                 " calculate-exciton      = no\n schroedinger-masses-anisotropic = box\n");
+    s = replaced(s, "y-coordinates = 2d0 12d0  z-coordinates = 2d0 12d0",
+                 "y-coordinates = 2d0 12d0  z-coordinates = 2d0 3.1d0");
+    for (int carrier = 0; carrier < 2; ++carrier)
+        s = replaced(s, " boundary-condition-001         = Dirichlet\n",
+                     " boundary-condition-001         = periodic\n num-ks-001                     = 3\n");
+    const auto r = run(s);
+    ASSERT_EQ(r.status, 0) << test_support::ending(r.out);
+    EXPECT_EQ(r.out.find("WriteMatrixAVS"), std::string::npos) << test_support::ending(r.out);
+    const auto levels = test_support::eigenvalue_listings(r.out, " Eigenvalues (dir dir per):");
+    const auto k = k_values(r.out, 'z');
+    ASSERT_GE(levels.size(), 3u);
+    ASSERT_GE(k.size(), 3u);
+    const auto numbers = [](const fs::path& file) {
+        std::ifstream f(file);
+        std::vector<double> v;
+        for (double x = 0; f >> x;)
+            v.push_back(x);
+        return v;
+    };
+    for (int state = 1; state <= 2; ++state) {
+        const fs::path plot = dir / "output" / "Schroedinger_1band" /
+                              ("SL_disp3Del_qc001_sg001_deg001_ev00" + std::to_string(state) + "_3Dplot");
+        const auto values = numbers(fs::path(plot).concat(".dat"));
+        const auto coords = numbers(fs::path(plot).concat(".coord"));
+        ASSERT_EQ(values.size(), 3u) << plot;
+        ASSERT_EQ(coords.size(), 4u) << plot; // the one K_x, then the three K_z
+        for (std::size_t K = 0; K < 3; ++K) {
+            ASSERT_GE(levels[K].size(), 2u);
+            EXPECT_NEAR(values[K], levels[K][static_cast<std::size_t>(state - 1)], 1e-5)
+                << "state " << state << ", K " << K + 1;
+            EXPECT_NEAR(coords[K + 1], k[K], 1e-6) << "K " << K + 1;
+        }
+    }
+}
