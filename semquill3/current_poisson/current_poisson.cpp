@@ -1100,38 +1100,40 @@ void warn_rates_not_taken() {
 }
 
 // The coupled method's step `solve` (its iterations and closing checks),
-// run once. Where the checks find the step unconverged and its Newton
-// solves took the BiCGSTAB solves of their corrections, the run leaves them
-// for those of the gathered Jacobian (mod_current_poisson_coupled); a
-// classical step is then solved again from the fields it started from,
-// what its first attempt noted unconverged forgotten. A step with quantum
+// run once. Where the checks find the step unconverged, the run leaves, in
+// this order, Newton-1 on the residual itself where its Newton solves took
+// it (for the weighted rows), then the BiCGSTAB solves of their corrections
+// where they took them (for those of the gathered Jacobian)
+// (mod_current_poisson_coupled): one of them per failed attempt. A
+// classical step is then solved again from the fields it started from, what
+// its failed attempt noted unconverged forgotten. A step with quantum
 // densities keeps its result: its states have moved on with the attempt.
 void with_gathered_fallback(const std::function<void()>& solve) {
     namespace cpc = mod_current_poisson_coupled;
-    if (cpc::gathered_solves) {
-        solve();
-        return;
-    }
     const bool classical = poisson_control::classl;
     std::optional<kept_fields> start;
-    if (classical) start.emplace(false);
+    if (classical && !(cpc::gathered_solves && cpc::weighted_rows)) start.emplace(false);
     const std::size_t noted_before = unconverged_steps.size();
     const int poisson_before = mod_non_linear_poisson::unconverged_solves;
-    cpc::products_tried = false;
-    solve();
-    if (noted_call != driver_calls || !cpc::products_tried || cpc::gathered_solves) return;
-    if (!classical) {
-        cpc::leave_products("The checks found " + cpc::step_words() + " not converged",
-                            "from the next step on");
-        return;
+    for (;;) {
+        cpc::products_tried = false;
+        cpc::raw_rows_tried = false;
+        solve();
+        if (noted_call != driver_calls) return;
+        const std::string failure = "The checks found " + cpc::step_words() + " not converged";
+        const std::string then = classical ? "and this step again from its start" : "from the next step on";
+        if (cpc::raw_rows_tried && !cpc::weighted_rows)
+            cpc::leave_raw_rows(failure, then);
+        else if (cpc::products_tried && !cpc::gathered_solves)
+            cpc::leave_products(failure, then);
+        else
+            return;
+        if (!classical) return;
+        start->restore();
+        unconverged_steps.resize(noted_before);
+        mod_non_linear_poisson::unconverged_solves = poisson_before;
+        noted_call = -1;
     }
-    cpc::leave_products("The checks found " + cpc::step_words() + " not converged",
-                        "and this step again from its start");
-    start->restore();
-    unconverged_steps.resize(noted_before);
-    mod_non_linear_poisson::unconverged_solves = poisson_before;
-    noted_call = -1;
-    solve();
 }
 
 } // namespace

@@ -57,10 +57,11 @@ inline std::vector<std::string> lines_without_failed_attempts(const std::string&
 }
 
 // Whether `line` says that the run solves the step it has just closed again
-// from its start (the coupled Newton leaving its BiCGSTAB solves): the
-// step's lines before it are those of an attempt the run does not keep.
+// from its start (the coupled Newton leaving the residual itself for its
+// weighted rows, or its BiCGSTAB solves): the step's lines before it are
+// those of an attempt the run does not keep.
 inline bool step_solved_again(const std::string& line) {
-    return line.rfind(" From there on the run solves the Newton corrections with ", 0) == 0 &&
+    return line.rfind(" From there on the run ", 0) == 0 &&
            line.ends_with(" and this step again from its start.");
 }
 

@@ -655,6 +655,8 @@ bool last_solve_converged = true;
 std::optional<int> bias_step;
 bool gathered_solves = false;
 bool products_tried = false;
+bool weighted_rows = false;
+bool raw_rows_tried = false;
 
 namespace {
 
@@ -663,6 +665,8 @@ const run_state::registrar registered{[] {
     bias_step.reset();
     gathered_solves = false;
     products_tried = false;
+    weighted_rows = false;
+    raw_rows_tried = false;
 }};
 
 // An evaluation of F: the point, F there and the floors of its rows as an
@@ -698,6 +702,15 @@ double row_weights(std::span<const double> x, double tolerance, double level_sca
 // How a Newton solve ended.
 enum class ending { converged, unconverged, not_a_number, stopped };
 
+// Sets the level scale of the rows' floors for the life of the guard, 0
+// again at its end (also when a stop ends the solve).
+struct level_scale_guard {
+    explicit level_scale_guard(double scale) { functionals_newton_coupled::level_scale = scale; }
+    ~level_scale_guard() { functionals_newton_coupled::level_scale = 0.0; }
+    level_scale_guard(const level_scale_guard&) = delete;
+    level_scale_guard& operator=(const level_scale_guard&) = delete;
+};
+
 } // namespace
 
 std::string step_words() {
@@ -715,6 +728,16 @@ void leave_products(const std::string& failure, const std::string& then) {
               " (the Newton corrections solved by BiCGSTAB on the products with the Jacobian, "
               "preconditioned by its diagonal).");
     out::line(" From there on the run solves the Newton corrections with " + other + ", " + then + ".");
+}
+
+void leave_raw_rows(const std::string& failure, const std::string& then) {
+    weighted_rows = true;
+    out::line(" Warning current_poisson_coupled: " + failure +
+              " (Newton-1 with its line search on one half of the squared residual and its test on the "
+              "largest residual component against the residual bound).");
+    out::line(" From there on the run divides each row of the residual by the larger of that bound and the "
+              "row's rounding floor at the start of each Newton solve, " +
+              then + ".");
 }
 
 void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
@@ -769,15 +792,41 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     // 1D floors count every level at least at k_B T / q.
     const double level_scale = one_d ? physical_data::kbt : 0.0;
     bool check = false;
-    // One Newton solve from x with the corrections solved as `solves` says.
-    const auto solve = [&](fn::correction_solves solves) {
+    const std::string& method = cn::newtonmethodc;
+    const auto correction_with = [](fn::correction_solves solves) {
+        return [solves](std::span<double> p, std::span<const double> xv, std::span<const double> f) {
+            fn::newton_corr_coupled(p, xv, f, solves);
+        };
+    };
+    // Newton-1 on F itself: tolf the bound on max |F|, tolmin a hundredth of
+    // it, the line search on 1/2 |F|^2. Its floor tests take each row's
+    // rounding floor with every level counted at least at level_scale, as
+    // the checks of the step take them.
+    const auto solve_raw = [&](fn::correction_solves solves) {
+        std::optional<present_densities::reuse_scope> reuse;
+        if (one_d) reuse.emplace();
+        const level_scale_guard scale(level_scale);
+        const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
+            std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
+        };
+        const auto r = newton_common::with_floor(fn::calculate_functional_coupled, noise, x.size());
+        check = false;
+        int iterations = limit;
+        return mod_newton::newton(x, check, iterations, tolerance, 0.01 * tolerance, stepmax, 1.0e-4,
+                                  r.functional, correction_with(solves), fn::calc_grad_coupled,
+                                  system_specific_module::debuglevel > 0, r.floor,
+                                  mod_newton::floor_end::stall_or_stagnation);
+    };
+    // One Newton solve from x with the rows weighted and the corrections
+    // solved as `solves` says.
+    const auto solve_weighted = [&](fn::correction_solves solves) {
         // The rows are tested against the larger of the tolerance and their
         // rounding floor: every row is divided by that bound at the start
         // point, so that the solvers' tests and line searches see each row
         // in units of what it can reach. Rows of a majority carrier stand at
         // a floor of terms near 1e9 A/m^2, far above the residual left in the
-        // rows of the other carrier; unweighted, their noise would decide
-        // every line search.
+        // rows of the other carrier; unweighted, their noise can decide a
+        // line search.
         // 1D: the densities of a point of the Newton path are computed once
         // for its residual and its Jacobian (the Jacobian follows the
         // residual at the accepted point), and again only where the potential
@@ -791,10 +840,6 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
             " The residuals below are in units of the larger of this bound and each row's rounding floor.");
         const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
             std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
-        };
-        const auto correction = [solves](std::span<double> p, std::span<const double> xv,
-                                         std::span<const double> f) {
-            fn::newton_corr_coupled(p, xv, f, solves);
         };
         // The Newton's first F is that of its start, which the weights were
         // found with: F and its floors are taken from there, the fields of
@@ -814,11 +859,10 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
             fn::row_floorv = at_start.floor;
             at_start = {};
         };
-        const auto w =
-            newton_common::weighted(functional, correction, fn::calc_grad_coupled, std::move(weights), noise);
+        const auto w = newton_common::weighted(functional, correction_with(solves), fn::calc_grad_coupled,
+                                               std::move(weights), noise);
         check = false;
         int iterations = limit;
-        const std::string& method = cn::newtonmethodc;
         newton_common::status st = newton_common::status::converged;
         if (method == "Newton-1")
             st = mod_newton::newton(x, check, iterations, 1.0, 0.01, stepmax, 1.0e-4, w.functional, w.step,
@@ -830,38 +874,68 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
         else if (method == "Newton-3")
             st = mod_newton3::newton3(x, check, iterations, cn::newtonmaxlinesearchsteps, 1.0, w.functional,
                                       w.step);
+        return st;
+    };
+    // One attempt: the Newton solve, its ending told by its status and x.
+    // With `fallback` a stop of its line search or of a linear solve ends
+    // the attempt instead of the run: a stop inside an evaluation of F or a
+    // build of J is the run's error, whatever method the solve takes.
+    const auto attempt = [&](bool weighted, fn::correction_solves solves, bool fallback) {
+        newton_common::status st = newton_common::status::converged;
+        if (!fallback) {
+            st = weighted ? solve_weighted(solves) : solve_raw(solves);
+        } else {
+            try {
+                fn::open_evaluations = 0;
+                st = weighted ? solve_weighted(solves) : solve_raw(solves);
+            } catch (const stop_exception& s) {
+                if (s.status() != 1 || fn::open_evaluations != 0) throw;
+                if (functionals_coupled::jacobian_built()) functionals_coupled::deallocate_jacobian_coupled();
+                return ending::stopped;
+            }
+        }
         if (std::any_of(x.begin(), x.end(), [](double v) { return std::isnan(v); }))
             return ending::not_a_number;
         return newton_common::converged(st) ? ending::converged : ending::unconverged;
     };
+    const auto how = [](ending e) -> std::string {
+        return e == ending::stopped        ? "stopped"
+               : e == ending::not_a_number ? "ended on values that are not numbers"
+                                           : "did not converge";
+    };
+    // Newton-1 takes F itself first; where that solve fails, the run weights
+    // the rows from then on and solves this Newton again from its start. The
+    // BiCGSTAB solves of the corrections come first as well; where a solve
+    // with the rows weighted fails with them, the run leaves them for those
+    // of the gathered Jacobian (see correction_solves) and solves it again.
+    // The rows are weighted first: the weights change what the solve seeks,
+    // the gathered Jacobian only how each correction is found, and a run
+    // that fails with F itself then goes on as it would with the weights
+    // from its start.
+    const std::vector<double> start = x;
+    const bool products = !gathered_solves && fn::products_run_bicgstab();
+    const fn::correction_solves solves =
+        gathered_solves ? fn::correction_solves::gathered : fn::correction_solves::products;
+    if (products) products_tried = true;
+    bool weighted = weighted_rows || method != "Newton-1";
     ending e = ending::converged;
-    if (gathered_solves || !fn::products_run_bicgstab()) {
-        e = solve(gathered_solves ? fn::correction_solves::gathered : fn::correction_solves::products);
-    } else {
-        // The BiCGSTAB solves first; where the Newton solve with them fails,
-        // the run leaves them for those of the gathered Jacobian (see
-        // correction_solves) and solves this step again from its start.
-        const std::vector<double> start = x;
-        products_tried = true;
-        try {
-            fn::open_evaluations = 0;
-            e = solve(fn::correction_solves::products);
-        } catch (const stop_exception& s) {
-            // A stop inside an evaluation of F or a build of J is the run's
-            // error, whatever solves the corrections; a stop of the line
-            // search or of the linear solve is the solves' failure.
-            if (s.status() != 1 || fn::open_evaluations != 0) throw;
-            if (functionals_coupled::jacobian_built()) functionals_coupled::deallocate_jacobian_coupled();
-            e = ending::stopped;
-        }
+    if (!weighted) {
+        raw_rows_tried = true;
+        e = attempt(false, solves, true);
         if (e != ending::converged) {
-            const std::string how = e == ending::stopped        ? "stopped"
-                                    : e == ending::not_a_number ? "ended on values that are not numbers"
-                                                                : "did not converge";
-            leave_products("The Newton solve of " + step_words() + " " + how, "and this Newton solve again");
+            leave_raw_rows("The Newton solve of " + step_words() + " " + how(e),
+                           "and this Newton solve again");
             x = start;
-            e = solve(fn::correction_solves::gathered);
+            weighted = true;
+            e = attempt(true, solves, products);
         }
+    } else {
+        e = attempt(true, solves, products);
+    }
+    if (e != ending::converged && products) {
+        leave_products("The Newton solve of " + step_words() + " " + how(e), "and this Newton solve again");
+        x = start;
+        e = attempt(true, fn::correction_solves::gathered, false);
     }
     if (check) out::print({"Non-linear poisson-Newton method converged to a local minimum."});
     last_solve_converged = e == ending::converged;

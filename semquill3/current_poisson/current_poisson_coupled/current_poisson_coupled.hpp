@@ -13,10 +13,16 @@
 // conjugate gradient on the row-indexed block of one carrier), and the
 // gradient J^T F of "Newton-1".
 //
-// A run whose Newton solve with those BiCGSTAB solves fails (ends
-// unconverged, on a value that is not a number, or stops) says so once and
-// solves its corrections from then on with the gathered Jacobian instead
-// (correction_solves::gathered), that step again from its start.
+// "Newton-1" runs on F itself: its test on max |F| against the residual
+// bound, its line search on 1/2 |F|^2. A run whose Newton-1 solve fails
+// (ends unconverged, on a value that is not a number, or stops) says so once
+// and divides, from then on, each row of F by the larger of the bound and
+// the row's rounding floor at the start of each solve, that Newton solve
+// again from its start; "Newton-2" and "Newton-3" take those weighted rows
+// on every solve. A run whose Newton solve with the weighted rows and those
+// BiCGSTAB solves fails says so once and solves its corrections from then
+// on with the gathered Jacobian instead (correction_solves::gathered), that
+// solve again from its start.
 #pragma once
 
 #include <optional>
@@ -43,6 +49,12 @@ extern std::optional<int> bias_step;
 // products_tried was last set false.
 extern bool gathered_solves;
 extern bool products_tried;
+// Whether the run has left Newton-1 on the residual itself for the rows
+// weighted by the larger of the bound and their rounding floor, and whether
+// a Newton solve has taken the residual itself since raw_rows_tried was
+// last set false.
+extern bool weighted_rows;
+extern bool raw_rows_tried;
 
 // "bias step <n>" of bias_step, or "the present step".
 std::string step_words();
@@ -50,6 +62,9 @@ std::string step_words();
 // warning that begins with `failure` (what failed, and at which step) and
 // ends with `then` (what the run does with the step that failed).
 void leave_products(const std::string& failure, const std::string& then);
+// Leaves Newton-1 on the residual itself for the weighted rows for the rest
+// of the run, saying so in the same way.
+void leave_raw_rows(const std::string& failure, const std::string& then);
 
 } // namespace sq3::mod_current_poisson_coupled
 

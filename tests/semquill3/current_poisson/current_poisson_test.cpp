@@ -50,21 +50,27 @@ void record(bool poisson, bool electrons, bool holes) {
     calls.push_back({poisson, electrons, holes});
 }
 
-// A coupled step whose first Newton solve takes the BiCGSTAB solves and
-// ends unconverged, having moved the potential; every later one converges
-// without a change. It keeps the potential every call starts from and
-// whether the run had left those solves by then.
+// A coupled step whose first `failing` Newton solves take the BiCGSTAB
+// solves (and, with `raw`, Newton-1 on the residual itself where the run
+// has not left it) and end unconverged, having moved the potential; every
+// later one converges without a change. It keeps the potential every call
+// starts from and whether the run had left those solves and the residual
+// itself by then.
 struct failing_call {
     std::vector<double> phi;
-    bool gathered;
+    bool gathered, weighted;
 };
 std::vector<failing_call> failing_calls;
+std::size_t failing = 1;
+bool raw = false;
 void failing_once(bool, bool, bool) {
     namespace cpc = sq3::mod_current_poisson_coupled;
-    failing_calls.push_back(
-        {{sq3::potentials::phiv.begin(), sq3::potentials::phiv.end()}, cpc::gathered_solves});
-    if (failing_calls.size() > 1) return;
+    failing_calls.push_back({{sq3::potentials::phiv.begin(), sq3::potentials::phiv.end()},
+                             cpc::gathered_solves,
+                             cpc::weighted_rows});
+    if (failing_calls.size() > failing) return;
     cpc::products_tried = true;
+    if (raw && !cpc::weighted_rows) cpc::raw_rows_tried = true;
     cpc::last_solve_converged = false;
     for (double& v : sq3::potentials::phiv)
         v += 0.01;
@@ -354,6 +360,8 @@ TEST_F(CurrentPoisson, SchroedingerIterationIn2dStopsOnAnUnknownMethod) {
 // attempt noted, and ends converged.
 TEST_F(CurrentPoisson, StepThatFailsWithBiCGSTABIsSolvedAgainWithTheGatheredJacobian) {
     failing_calls.clear();
+    failing = 1;
+    raw = false;
     int status = -1;
     const std::string out = run(diode("couple-all-true"), status, failing_once);
     ASSERT_EQ(status, 0) << test_support::ending(out, 20);
@@ -371,4 +379,58 @@ TEST_F(CurrentPoisson, StepThatFailsWithBiCGSTABIsSolvedAgainWithTheGatheredJaco
                               "Jacobian gathered into one matrix, and this step again from its start."));
     EXPECT_TRUE(cp::unconverged_steps.empty());
     EXPECT_FALSE(contains(out, "Those bias steps"));
+}
+
+// A step whose checks find it unconverged after Newton-1 solves on the
+// residual itself with the BiCGSTAB solves: the run leaves the residual
+// itself first, for the weighted rows, and solves the step again from its
+// start; where that attempt fails too, it leaves the BiCGSTAB solves and
+// solves the step a third time. One warning per means left, each naming
+// the step, and the run ends converged.
+TEST_F(CurrentPoisson, StepThatFailsOnTheResidualItselfIsSolvedAgainWithTheRowsWeightedFirst) {
+    const std::string raw_warning =
+        " Warning current_poisson_coupled: The checks found bias step 0 not converged (Newton-1 with its "
+        "line "
+        "search on one half of the squared residual and its test on the largest residual component against "
+        "the residual bound).";
+    const std::string weighted_line =
+        " From there on the run divides each row of the residual by the larger of that bound and the row's "
+        "rounding floor at the start of each Newton solve, and this step again from its start.";
+    const std::string products_warning =
+        " Warning current_poisson_coupled: The checks found bias step 0 not converged (the Newton "
+        "corrections solved by BiCGSTAB on the products with the Jacobian, preconditioned by its diagonal).";
+    for (const std::size_t fails : {1u, 2u}) {
+        SCOPED_TRACE(fails);
+        failing_calls.clear();
+        failing = fails;
+        raw = true;
+        int status = -1;
+        const std::string out = run(diode("couple-all-true"), status, failing_once);
+        ASSERT_EQ(status, 0) << test_support::ending(out, 20);
+        ASSERT_GE(failing_calls.size(), fails + 1);
+        EXPECT_FALSE(failing_calls[0].weighted);
+        EXPECT_FALSE(failing_calls[0].gathered);
+        EXPECT_TRUE(failing_calls[1].weighted);
+        EXPECT_FALSE(failing_calls[1].gathered) << "the rows are weighted before the solves are gathered";
+        EXPECT_EQ(failing_calls[1].phi, failing_calls[0].phi)
+            << "the second attempt starts where the first did";
+        if (fails == 2) {
+            EXPECT_TRUE(failing_calls[2].weighted);
+            EXPECT_TRUE(failing_calls[2].gathered);
+            EXPECT_EQ(failing_calls[2].phi, failing_calls[0].phi);
+        }
+        const auto all = test_support::lines_of(out);
+        EXPECT_EQ(std::count(all.begin(), all.end(), raw_warning), 1);
+        EXPECT_EQ(std::count(all.begin(), all.end(), weighted_line), 1);
+        EXPECT_EQ(std::count(all.begin(), all.end(), products_warning), fails == 2 ? 1 : 0);
+        EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                                [](const std::string& l) {
+                                    return l.rfind(" Warning current_poisson_coupled:", 0) == 0;
+                                }),
+                  static_cast<long>(fails));
+        EXPECT_TRUE(cp::unconverged_steps.empty());
+        EXPECT_FALSE(contains(out, "Those bias steps"));
+    }
+    raw = false;
+    failing = 1;
 }

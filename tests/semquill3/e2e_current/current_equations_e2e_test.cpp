@@ -966,33 +966,53 @@ TEST_F(CurrentEquations, LongBarNamesTheControlsItsStepsNeed) {
 // preconditioner breaks down again and again, and the Newton of the 0.1 V
 // step ends at its iteration limit near a residual of 1e-2 (which, before
 // the rows were weighted, left 1.9325e-8 A with the seven-point and
-// 1.9292e-8 A with the anisotropic blocks, exit 0). The run says so once,
-// naming the step, and solves that Newton again, and the rest of the run,
-// with BiCGSTAB on the gathered Jacobian, its rows scaled and reordered,
-// preconditioned by their band LU: Ohm's current. A run whose BiCGSTAB
-// solves serve every step gives it too and says nothing.
+// 1.9292e-8 A with the anisotropic blocks, exit 0), on the residual itself
+// and then with the rows weighted by their floor. The run says so once for
+// each, naming the step, and solves that Newton again, and the rest of the
+// run, with the weighted rows and then with BiCGSTAB on the gathered
+// Jacobian, its rows scaled and reordered, preconditioned by their band LU:
+// Ohm's current. A run whose BiCGSTAB solves serve every step gives it too
+// and says nothing.
 TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
     const std::string leaving = " Warning current_poisson_coupled: The Newton solve of bias step ";
+    const std::string corrections =
+        " (the Newton corrections solved by BiCGSTAB on the products with the Jacobian, "
+        "preconditioned by its diagonal).";
     const std::string gathered =
         " From there on the run solves the Newton corrections with BiCGSTAB on the Jacobian gathered into "
         "one "
         "matrix, its rows scaled and reordered, preconditioned by their band LU or incomplete LU "
         "factorisation, and this Newton solve again.";
+    const std::string maxits = " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.";
     for (const char* method : {"couple-all-true", "couple-all-true-aniso"}) {
         SCOPED_TRACE(method);
         fs::remove_all(dir / "output");
         const auto r = run(long_bar(method, 249));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-        const std::size_t at = r.out.find(leaving);
+        // The residual itself first; the weighted rows only after a Newton
+        // solve that failed on it, said once.
+        const std::size_t first = r.out.find(leaving);
+        const std::size_t unweighting = r.out.find(" (Newton-1 with its line search on one half");
+        EXPECT_EQ(r.out.substr(0, unweighting).find(" The residuals below are in units of"),
+                  std::string::npos);
+        if (unweighting != std::string::npos) {
+            EXPECT_LT(first, unweighting) << "the first warning leaves the residual itself";
+            EXPECT_EQ(r.out.find(" (Newton-1 with its line search", unweighting + 1), std::string::npos);
+            EXPECT_TRUE(has_line(r.out.substr(0, first), maxits) ||
+                        has_line(r.out.substr(0, first),
+                                 " Warning newton: Spurious convergence (gradient of funcV zero)."));
+        }
+        const std::size_t at = r.out.find(corrections);
         if (at != std::string::npos) {
+            const std::size_t warning = r.out.rfind(leaving, at);
+            EXPECT_NE(unweighting, std::string::npos)
+                << "the weighted rows are tried before the solves change";
             EXPECT_EQ(r.out.find("\n Warning current_poisson_coupled:", at), std::string::npos)
                 << "said once";
             EXPECT_TRUE(has_line(r.out, gathered));
             // Before: the Newton at its limit; after: no BiCGSTAB solve of the products breaks down.
-            EXPECT_TRUE(has_line(r.out.substr(0, at),
-                                 " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
-            EXPECT_FALSE(has_line(r.out.substr(at),
-                                  " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
+            EXPECT_TRUE(has_line(r.out.substr(0, warning), maxits));
+            EXPECT_FALSE(has_line(r.out.substr(at), maxits));
             EXPECT_FALSE(contains(r.out.substr(at), "Info = "));
         }
         ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
@@ -1008,11 +1028,17 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
 // gathered Jacobian that the program took before within 1e-6 at every
 // biased step (its contact currents as the log prints them, A/cm^2), the
 // two contacts the same current within 1e-3. At 0 V both carry less than
-// 1e-9 of the 0.025 V current (zero by symmetry, the rest rounding). On
-// 3996 cells BiCGSTAB breaks down at 0 V and the Newton ends at its limit:
-// the run says once that it leaves those solves for the band LU, solves
-// that Newton again and the rest of the run with it, and conserves its
-// current as the block iteration's. (Before the rows were weighted by their rounding
+// 1e-9 of the 0.025 V current (zero by symmetry, the rest rounding).
+// Newton-1 runs on the residual itself, no line of the weighted rows in the
+// log, until a solve of it fails: the line search on one half of |F|^2 can
+// stall a little above the rows' floor (at 0.05 V on 496 nodes, 0.025 V on
+// 1996, at 4.8e-7 and 1.2e-6 A/m^2; which step turns on the rounding). The run
+// then says once that it leaves it for the rows weighted by their floor and
+// solves that Newton again. On 3996 cells that happens at 0 V, and with the
+// rows weighted BiCGSTAB breaks down and the Newton ends at its limit: the
+// run says once that it leaves those solves for the band LU, solves that
+// Newton again and the rest of the run with it, and conserves its current
+// as the block iteration's. (Before the rows were weighted by their rounding
 // floor, BiCGSTAB stopped at its iteration limit short of the solution: at
 // 0.1 V the p contact of 3996 cells gave 0.4881e-3 and 0.5859e-3 A/m^2
 // against the n contact's 0.4896e-3.)
@@ -1030,17 +1056,26 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
     const std::string corrections =
         " (the Newton corrections solved by BiCGSTAB on the products with the Jacobian, "
         "preconditioned by its diagonal).";
+    const std::string raw =
+        " (Newton-1 with its line search on one half of the squared residual and its test "
+        "on the largest residual component against the residual bound).";
+    const std::string weighted_line =
+        " The residuals below are in units of the larger of this bound and each row's rounding floor.";
     const std::vector<double> at_245{1.737380995e-09, 6.263765336e-09, 18.082380639e-09, 48.971376327e-09};
     // The last case limits BiCGSTAB to 20 iterations a solve: the Newton of
     // 0.025 V then stalls above the rows' floor, or its line search stops on
     // the round-off of a step that does not descend (which of the two turns
-    // on the rounding of the kernel); either way the run leaves BiCGSTAB
-    // there and its band LU gives the currents of 496 nodes.
+    // on the rounding of the kernel); either way the run leaves the residual
+    // itself and then BiCGSTAB there, and its band LU gives the currents of
+    // 496 nodes.
     const struct {
         int nodes;
         std::string extra;
         std::vector<double> before; // A/cm^2, 0.025 .. 0.1 V; empty: none to compare
-        int leaves_at;              // the bias step at which the run leaves BiCGSTAB; -1: none
+        // The bias step at which the run leaves BiCGSTAB, -1: none. The run
+        // leaves the residual itself at that step where one is given, else at
+        // one step or none.
+        int leaves_at;
     } cases[] = {
         {245, "", at_245, -1},
         {995, "", {1.737209467e-09, 6.263092688e-09, 18.080036891e-09, 48.962206364e-09}, -1},
@@ -1057,7 +1092,35 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
         EXPECT_EQ(test_support::other_solver_choice_lines(r.out), std::vector<std::string>{});
         const std::string bicgstab = " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'.\n";
         EXPECT_TRUE(contains(r.out, bicgstab));
-        const std::size_t leaving = r.out.find(" Warning current_poisson_coupled:");
+        // The residual itself until the run leaves it, once, after a solve
+        // that failed; the weighted rows from there on.
+        const std::size_t unweighting = r.out.find(" Warning current_poisson_coupled:");
+        EXPECT_EQ(r.out.substr(0, unweighting).find(weighted_line), std::string::npos);
+        if (c.leaves_at >= 0) EXPECT_NE(unweighting, std::string::npos);
+        if (unweighting != std::string::npos) {
+            const std::string prefix = " Warning current_poisson_coupled: The Newton solve of bias step ";
+            ASSERT_EQ(r.out.compare(unweighting, prefix.size(), prefix), 0);
+            const std::size_t end = r.out.find('\n', unweighting);
+            const std::string warning = r.out.substr(unweighting, end - unweighting);
+            EXPECT_TRUE(warning.ends_with(" did not converge" + raw) || warning.ends_with(" stopped" + raw))
+                << warning;
+            if (c.leaves_at >= 0)
+                EXPECT_EQ(warning.substr(prefix.size(), 2), std::to_string(c.leaves_at) + " ") << warning;
+            const std::string before = r.out.substr(0, unweighting);
+            EXPECT_TRUE(
+                has_line(before, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.") ||
+                has_line(before, " Warning newton: Spurious convergence (gradient of funcV zero).") ||
+                has_line(before, " Error linesearch: Round-off problem in Newton algorithm."));
+            EXPECT_TRUE(has_line(r.out.substr(unweighting),
+                                 " From there on the run divides each row of the residual by the larger of "
+                                 "that bound and the row's rounding floor at the start of each Newton solve, "
+                                 "and this Newton solve again."));
+            EXPECT_TRUE(contains(r.out.substr(unweighting), "\n" + weighted_line + "\n"));
+            EXPECT_EQ(r.out.find(raw, end), std::string::npos) << "the run leaves the residual itself once";
+        }
+        const std::size_t leaving = unweighting == std::string::npos
+                                        ? unweighting
+                                        : r.out.find(" Warning current_poisson_coupled:", unweighting + 1);
         EXPECT_EQ(leaving != std::string::npos, c.leaves_at >= 0);
         if (leaving != std::string::npos) {
             EXPECT_EQ(r.out.find(" Warning current_poisson_coupled:", leaving + 1), std::string::npos)
@@ -1332,7 +1395,17 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
                                 " simulation-dimension = 2\n coupled-current-poisson-residual = 1d-13\n"));
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_TRUE(has_line(r.out, " Solving coupled current-Poisson equation with Newton method..."));
-    EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
+    // A Newton solve at its limit only where the run then says that it
+    // leaves its method and solves that Newton again (on some kernels
+    // Newton-1 on the residual itself ends a step at its limit, and the
+    // rows weighted by their floor converge).
+    const auto all = test_support::lines_of(r.out);
+    for (std::size_t l = 0; l < all.size(); ++l)
+        if (all[l] == " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.")
+            EXPECT_TRUE(
+                l + 1 < all.size() &&
+                all[l + 1].rfind(" Warning current_poisson_coupled: The Newton solve of bias step ", 0) == 0)
+                << "line " << l + 1;
     EXPECT_FALSE(contains(r.out, "did NOT converge"));
     EXPECT_EQ(test_support::conservation_line_faults(r.out), std::vector<std::string>{});
     std::vector<int> none;
@@ -1454,7 +1527,9 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
     // The coupled Newton of the 1D diode stops its rows at their rounding
     // floor, where the planes lie up to 3e-2 from the contact current at
     // 0.1 V; its check takes the rows' share beyond that floor
-    // (ConservationChecks), and from 0.2 V on the planes agree within 1e-3.
+    // (ConservationChecks). At 0.2 V the planes agree within 2e-3 (1.001e-3
+    // with Newton-1 on the residual itself, 9.6e-4 with the rows weighted:
+    // rounding of the rows within their floor), from 0.3 V on within 1e-4.
     fs::remove_all(dir / "output");
     std::string coupled = replaced(diode_2um(), " current-poisson-method = block-iterative\n", "");
     coupled = replaced(coupled, "step-size = 0.025d0", "step-size = 0.1d0");
@@ -1465,7 +1540,7 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
     const auto line = planes(one.out);
     ASSERT_EQ(line.size(), 5u);
     for (std::size_t s = 1; s < 5; ++s)
-        EXPECT_LT(line[s], 1e-3) << s;
+        EXPECT_LT(line[s], s == 1 ? 2e-3 : 1e-4) << s;
 }
 
 // A uniform generation imported onto the material grid (1e19 cm^-3 s^-1)
