@@ -732,9 +732,17 @@ void leave_products(const std::string& failure, const std::string& then) {
 
 void leave_raw_rows(const std::string& failure, const std::string& then) {
     weighted_rows = true;
-    out::line(" Warning current_poisson_coupled: " + failure +
-              " (Newton-1 with its line search on one half of the squared residual and its test on the "
-              "largest residual component against the residual bound).");
+    const std::string& method = control_numeric::newtonmethodc;
+    const std::string left =
+        method == "Newton-2"
+            ? "Newton-2 with its own line search and its test on its merit value against the "
+              "residual bound"
+        : method == "Newton-3"
+            ? "Newton-3 with its test on the Euclidean norm of the residual over the length of "
+              "the unknowns against the residual bound"
+            : "Newton-1 with its line search on one half of the squared residual and its test "
+              "on the largest residual component against the residual bound";
+    out::line(" Warning current_poisson_coupled: " + failure + " (" + left + ").");
     out::line(" From there on the run divides each row of the residual by the larger of that bound and the "
               "row's rounding floor at the start of each Newton solve, " +
               then + ".");
@@ -798,20 +806,27 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
             fn::newton_corr_coupled(p, xv, f, solves);
         };
     };
-    // Newton-1 on F itself: tolf the bound on max |F|, tolmin a hundredth of
-    // it, the line search on 1/2 |F|^2. Its floor tests take each row's
-    // rounding floor with every level counted at least at level_scale, as
-    // the checks of the step take them.
+    // The Newton on F itself, tolf the residual bound: Newton-1 with tolmin
+    // a hundredth of it and the line search on 1/2 |F|^2, its floor tests
+    // taking each row's rounding floor with every level counted at least at
+    // level_scale, as the checks of the step take them; Newton-2 and
+    // Newton-3 with their own line searches of newtonmaxlinesearchsteps.
     const auto solve_raw = [&](fn::correction_solves solves) {
         std::optional<present_densities::reuse_scope> reuse;
         if (one_d) reuse.emplace();
         const level_scale_guard scale(level_scale);
+        check = false;
+        int iterations = limit;
+        if (method == "Newton-2")
+            return mod_newton2::newton2(x, check, iterations, cn::newtonmaxlinesearchsteps, stepmax,
+                                        tolerance, fn::calculate_functional_coupled, correction_with(solves));
+        if (method == "Newton-3")
+            return mod_newton3::newton3(x, check, iterations, cn::newtonmaxlinesearchsteps, tolerance,
+                                        fn::calculate_functional_coupled, correction_with(solves));
         const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
             std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
         };
         const auto r = newton_common::with_floor(fn::calculate_functional_coupled, noise, x.size());
-        check = false;
-        int iterations = limit;
         return mod_newton::newton(x, check, iterations, tolerance, 0.01 * tolerance, stepmax, 1.0e-4,
                                   r.functional, correction_with(solves), fn::calc_grad_coupled,
                                   system_specific_module::debuglevel > 0, r.floor,
@@ -917,7 +932,7 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     const fn::correction_solves solves =
         gathered_solves ? fn::correction_solves::gathered : fn::correction_solves::products;
     if (products) products_tried = true;
-    bool weighted = weighted_rows || method != "Newton-1";
+    bool weighted = weighted_rows;
     ending e = ending::converged;
     if (!weighted) {
         raw_rows_tried = true;

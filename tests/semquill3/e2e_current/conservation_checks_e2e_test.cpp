@@ -773,7 +773,9 @@ TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListThe
         // under every kernel; a level difference of 4 units in the last place
         // of the levels, rather than 16, left them 1.1 to 1.3 times theirs):
         // such a run is not listed.
-        if (row.block_bound) EXPECT_EQ(bar.status, 0) << test_support::ending(bar.out, 30);
+        if (row.block_bound) {
+            EXPECT_EQ(bar.status, 0) << test_support::ending(bar.out, 30);
+        }
         const double side_cm = std::stod(row.face) * 1e-7;
         for (std::size_t s = 1; s < twin.current.size(); ++s) {
             if (std::find(bar.unconverged.begin(), bar.unconverged.end(), static_cast<int>(s)) !=
@@ -792,8 +794,9 @@ TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListThe
             EXPECT_FALSE(l.ends_with(" (the rounding of the contact currents)")) << l;
             ASSERT_EQ(l.rfind(nearest, 0), 0u) << l;
             if (test_support::figure_after(l, nearest) >
-                test_support::figure_after(l, " of the contact current, allowed "))
+                test_support::figure_after(l, " of the contact current, allowed ")) {
                 EXPECT_NE(bar.status, 0) << l;
+            }
         }
     }
     // The checks judge these steps rather than list them all (measured: the

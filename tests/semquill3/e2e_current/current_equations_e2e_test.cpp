@@ -1096,7 +1096,9 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
         // that failed; the weighted rows from there on.
         const std::size_t unweighting = r.out.find(" Warning current_poisson_coupled:");
         EXPECT_EQ(r.out.substr(0, unweighting).find(weighted_line), std::string::npos);
-        if (c.leaves_at >= 0) EXPECT_NE(unweighting, std::string::npos);
+        if (c.leaves_at >= 0) {
+            EXPECT_NE(unweighting, std::string::npos);
+        }
         if (unweighting != std::string::npos) {
             const std::string prefix = " Warning current_poisson_coupled: The Newton solve of bias step ";
             ASSERT_EQ(r.out.compare(unweighting, prefix.size(), prefix), 0);
@@ -1104,8 +1106,9 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
             const std::string warning = r.out.substr(unweighting, end - unweighting);
             EXPECT_TRUE(warning.ends_with(" did not converge" + raw) || warning.ends_with(" stopped" + raw))
                 << warning;
-            if (c.leaves_at >= 0)
+            if (c.leaves_at >= 0) {
                 EXPECT_EQ(warning.substr(prefix.size(), 2), std::to_string(c.leaves_at) + " ") << warning;
+            }
             const std::string before = r.out.substr(0, unweighting);
             EXPECT_TRUE(
                 has_line(before, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.") ||
@@ -1401,11 +1404,12 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     // rows weighted by their floor converge).
     const auto all = test_support::lines_of(r.out);
     for (std::size_t l = 0; l < all.size(); ++l)
-        if (all[l] == " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.")
+        if (all[l] == " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.") {
             EXPECT_TRUE(
                 l + 1 < all.size() &&
                 all[l + 1].rfind(" Warning current_poisson_coupled: The Newton solve of bias step ", 0) == 0)
                 << "line " << l + 1;
+        }
     EXPECT_FALSE(contains(r.out, "did NOT converge"));
     EXPECT_EQ(test_support::conservation_line_faults(r.out), std::vector<std::string>{});
     std::vector<int> none;
@@ -1499,7 +1503,9 @@ TEST_F(CurrentEquations, CurrentThroughThePlanesBetweenTheContactsShowsUnconverg
     EXPECT_LT(probed[0], 1e-3);
     for (std::size_t s = 0; s < 3; ++s) {
         EXPECT_LT(good[s], allowed[s]) << s + 1;
-        if (s > 0) EXPECT_LT(allowed[s], 3e-3) << s + 1;
+        if (s > 0) {
+            EXPECT_LT(allowed[s], 3e-3) << s + 1;
+        }
     }
     std::string last;
     for (const std::string& line : test_support::lines_without_failed_attempts(converged.out))

@@ -282,3 +282,28 @@ TEST_F(QuantumCurrent2d, BlockIterativeMethodNamesItsDriver) {
                                 " Current-Poisson iterations reached. Not converged!!!"))
         << end_of(r.out);
 }
+
+// Each Newton variant of the coupled steps solves on the residual itself
+// where that converges: no line of weighted rows, no warning of a solve left,
+// and the channel's current that Newton-1 gives, to 1e-4: each variant ends
+// on its own test of the residual (Newton-2's current lies 1.3e-5 from
+// Newton-1's, with the rows weighted or not).
+TEST_F(QuantumCurrent2d, EveryNewtonVariantSolvesOnTheResidualItself) {
+    const std::string weighted_line =
+        " The residuals below are in units of the larger of this bound and each row's rounding floor.";
+    const auto n1 = run_in(channel(), "newton1");
+    ASSERT_EQ(n1.status, 0) << end_of(n1.out) << n1.err;
+    const auto i1 = table_row(dir / "newton1" / "current" / "IV_characteristics2D.dat", 2);
+    ASSERT_EQ(i1.size(), 8u);
+    for (const char* method : {"Newton-2", "Newton-3"}) {
+        const std::string out = std::string("m") + method;
+        const auto r = run_in(with_numeric(channel(), std::string(" newton-method = ") + method + "\n"), out);
+        ASSERT_EQ(r.status, 0) << method << end_of(r.out) << r.err;
+        EXPECT_TRUE(contains(r.out, std::string("\n ") + method + " iteration ")) << method;
+        EXPECT_FALSE(contains(r.out, weighted_line)) << method;
+        EXPECT_FALSE(contains(r.out, "Warning current_poisson_coupled")) << method;
+        const auto i = table_row(dir / out / "current" / "IV_characteristics2D.dat", 2);
+        ASSERT_EQ(i.size(), 8u) << method;
+        EXPECT_NEAR(i[2], i1[2], 1e-4 * std::abs(i1[2])) << method;
+    }
+}
