@@ -14,7 +14,7 @@ namespace sq3::mod_precond_ilu_davidson {
 using cplx = std::complex<double>;
 
 // 1 / (a_ii - target) for i = 1..n, of the last set-up. The preconditioner
-// (these vectors, the band factor and the set-up marks) exists once per
+// (these vectors and the set-up marks) exists once per
 // thread: solves on different matrix ids may run on different threads at
 // the same time, each setting up, applying and freeing its own.
 extern thread_local std::vector<cplx> davidson_precond_jacv;
@@ -26,11 +26,8 @@ void transform_sparse_to_ilu_real(std::span<const double> d, int id);
 
 // (Re)fills the preconditioner from the stored diagonal of matrix id. A
 // diagonal entry equal to the target gives the entry 1 (no scaling of that
-// component) instead of a division by zero.
-// The complex set-up also factors A - target (diagonal spread by up to 5 %)
-// when the band of matrix id is narrow (at most 64 off the diagonal, as on
-// 1D grids); `precon` then solves with that factor instead of scaling by
-// the diagonal.
+// component) instead of a division by zero. `precon` and `precon_real`
+// scale each entry by this diagonal on every matrix, whatever its band.
 void setup_david_precond_jac_c(cplx target, int id);
 void setup_david_precond_jac_r(double target, int id);
 

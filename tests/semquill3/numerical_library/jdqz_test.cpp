@@ -531,56 +531,42 @@ TEST_F(Jdqz, ScalingAndPreconditionerOfTheStore) {
     EXPECT_EQ(again.message, "Error dealloc_david_precond_jac_real: the preconditioner is not allocated.");
 }
 
-// A narrow-banded complex matrix is preconditioned by the LU factor of
-// A - target (its diagonal slightly spread): K^-1 b nearly solves
-// (A - target) y = b. A band wider than the factored one keeps the
-// diagonal 1 / (a_ii - t).
-TEST_F(Jdqz, BandedMatricesArePreconditionedByTheirFactor) {
+// The complex preconditioner is the diagonal 1 / (a_ii - target) on every
+// band, the narrow ones of 1D grids included: `precon` scales each entry
+// and solves nothing, so K^-1 b is not close to (A - target)^-1 b.
+TEST_F(Jdqz, ComplexMatricesOfEveryBandArePreconditionedByTheirDiagonal) {
     const struct {
         int n, reach; // couplings (i, i + 1) and (i, i + reach)
         double diag;
         cplx target;
-        bool factored;
     } cases[] = {
-        {60, 3, 4.0, cplx(0.7, 0), true},    // kd 3, indefinite shift handled by pivoting
-        {60, 1, 2.0, cplx(1.0, 0.2), true},  // tridiagonal, complex target
-        {140, 70, 4.0, cplx(0.7, 0), false}, // kd 70: wider than factored
+        {60, 3, 4.0, cplx(0.7, 0)},   // kd 3, as a 1D k.p matrix
+        {60, 1, 2.0, cplx(1.0, 0.2)}, // tridiagonal, complex target
+        {140, 70, 4.0, cplx(0.7, 0)}, // kd 70, as a 2D grid
     };
     for (const auto& c : cases) {
         {
             sq3::out::capture quiet;
             sq3::sparse_matrix_rout::setup_sparse_matrix(c.n, 2 * c.n, 1);
             for (int i = 1; i <= c.n; ++i) {
-                sq3::sparse_matrix_rout::add_element_sparse(i, i, c.diag + (c.n > 2 ? 0.01 * i : 0.0), true,
-                                                            1);
+                sq3::sparse_matrix_rout::add_element_sparse(i, i, c.diag + 0.01 * i, true, 1);
                 if (i + 1 <= c.n)
-                    sq3::sparse_matrix_rout::add_element_sparse(i, i + 1, c.n > 2 ? cplx(-1, 0.5) : cplx(1),
-                                                                true, 1);
+                    sq3::sparse_matrix_rout::add_element_sparse(i, i + 1, cplx(-1, 0.5), true, 1);
                 if (c.reach > 1 && i + c.reach <= c.n)
                     sq3::sparse_matrix_rout::add_element_sparse(i, i + c.reach, cplx(0.3, -0.2), true, 1);
             }
         }
         pc::setup_david_precond_jac_c(c.target, 1);
-        std::vector<cplx> b(u(c.n)), y(u(c.n)), ay(u(c.n));
+        ASSERT_EQ(pc::davidson_precond_jacv.size(), u(c.n));
+        std::vector<cplx> b(u(c.n)), y(u(c.n));
         for (int i = 0; i < c.n; ++i)
             b[u(i)] = cplx(std::sin(1.0 + i), std::cos(0.5 * i));
         y = b;
         pc::precon(c.n, y.data());
-        if (c.factored) {
-            pc::amul(1, c.n, y.data(), ay.data());
-            // The factor is of a slightly spread diagonal: close to, not
-            // equal to, the inverse.
-            double residual = 0, norm = 0;
-            for (int i = 0; i < c.n; ++i) {
-                residual += std::norm(ay[u(i)] - c.target * y[u(i)] - b[u(i)]);
-                norm += std::norm(b[u(i)]);
-            }
-            EXPECT_LT(std::sqrt(residual / norm), 0.3) << c.n << " " << c.reach;
-            EXPECT_GT(std::sqrt(residual / norm), 1e-6) << c.n << " " << c.reach;
-        } else {
-            for (int i = 0; i < c.n; ++i)
-                EXPECT_LT(std::abs(y[u(i)] - b[u(i)] * pc::davidson_precond_jacv[u(i)]), 1e-14)
-                    << c.n << " " << i;
+        for (int i = 0; i < c.n; ++i) {
+            const cplx expected = b[u(i)] / (c.diag + 0.01 * (i + 1) - c.target);
+            EXPECT_LT(std::abs(y[u(i)] - expected), 1e-13 * std::abs(expected) + 1e-300)
+                << c.n << " " << c.reach << " " << i;
         }
         pc::dealloc_david_precond_jac();
         sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
@@ -588,9 +574,9 @@ TEST_F(Jdqz, BandedMatricesArePreconditionedByTheirFactor) {
 }
 
 // Two uncoupled copies of a tridiagonal matrix: every eigenvalue is doubly
-// degenerate. With the band-factor preconditioner the solver still finds
-// both states of each pair (an exact inverse of A - target would find one).
-TEST_F(Jdqz, DegeneratePairsAreBothFoundWithTheBandFactor) {
+// degenerate. With the diagonal preconditioner the solver finds both
+// states of each pair.
+TEST_F(Jdqz, DegeneratePairsAreBothFoundWithTheDiagonal) {
     const int half = 60, n = 2 * half;
     {
         sq3::out::capture quiet;
