@@ -30,15 +30,10 @@
 namespace sq3::mod_sg_1d {
 
 //
-// The drivers of the whole spectrum ("lapack", "laband") compute only the
-// states the caller keeps: with fewer value slots than N the window of
-// num_ev states, with `beside` the states next to a separation energy (see
-// there); the dense standard problem (the banded one scaled by B^(-1/2)) is
-// reduced to tridiagonal form once and only the pairs of the window are
-// formed, in real arithmetic when every entry is real. The banded form of a
-// tridiagonal matrix keeps its band driver for an index window. The
-// eigenvalues are those of the whole-spectrum driver within rounding, every
-// vector the same state up to its phase.
+// The drivers of the whole spectrum ("lapack", "laband") solve the whole
+// problem they are given, whatever part of it the caller keeps: the states
+// kept inside a degenerate level are the driver's own, which the per-state
+// outputs write.
 
 // The states a caller keeps of a whole-spectrum solve when it reads them
 // from one side of a separation energy: the `count` lowest eigenvalues at or
