@@ -2,7 +2,6 @@
 #include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
-#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/get_control_numeric.hpp"
@@ -15,17 +14,12 @@
 #include "numerical_library/routines_for_eigensolver/hermitian_window.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <limits>
-#include <mutex>
 #include <new>
-#include <optional>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -134,121 +128,6 @@ template <class T> hermitian_window::reduced<T>& thread_reduction() {
     return t;
 }
 
-// Two independent 64-bit hashes of every entry's bits: the identity of a
-// matrix for the store of companion windows.
-struct fingerprint {
-    std::uint64_t a = 0, b = 0;
-    int n = 0;
-    bool operator==(const fingerprint&) const = default;
-};
-
-fingerprint fingerprint_of(std::span<const cplx> m, int n) {
-    std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x9e3779b97f4a7c15ULL;
-    for (const cplx& v : m)
-        for (const double x : {v.real(), v.imag()}) {
-            const auto w = std::bit_cast<std::uint64_t>(x);
-            a = (a ^ w) * 0x100000001b3ULL;
-            b = std::rotl(b + w * 0xc2b2ae3d27d4eb4fULL, 31) * 0x9e3779b97f4a7c15ULL;
-        }
-    return {a, b, n};
-}
-
-// A window formed for a later solve of the same matrix.
-struct kept_window {
-    fingerprint matrix;
-    int il = 0, iu = 0;
-    std::vector<double> w;
-    std::vector<cplx> z; // N x (iu - il + 1)
-};
-
-struct companion_store {
-    std::mutex lock;
-    std::deque<kept_window> kept;
-    std::size_t bytes = 0;
-    static constexpr std::size_t limit = std::size_t{256} << 20;
-
-    void put(kept_window&& k) {
-        const std::lock_guard<std::mutex> guard(lock);
-        bytes += k.z.size() * sizeof(cplx);
-        kept.push_back(std::move(k));
-        while (bytes > limit && !kept.empty()) {
-            bytes -= kept.front().z.size() * sizeof(cplx);
-            kept.pop_front();
-        }
-    }
-    std::optional<kept_window> take(const fingerprint& f, int il, int iu) {
-        const std::lock_guard<std::mutex> guard(lock);
-        for (auto it = kept.begin(); it != kept.end(); ++it)
-            if (it->matrix == f && it->il == il && it->iu == iu) {
-                kept_window k = std::move(*it);
-                bytes -= k.z.size() * sizeof(cplx);
-                kept.erase(it);
-                return k;
-            }
-        return std::nullopt;
-    }
-    void clear() {
-        const std::lock_guard<std::mutex> guard(lock);
-        kept.clear();
-        bytes = 0;
-    }
-};
-
-companion_store& companions() {
-    static companion_store store;
-    return store;
-}
-
-// The companion window named for the next solve on this thread.
-thread_local std::optional<std::pair<int, int>> pending_companion;
-
-const run_state::registrar registered{[] {
-    companions().clear();
-    pending_companion.reset();
-}};
-
-// The index window il .. iu of a dense Hermitian matrix through the shared
-// reduction, with the companion window named before the call kept for the
-// later solve, or the window kept by an earlier solve of the same matrix.
-lapack_int zheevx_window(int N, std::span<const cplx> a, int il, int iu, double abstol,
-                         std::optional<std::pair<int, int>> companion, driver_result& r) {
-    const fingerprint f = fingerprint_of(a, N);
-    r.columns = iu - il + 1;
-    r.m = r.columns;
-    r.z_complex.assign(at(N) * at(r.columns), cplx(0));
-    if (std::optional<kept_window> k = companions().take(f, il, iu)) {
-        std::copy(k->w.begin(), k->w.end(), r.w.begin());
-        std::copy(k->z.begin(), k->z.end(), r.z_complex.begin());
-        return 0;
-    }
-    // The window, then the companion window of the same reduction.
-    const auto solve = [&](auto& t) -> lapack_int {
-        const lapack_int info = t.pairs(il, iu, abstol, r.w, r.z_complex.data(), N);
-        if (info != 0 || !companion) return info;
-        const auto [cl, cu] = *companion;
-        if (cl < 1 || cu < cl || cu > N) return 0;
-        kept_window k{f, cl, cu, std::vector<double>(at(cu - cl + 1)),
-                      std::vector<cplx>(at(N) * at(cu - cl + 1))};
-        if (t.pairs(cl, cu, abstol, k.w, k.z.data(), N) == 0) companions().put(std::move(k));
-        return 0;
-    };
-    // A narrow band (the k.p operator of a 1D grid couples neighbouring
-    // nodes only) through the band reduction and inverse iteration on the
-    // band, O(N kd^2) per pair; a band solve that fails leaves the window to
-    // the dense reduction.
-    const int kd = hermitian_window::half_bandwidth(N, a.data());
-    if (8 * kd <= N) {
-        static thread_local hermitian_window::banded b;
-        if (b.reduce(N, kd, a.data()) == 0 && solve(b) == 0) return 0;
-        std::fill(r.w.begin(), r.w.end(), 0.0);
-        std::fill(r.z_complex.begin(), r.z_complex.end(), cplx(0));
-    }
-    auto& t = thread_reduction<cplx>();
-    t.matrix().assign(a.begin(), a.end());
-    const lapack_int info = t.reduce(N);
-    return info != 0 ? info : solve(t);
-}
-
 void check_shape(const farray<cplx, 2>& H, int rows, int N, std::string_view solver) {
     if (H.extent(1) != rows || H.extent(2) != N || rows < 1) {
         out::print({"Error GetEigenvectorsStandard: HamiltonianMatrixM has the wrong shape for ", solver});
@@ -258,14 +137,6 @@ void check_shape(const farray<cplx, 2>& H, int rows, int N, std::string_view sol
 }
 
 } // namespace
-
-void expect_companion_window(int il, int iu) {
-    pending_companion = std::pair{il, iu};
-}
-
-void clear_companion_windows() {
-    companions().clear();
-}
 
 void checkeigenvalueorder(std::span<const double> ev, int n) {
     const int last = std::min(n, static_cast<int>(ev.size()));
@@ -402,26 +273,6 @@ void reset_result(int N, driver_result& r) {
     r.m = 0;
     r.info = 0;
     r.w.assign(at(N), 0.0);
-}
-
-// Step 6, the index-window solve of "LAPACK-ZHEEVX", which comes first:
-// true when it gave the result. One that fails is not taken, and the driver
-// solves as it would without it.
-bool window_solve(const request& q, const farray<cplx, 2>& H, std::optional<std::pair<int, int>> companion,
-                  driver_result& r) {
-    const int N = q.N;
-    const std::string& solver = q.solver;
-    if (solver == "LAPACK-ZHEEVX" && q.range == 'I' && q.IL >= 1 && q.IL <= q.IU && q.IU <= N) {
-        check_shape(H, N, N, solver);
-        r.info = zheevx_window(N, H.flat(), q.IL, q.IU, q.abstol, companion, r);
-    } else {
-        return false;
-    }
-    if (r.info == 0) return true;
-    out::print({" Warning GetEigenvectorsStandard: the window solve failed (info = ",
-                static_cast<int>(r.info), "); ", solver, " solves instead."});
-    reset_result(N, r);
-    return false;
 }
 
 // Step 6, the drivers named. Workspaces come from the drivers' own queries.
@@ -781,8 +632,6 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                              const feast_controls& controls) {
     (void)matrix_id; // the band width is read from the band storage itself
     const int debug = system_specific_module::debuglevel;
-    // A companion window named for this solve serves this solve only.
-    const std::optional<std::pair<int, int>> companion = std::exchange(pending_companion, std::nullopt);
     clear_outputs(N, num_ev_found, eigenvaluesV, eigenvectorsM);
     request q;
     q.N = N;
@@ -822,8 +671,7 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     wanted_states want;
     want.beside = beside;
     if (beside) want.threshold = beside->energy + q.shift;
-    if (!window_solve(q, HamiltonianMatrixM, companion, r))
-        driver_solve(q, HamiltonianMatrixM, normV, hamband_real, r);
+    driver_solve(q, HamiltonianMatrixM, normV, hamband_real, r);
 
     copy_out(q, want, r, eigenvaluesV, eigenvectorsM);
     num_ev_found = static_cast<int>(r.m);

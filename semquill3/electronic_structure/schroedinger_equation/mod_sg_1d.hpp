@@ -84,21 +84,6 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                                                                "'schroedinger-1band-ev-solv' / "
                                                                "'schroedinger-kp-ev-solv'"});
 
-// One reduction for two index windows of one matrix. A caller that will
-// solve the same matrix again for another index window (the second carrier
-// of an 8-band model at the same k) names that window before the first
-// solve: the next "LAPACK-ZHEEVX" index-window solve on this thread then
-// also forms the pairs of the companion window from its reduction and keeps
-// them, and the later "LAPACK-ZHEEVX" solve of a matrix with the same
-// entries (bit for bit) and that window takes them instead of solving again,
-// on any thread. Every index-window solve of that driver takes the same path
-// (one Householder reduction, bisection and inverse iteration), so a kept
-// window is what the later solve would have computed. A kept window is
-// taken once; the store holds at most 256 MB and drops the oldest beyond it.
-void expect_companion_window(int il, int iu);
-// Empties the store of kept windows (the run's reset calls it).
-void clear_companion_windows();
-
 // After a solve that found fewer states than asked for: the line that gives
 // the counts it serves, 1 .. found.
 void found_states_line(int found);

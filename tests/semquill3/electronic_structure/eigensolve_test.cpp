@@ -310,11 +310,18 @@ TEST_F(Eigensolve, DriversKeepTheirOwnStatesInsideDegenerateLevels) {
         std::string solver;
         bool interleaved, real;
         int kd;               // band storage of the banded driver, 0: full matrix
-        std::string location; // of the num_ev = 6 states kept
+        std::string location; // of the num_ev = 6 states kept, or "number"
     } cases[] = {
-        {"lapack", true, false, 0, "bottom"}, {"lapack", true, false, 0, "top"},
-        {"lapack", true, true, 0, "bottom"},  {"laband", true, false, 2, "bottom"},
-        {"laband", true, false, 2, "top"},    {"laband", false, false, 1, "bottom"},
+        {"lapack", true, false, 0, "bottom"},
+        {"lapack", true, false, 0, "top"},
+        {"lapack", true, true, 0, "bottom"},
+        {"laband", true, false, 2, "bottom"},
+        {"laband", true, false, 2, "top"},
+        {"laband", false, false, 1, "bottom"},
+        {"LAPACK-ZHEEVX", true, false, 0, "bottom"},
+        {"LAPACK-ZHEEVX", true, false, 0, "top"},
+        {"LAPACK-ZHEEVX", false, false, 0, "bottom"},
+        {"LAPACK-ZHEEVX", true, false, 0, "number"},
     };
     for (const auto& c : cases) {
         const farray<cplx, 2> h = doubled(c.interleaved, c.real);
@@ -322,7 +329,8 @@ TEST_F(Eigensolve, DriversKeepTheirOwnStatesInsideDegenerateLevels) {
         const farray<cplx, 2> m = banded ? band_of(h, c.kd) : h;
         const std::vector<double> b =
             banded ? weights_of(c.interleaved) : std::vector<double>(static_cast<std::size_t>(N), 1.0);
-        const int il = c.location == "bottom" ? 1 : N - 5, iu = il + 5;
+        // "number": states 21 .. 26 in the middle of the spectrum.
+        const int il = c.location == "bottom" ? 1 : c.location == "top" ? N - 5 : 21, iu = il + 5;
         // The named driver on the whole problem, called here directly.
         std::vector<double> w(static_cast<std::size_t>(N));
         std::vector<cplx> z(static_cast<std::size_t>(N * N));
@@ -354,8 +362,9 @@ TEST_F(Eigensolve, DriversKeepTheirOwnStatesInsideDegenerateLevels) {
             << c.solver;
         for (const int kept : {6, N}) {
             if (x_driver && kept == N) continue;
+            const std::string interval = c.location == "number" ? "number" : "default";
             const auto s =
-                run(m, kept == N ? N : 6, c.location, c.solver, !c.real, "default", kept, 0, 0, 1, 0, b);
+                run(m, kept == N ? N : 6, c.location, c.solver, !c.real, interval, kept, 0, 0, il, iu, b);
             ASSERT_FALSE(s.run.stopped()) << c.solver << s.run.out;
             for (int j = 1; j <= 6; ++j) {
                 const int k = (kept == N ? il : first) + j - 1; // the driver's column
@@ -427,41 +436,6 @@ TEST_F(Eigensolve, StatesBesideAnEnergyAreTheWholeSolvesNeighbours) {
         EXPECT_NEAR(listed(s.run.out, " maximum eigenvalue = "), whole.back() - c.shift, 1e-10) << s.run.out;
         EXPECT_NEAR(listed(s.run.out, " minimum eigenvalue = "), whole.front() - c.shift, 1e-10) << s.run.out;
     }
-}
-
-// A companion window named before an index-window solve is formed from that
-// solve's reduction and serves a later solve of the same matrix and window;
-// a matrix that differs in one entry is solved afresh.
-TEST_F(Eigensolve, CompanionWindowServesTheSameMatrixOnly) {
-    const int n = 24;
-    const auto h = hermitian(n, false);
-    auto other = h;
-    other(3, 7) += cplx(1e-4, 0);
-    other(7, 3) = std::conj(other(3, 7));
-    const auto exact = all_values(h);
-    const auto exact_other = all_values(other);
-    const farray<cplx, 2>* const seconds[] = {&h, &other};
-    for (const farray<cplx, 2>* second : seconds) {
-        sg::clear_companion_windows();
-        sg::expect_companion_window(3, 6);
-        const auto first = run(h, 3, "top", "LAPACK-ZHEEVX", true, "number", 3, 0, 0, n - 2, n);
-        ASSERT_FALSE(first.run.stopped()) << first.run.out;
-        const auto s = run(*second, 4, "bottom", "LAPACK-ZHEEVX", true, "number", 4, 0, 0, 3, 6);
-        ASSERT_FALSE(s.run.stopped()) << s.run.out;
-        const auto& e = second == &h ? exact : exact_other;
-        for (int j = 1; j <= 4; ++j) {
-            EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)], e[static_cast<std::size_t>(j + 1)], 1e-12)
-                << j;
-            EXPECT_LT(residual(*second, s.vectors, j, s.values[static_cast<std::size_t>(j - 1)]), 1e-11) << j;
-        }
-    }
-    // The eigenvalues of the two matrices differ by more than the tolerance,
-    // so a stale window would fail above.
-    double largest = 0;
-    for (int k = 3; k <= 6; ++k)
-        largest = std::max(largest, std::abs(exact[static_cast<std::size_t>(k - 1)] -
-                                             exact_other[static_cast<std::size_t>(k - 1)]));
-    EXPECT_GT(largest, 1e-9);
 }
 
 TEST_F(Eigensolve, TridiagonalDriverSolvesTridiagonalMatricesOnly) {
