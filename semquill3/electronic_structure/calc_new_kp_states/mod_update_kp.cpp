@@ -61,31 +61,7 @@ struct update_state {
     std::string separation_model;
     array2<double> pot_condm, pot_valm;
     std::vector<double> separationenergyedgev;
-    // The index window of the holes' solve of the same 8-band matrix, which
-    // the electrons' solve at each k vector forms and keeps for it.
-    std::optional<std::pair<int, int>> hole_window;
 };
-
-// The holes' index window when the holes of the cluster are solved later
-// with the same 8-band matrices and the same index-window driver.
-std::optional<std::pair<int, int>> hole_window_of(int num_qc, std::string_view solver, std::string_view kind,
-                                                  int N) {
-    if (solver != "LAPACK-ZHEEVX" || kind != "8x8") return std::nullopt;
-    int kp_flag = 0;
-    std::string size, carrier;
-    mod_setup_kp_parameters::get_which_kp(num_qc, kp_flag, size, carrier);
-    if (kp_flag != 1 || carrier != "bo") return std::nullopt;
-    const auto& holes = at1(qs::kpchargev, 2).qcv;
-    if (static_cast<int>(holes.size()) < num_qc || !at1(holes, num_qc).eigenvaluesv.allocated())
-        return std::nullopt;
-    const int n = at1(holes, num_qc).num_max_ev;
-    if (n < 1 || n > N) return std::nullopt;
-    namespace ck = mod_calculate_kp_eigenvalues;
-    const auto w =
-        ck::kp_solve_window("hl", ck::kp_spectrum_location("hl", 8, control_numeric::fullbanddensityl), N, n,
-                            control_numeric::brokengapl);
-    return std::pair{w.i_min, w.i_max};
-}
 
 // The boundary kinds of the simulated directions for a boundary variant.
 std::vector<std::string> boundary_kinds(const qs::kp_solution& rec, int num_qc, int dim_boundary,
@@ -142,7 +118,6 @@ void calculate_kp_par(update_state& u, farray<cplx, 2>& matrixm, int dim_boundar
                 for (int c = 1; c <= nb; ++c)
                     spinorm(f + c - 1, j, m) = rec.spinorm(c, j, m, dim_boundary, K_slot, kpar);
 
-    if (u.hole_window) mod_sg_1d::expect_companion_window(u.hole_window->first, u.hole_window->second);
     mod_calculate_kp_eigenvalues::calculate_kp_eigenvalues(id, G, u.num_qc, n, u.E_separate, u.chargec,
                                                            u.kind, kinds, verbose, matrixm, diagv,
                                                            eigenvaluev, spinorm);
@@ -312,9 +287,7 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
         stop("Error update_kp: No k.p states of this carrier in the cluster.");
     auto& rec = at1(records, num_qc);
     u.n_grid = gitter::dim_qrv(num_qc);
-    const int N = mod_setup_kp_mat::get_dim_kp_matrix(num_qc);
     u.num_ev = rec.num_max_ev;
-    if (u.charge == 1) u.hole_window = hole_window_of(num_qc, solver, kind, N);
     u.num_bc_sets = rec.num_bc_sets;
     const std::string discretization(fortran_text::trim(getcontrols::getkpdiscretization(dim)));
     discretize_kp_box::e_pot_shift = 0;

@@ -2,7 +2,6 @@
 #include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
-#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/get_control_numeric.hpp"
@@ -15,17 +14,12 @@
 #include "numerical_library/routines_for_eigensolver/hermitian_window.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <limits>
-#include <mutex>
 #include <new>
-#include <optional>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -63,11 +57,7 @@ struct driver_result {
     std::vector<double> z_real;
     int columns = 0; // columns of the vector block
     bool full_spectrum = false;
-    // A whole-spectrum driver that computed a window only: w(1) and column 1
-    // belong to eigenvalue number first_index.
-    bool window = false;
-    int first_index = 1;
-    double lowest = 0, highest = 0; // ends of the spectrum of a window solve
+    double lowest = 0, highest = 0; // ends of the spectrum of a whole solve
     lapack_int m = 0;
     lapack_int info = 0;
 
@@ -124,11 +114,9 @@ std::pair<int, int> beside_window(const states_beside& b, int below, int N) {
     return {std::max(il, 1), std::min(iu, N)};
 }
 
-// Which states of the whole spectrum the caller keeps: the index window
-// il .. iu, or with `beside` the states next to its energy, here `threshold`
-// in the units of the matrix.
+// The states beside an energy that the caller keeps of the whole spectrum,
+// `threshold` in the units of the matrix.
 struct wanted_states {
-    int il = 1, iu = 0;
     const states_beside* beside = nullptr;
     double threshold = 0;
 };
@@ -140,220 +128,6 @@ template <class T> hermitian_window::reduced<T>& thread_reduction() {
     return t;
 }
 
-// The wanted states of the dense standard problem in t.matrix() (N x N,
-// upper triangle read) through one reduction to tridiagonal form: the values
-// into r.w, the vectors into the columns of r.z_real or r.z_complex (T real
-// or complex). Returns LAPACK's info.
-template <class T>
-lapack_int window_of(int N, hermitian_window::reduced<T>& t, const wanted_states& want, double abstol,
-                     driver_result& r) {
-    lapack_int info = t.reduce(N);
-    if (info != 0) return info;
-    int il = want.il, iu = want.iu;
-    if (want.beside) {
-        std::tie(il, iu) = beside_window(*want.beside, t.count_below(want.threshold), N);
-        // The ends of the spectrum, which the listing of a whole solve names.
-        double end = 0;
-        info = t.pairs(1, 1, abstol, std::span(&end, 1), nullptr, N);
-        if (info == 0) r.lowest = end;
-        if (info == 0) info = t.pairs(N, N, abstol, std::span(&end, 1), nullptr, N);
-        if (info == 0) r.highest = end;
-        if (info != 0) return info;
-    }
-    r.window = true;
-    r.full_spectrum = false;
-    r.first_index = il;
-    r.columns = std::max(iu - il + 1, 0);
-    r.m = r.columns;
-    std::vector<T>& z = [&]() -> std::vector<T>& {
-        if constexpr (std::is_same_v<T, cplx>)
-            return r.z_complex;
-        else
-            return r.z_real;
-    }();
-    z.assign(at(N) * at(r.columns), T(0));
-    if (r.columns == 0) return 0;
-    return t.pairs(il, iu, abstol, r.w, z.data(), N);
-}
-
-// Whether every entry is real.
-bool all_real(std::span<const cplx> a) {
-    return std::all_of(a.begin(), a.end(), [](const cplx& v) { return v.imag() == 0.0; });
-}
-
-// The window solve of a dense Hermitian matrix, in real arithmetic when it
-// is real.
-lapack_int dense_window(int N, std::span<const cplx> a, const wanted_states& want, double abstol,
-                        driver_result& r) {
-    if (all_real(a)) {
-        auto& t = thread_reduction<double>();
-        t.matrix().resize(a.size());
-        std::transform(a.begin(), a.end(), t.matrix().begin(), [](const cplx& v) { return v.real(); });
-        return window_of(N, t, want, abstol, r);
-    }
-    auto& t = thread_reduction<cplx>();
-    t.matrix().assign(a.begin(), a.end());
-    return window_of(N, t, want, abstol, r);
-}
-
-// The banded problem H x = E B x (upper band storage, KA + 1 rows, B =
-// diag(b) positive) as the dense standard problem of B^(-1/2) H B^(-1/2),
-// upper triangle; its unit eigenvectors y give x = B^(-1/2) y, normalised
-// with B as the banded driver's are.
-template <class T>
-void scaled_dense(const farray<cplx, 2>& band, int ka, int N, std::span<const double> b, std::vector<T>& a) {
-    a.assign(at(N) * at(N), T(0));
-    for (int j = 1; j <= N; ++j)
-        for (int i = std::max(1, j - ka); i <= j; ++i) {
-            const cplx v = band(ka + 1 + i - j, j) / std::sqrt(at1(b, i) * at1(b, j));
-            if constexpr (std::is_same_v<T, cplx>)
-                at1(a, i + N * (j - 1)) = v;
-            else
-                at1(a, i + N * (j - 1)) = v.real();
-        }
-}
-
-// The window solve of the banded problem through its scaled dense form, in
-// real arithmetic when every entry is real; the vectors x = B^(-1/2) y.
-lapack_int band_window(const farray<cplx, 2>& band, int ka, int N, std::span<const double> b,
-                       const wanted_states& want, double abstol, driver_result& r) {
-    lapack_int info = 0;
-    if (all_real(band.flat())) {
-        auto& t = thread_reduction<double>();
-        scaled_dense(band, ka, N, b, t.matrix());
-        info = window_of(N, t, want, abstol, r);
-    } else {
-        auto& t = thread_reduction<cplx>();
-        scaled_dense(band, ka, N, b, t.matrix());
-        info = window_of(N, t, want, abstol, r);
-    }
-    for (int j = 1; j <= r.columns; ++j)
-        for (int i = 1; i <= N; ++i) {
-            const int k = i + N * (j - 1);
-            const double d = 1 / std::sqrt(at1(b, i));
-            if (r.z_complex.empty())
-                at1(r.z_real, k) *= d;
-            else
-                at1(r.z_complex, k) *= d;
-        }
-    return info;
-}
-
-// Two independent 64-bit hashes of every entry's bits: the identity of a
-// matrix for the store of companion windows.
-struct fingerprint {
-    std::uint64_t a = 0, b = 0;
-    int n = 0;
-    bool operator==(const fingerprint&) const = default;
-};
-
-fingerprint fingerprint_of(std::span<const cplx> m, int n) {
-    std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x9e3779b97f4a7c15ULL;
-    for (const cplx& v : m)
-        for (const double x : {v.real(), v.imag()}) {
-            const auto w = std::bit_cast<std::uint64_t>(x);
-            a = (a ^ w) * 0x100000001b3ULL;
-            b = std::rotl(b + w * 0xc2b2ae3d27d4eb4fULL, 31) * 0x9e3779b97f4a7c15ULL;
-        }
-    return {a, b, n};
-}
-
-// A window formed for a later solve of the same matrix.
-struct kept_window {
-    fingerprint matrix;
-    int il = 0, iu = 0;
-    std::vector<double> w;
-    std::vector<cplx> z; // N x (iu - il + 1)
-};
-
-struct companion_store {
-    std::mutex lock;
-    std::deque<kept_window> kept;
-    std::size_t bytes = 0;
-    static constexpr std::size_t limit = std::size_t{256} << 20;
-
-    void put(kept_window&& k) {
-        const std::lock_guard<std::mutex> guard(lock);
-        bytes += k.z.size() * sizeof(cplx);
-        kept.push_back(std::move(k));
-        while (bytes > limit && !kept.empty()) {
-            bytes -= kept.front().z.size() * sizeof(cplx);
-            kept.pop_front();
-        }
-    }
-    std::optional<kept_window> take(const fingerprint& f, int il, int iu) {
-        const std::lock_guard<std::mutex> guard(lock);
-        for (auto it = kept.begin(); it != kept.end(); ++it)
-            if (it->matrix == f && it->il == il && it->iu == iu) {
-                kept_window k = std::move(*it);
-                bytes -= k.z.size() * sizeof(cplx);
-                kept.erase(it);
-                return k;
-            }
-        return std::nullopt;
-    }
-    void clear() {
-        const std::lock_guard<std::mutex> guard(lock);
-        kept.clear();
-        bytes = 0;
-    }
-};
-
-companion_store& companions() {
-    static companion_store store;
-    return store;
-}
-
-// The companion window named for the next solve on this thread.
-thread_local std::optional<std::pair<int, int>> pending_companion;
-
-const run_state::registrar registered{[] {
-    companions().clear();
-    pending_companion.reset();
-}};
-
-// The index window il .. iu of a dense Hermitian matrix through the shared
-// reduction, with the companion window named before the call kept for the
-// later solve, or the window kept by an earlier solve of the same matrix.
-lapack_int zheevx_window(int N, std::span<const cplx> a, int il, int iu, double abstol,
-                         std::optional<std::pair<int, int>> companion, driver_result& r) {
-    const fingerprint f = fingerprint_of(a, N);
-    r.columns = iu - il + 1;
-    r.m = r.columns;
-    r.z_complex.assign(at(N) * at(r.columns), cplx(0));
-    if (std::optional<kept_window> k = companions().take(f, il, iu)) {
-        std::copy(k->w.begin(), k->w.end(), r.w.begin());
-        std::copy(k->z.begin(), k->z.end(), r.z_complex.begin());
-        return 0;
-    }
-    // The window, then the companion window of the same reduction.
-    const auto solve = [&](auto& t) -> lapack_int {
-        const lapack_int info = t.pairs(il, iu, abstol, r.w, r.z_complex.data(), N);
-        if (info != 0 || !companion) return info;
-        const auto [cl, cu] = *companion;
-        if (cl < 1 || cu < cl || cu > N) return 0;
-        kept_window k{f, cl, cu, std::vector<double>(at(cu - cl + 1)),
-                      std::vector<cplx>(at(N) * at(cu - cl + 1))};
-        if (t.pairs(cl, cu, abstol, k.w, k.z.data(), N) == 0) companions().put(std::move(k));
-        return 0;
-    };
-    // A narrow band (the k.p operator of a 1D grid couples neighbouring
-    // nodes only) through the band reduction and inverse iteration on the
-    // band, O(N kd^2) per pair; a band solve that fails leaves the window to
-    // the dense reduction.
-    const int kd = hermitian_window::half_bandwidth(N, a.data());
-    if (8 * kd <= N) {
-        static thread_local hermitian_window::banded b;
-        if (b.reduce(N, kd, a.data()) == 0 && solve(b) == 0) return 0;
-        std::fill(r.w.begin(), r.w.end(), 0.0);
-        std::fill(r.z_complex.begin(), r.z_complex.end(), cplx(0));
-    }
-    auto& t = thread_reduction<cplx>();
-    t.matrix().assign(a.begin(), a.end());
-    const lapack_int info = t.reduce(N);
-    return info != 0 ? info : solve(t);
-}
-
 void check_shape(const farray<cplx, 2>& H, int rows, int N, std::string_view solver) {
     if (H.extent(1) != rows || H.extent(2) != N || rows < 1) {
         out::print({"Error GetEigenvectorsStandard: HamiltonianMatrixM has the wrong shape for ", solver});
@@ -363,14 +137,6 @@ void check_shape(const farray<cplx, 2>& H, int rows, int N, std::string_view sol
 }
 
 } // namespace
-
-void expect_companion_window(int il, int iu) {
-    pending_companion = std::pair{il, iu};
-}
-
-void clear_companion_windows() {
-    companions().clear();
-}
 
 void checkeigenvalueorder(std::span<const double> ev, int n) {
     const int last = std::min(n, static_cast<int>(ev.size()));
@@ -504,68 +270,9 @@ void reset_result(int N, driver_result& r) {
     r.z_real.clear();
     r.columns = 0;
     r.full_spectrum = false;
-    r.window = false;
-    r.first_index = 1;
     r.m = 0;
     r.info = 0;
     r.w.assign(at(N), 0.0);
-}
-
-// Step 6, the window solves, which come first: true when one of them gave
-// the result. One that fails is not taken, and the driver named solves as
-// it would without them.
-bool window_solve(const request& q, const farray<cplx, 2>& H, std::span<const double> normV,
-                  const std::vector<double>& hamband_real, std::optional<std::pair<int, int>> companion,
-                  const wanted_states& want, driver_result& r) {
-    const int N = q.N;
-    const std::string& solver = q.solver;
-    const bool partial = want.beside != nullptr || q.values < N;
-    if (solver == "LAPACK-ZHEEVX" && q.range == 'I' && q.IL >= 1 && q.IL <= q.IU && q.IU <= N) {
-        check_shape(H, N, N, solver);
-        r.info = zheevx_window(N, H.flat(), q.IL, q.IU, q.abstol, companion, r);
-    } else if (solver == "LAPACK-ZHEEV" && partial) {
-        check_shape(H, N, N, solver);
-        r.info = dense_window(N, H.flat(), want, q.abstol, r);
-    } else if (solver == "LAPACK-DSYEV" && partial) {
-        check_shape(H, N, N, solver);
-        auto& t = thread_reduction<double>();
-        t.matrix().assign(hamband_real.begin(), hamband_real.end());
-        r.info = window_of(N, t, want, q.abstol, r);
-    } else if (solver == "LAPACK-ZHBGV" && partial && H.extent(1) > 2 &&
-               static_cast<int>(normV.size()) >= N &&
-               std::all_of(normV.begin(), normV.begin() + N, [](double b) { return b > 0; })) {
-        // A band wider than one: the dense reduction of the scaled matrix
-        // costs less than the band reduction that forms its transformation.
-        const int ka = H.extent(1) - 1;
-        check_shape(H, ka + 1, N, solver);
-        r.info = band_window(H, ka, N, normV, want, q.abstol, r);
-    } else if (solver == "LAPACK-ZHBGV" && q.values < N && !want.beside) {
-        // A tridiagonal band: the index window of the band driver, which
-        // then forms no transformation worth the name.
-        const int ka = H.extent(1) - 1;
-        check_shape(H, ka + 1, N, solver);
-        std::vector<cplx> ab = band_copy(H);
-        std::vector<cplx> bb = complex_diagonal(normV, N);
-        r.window = true;
-        r.first_index = want.il;
-        r.columns = std::max(want.iu - want.il + 1, 0);
-        r.z_complex.assign(at(N) * at(std::max(r.columns, 1)), cplx(0));
-        std::vector<cplx> work(at(N)), qm(at(N) * at(N));
-        std::vector<double> rwork(at(7 * N));
-        std::vector<lapack_int> iwork(at(5 * N), 0), ifail(at(N), 0);
-        if (r.columns > 0)
-            r.info = LAPACKE_zhbgvx_work(LAPACK_COL_MAJOR, 'V', 'I', 'U', N, ka, 0, ab.data(), ka + 1,
-                                         bb.data(), 1, qm.data(), N, q.Emin, q.Emax, want.il, want.iu,
-                                         q.abstol, &r.m, r.w.data(), r.z_complex.data(), N, work.data(),
-                                         rwork.data(), iwork.data(), ifail.data());
-    } else {
-        return false;
-    }
-    if (r.info == 0) return true;
-    out::print({" Warning GetEigenvectorsStandard: the window solve failed (info = ",
-                static_cast<int>(r.info), "); ", solver, " solves instead."});
-    reset_result(N, r);
-    return false;
 }
 
 // Step 6, the drivers named. Workspaces come from the drivers' own queries.
@@ -832,34 +539,31 @@ void copy_out(const request& q, const wanted_states& want, driver_result& r, std
               farray<cplx, 2>& eigenvectorsM) {
     const int N = q.N, values = q.values, IL = q.IL;
     const int out_columns = eigenvectorsM.extent(2);
-    const bool whole_driver = r.full_spectrum || r.window;
+    const bool whole_driver = r.full_spectrum;
     if (whole_driver && want.beside && r.info == 0) {
         // The states beside the energy, as a window from eigenvalue il on.
-        int il = r.first_index, iu = r.first_index + r.columns - 1;
-        if (r.full_spectrum) {
-            const auto below =
-                std::count_if(r.w.begin(), r.w.begin() + N, [&](double e) { return e < want.threshold; });
-            std::tie(il, iu) = beside_window(*want.beside, static_cast<int>(below), N);
-            r.lowest = at1(r.w, 1);
-            r.highest = at1(r.w, N);
-        }
+        const auto below =
+            std::count_if(r.w.begin(), r.w.begin() + N, [&](double e) { return e < want.threshold; });
+        const auto [il, iu] = beside_window(*want.beside, static_cast<int>(below), N);
+        r.lowest = at1(r.w, 1);
+        r.highest = at1(r.w, N);
         const int m = std::max(iu - il + 1, 0);
         for (int j = 1; j <= std::min(m, values); ++j)
-            at1(eigenvaluesV, j) = at1(r.w, il - r.first_index + j);
+            at1(eigenvaluesV, j) = at1(r.w, il - 1 + j);
         for (int j = 1; j <= std::min(m, out_columns); ++j)
             for (int i = 1; i <= N; ++i)
-                eigenvectorsM(i, j) = r.vector(N, i, il - r.first_index + j);
+                eigenvectorsM(i, j) = r.vector(N, i, il - 1 + j);
         r.m = m;
     } else if (whole_driver) {
         r.m = N;
         const int first = values == N ? 1 : IL;
         const int count = values == N ? N : std::min({q.num_ev_eff, values, N - IL + 1});
         for (int j = 1; j <= count; ++j)
-            at1(eigenvaluesV, j) = at1(r.w, first + j - r.first_index);
+            at1(eigenvaluesV, j) = at1(r.w, first + j - 1);
         const int vectors = values == N ? std::min(out_columns, N) : std::min(count, out_columns);
         for (int j = 1; j <= vectors; ++j)
             for (int i = 1; i <= N; ++i)
-                eigenvectorsM(i, j) = r.vector(N, i, first + j - r.first_index);
+                eigenvectorsM(i, j) = r.vector(N, i, first + j - 1);
     } else {
         const int found = std::clamp(static_cast<int>(r.m), 0, N);
         for (int j = 1; j <= std::min(values, N); ++j)
@@ -885,7 +589,7 @@ void check_and_report(const request& q, const states_beside* beside, const drive
         out::print({"Stopped after diagonalization of matrix."});
         stop();
     }
-    const bool beside_window_returned = (r.full_spectrum || r.window) && beside;
+    const bool beside_window_returned = r.full_spectrum && beside;
     if (q.interval != "energy" && num_ev_found < q.num_ev_eff && !beside_window_returned) {
         out::write("(A)", {" Error GetEigenvectorsStandard: Too many eigenvalues requested!"});
         out::write("(A,I5,A,I5)", {"  no. of eigenvalues requested >  no. of eigenvalues found: ",
@@ -928,8 +632,6 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                              const feast_controls& controls) {
     (void)matrix_id; // the band width is read from the band storage itself
     const int debug = system_specific_module::debuglevel;
-    // A companion window named for this solve serves this solve only.
-    const std::optional<std::pair<int, int>> companion = std::exchange(pending_companion, std::nullopt);
     clear_outputs(N, num_ev_found, eigenvaluesV, eigenvectorsM);
     request q;
     q.N = N;
@@ -969,10 +671,7 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     wanted_states want;
     want.beside = beside;
     if (beside) want.threshold = beside->energy + q.shift;
-    want.il = q.values == N ? 1 : q.IL;
-    want.iu = q.values == N ? N : q.IL + std::min({q.num_ev_eff, q.values, N - q.IL + 1}) - 1;
-    if (!window_solve(q, HamiltonianMatrixM, normV, hamband_real, companion, want, r))
-        driver_solve(q, HamiltonianMatrixM, normV, hamband_real, r);
+    driver_solve(q, HamiltonianMatrixM, normV, hamband_real, r);
 
     copy_out(q, want, r, eigenvaluesV, eigenvectorsM);
     num_ev_found = static_cast<int>(r.m);

@@ -30,15 +30,10 @@
 namespace sq3::mod_sg_1d {
 
 //
-// The drivers of the whole spectrum ("lapack", "laband") compute only the
-// states the caller keeps: with fewer value slots than N the window of
-// num_ev states, with `beside` the states next to a separation energy (see
-// there); the dense standard problem (the banded one scaled by B^(-1/2)) is
-// reduced to tridiagonal form once and only the pairs of the window are
-// formed, in real arithmetic when every entry is real. The banded form of a
-// tridiagonal matrix keeps its band driver for an index window. The
-// eigenvalues are those of the whole-spectrum driver within rounding, every
-// vector the same state up to its phase.
+// The drivers of the whole spectrum ("lapack", "laband") solve the whole
+// problem they are given, whatever part of it the caller keeps: the states
+// kept inside a degenerate level are the driver's own, which the per-state
+// outputs write.
 
 // The states a caller keeps of a whole-spectrum solve when it reads them
 // from one side of a separation energy: the `count` lowest eigenvalues at or
@@ -88,21 +83,6 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                              const feast_controls& controls = {cutoff_controls,
                                                                "'schroedinger-1band-ev-solv' / "
                                                                "'schroedinger-kp-ev-solv'"});
-
-// One reduction for two index windows of one matrix. A caller that will
-// solve the same matrix again for another index window (the second carrier
-// of an 8-band model at the same k) names that window before the first
-// solve: the next "LAPACK-ZHEEVX" index-window solve on this thread then
-// also forms the pairs of the companion window from its reduction and keeps
-// them, and the later "LAPACK-ZHEEVX" solve of a matrix with the same
-// entries (bit for bit) and that window takes them instead of solving again,
-// on any thread. Every index-window solve of that driver takes the same path
-// (one Householder reduction, bisection and inverse iteration), so a kept
-// window is what the later solve would have computed. A kept window is
-// taken once; the store holds at most 256 MB and drops the oldest beyond it.
-void expect_companion_window(int il, int iu);
-// Empties the store of kept windows (the run's reset calls it).
-void clear_companion_windows();
 
 // After a solve that found fewer states than asked for: the line that gives
 // the counts it serves, 1 .. found.

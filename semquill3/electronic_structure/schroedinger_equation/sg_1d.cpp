@@ -294,15 +294,22 @@ template <class T> class state_normaliser {
 // solver's vectors in the output array itself (N rows, the wanted num_ev
 // columns first) and are normalised there, column by column; holes then
 // turn the column order round.
+//
+// The line of the eigenvalue range names what the dense solve of the same
+// solver lists: "lapack" lists all N eigenvalues, so its ends are the lowest
+// and the highest of the whole spectrum (the one the window does not reach
+// comes by bisection of the same matrix); the index-window drivers list the
+// window.
 template <class T>
-void tridiagonal_states(int N, int num_ev, bool electrons, const operator_1d& a,
+void tridiagonal_states(int N, int num_ev, bool electrons, bool whole_spectrum, const operator_1d& a,
                         const std::vector<double>& diagv, state_normaliser<T>& normaliser,
                         std::span<double> eigenvaluesV, farray<T, 2>& eigenfunctionsM) {
     constexpr bool real_states = std::is_same_v<T, double>;
     memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * num_ev, "REAL",
                                           "Allocate N x num_ev eigenvector matrix:");
     struct tridiagonal_work {
-        std::vector<double> d, e, w;
+        std::vector<double> d, e, w, far, bisect_work;
+        std::vector<lapack_int> block, split, bisect_iwork;
         tridiagonal_window::driver_scratch<double> z;
         tridiagonal_window::workspace window;
     };
@@ -314,6 +321,25 @@ void tridiagonal_states(int N, int num_ev, bool electrons, const operator_1d& a,
         if (i < N) t.e[at(i - 1)] = a.upper_real[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i)];
     }
     const int il = electrons ? 1 : N - num_ev + 1, iu = electrons ? num_ev : N;
+    // The end of the spectrum beyond the window, before the solve overwrites
+    // d and e. A matrix whose bisection fails (entries that are not numbers)
+    // lists the window, and the solve reports what follows.
+    double far_end = 0;
+    bool far_end_needed = whole_spectrum && (electrons ? iu < N : il > 1);
+    if (far_end_needed) {
+        const lapack_int k = electrons ? N : 1;
+        lapack_int m = 0, nsplit = 0;
+        t.far.assign(at(N), 0.0);
+        t.block.assign(at(N), 0);
+        t.split.assign(at(N), 0);
+        t.bisect_work.assign(at(4 * N), 0.0);
+        t.bisect_iwork.assign(at(3 * N), 0);
+        const lapack_int info = LAPACKE_dstebz_work(
+            'I', 'E', N, 0.0, 0.0, k, k, 2.0 * LAPACKE_dlamch('S'), t.d.data(), t.e.data(), &m, &nsplit,
+            t.far.data(), t.block.data(), t.split.data(), t.bisect_work.data(), t.bisect_iwork.data());
+        far_end_needed = info == 0 && m == 1 && std::isfinite(t.far[0]);
+        far_end = t.far[0];
+    }
     t.w.assign(at(N), 0.0);
     double* z = nullptr;
     if constexpr (real_states)
@@ -330,7 +356,12 @@ void tridiagonal_states(int N, int num_ev, bool electrons, const operator_1d& a,
         stop();
     }
     const std::span<const double> values(t.w.data(), at(found));
-    detail::print_eigenvalue_range(values);
+    if (far_end_needed) {
+        const double ends[2] = {electrons ? t.w[0] : far_end, electrons ? far_end : t.w[at(found - 1)]};
+        detail::print_eigenvalue_range(ends);
+    } else {
+        detail::print_eigenvalue_range(values);
+    }
     checkeigenvalueorder(values, found);
     for (int j = 1; j <= num_ev; ++j) {
         const int from = electrons ? j : found - j + 1;
@@ -450,8 +481,8 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
     // highest descending) and normalise.
     state_normaliser<T> normaliser(N, st.diagv, st.normv, st.column, eigenfunctionsM);
     if (tridiagonal) {
-        tridiagonal_states(N, num_ev, carrier.electrons, st.a, st.diagv, normaliser, eigenvaluesV,
-                           eigenfunctionsM);
+        tridiagonal_states(N, num_ev, carrier.electrons, solver == "lapack", st.a, st.diagv, normaliser,
+                           eigenvaluesV, eigenfunctionsM);
     } else if constexpr (real_states) {
         stop("Error sg_1D: real states come from the tridiagonal solve only.");
     } else {

@@ -10,6 +10,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
+#include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 
 #include <gtest/gtest.h>
@@ -211,11 +212,9 @@ TEST_F(Eigensolve, BandedGeneralisedProblemMatchesTheScaledDenseOne) {
         " Error GetEigenvectorsStandard: Real, banded LAPACK solver not implemented yet but possible."));
 }
 
-// The whole-spectrum drivers asked for a window compute that window only
-// (the dense reduction, the scaled dense form of a wide band, the band
-// driver of a tridiagonal band, real arithmetic for real entries): the same
-// eigenvalues and the same states as their whole solve, the banded ones
-// normalised with B.
+// The whole-spectrum drivers asked for a window give the same eigenvalues
+// and the same states as their whole solve, the banded ones normalised
+// with B.
 TEST_F(Eigensolve, WindowOfAWholeSpectrumDriverIsTheWholeSolvesStates) {
     const int n = 40;
     const struct {
@@ -260,6 +259,125 @@ TEST_F(Eigensolve, WindowOfAWholeSpectrumDriverIsTheWholeSolvesStates) {
                                s.vectors(i, j);
                 EXPECT_NEAR(std::abs(overlap), 1.0, 1e-10)
                     << c.solver << " kd " << c.kd << " " << location << j;
+            }
+        }
+    }
+}
+
+// Every driver keeps its own states inside a degenerate level, whatever part
+// of the spectrum the caller keeps: the pairs of a time-reversal doubled
+// matrix (each level twofold, as a Kramers pair of the k.p models) come
+// back as the named LAPACK driver gives them on the whole matrix, column by
+// column, for a caller that keeps a few states and for one that keeps all.
+// The per-state outputs (spin shares, dipoles) read these vectors.
+TEST_F(Eigensolve, DriversKeepTheirOwnStatesInsideDegenerateLevels) {
+    const int n = 30, N = 2 * n;
+    // A complex Hermitian tridiagonal block and its conjugate, either
+    // interleaved (two spin rows per node: half bandwidth 2) or stacked (a
+    // tridiagonal matrix that splits in two).
+    const auto doubled = [&](bool interleaved, bool real) {
+        farray<cplx, 2> h({N, N}, cplx(0));
+        for (int i = 1; i <= n; ++i)
+            for (int j = i; j <= std::min(i + 1, n); ++j) {
+                const cplx a = i == j ? cplx(0.05 * i + 0.3 * std::sin(0.9 * i))
+                                      : cplx(-0.4 - 0.01 * i, real ? 0.0 : 0.15 + 0.002 * i);
+                for (int s = 0; s < 2; ++s) {
+                    const cplx v = s == 0 ? a : std::conj(a);
+                    const int r = interleaved ? 2 * i - 1 + s : i + s * n,
+                              c = interleaved ? 2 * j - 1 + s : j + s * n;
+                    h(r, c) = v;
+                    h(c, r) = std::conj(v);
+                }
+            }
+        return h;
+    };
+    const auto band_of = [&](const farray<cplx, 2>& h, int kd) {
+        farray<cplx, 2> b({kd + 1, N}, cplx(0));
+        for (int j = 1; j <= N; ++j)
+            for (int i = std::max(1, j - kd); i <= j; ++i)
+                b(kd + 1 + i - j, j) = h(i, j);
+        return b;
+    };
+    // The weights of B belong to the nodes, alike for both rows of a node.
+    const auto weights_of = [&](bool interleaved) {
+        std::vector<double> w(static_cast<std::size_t>(N));
+        for (int i = 1; i <= N; ++i)
+            w[static_cast<std::size_t>(i - 1)] = 0.8 + 0.01 * (interleaved ? (i + 1) / 2 : (i - 1) % n + 1);
+        return w;
+    };
+    const double abstol = 2 * LAPACKE_dlamch('S');
+    const struct {
+        std::string solver;
+        bool interleaved, real;
+        int kd;               // band storage of the banded driver, 0: full matrix
+        std::string location; // of the num_ev = 6 states kept, or "number"
+    } cases[] = {
+        {"lapack", true, false, 0, "bottom"},
+        {"lapack", true, false, 0, "top"},
+        {"lapack", true, true, 0, "bottom"},
+        {"laband", true, false, 2, "bottom"},
+        {"laband", true, false, 2, "top"},
+        {"laband", false, false, 1, "bottom"},
+        {"LAPACK-ZHEEVX", true, false, 0, "bottom"},
+        {"LAPACK-ZHEEVX", true, false, 0, "top"},
+        {"LAPACK-ZHEEVX", false, false, 0, "bottom"},
+        {"LAPACK-ZHEEVX", true, false, 0, "number"},
+    };
+    for (const auto& c : cases) {
+        const farray<cplx, 2> h = doubled(c.interleaved, c.real);
+        const bool banded = c.kd > 0, x_driver = c.solver == "LAPACK-ZHEEVX";
+        const farray<cplx, 2> m = banded ? band_of(h, c.kd) : h;
+        const std::vector<double> b =
+            banded ? weights_of(c.interleaved) : std::vector<double>(static_cast<std::size_t>(N), 1.0);
+        // "number": states 21 .. 26 in the middle of the spectrum.
+        const int il = c.location == "bottom" ? 1 : c.location == "top" ? N - 5 : 21, iu = il + 5;
+        // The named driver on the whole problem, called here directly.
+        std::vector<double> w(static_cast<std::size_t>(N));
+        std::vector<cplx> z(static_cast<std::size_t>(N * N));
+        lapack_int info = 0, found = 0;
+        if (x_driver) {
+            std::vector<cplx> a(h.flat().begin(), h.flat().end());
+            std::vector<lapack_int> ifail(static_cast<std::size_t>(N));
+            info = LAPACKE_zheevx(LAPACK_COL_MAJOR, 'V', 'I', 'U', N, a.data(), N, 0, 0, il, iu, abstol,
+                                  &found, w.data(), z.data(), N, ifail.data());
+        } else if (banded) {
+            std::vector<cplx> ab(m.flat().begin(), m.flat().end()), bb(b.begin(), b.end());
+            info = LAPACKE_zhbgv(LAPACK_COL_MAJOR, 'V', 'U', N, c.kd, 0, ab.data(), c.kd + 1, bb.data(), 1,
+                                 w.data(), z.data(), N);
+        } else if (c.real) {
+            std::vector<double> a;
+            for (const cplx& v : h.flat())
+                a.push_back(v.real());
+            info = LAPACKE_dsyev(LAPACK_COL_MAJOR, 'V', 'U', N, a.data(), N, w.data());
+            std::copy(a.begin(), a.end(), z.begin());
+        } else {
+            z.assign(h.flat().begin(), h.flat().end());
+            info = LAPACKE_zheev(LAPACK_COL_MAJOR, 'V', 'U', N, z.data(), N, w.data());
+        }
+        ASSERT_EQ(info, 0) << c.solver;
+        // The first column of the driver's block that the caller's column 1 is.
+        const int first = x_driver ? 1 : il;
+        // Levels twofold: the pairs lie far closer than their spacing.
+        EXPECT_LT(std::abs(w[static_cast<std::size_t>(first)] - w[static_cast<std::size_t>(first - 1)]), 1e-9)
+            << c.solver;
+        for (const int kept : {6, N}) {
+            if (x_driver && kept == N) continue;
+            const std::string interval = c.location == "number" ? "number" : "default";
+            const auto s =
+                run(m, kept == N ? N : 6, c.location, c.solver, !c.real, interval, kept, 0, 0, il, iu, b);
+            ASSERT_FALSE(s.run.stopped()) << c.solver << s.run.out;
+            for (int j = 1; j <= 6; ++j) {
+                const int k = (kept == N ? il : first) + j - 1; // the driver's column
+                const int col = kept == N ? il + j - 1 : j;     // the caller's
+                EXPECT_NEAR(s.values[static_cast<std::size_t>(col - 1)], w[static_cast<std::size_t>(k - 1)],
+                            1e-12)
+                    << c.solver;
+                double worst = 0;
+                for (int i = 1; i <= N; ++i)
+                    worst = std::max(worst, std::abs(s.vectors(i, col) -
+                                                     z[static_cast<std::size_t>((i - 1) + N * (k - 1))]));
+                EXPECT_LT(worst, 1e-10)
+                    << c.solver << " kd " << c.kd << " " << c.location << " kept " << kept << " state " << j;
             }
         }
     }
@@ -318,41 +436,6 @@ TEST_F(Eigensolve, StatesBesideAnEnergyAreTheWholeSolvesNeighbours) {
         EXPECT_NEAR(listed(s.run.out, " maximum eigenvalue = "), whole.back() - c.shift, 1e-10) << s.run.out;
         EXPECT_NEAR(listed(s.run.out, " minimum eigenvalue = "), whole.front() - c.shift, 1e-10) << s.run.out;
     }
-}
-
-// A companion window named before an index-window solve is formed from that
-// solve's reduction and serves a later solve of the same matrix and window;
-// a matrix that differs in one entry is solved afresh.
-TEST_F(Eigensolve, CompanionWindowServesTheSameMatrixOnly) {
-    const int n = 24;
-    const auto h = hermitian(n, false);
-    auto other = h;
-    other(3, 7) += cplx(1e-4, 0);
-    other(7, 3) = std::conj(other(3, 7));
-    const auto exact = all_values(h);
-    const auto exact_other = all_values(other);
-    const farray<cplx, 2>* const seconds[] = {&h, &other};
-    for (const farray<cplx, 2>* second : seconds) {
-        sg::clear_companion_windows();
-        sg::expect_companion_window(3, 6);
-        const auto first = run(h, 3, "top", "LAPACK-ZHEEVX", true, "number", 3, 0, 0, n - 2, n);
-        ASSERT_FALSE(first.run.stopped()) << first.run.out;
-        const auto s = run(*second, 4, "bottom", "LAPACK-ZHEEVX", true, "number", 4, 0, 0, 3, 6);
-        ASSERT_FALSE(s.run.stopped()) << s.run.out;
-        const auto& e = second == &h ? exact : exact_other;
-        for (int j = 1; j <= 4; ++j) {
-            EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)], e[static_cast<std::size_t>(j + 1)], 1e-12)
-                << j;
-            EXPECT_LT(residual(*second, s.vectors, j, s.values[static_cast<std::size_t>(j - 1)]), 1e-11) << j;
-        }
-    }
-    // The eigenvalues of the two matrices differ by more than the tolerance,
-    // so a stale window would fail above.
-    double largest = 0;
-    for (int k = 3; k <= 6; ++k)
-        largest = std::max(largest, std::abs(exact[static_cast<std::size_t>(k - 1)] -
-                                             exact_other[static_cast<std::size_t>(k - 1)]));
-    EXPECT_GT(largest, 1e-9);
 }
 
 TEST_F(Eigensolve, TridiagonalDriverSolvesTridiagonalMatricesOnly) {

@@ -74,6 +74,12 @@ result solve(const grid& g, int num_ev, const std::string& bnd, const std::strin
     return r;
 }
 
+// The number that follows `caption` on its line of the output.
+double listed(const std::string& out, const std::string& caption) {
+    const auto at = out.find(caption);
+    return at == std::string::npos ? std::nan("") : std::stod(out.substr(at + caption.size()));
+}
+
 // The grid weights of the norm: half cells at both ends.
 std::vector<double> weights(const grid& g) {
     const int N = g.n();
@@ -124,9 +130,16 @@ TEST_F(Sg1d, InfiniteWellConvergesAtSecondOrder) {
             norm += std::norm(coarse.psi(i, 1)) * w[static_cast<std::size_t>(i - 1)];
         EXPECT_NEAR(norm, 1.0, 1e-12);
         EXPECT_GT(coarse.psi(1, 1).real() * coarse.psi(50, 1).real(), 0.0);
-        EXPECT_TRUE(
-            has_line(coarse.run.out,
-                     sq3::out::sformat("(A,EN22.12,A)", {" maximum eigenvalue = ", coarse.E[2], " [eV]"})));
+        // The range line: the index-window drivers list their window, "lapack"
+        // the whole spectrum, whose top is the discrete well's state N.
+        if (solver != "lapack") {
+            EXPECT_TRUE(has_line(coarse.run.out, sq3::out::sformat("(A,EN22.12,A)", {" maximum eigenvalue = ",
+                                                                                     coarse.E[2], " [eV]"})));
+        } else {
+            const double top = 2 * t0 / m * (1 - std::cos(99 * pi / 100));
+            EXPECT_NEAR(listed(coarse.run.out, " maximum eigenvalue = "), top, 1e-10 * top) << coarse.run.out;
+        }
+        EXPECT_NEAR(listed(coarse.run.out, " minimum eigenvalue = "), coarse.E[0], 1e-12) << solver;
     }
 }
 
@@ -219,6 +232,13 @@ TEST_F(Sg1d, TridiagonalPathEqualsTheDenseSolve) {
                                 ratio * std::abs(vectors(i, d)), 1e-8)
                         << bnd << charge << j;
             }
+            // "lapack" lists every eigenvalue: the range line names both ends
+            // of the whole spectrum, the one beyond the kept states included.
+            const double top = dense.back(), bottom = dense.front();
+            EXPECT_NEAR(listed(r.run.out, " maximum eigenvalue = "), top, 1e-10 * std::abs(top))
+                << bnd << charge;
+            EXPECT_NEAR(listed(r.run.out, " minimum eigenvalue = "), bottom, 1e-10 * std::abs(bottom))
+                << bnd << charge;
         }
 }
 
