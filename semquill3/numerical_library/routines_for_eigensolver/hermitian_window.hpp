@@ -50,37 +50,6 @@ template <class T> class reduced {
     std::vector<double> d_, e_;
 };
 
-// The same windows of a complex Hermitian band matrix, in O(n kd^2) per
-// pair where the dense reduction costs O(n^3): the band is reduced to
-// tridiagonal form without forming the transformation (zhbtrd), bisection
-// gives the eigenvalues of the window (dstebz), and inverse iteration on the
-// band (an LU factorisation of A - w I per value, zgbtrf and zgbtrs) gives
-// their vectors, each orthogonalised against the earlier vectors of its
-// cluster of close values (a Kramers pair in particular). A pair is accepted
-// only when its residual |A z - w z| is small against |A| and the vectors of
-// the window are orthogonal within 1e-12; a positive info otherwise, and the
-// caller then takes the dense path.
-class banded {
-  public:
-    // The band of half width kd (0 <= kd < n) of the n x n column-major
-    // matrix a; its upper triangle is read, nothing beyond the band.
-    int reduce(int n, int kd, const std::complex<double>* a);
-
-    int order() const { return n_; }
-    int count_below(double x) const;
-    int pairs(int il, int iu, double abstol, std::span<double> w, std::complex<double>* z, int ldz);
-
-  private:
-    int n_ = 0, kd_ = 0;
-    std::vector<std::complex<double>> band_, work_; // upper band storage, (kd + 1) x n
-    std::vector<std::complex<double>> lu_;          // band LU storage, (3 kd + 1) x n
-    std::vector<double> d_, e_;
-};
-
-// The half bandwidth of the n x n column-major matrix a: the largest j - i
-// of a nonzero entry (i, j) of its upper triangle.
-int half_bandwidth(int n, const std::complex<double>* a);
-
 extern template class reduced<double>;
 extern template class reduced<std::complex<double>>;
 
