@@ -1329,27 +1329,34 @@ TEST_F(InputSizes, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
         // The tables take the k.p points at the steps pi / (a numky): other k
         // ranges gave a mobility of -1.4e-2 (1e-3), 0 (0) or 8.4e11 cm^2/Vs
         // (1e3) with exit 0, and a negative range ran on silently.
-        {"mc_kp_gaas_qw_1d.in",
-         " k-range                              = 0.3857d0",
-         " k-range                              = 1d-3",
-         {" Error MonteCarlo: the k range of the k.p states does not fit the Monte Carlo tables.",
-          " k-range =   1.0000E-03 [1/Angstrom]", " Line:           88", " Specifier: k-range"}},
-        {"mc_kp_gaas_qw_1d.in",
-         " k-range                              = 0.3857d0",
-         " k-range                              = 0d0",
-         {" k-range =   0.0000E+00 [1/Angstrom]", " Line:           88"}},
-        {"mc_kp_gaas_qw_1d.in",
-         " k-range                              = 0.3857d0",
-         " k-range                              = -0.3857d0",
-         {" k-range =  -3.8570E-01 [1/Angstrom]", " Line:           88"}},
-        {"mc_kp_gaas_qw_1d.in",
-         " k-range                              = 0.3857d0",
-         " k-range                              = 1d3",
-         {" k-range =   1.0000E+03 [1/Angstrom]",
-          " so the k range must be  0.385708 [1/Angstrom] within 1 %, positive and below the zone edge 2 pi "
-          "/ a "
-          "=  1.157124 [1/Angstrom].",
-          " Line:           88"}},
+        // The stop comes after the k.p states, whose named dense solve holds
+        // the whole matrix and its vectors (57 MB of memory).
+        {.example = "mc_kp_gaas_qw_1d.in",
+         .from = " k-range                              = 0.3857d0",
+         .to = " k-range                              = 1d-3",
+         .lines = {" Error MonteCarlo: the k range of the k.p states does not fit the Monte Carlo tables.",
+                   " k-range =   1.0000E-03 [1/Angstrom]", " Line:           88", " Specifier: k-range"},
+         .max_rss_kib = 100 * 1024},
+        {.example = "mc_kp_gaas_qw_1d.in",
+         .from = " k-range                              = 0.3857d0",
+         .to = " k-range                              = 0d0",
+         .lines = {" k-range =   0.0000E+00 [1/Angstrom]", " Line:           88"},
+         .max_rss_kib = 100 * 1024},
+        {.example = "mc_kp_gaas_qw_1d.in",
+         .from = " k-range                              = 0.3857d0",
+         .to = " k-range                              = -0.3857d0",
+         .lines = {" k-range =  -3.8570E-01 [1/Angstrom]", " Line:           88"},
+         .max_rss_kib = 100 * 1024},
+        {.example = "mc_kp_gaas_qw_1d.in",
+         .from = " k-range                              = 0.3857d0",
+         .to = " k-range                              = 1d3",
+         .lines = {" k-range =   1.0000E+03 [1/Angstrom]",
+                   " so the k range must be  0.385708 [1/Angstrom] within 1 %, positive and below the zone "
+                   "edge 2 pi "
+                   "/ a "
+                   "=  1.157124 [1/Angstrom].",
+                   " Line:           88"},
+         .max_rss_kib = 100 * 1024},
         // A position that the search for the nearest material point does
         // not reach (from 1e5 nm on along every axis) has no material.
         {"mc_kp_gaas_qw_1d.in",
