@@ -8,6 +8,7 @@
 #include "sq3_run_fixture.hpp"
 
 #include "column_rows.hpp"
+#include "sanitizer.hpp"
 #include "sq3_bar_diode.hpp"
 #include "sq3_conservation_lines.hpp"
 #include "sq3_si_diode_1d.hpp"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 using test_support::first_column;
@@ -984,7 +986,12 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
         "matrix, its rows scaled and reordered, preconditioned by their band LU or incomplete LU "
         "factorisation, and this Newton solve again.";
     const std::string maxits = " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.";
-    for (const char* method : {"couple-all-true", "couple-all-true-aniso"}) {
+    // The checked build runs the seven-point stencil's bar only: each bar
+    // takes some 1000 s of processor time there, and the anisotropic
+    // stencil's bar goes through the same Newton and the same switches.
+    std::vector<const char*> methods{"couple-all-true"};
+    if (!test_support::sanitized_build) methods.push_back("couple-all-true-aniso");
+    for (const char* method : methods) {
         SCOPED_TRACE(method);
         fs::remove_all(dir / "output");
         const auto r = run(long_bar(method, 249));
