@@ -353,7 +353,8 @@ bool mobility_reads_field(int cell) {
 }
 
 void place_mobility_entry(std::string_view model, std::string_view material, bool electrons) {
-    const std::string keyword = "$" + std::string(model);
+    std::string keyword = "$";
+    keyword += model;
     const std::string specifier = electrons ? "n-mu-lattice-temp" : "p-mu-lattice-temp";
     namespace be = block_entries;
     entry_place at = mobility_entry(keyword, be::source::input_file, material, specifier);

@@ -806,6 +806,10 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
             fn::newton_corr_coupled(p, xv, f, solves);
         };
     };
+    // The rounding floors of the rows at the last evaluation of F.
+    const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
+        std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
+    };
     // The Newton on F itself, tolf the residual bound: Newton-1 with tolmin
     // a hundredth of it and the line search on 1/2 |F|^2, its floor tests
     // taking each row's rounding floor with every level counted at least at
@@ -823,9 +827,6 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
         if (method == "Newton-3")
             return mod_newton3::newton3(x, check, iterations, cn::newtonmaxlinesearchsteps, tolerance,
                                         fn::calculate_functional_coupled, correction_with(solves));
-        const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
-            std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
-        };
         const auto r = newton_common::with_floor(fn::calculate_functional_coupled, noise, x.size());
         return mod_newton::newton(x, check, iterations, tolerance, 0.01 * tolerance, stepmax, 1.0e-4,
                                   r.functional, correction_with(solves), fn::calc_grad_coupled,
@@ -853,9 +854,6 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
         row_weights(x, tolerance, level_scale, weights, at_start);
         out::line(
             " The residuals below are in units of the larger of this bound and each row's rounding floor.");
-        const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
-            std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
-        };
         // The Newton's first F is that of its start, which the weights were
         // found with: F and its floors are taken from there, the fields of
         // the start installed again.
@@ -918,7 +916,7 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
                : e == ending::not_a_number ? "ended on values that are not numbers"
                                            : "did not converge";
     };
-    // Newton-1 takes F itself first; where that solve fails, the run weights
+    // The Newton takes F itself first; where that solve fails, the run weights
     // the rows from then on and solves this Newton again from its start. The
     // BiCGSTAB solves of the corrections come first as well; where a solve
     // with the rows weighted fails with them, the run leaves them for those
@@ -932,16 +930,14 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     const fn::correction_solves solves =
         gathered_solves ? fn::correction_solves::gathered : fn::correction_solves::products;
     if (products) products_tried = true;
-    bool weighted = weighted_rows;
     ending e = ending::converged;
-    if (!weighted) {
+    if (!weighted_rows) {
         raw_rows_tried = true;
         e = attempt(false, solves, true);
         if (e != ending::converged) {
             leave_raw_rows("The Newton solve of " + step_words() + " " + how(e),
                            "and this Newton solve again");
             x = start;
-            weighted = true;
             e = attempt(true, solves, products);
         }
     } else {
