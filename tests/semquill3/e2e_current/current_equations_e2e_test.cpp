@@ -1184,12 +1184,22 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
 // shipped 1D current examples (block iteration, the steps of whose checks
 // solve the gathered Jacobian) name none either. With the example's
 // default row bound the coupled steps of low bias end short of their
-// solution, which the run reports.
+// solution, which the run reports. BiCGSTAB on the products with the
+// Jacobian, preconditioned by its diagonal, takes hundreds of iterations a
+// correction here (429 to its limit of 4000); on the gathered Jacobian
+// preconditioned by its band LU it would take one.
 TEST_F(CurrentEquations, CoupledOneDimensionalDiodeNamesItsBiCGSTAB) {
     const auto r = run(replaced(example("si_diode_1d.in"), " current-poisson-method = block-iterative\n",
                                 " current-poisson-method = couple-all-true\n"));
     EXPECT_TRUE(has_line(r.out, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."));
-    EXPECT_TRUE(contains(r.out, "\n BICGSTAB (no. of iterations): "));
+    const std::string counted = " BICGSTAB (no. of iterations): ";
+    int solves = 0;
+    for (const auto& l : lines_of(r.out))
+        if (l.rfind(counted, 0) == 0) {
+            ++solves;
+            EXPECT_GT(std::stoi(l.substr(counted.size())), 10) << l;
+        }
+    EXPECT_GT(solves, 0);
     EXPECT_EQ(test_support::other_solver_choice_lines(r.out), std::vector<std::string>{});
     EXPECT_EQ(r.status, contains(r.out, " Warning main: Those bias steps (sweep_step):") ? 1 : 0)
         << test_support::ending(r.out, 20);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -375,8 +376,14 @@ TEST_F(StrainMinimizationRun, InAsCubeIsFourFoldSymmetricAboutTheGrowthAxis) {
 // threshold (2^-104) near a relative residual of 5e-9, short of the
 // tolerance. The run says so once and takes the solve again on the
 // displacements in nm, which converges; it ends at exit 0 with the
-// displacements of that solve. Where the breakdown falls (info -10 or -11,
-// its iteration) depends on rounding, not whether it comes.
+// displacements of that solve, which it writes (in metres) and whose
+// extremes it prints. Where the breakdown falls (info -10 or -11, its
+// iteration) depends on rounding, not whether it comes. The largest
+// displacement is that of the surface of an inclusion: Eshelby's sphere of
+// the cube's volume (radius 1.861 nm) of misfit (a_InAs - a_GaAs) / a_GaAs
+// in isotropic GaAs (Poisson's ratio c12 / (c11 + c12) = 0.317) moves its
+// surface by 0.0857 nm; the cube's corners and the free surfaces 3 nm away
+// take it within 20 % (0.0782 nm).
 TEST_F(StrainMinimizationRun, OctantBoxSolveThatBreaksDownInMetresIsTakenAgainInNm) {
     std::string in = cube;
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
@@ -397,6 +404,8 @@ TEST_F(StrainMinimizationRun, OctantBoxSolveThatBreaksDownInMetresIsTakenAgainIn
         ASSERT_NE(in.find(from), std::string::npos) << from;
         in.replace(in.find(from), from.size(), to);
     }
+    in = replaced(in, " strain-crystal-system    = yes\n",
+                  " strain-crystal-system    = yes\n displacements            = yes\n");
     const auto r = run(in);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string said =
@@ -411,9 +420,34 @@ TEST_F(StrainMinimizationRun, OctantBoxSolveThatBreaksDownInMetresIsTakenAgainIn
               std::string::npos);
     const std::string after = r.out.substr(at);
     EXPECT_FALSE(contains(after, "Linear Equation Solver")) << after;
-    // The displacements of the solve in nm: its largest, printed in nm.
-    const std::string largest = " maximum displacement =      78.210835";
-    EXPECT_TRUE(contains(after, largest)) << after;
+    // The extremes of the written displacements (ten nodes an axis, three
+    // components a node, six digits), printed in nm.
+    const fs::path files = dir / "output" / "strain";
+    EXPECT_TRUE(contains(read_file(files / "displacements3D.fld"), "\nveclen =        3\n"));
+    const auto nodes = numeric_rows(files / "displacements3D.dat");
+    ASSERT_EQ(nodes.size(), 1000u);
+    double largest = -1, smallest = 1;
+    for (const auto& u : nodes) {
+        ASSERT_EQ(u.size(), 3u);
+        largest = std::max({largest, u[0], u[1], u[2]});
+        smallest = std::min({smallest, u[0], u[1], u[2]});
+    }
+    const auto printed = [&](const std::string& label) -> double {
+        const auto lines = lines_of(after);
+        const auto l = std::find_if(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.rfind(label, 0) == 0; });
+        EXPECT_NE(l, lines.end()) << label << "\n" << after;
+        if (l == lines.end()) return NAN;
+        EXPECT_TRUE(l->ends_with(" nm")) << *l;
+        return std::stod(l->substr(label.size()));
+    };
+    EXPECT_NEAR(printed(" maximum displacement = "), largest * 1e9, 5e-6 * largest * 1e9);
+    EXPECT_NEAR(printed(" minimum displacement = "), smallest * 1e9, 5e-6 * -smallest * 1e9);
+    const double misfit = (a_inas - a_gaas) / a_gaas, nu = 56.6 / (122.1 + 56.6);
+    const double radius = std::cbrt(27.0 * 3.0 / (4.0 * M_PI));
+    const double eshelby = misfit * radius * (1 + nu) / (3 * (1 - nu));
+    EXPECT_NEAR(eshelby, 0.0857, 1e-4);
+    EXPECT_NEAR(largest * 1e9, eshelby, 0.2 * eshelby);
 }
 
 // The raw save of a solved strain (either scheme), read back by another run,
