@@ -258,8 +258,14 @@ struct means_taken {
 };
 means_taken taken;
 
+bool factor_of_store(band_cholesky& factor) {
+    return factor.factor(current::diagv.flat(), {}, current::matrixindicesm, current::matrixwertev.flat(),
+                         current::nummaelemente);
+}
+
 void reset() {
     taken = {};
+    factor_store_band = factor_of_store;
 }
 
 // A solve after the switch to the band factor whose matrix has no Cholesky
@@ -277,6 +283,8 @@ void band_factor_failed() {
 const run_state::registrar registered{reset};
 
 } // namespace
+
+bool (*factor_store_band)(band_cholesky& factor) = factor_of_store;
 
 std::optional<other_means> take_other_means() {
     const int dim = module_common_masks::domain_dimension;
@@ -445,8 +453,7 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
             cg_templates::psolve_procedure precondition;
             if (dim > 1 && taken.band_factor) {
                 ++current_work::spent.band_factors;
-                diagonal = !factor.factor(current::diagv.flat(), {}, current::matrixindicesm,
-                                          current::matrixwertev.flat(), current::nummaelemente);
+                diagonal = !factor_store_band(factor);
                 if (diagonal)
                     band_factor_failed();
                 else
