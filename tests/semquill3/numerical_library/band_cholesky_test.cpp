@@ -256,6 +256,14 @@ TEST(BandCholesky, FitsFromThePatternWithoutAFactor) {
         x[static_cast<std::size_t>(k)] = 1.0 + std::sin(0.05 * k);
     f.solve(y, narrow.times(x));
     EXPECT_LT(relative_difference(y, x), 1e-6);
+
+    // Another pattern of as many nodes is ordered anew: 320 x 5 fits, 40 x 40 does not.
+    const pair_matrix strip = junction(320, 5, 1e10), square = junction(40, 40, 1e10);
+    ASSERT_EQ(strip.diag.size(), square.diag.size());
+    const int m = static_cast<int>(strip.diag.size());
+    EXPECT_TRUE(f.fits(m, strip.rows, strip.columns));
+    EXPECT_FALSE(f.fits(m, square.rows, square.columns));
+    EXPECT_TRUE(f.fits(m, strip.rows, strip.columns));
 }
 
 } // namespace
