@@ -146,17 +146,37 @@ std::vector<kept_flag> flags;
 
 const run_state::registrar flags_registered{[] { flags.clear(); }};
 
-int kept_transport_flag(int cell, int& cluster) {
-    const std::uint64_t epoch = present_densities::reuse_epoch();
-    if (epoch == 0 || cell < 1 || cell > g::n_1) return transport_flag(cell, cluster);
-    if (flags.size() < static_cast<std::size_t>(g::n_1)) flags.resize(static_cast<std::size_t>(g::n_1));
-    kept_flag& k = at1(flags, cell);
-    if (k.epoch != epoch) {
-        const int flag = transport_flag(cell, k.cluster);
-        k = {epoch, flag, k.cluster};
+// The flags of one walk over the cells: the scope's number is looked up
+// once per walk.
+class kept_flags {
+  public:
+    kept_flags() : epoch_(present_densities::reuse_epoch()) {
+        if (epoch_ != 0 && flags.size() < static_cast<std::size_t>(g::n_1))
+            flags.resize(static_cast<std::size_t>(g::n_1));
     }
-    cluster = k.cluster;
-    return k.flag;
+    int operator()(int cell, int& cluster) const {
+        if (epoch_ == 0 || cell < 1 || cell > g::n_1) return transport_flag(cell, cluster);
+        kept_flag& k = at1(flags, cell);
+        if (k.epoch != epoch_) {
+            const int flag = transport_flag(cell, k.cluster);
+            k = {epoch_, flag, k.cluster};
+        }
+        cluster = k.cluster;
+        return k.flag;
+    }
+
+  private:
+    std::uint64_t epoch_;
+};
+
+// Work vectors of the integration, kept by the thread: every linear
+// iteration of the current block integrates both carriers.
+struct integration_work {
+    std::vector<double> dens, exp_fermi, diff_exp_fermi, exp_fermi_rec, current;
+};
+integration_work& work() {
+    thread_local integration_work w;
+    return w;
 }
 
 // The quasi-Fermi level (J) of a region end from its kind and value.
@@ -214,9 +234,13 @@ void integrate_current1d(std::string_view chargec, int l, int r, std::span<doubl
     const int first = address_in_cell(l);
     const int last = g::addressm(r, 1, 1);
     const int count = last - first + 1;
-    std::vector<double> densv(static_cast<std::size_t>(count)), exp_fermiv(static_cast<std::size_t>(count)),
-        diff_exp_fermiv(static_cast<std::size_t>(count - 1), 0.0),
-        exp_fermi_recv(static_cast<std::size_t>(count));
+    integration_work& w = work();
+    std::vector<double>&densv = w.dens, &exp_fermiv = w.exp_fermi, &diff_exp_fermiv = w.diff_exp_fermi,
+    &exp_fermi_recv = w.exp_fermi_rec;
+    densv.assign(static_cast<std::size_t>(count), 0.0);
+    exp_fermiv.assign(static_cast<std::size_t>(count), 0.0);
+    diff_exp_fermiv.assign(static_cast<std::size_t>(count - 1), 0.0);
+    exp_fermi_recv.assign(static_cast<std::size_t>(count), 0.0);
     get_density(chargec, l, r, first, densv);
     const double floor = mod_transport_models::getminimumdensity(chargec);
     for (double& d : densv)
@@ -234,8 +258,12 @@ void integrate_current1d(std::string_view chargec, int l, int r, std::span<doubl
     exp_fermi_recv[0] = 0.0;
     double acc = 0.0; // the recombination part of the current, integrated from node l
     int b = 0;
+    // kappa of the right node of the cell before: the left node of this
+    // cell where no interface copy stands between them.
+    double kappa_last = 0.0;
     for (int t = l; t <= r - 1; ++t) {
         const int a = address_in_cell(t);
+        const bool shared = t > l && a == b;
         b = g::addressm(t + 1, 1, 1);
         const double h = g::h_1v(t);
         double mu = 0.0;
@@ -243,8 +271,9 @@ void integrate_current1d(std::string_view chargec, int l, int r, std::span<doubl
         if (std::abs(mu) < 1e-100) fail_on_zero_mobility(t, chargec, mu);
         const double c = beta / (mu * 0.0001);
         const auto rec = get_recombinationrate(chargec, a, b);
-        const double kappa_a = get_kappa(chargec, densv[local(a)], at1(fermiv, a));
+        const double kappa_a = shared ? kappa_last : get_kappa(chargec, densv[local(a)], at1(fermiv, a));
         const double kappa_b = get_kappa(chargec, densv[local(b)], at1(fermiv, b));
+        kappa_last = kappa_b;
         const double s_a = h / 2 * c / kappa_a, s_b = h / 2 * c / kappa_b;
         if (!(s_a >= 0.0) || !(s_b >= 0.0)) fail("Error current_integration1D: Integration wrong.");
         exp_fermiv[local(b)] = exp_fermiv[local(a)] + s_a + s_b;
@@ -312,12 +341,12 @@ void calculate_new_fermi_int_current(std::string_view chargec, std::span<double>
     bool open = false;
     int start = 0, left_contact = 0;
     int previous_right = 0; // the right-cell flag of the node before
-    std::vector<double> currentv;
+    const kept_flags flag_of;
     for (int i = 1; i <= g::n_1; ++i) {
         int left_cluster = 0, right_cluster = 0;
         const int left_cell = std::max(i - 1, 1), right_cell = std::min(g::n_1 - 1, i);
-        int left = kept_transport_flag(left_cell, left_cluster);
-        int right = kept_transport_flag(right_cell, right_cluster);
+        int left = flag_of(left_cell, left_cluster);
+        int right = flag_of(right_cell, right_cluster);
         if (i == 1) left = 0;
         if (i == g::n_1) right = 0;
         if (i > 1 && left != previous_right)
@@ -336,6 +365,7 @@ void calculate_new_fermi_int_current(std::string_view chargec, std::span<double>
             const double value_r = i == g::n_1 ? current::bndval1dv[1] : contact(right_cluster).voltage;
             const double e_l = end_level(kind_l, value_l);
             const double e_r = end_level(kind_r, value_r);
+            std::vector<double>& currentv = work().current;
             try {
                 currentv.assign(static_cast<std::size_t>(g::n_1_matgrid), 0.0);
             } catch (const std::bad_alloc&) {

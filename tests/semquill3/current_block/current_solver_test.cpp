@@ -7,8 +7,10 @@
 #include "control_routines/control_numeric.hpp"
 #include "current_block/current_block.hpp"
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
+#include "current_block/current_work.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_block/setup_current/integrate_current1d.hpp"
+#include "numerical_library/templates/band_cholesky.hpp"
 #include "store_data/fermi_level.hpp"
 
 #include "current_device_fixture.hpp"
@@ -325,4 +327,72 @@ TEST_F(CurrentSolver, ContactCurrents) {
             sum += v;
     EXPECT_NE(sum, 0.0);
     EXPECT_NEAR(c::current_through_contactsv(1, 1), sum, 1e-12 * std::abs(sum));
+}
+
+namespace {
+
+// Restores the factor of the band that the solves take after the switch.
+struct factor_hook {
+    explicit factor_hook(bool (*hook)(sq3::band_cholesky&)) : saved(cb::factor_store_band) {
+        cb::factor_store_band = hook;
+    }
+    ~factor_hook() { cb::factor_store_band = saved; }
+    bool (*saved)(sq3::band_cholesky&);
+};
+
+} // namespace
+
+// A 2D resistor, 12 x 3 cells, its contacts on the first and the last
+// column of cells. Its solves precondition their conjugate gradients by the
+// diagonal and make no factor of the band: whether the band fits is found
+// from the width of its reordered nodes. After the switch to the band
+// factor every solve makes one and ends at the same levels; a solve whose
+// factor fails takes the diagonal, which the run says once, however many
+// such solves follow.
+TEST_F(CurrentSolver, TwoDimensionalSolvesFactorTheirBandOnlyAfterTheSwitch) {
+    device({12, 3}, level, level);
+    current_fields();
+    contacts({{1, 13, 25}, {12, 24, 36}}, {0.0, 0.02});
+    const std::vector<double> start_n(fl::fermi_nv.begin(), fl::fermi_nv.end()),
+        start_p(fl::fermi_pv.begin(), fl::fermi_pv.end());
+    // Each solve from the same start.
+    const auto from_start = [&] {
+        std::copy(start_n.begin(), start_n.end(), fl::fermi_nv.begin());
+        std::copy(start_p.begin(), start_p.end(), fl::fermi_pv.begin());
+        return solve();
+    };
+    const std::string failed =
+        " Warning calculate_new_fermi_disc_fermi: The complete factor of the band of the "
+        "current equations could not be made";
+    namespace cw = sq3::current_work;
+    const std::string diagonal = from_start();
+    EXPECT_GT(cw::spent.cg_iterations.size(), 1u);
+    EXPECT_EQ(cw::spent.band_factors, 0);
+    const std::vector<double> levels(fl::fermi_nv.begin(), fl::fermi_nv.end());
+    EXPECT_GT(std::abs(levels.back() - levels.front()), 0.01 * q);
+    const auto other = cb::take_other_means();
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->taken.find("complete factor of their band"), std::string::npos) << other->taken;
+
+    // The same solves with the band factor: the diagonal's end at their
+    // tolerance some 2e-8 eV from the levels the factor gives.
+    std::size_t before = cw::spent.cg_iterations.size();
+    const std::string banded = from_start();
+    EXPECT_EQ(cw::spent.band_factors, static_cast<int>(cw::spent.cg_iterations.size() - before));
+    EXPECT_FALSE(contains(banded, failed)) << banded;
+    for (int a = 1; a <= g::lengvecv; ++a)
+        EXPECT_NEAR(fl::fermi_nv(a), at1(levels, a), 1e-6 * q) << a;
+    for (std::size_t k = before; k < cw::spent.cg_iterations.size(); ++k)
+        EXPECT_LE(cw::spent.cg_iterations[k], 3) << k;
+
+    // Factors that fail: the diagonal's solves again, said once.
+    const factor_hook fails([](sq3::band_cholesky&) { return false; });
+    before = cw::spent.cg_iterations.size();
+    const int tried = cw::spent.band_factors;
+    const std::string unfactored = from_start() + from_start();
+    EXPECT_EQ(cw::spent.band_factors - tried, static_cast<int>(cw::spent.cg_iterations.size() - before));
+    EXPECT_EQ(test_support::count_of(unfactored, failed), 1u) << unfactored;
+    EXPECT_FALSE(contains(diagonal, failed));
+    for (int a = 1; a <= g::lengvecv; ++a)
+        EXPECT_NEAR(fl::fermi_nv(a), at1(levels, a), 1e-9 * q) << a;
 }
