@@ -650,8 +650,8 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     const auto state_tolerance = [&](int m) { return tolerance_of(at1(w.values, m)); };
     // The states of the last solve judged whose values lie below the
     // continued ones by more than nine tenths of their tolerance, and those
-    // whose continued values still fall by more than the tenth left (with
-    // the falls of every continued state).
+    // that a stalled continued solve leaves too far from their eigenvalues
+    // to vouch for (states_stalled, with the fall of every continued state).
     std::vector<int> below_continued, stalled;
     std::vector<double> continued_drops;
     const auto off = [&](const eh::lowest_result& x, double gap) {

@@ -648,8 +648,8 @@ void report_states_stalled(std::string_view routine, std::span<const int> states
                 "stalled where their continued values still fall by up to ",
                 floor,
                 " eV in the plane of their residuals, the floor it reached: their values may lie twice that "
-                "from the eigenvalues, which with their distance from the continued values is more than the "
-                "tolerance. The tolerance is ",
+                "and their distance from the continued values from the eigenvalues, more than the tolerance. "
+                "The tolerance is ",
                 tolerance, "."});
 }
 

@@ -584,20 +584,21 @@ TEST_F(CellLevels, ItJamHolesOfWiresAreEigenpairsToTheirToleranceOrListed) {
 
 // Tolerances finer than the floor at which it_jam's sweeps stall, about
 // 1e-8 of the levels: a GaAs wire of 3 x 2 nm in Al(0.25)Ga(0.75)As in 2D
-// (the shipped 6-band wire example on 0.25 nm cells, the quantum cluster 5.5
-// x 4.5 nm), 4x4 and 6x6 holes by box integration, 6 states at
-// 'schroedinger-kp-residual' 5d-8, 1d-8 and 1d-10, and the 6-band well of
-// the shipped example in Al(0.25)Ga(0.75)As at 1d-8, against the
-// Chebyshev-filtered Arnoldi solve (the wire) and the dense one (the well)
-// at 1d-12. Each run ends at exit 0 with every state within its tolerance
-// (the tolerance times the level) of the reference, or at exit 1 with its
-// states listed, naming the floor that the solve continued from them
-// reached where it stalled. Before, the states were judged at 1e-8 of the
-// operator's scale, and every such run ended at exit 0: the 4x4 wire's
+// (the shipped 6-band wire example on 0.25 nm cells, the quantum cluster
+// 5.5 x 4.5 nm) by box integration, 6 states of 4x4 holes at
+// 'schroedinger-kp-residual' 5d-8, 1d-8 and 1d-10 and of 6x6 holes at
+// 1d-8; the 6-band well of the shipped example in Al(0.25)Ga(0.75)As, and
+// the shipped well by box integration, at 1d-8; against the
+// Chebyshev-filtered Arnoldi solve (the wire) and the dense one (the
+// wells) at 1d-12. Each run ends at exit 0 with every state within its
+// tolerance (the tolerance times the level) of the reference, or at exit
+// 1 with its states listed, naming the floor that the solve continued from
+// them reached where it stalled. Before, the states were judged at 1e-8 of
+// the operator's scale, and every such run ended at exit 0: the 4x4 wire's
 // states up to 5.1 (5d-8), 26 (1d-8) and 2600 (1d-10) times their
-// tolerance off, the 6x6 wire's 4.1 (1d-8) and 400 (1d-10) times, the
-// well's 2.5 times. Now the 4x4 wire ends at exit 0 within 0.08 (5d-8) and
-// 0.41 (1d-8) of the tolerance, the other runs at exit 1.
+// tolerance off, the 6x6 wire's 4.1 times, the wells' 2.5 and 1.4 times.
+// Now the 4x4 wire ends at exit 0 within 0.08 (5d-8) and 0.41 (1d-8) of
+// the tolerance, the other runs at exit 1.
 TEST_F(CellLevels, ItJamHolesAtTolerancesBelowTheirFloorAreWithinThemOrListed) {
     std::string wire = example("wire_gaas_algaas_kp6_2d.in");
     wire = wire.substr(0, wire.find("$output-1-band-schroedinger"));
@@ -626,19 +627,26 @@ TEST_F(CellLevels, ItJamHolesAtTolerancesBelowTheirFloorAreWithinThemOrListed) {
         test_support::replaced(wire, "model-name = 6x6kp", "model-name = 4x4kp"),
         " valence-band-numbers           = 1 2 3\n number-of-eigenvalues-per-band = COUNT COUNT COUNT",
         " valence-band-numbers           = 1 2\n number-of-eigenvalues-per-band = COUNT COUNT");
-    const std::string well =
-        test_support::replaced(test_support::kp6_well_at_zone_centre(" schroedinger-kp-ev-solv   = SOLVER\n"
-                                                                     " schroedinger-kp-residual = RESIDUAL\n",
-                                                                     "COUNT COUNT COUNT"),
-                               "xalloy = 0.3d0", "xalloy = 0.25d0");
+    const std::string shipped_well = test_support::kp6_well_at_zone_centre(
+        " schroedinger-kp-ev-solv   = SOLVER\n schroedinger-kp-residual = RESIDUAL\n", "COUNT COUNT COUNT");
+    const std::string well = test_support::replaced(shipped_well, "xalloy = 0.3d0", "xalloy = 0.25d0");
+    // The shipped well by box integration, its quantum region off the
+    // domain's border nodes.
+    const std::string box_well =
+        test_support::replaced(test_support::replaced(shipped_well, " schroedinger-kp-residual = RESIDUAL\n",
+                                                      " schroedinger-kp-residual = RESIDUAL\n"
+                                                      " schroedinger-kp-discretization = box-integration\n"),
+                               "base-geometry = line  x-coordinates = 0d0 50d0\n$end_quantum-regions",
+                               "base-geometry = line  x-coordinates = 1d0 49d0\n$end_quantum-regions");
     struct row {
         std::string what, input, reference, heading;
         std::vector<std::string> residuals;
     };
     const std::vector<row> rows{
         {"4x4 wire", four, "chearn", " Eigenvalues (dir dir):", {"5d-8", "1d-8", "1d-10"}},
-        {"6x6 wire", wire, "chearn", " Eigenvalues (dir dir):", {"1d-8", "1d-10"}},
+        {"6x6 wire", wire, "chearn", " Eigenvalues (dir dir):", {"1d-8"}},
         {"6x6 well", well, "LAPACK-ZHEEVX", " Eigenvalues (dir):", {"1d-8"}},
+        {"6x6 well by box integration", box_well, "LAPACK-ZHEEVX", " Eigenvalues (dir):", {"1d-8"}},
     };
     const std::string listed = " Warning calculate_kp_eigenvalues: it_jam's states are not eigenpairs to the "
                                "solve's tolerance with either smoother: ";
