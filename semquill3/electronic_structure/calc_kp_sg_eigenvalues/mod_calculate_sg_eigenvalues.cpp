@@ -301,6 +301,22 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_qc, int num_ev_sol
             for (int i = 1; i <= dim_qc; ++i)
                 vectors(i, j) = eigvecm(i, j);
     }
+    // The assembly put the Arnoldi shift s on the diagonal of every point,
+    // s D_i^2 on the operator D A D that ARPACK solves (in shift-invert mode
+    // as well: the stored matrix scaled in place), which lifts each level by
+    // the share of it that its state carries, s / V on a grid of boxes of
+    // volume V (1e-8 eV nm^3 / h^3 in 3D): the levels are those of the
+    // Hamiltonian without it, the states' Rayleigh quotients on it.
+    if (const double shift = mod_setup_sg_mat::arnoldi_shift(); shift != 0.0)
+        for (int j = 1; j <= num_ev_solve; ++j) {
+            double weighted = 0, norm = 0;
+            for (int i = 1; i <= dim_qc; ++i) {
+                const double w = std::norm(vectors(i, j));
+                weighted += w * diag[u(i - 1)] * diag[u(i - 1)];
+                norm += w;
+            }
+            if (norm > 0) eigvalv[u(j - 1)] -= shift * weighted / norm;
+        }
 }
 
 // The "it_jam" branch, complex wave functions: random start vectors, the

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -602,5 +603,74 @@ TEST_F(StrainMinimizationRun, BoxIntegrationPeriodicLayer) {
                     EXPECT_LT(std::abs(row[c]), 1e-8) << y;
             }
         }
+    }
+}
+
+namespace {
+
+// The InAs square of the example made a 4 nm inclusion from x = `from` to
+// `from` + 4 nm, periodic along x over the domain [`x0`, `x1`] with the x
+// grid `lines`, `nodes`; solved by box integration.
+std::string periodic_inclusion(double x0, double x1, double from, const std::string& lines,
+                               const std::string& nodes) {
+    const auto nm = [](double v) {
+        std::ostringstream s;
+        s << v << "d0";
+        return s.str();
+    };
+    const std::string span = "x-coordinates = " + nm(x0) + " " + nm(x1);
+    std::string in = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "inas_inclusion_strain_2d.in");
+    in = replaced(in, " x-coordinates    = 0d0 16d0", " " + span);
+    for (const char* layer : {"y-coordinates = 0d0 4d0", "y-coordinates = 4d0 16d0"})
+        in = replaced(in, "x-coordinates = 0d0 16d0   " + std::string(layer), span + "   " + layer);
+    in = replaced(in, "x-coordinates = 6d0 10d0", "x-coordinates = " + nm(from) + " " + nm(from + 4));
+    std::istringstream counts(nodes);
+    std::string ones;
+    for (int n = 0; counts >> n;)
+        ones += ones.empty() ? "1d0" : " 1d0";
+    in = replaced(in, " x-grid-lines   = 0d0 16d0\n x-nodes        = 31\n x-grid-factors = 1d0",
+                  " x-grid-lines   = " + lines + "\n x-nodes        = " + nodes +
+                      "\n x-grid-factors = " + ones);
+    in = replaced(in, " boundary-condition-x     = Neumann", " boundary-condition-x     = periodic");
+    return replaced(
+        in, "$output-strain",
+        "$numeric-control\n simulation-dimension = 2\n new-strain-routine = yes\n$end_numeric-control\n"
+        "$output-strain");
+}
+
+} // namespace
+
+// Box integration closes a periodic axis over the grid's last cell, in its
+// spacing and its material, as the first node sees it: the elastic energy of
+// a 4 nm InAs inclusion in GaAs, periodic along x, is that of the inclusion
+// moved along the period. On 0.5 nm cells over 16 nm the inclusion from
+// 11.5 nm, which ends one cell before the period closes, against the one
+// from 3.5 nm; on cells of 1 nm to 4 nm, 0.5 nm to 15 nm and 1 nm to 16 nm,
+// the inclusion from 11 nm against the same period started at 15 nm, where
+// the inclusion ends on the grid's last node. Before, the last cell took
+// the material of the cell below it on either side of the period's end:
+// 63.333 against 53.147 eV/nm on the even cells, 72.439 against 53.195
+// eV/nm on the others.
+TEST_F(StrainMinimizationRun, BoxIntegrationPeriodicAxisClosesOverTheGridsLastCell) {
+    const auto energy = [&](const std::string& input) {
+        const auto r = run(input);
+        EXPECT_EQ(r.status, 0) << r.out;
+        const std::string label = " energy of elastic deformation = ";
+        const auto at = r.out.find(label);
+        EXPECT_NE(at, std::string::npos) << r.out;
+        return at == std::string::npos ? 0.0 : std::stod(r.out.substr(at + label.size()));
+    };
+    const struct {
+        std::string what, moved, there;
+    } rows[] = {
+        {"even cells", periodic_inclusion(0, 16, 11.5, "0d0 16d0", "31"),
+         periodic_inclusion(0, 16, 3.5, "0d0 16d0", "31")},
+        {"uneven cells", periodic_inclusion(0, 16, 11, "0d0 4d0 15d0 16d0", "3  21  0"),
+         periodic_inclusion(15, 31, 27, "15d0 20d0 31d0", "4  21")},
+    };
+    for (const auto& row : rows) {
+        const double moved = energy(row.moved), there = energy(row.there);
+        EXPECT_GT(there, 0) << row.what;
+        EXPECT_NEAR(moved, there, 1e-6 * there) << row.what;
     }
 }
