@@ -114,7 +114,7 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // A material whose type neither the database nor an override describes
     // stops the run before anything reads its record.
     material_models::require_filled_records();
-    // The database's values are held to the ranges of the overrides.
+    // The database's band masses are held to the sign of the overrides' ranges.
     material_models::check_record_ranges();
     // Then the principal axes of the band minima become unit vectors.
     mod_normalize_principal_axes::normalize_principal_axes();

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -142,15 +141,15 @@ std::string range_text(const range& r) {
 
 } // namespace
 
-std::optional<range_failure> first_failure(std::string_view specifier, const std::vector<double>& values,
-                                           bool wurtzite) {
+void check_range(const block_entries::entries& e, std::string_view specifier,
+                 const std::vector<double>& values, bool wurtzite) {
     const pattern& p = pattern_of(specifier, wurtzite);
     const auto count = p.ranges.size();
     for (std::size_t i = 0; i < values.size(); ++i) {
         const range& r = *(p.ranges.begin() + i % count);
         if (inside(r, values[i])) continue;
         // Appended part after part (the compiler warns of overlapping copies in a chain of sums).
-        std::string what;
+        std::string what = "Error " + e.keyword() + ": ";
         if (count == 1) {
             what += specifier.ends_with("masses") ? "every mass of '" : "every value of '";
         } else {
@@ -167,20 +166,12 @@ std::optional<range_failure> first_failure(std::string_view specifier, const std
             what += unit;
         }
         what += '.';
-        return range_failure{static_cast<int>(i) + 1, what};
+        out::print({what});
+        out::print({"Input file: ", std::string(block_entries::input_file())});
+        block_entries::place_lines(e, block_entries::labels::compact);
+        block_entries::values_line(std::string(specifier) + " =", values);
+        stop();
     }
-    return std::nullopt;
-}
-
-void check_range(const block_entries::entries& e, std::string_view specifier,
-                 const std::vector<double>& values, bool wurtzite) {
-    const auto failure = first_failure(specifier, values, wurtzite);
-    if (!failure) return;
-    out::print({"Error " + e.keyword() + ": " + failure->text});
-    out::print({"Input file: ", std::string(block_entries::input_file())});
-    block_entries::place_lines(e, block_entries::labels::compact);
-    block_entries::values_line(std::string(specifier) + " =", values);
-    stop();
 }
 
 } // namespace sq3::material_models::overrides

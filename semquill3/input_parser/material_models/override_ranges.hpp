@@ -11,22 +11,10 @@
 
 #include "input_parser/block_entries.hpp"
 
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 namespace sq3::material_models::overrides {
-
-// The first value of `values` outside the range of `specifier`: its
-// position (from 1) and what its range is ("every mass of
-// 'conduction-band-masses' must be positive and at most 1e6 [m0].").
-struct range_failure {
-    int position = 0;
-    std::string text;
-};
-std::optional<range_failure> first_failure(std::string_view specifier, const std::vector<double>& values,
-                                           bool wurtzite);
 
 // Stops at the line of the specifier, with its range and its values, when a
 // value of it lies outside its range; wurtzite selects the wurtzite lists.

@@ -5,12 +5,13 @@
 #include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/material_models/material_records.hpp"
-#include "input_parser/material_models/override_ranges.hpp"
+#include "input_parser/material_models/override_readers.hpp"
 #include "input_parser/material_models/wz_override_rows.hpp"
 #include "input_parser/material_models/zb_override_rows.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/text_util.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -22,39 +23,29 @@ namespace {
 
 using input_parser::rtrim;
 
-// The values checked by the set-up's own stops, which name them.
-bool checked_later(std::string_view specifier) {
-    return specifier.ends_with("nonparabolicities") || specifier.ends_with("dielectric-constants") ||
-           specifier == "optical-dielectric-constant" || specifier == "8x8kp-parameters";
-}
-
 // The values of one binary record; `end` names the end binary of a
 // ternary ("binary(x)", "binary(1-x)") or is empty for a binary material.
 template <class Binary>
 void check_binary(const Binary& r, int material_number, std::string_view material, std::string_view end) {
     constexpr bool wurtzite = std::is_same_v<Binary, type_binary_wz_dflt>;
-    using rows = overrides::crystal<Binary>;
-    const std::string_view keyword = rows::binary_keyword;
-    for (const auto& w : rows::binary_rows) {
-        if (checked_later(w.specifier)) continue;
-        std::vector<double> values;
-        if (w.real)
-            values = {r.*w.real};
-        else if (w.reals)
-            values = r.*w.reals;
-        else
-            continue;
-        const auto failure = overrides::first_failure(w.specifier, values, wurtzite);
-        if (!failure) continue;
-        out::print({"Error " + std::string(keyword) + ": " + failure->text});
+    const std::string_view keyword = overrides::crystal<Binary>::binary_keyword;
+    const struct {
+        std::string_view specifier;
+        const std::vector<double>& values;
+    } lists[] = {{"conduction-band-masses", r.conduction_band_masses},
+                 {"valence-band-masses", r.valence_band_masses}};
+    for (const auto& [specifier, values] : lists) {
+        const auto bad = std::find_if(values.begin(), values.end(), [](double m) { return !(m > 0); });
+        if (bad == values.end()) continue;
+        out::print({"Error " + std::string(keyword) + ": every mass of '" + std::string(specifier) +
+                    "' must be positive [m0]; value " + std::to_string(bad - values.begin() + 1) +
+                    " is not."});
         std::string who = " Material " + std::to_string(material_number) + " '" + std::string(material) + "'";
         if (!end.empty())
             who += " takes it from its " + std::string(end) + " " + std::string(rtrim(r.binary_type));
         out::line(who + ", whose value stands at:");
-        band_parameters::place_binary_value(wurtzite, r.binary_type, material_number, w.specifier,
-                                            w.real ? band_parameters::value_kind::single
-                                                   : band_parameters::value_kind::list);
-        block_entries::values_line(std::string(w.specifier) + " =", values);
+        band_parameters::place_binary_value(wurtzite, r.binary_type, material_number, specifier);
+        block_entries::values_line(std::string(specifier) + " =", values);
         stop();
     }
 }
