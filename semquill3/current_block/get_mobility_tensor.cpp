@@ -96,27 +96,6 @@ std::string_view routine_word(family f) {
     }
 }
 
-// The database keyword of the family, without "$".
-std::string_view family_keyword(family f) {
-    switch (f) {
-    case family::constant:
-        return "mobility-model-constant";
-    case family::arora:
-        return "mobility-model-arora";
-    case family::masetti:
-        return "mobility-model-masetti";
-    case family::minimos:
-        return "mobility-model-minimos";
-    case family::simba:
-        return "mobility-model-simba";
-    case family::lombardi:
-        return "mobility-model-lom";
-    case family::darwish:
-        return "mobility-model-dar";
-    }
-    return {};
-}
-
 double temperature() {
     return physical_data::temperaturev;
 }
@@ -217,13 +196,11 @@ entry_place mobility_entry(std::string_view keyword, block_entries::source from,
     return {};
 }
 
-// The specifiers of the carrier's parameters in the model's table, in the
-// order of the row (the electron names, or the hole names).
-std::span<const std::string> carrier_names(family f, bool electrons) {
+// The specifiers of the carrier's parameters in the table of the record's
+// model, in the order of the row (the electron names, or the hole names).
+std::span<const std::string> carrier_names(std::string_view mobility_model, bool electrons) {
     namespace tt = transport_parameter_tables;
-    const tt::mobility_family* m = nullptr;
-    for (const auto& candidate : tt::mobility_families)
-        if (candidate.name == family_keyword(f)) m = &candidate;
+    const tt::mobility_family* m = tt::family_of(mobility_model);
     if (!m) return {};
     const auto& names = tt::table(m->parameters).plain;
     const std::size_t half = names.size() / 2;
@@ -248,7 +225,7 @@ void refuse_negative_mobility(family f, const simple_drift_type& record, int poi
                 " [cm^-3]; a mobility must not be negative."});
     row_buffer b;
     const auto p = carrier_parameters(f, record, point, carrier, b);
-    const auto names = carrier_names(f, electrons);
+    const auto names = carrier_names(model, electrons);
     bool named = false;
     for (std::size_t k = 0; k < names.size() && k < p.size(); ++k) {
         if (!(p[k] < 0) || names[k].find("mu") == std::string::npos) continue;
