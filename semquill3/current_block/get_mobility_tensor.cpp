@@ -228,7 +228,10 @@ void refuse_negative_mobility(family f, const simple_drift_type& record, int poi
     const auto names = carrier_names(model, electrons);
     bool named = false;
     for (std::size_t k = 0; k < names.size() && k < p.size(); ++k) {
-        if (!(p[k] < 0) || names[k].find("mu") == std::string::npos) continue;
+        // The mobilities among the parameters ("n-mu-min", "n-bulk-mu-max"), not their exponents.
+        const bool mobility =
+            names[k].find("-mu-") != std::string::npos && names[k].find("alpha") == std::string::npos;
+        if (!(p[k] < 0) || !mobility) continue;
         out::write("(A,A,A,ES12.5,A)", {" Its parameter ", names[k], " = ", p[k], " is negative:"});
         place_mobility_entry(model, material, electrons, names[k]);
         named = true;

@@ -56,6 +56,11 @@ TEST(InputGeometry, OpticsRangeWithoutAnEnergyStopsBeforeTheQuantumSolves) {
          "run.in, "
          "line 82 lies below item 'energy_min' = 1.4 of group 'optics' in run.in, line 81 "
          "(Optics::checkSpectrumSize)!"},
+        {"below_by_a_step_and_a_half", "energy_max = 1.7", "energy_max = 1.3985",
+         "ERROR: The energy range of the optics is empty: item 'energy_max' = 1.3985 of group 'optics' in "
+         "run.in, "
+         "line 82 lies below item 'energy_min' = 1.4 of group 'optics' in run.in, line 81 "
+         "(Optics::checkSpectrumSize)!"},
         {"below_zero", "energy_min = 1.4\n    energy_max = 1.7", "energy_min = -0.5\n    energy_max = -0.2",
          "ERROR: The energy range of the optics is empty: item 'energy_max' = -0.2 of group 'optics' in "
          "run.in, "

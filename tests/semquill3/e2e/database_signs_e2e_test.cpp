@@ -236,6 +236,10 @@ TEST_F(DatabaseSigns, NegativeMobilitiesOfEveryModelStopNamingTheirEntry) {
                                 " Specifier: " + c.parameter});
         EXPECT_TRUE(contains(r.out, " Its parameter " + c.parameter + " = -")) << test_support::ending(r.out);
         EXPECT_FALSE(contains(r.out, "Integration wrong.")) << test_support::ending(r.out);
+        // The exponents of the laws may be negative (arora's n-alpha-mu-min is -0.57): they are named
+        // nowhere.
+        EXPECT_FALSE(contains(r.out, " Its parameter n-alpha-")) << test_support::ending(r.out);
+        EXPECT_FALSE(contains(r.out, " Its parameter p-alpha-")) << test_support::ending(r.out);
         // No mobility was written.
         EXPECT_FALSE(fs::exists(dir / "output" / "current" / "mobility1D.dat"));
     }
