@@ -156,7 +156,8 @@ TEST(InputGeometry, GridLinesOutOfOrderAreSaidWithTheirLine) {
 }
 
 // A doped region that holds no cell centre dopes nothing: said once, naming the region and its doping; a
-// region partly outside the device dopes its cells inside and says nothing.
+// region partly outside the device dopes its cells inside and says nothing, and so do a region of doping
+// alone inside the device and one of a material alone outside it.
 TEST(InputGeometry, DopedRegionsOutsideTheGridAreSaid) {
     const std::string pn = example("pn_junction_1d.in");
     const std::string material = "region { line { x = [$junction, $length] } binary { name = \"GaAs\" } }\n"
@@ -185,6 +186,18 @@ TEST(InputGeometry, DopedRegionsOutsideTheGridAreSaid) {
         EXPECT_EQ(count(r.r.out, "holds no cell centre of the grid"), c.said ? 1u : 0u)
             << r.r.out.substr(0, 3000);
         if (c.said) EXPECT_TRUE(contains(r.r.out, warning)) << r.r.out.substr(0, 3000);
+    }
+    // A region of doping alone inside the device, and one of a material alone outside it: nothing is said.
+    for (const char* extra :
+         {"region { line { x = [600, 700] } doping { constant { name = Si conc = 1e16 } } }",
+          "region { line { x = [$length + 100, $length + 200] } binary { name = \"GaAs\" } }"}) {
+        SCOPED_TRACE(extra);
+        const auto r = run(
+            "doping_extra",
+            replaced(pn, "region { line { x = [0, 1] } contact { name = p_side } }",
+                     std::string(extra) + "\n    region { line { x = [0, 1] } contact { name = p_side } }"));
+        EXPECT_EQ(r.r.status, 0) << ending(r.r.out);
+        EXPECT_FALSE(contains(r.r.out, "holds no cell centre of the grid")) << r.r.out.substr(0, 3000);
     }
 }
 
