@@ -115,7 +115,7 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // stops the run before anything reads its record.
     material_models::require_filled_records();
     // The database's band masses are held to the sign of the overrides' ranges.
-    material_models::check_record_ranges();
+    material_models::check_band_masses();
     // Then the principal axes of the band minima become unit vectors.
     mod_normalize_principal_axes::normalize_principal_axes();
     done("normalize_principal_axes");

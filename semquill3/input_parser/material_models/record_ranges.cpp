@@ -1,5 +1,6 @@
 #include "input_parser/material_models/record_ranges.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/band_parameters/record_places.hpp"
@@ -55,26 +56,27 @@ void check_material(int model, std::size_t nth, int material_number, std::string
                     const std::vector<Binary>& binaries, const std::vector<Ternary>& ternaries,
                     int binary_model) {
     if (model == binary_model) {
-        if (nth <= binaries.size() && binaries[nth - 1].filled)
-            check_binary(binaries[nth - 1], material_number, material, "");
+        if (nth <= binaries.size() && at1(binaries, nth).filled)
+            check_binary(at1(binaries, nth), material_number, material, "");
         return;
     }
     if (nth > ternaries.size()) return;
-    const Ternary& t = ternaries[nth - 1];
+    const Ternary& t = at1(ternaries, nth);
     if (t.binary_x.filled) check_binary(t.binary_x, material_number, material, "binary(x)");
     if (t.binary_1mx.filled) check_binary(t.binary_1mx, material_number, material, "binary(1-x)");
 }
 
 } // namespace
 
-void check_record_ranges() {
+void check_band_masses() {
     const auto& info = module_type_material_info::material_info;
-    for (std::size_t n = 0; n < info.size() && n < material_to_nth_model.size(); ++n) {
-        const int nth = material_to_nth_model[n];
+    const std::size_t count = std::min(info.size(), material_to_nth_model.size());
+    for (std::size_t m = 1; m <= count; ++m) {
+        const int nth = at1(material_to_nth_model, m);
         if (nth < 1) continue;
-        const int model = info[n].material_model_number;
-        const int number = static_cast<int>(n) + 1;
-        const std::string_view name = rtrim(info[n].material_name);
+        const int model = at1(info, m).material_model_number;
+        const int number = static_cast<int>(m);
+        const std::string_view name = rtrim(at1(info, m).material_name);
         const auto at = static_cast<std::size_t>(nth);
         if (model == 1 || model == 2)
             check_material(model, at, number, name, binary_zb_dflt, ternary_zb_dflt, 1);

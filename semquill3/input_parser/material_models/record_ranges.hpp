@@ -15,6 +15,6 @@ namespace sq3::material_models {
 // Stops, naming the material, the entry and its database line, at the first
 // band mass of 0 or below (or not a number) of a material of the input:
 // binaries and the end binaries of ternaries.
-void check_record_ranges();
+void check_band_masses();
 
 } // namespace sq3::material_models
