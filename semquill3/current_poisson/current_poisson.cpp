@@ -347,22 +347,22 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // part of the move or more than the allowance, the method's where the
     // current rows do.
     const auto& rows = mod_update_current_contacts::last_rows;
-    using fortran_format::format_es_lettered;
     // Written so that a move that is not a number marks the step.
     if (rows.probed && !(rows.moved <= rows.allowance)) {
         std::string words = rows.words;
         if (!words.empty())
             words.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(words.front())));
         out::line(" Warning " + std::string(driver) + ": " + words + " moves the current of contact " +
-                  std::to_string(rows.moved_contact) + " by " + format_es_lettered(rows.moved, 12, 4) +
-                  ", more than " + mod_update_current_contacts::allowance_words(rows) + ".");
+                  std::to_string(rows.moved_contact) + " by " +
+                  mod_update_current_contacts::moved_figure(rows.moved, 12, 4) + ", more than " +
+                  mod_update_current_contacts::allowance_words(rows) + ".");
         out::line(" The bias step is not converged.");
         bool poisson = false, current_rows = true;
         if (rows.split) {
             out::line(" Of that move the residual of the Poisson equation makes up to " +
-                      format_es_lettered(rows.poisson_moved, 12, 4) +
+                      mod_update_current_contacts::moved_figure(rows.poisson_moved, 12, 4) +
                       " and that of the current equations up to " +
-                      format_es_lettered(rows.current_moved, 12, 4) + ".");
+                      mod_update_current_contacts::moved_figure(rows.current_moved, 12, 4) + ".");
             const double allowed = rows.allowance;
             poisson = rows.poisson_moved > allowed || !(rows.poisson_moved < rows.current_moved);
             current_rows = rows.current_moved > allowed || rows.current_moved > rows.poisson_moved;

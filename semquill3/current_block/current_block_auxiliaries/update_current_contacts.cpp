@@ -126,6 +126,11 @@ bool rounding_acts(const row_check& rows) {
 
 } // namespace
 
+std::string moved_figure(double moved, int w, int d) {
+    if (std::isfinite(moved)) return fortran_format::format_es_lettered(moved, w, d);
+    return "no finite amount (the step diverged)";
+}
+
 std::string allowance_words(const row_check& rows) {
     using fortran_format::format_es_lettered;
     // A step whose contact currents are all zero (the coupled Newton that
@@ -303,9 +308,8 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     const double scale = last_rows.largest;
     if (last_rows.probed && scale != 0.0)
         parts.push_back(last_rows.words + " moves a contact current by " +
-                        format_es_lettered(last_rows.moved / scale, 10, 3) + " of " +
-                        largest_words(last_rows) + ", allowed " +
-                        format_es_lettered(last_rows.allowance / scale, 10, 3) +
+                        moved_figure(last_rows.moved / scale, 10, 3) + " of " + largest_words(last_rows) +
+                        ", allowed " + format_es_lettered(last_rows.allowance / scale, 10, 3) +
                         (rounding_acts(last_rows) ? " (the rounding of the contact currents)" : ""));
     else if (rows_part)
         // The share of the current the bound stands after.

@@ -153,6 +153,10 @@ std::string allowance_words(const row_check& rows);
 std::string largest_words(const row_check& rows);
 extern row_check last_rows;
 
+// A move of the probe as the messages print it (ESw.d): a move that is not a
+// finite number, a step that diverged, is said in words.
+std::string moved_figure(double moved, int w, int d);
+
 // Whether the checks measure the step whose currents the table holds: its
 // contacts lie at different voltages, or a current equation takes a
 // generation (mod_recombination::generation_on), which drives a current at
