@@ -204,8 +204,11 @@ std::array<double, 2> get_recombinationrate(std::string_view chargec, int a1, in
 void get_density(std::string_view chargec, int l, int r, int first, std::span<double> densv) {
     const double q = e_charge();
     std::fill(densv.begin(), densv.end(), 0.0);
+    const bool hole = chargec == "hl", known = hole || chargec == "el";
+    const present_densities::unshifted_pass pass;
     const auto set = [&](int a) {
-        at1(densv, a - first + 1) = std::abs(present_densities::unshifted_density_at(a, chargec)) / q;
+        const double d = known ? pass.at(a, hole) : present_densities::unshifted_density_at(a, chargec);
+        at1(densv, a - first + 1) = std::abs(d) / q;
     };
     for (int i = l; i <= r; ++i) {
         if (i == l) {
@@ -237,7 +240,7 @@ void integrate_current1d(std::string_view chargec, int l, int r, std::span<doubl
     integration_work& w = work();
     std::vector<double>&densv = w.dens, &exp_fermiv = w.exp_fermi, &diff_exp_fermiv = w.diff_exp_fermi,
     &exp_fermi_recv = w.exp_fermi_rec;
-    densv.assign(static_cast<std::size_t>(count), 0.0);
+    densv.resize(static_cast<std::size_t>(count)); // get_density clears it
     exp_fermiv.assign(static_cast<std::size_t>(count), 0.0);
     diff_exp_fermiv.assign(static_cast<std::size_t>(count - 1), 0.0);
     exp_fermi_recv.assign(static_cast<std::size_t>(count), 0.0);
@@ -340,18 +343,20 @@ void calculate_new_fermi_int_current(std::string_view chargec, std::span<double>
 
     bool open = false;
     int start = 0, left_contact = 0;
-    int previous_right = 0; // the right-cell flag of the node before
+    // The flag and cluster of the cell right of the node before: from the
+    // second node on, the cell left of this one.
+    int previous_right = 0, previous_cluster = 0;
     const kept_flags flag_of;
     for (int i = 1; i <= g::n_1; ++i) {
         int left_cluster = 0, right_cluster = 0;
-        const int left_cell = std::max(i - 1, 1), right_cell = std::min(g::n_1 - 1, i);
-        int left = flag_of(left_cell, left_cluster);
-        int right = flag_of(right_cell, right_cluster);
-        if (i == 1) left = 0;
+        int left = 0;
+        if (i == 1)
+            flag_of(1, left_cluster);
+        else
+            left = previous_right, left_cluster = previous_cluster;
+        int right = flag_of(std::min(g::n_1 - 1, i), right_cluster);
+        previous_right = right, previous_cluster = right_cluster;
         if (i == g::n_1) right = 0;
-        if (i > 1 && left != previous_right)
-            fail("Error calculate_new_fermi_int_current: Internal inconsistency.");
-        previous_right = right;
         if (!open && right == 1) {
             open = true;
             start = i;
@@ -367,7 +372,8 @@ void calculate_new_fermi_int_current(std::string_view chargec, std::span<double>
             const double e_r = end_level(kind_r, value_r);
             std::vector<double>& currentv = work().current;
             try {
-                currentv.assign(static_cast<std::size_t>(g::n_1_matgrid), 0.0);
+                // integrate_current1d clears it.
+                currentv.resize(static_cast<std::size_t>(g::n_1_matgrid));
             } catch (const std::bad_alloc&) {
                 fail("Error calculate_new_fermi_int_current: Allocation failed.");
             }
