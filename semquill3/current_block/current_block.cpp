@@ -353,13 +353,18 @@ void updaterecombinationrate() {
         mod_calc_quant_recombination::get_quantum_rec_states(r);
     // The net rate of each address, R - G: the generation of mod_recombination::generation_at, its
     // material's share read from the table just filled rather than computed again at every address.
+    thread_local std::vector<double> totals;
+    totals.resize(static_cast<std::size_t>(g::lengvecv));
+    mod_recombination::total_rates(totals);
+    // Without quantum-state rates their generation is 0 at every node.
+    const bool quantum = get_transport_on_halv::quantum_generation_on();
     for (int a = 1; a <= g::lengvecv; ++a) {
         const int m = structure_functions::getmaterialgridpointfrom_adr(a);
-        const double r = mod_recombination::getrecombinationrate(a, "total");
+        const double r = at1(totals, a);
         // The quantum-state rates act at the node of the address.
         const int node = g::phys_gridm(a, 1);
-        const double q_n = get_transport_on_halv::get_quant_gen("el", node);
-        const double q_p = get_transport_on_halv::get_quant_gen("hl", node);
+        const double q_n = quantum ? get_transport_on_halv::get_quant_gen("el", node) : 0.0;
+        const double q_p = quantum ? get_transport_on_halv::get_quant_gen("hl", node) : 0.0;
         current::gen_rec_elv(a) = r - current::generationmaterialgridv(m) - q_n;
         current::gen_rec_hlv(a) = r - current::generationmaterialgridv(m) - q_p;
     }
