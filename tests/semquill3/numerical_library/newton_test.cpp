@@ -160,7 +160,7 @@ TEST(Newton1, ResidualAtItsRoundingFloorConvergesButNotAboveIt) {
             continue;
         }
         if (r.converged) {
-            EXPECT_EQ(st, status::converged);
+            EXPECT_EQ(st, status::converged_at_floor);
             EXPECT_EQ(iter, 2);
             EXPECT_FALSE(check);
             EXPECT_NEAR(x[0], c, 1e-14);
