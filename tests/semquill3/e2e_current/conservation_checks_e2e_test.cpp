@@ -227,7 +227,12 @@ class ConservationChecks : public sq3_run_fixture {
 // beyond their allowance, and its steps are listed. The 1D p+n diode at a
 // row bound of 1d-4 lies off on the rows of its Poisson equation (its
 // Poisson solves at their default bound), which the run names; its
-// coupled Newton takes no other means, which would not change them.
+// coupled Newton takes no other means, which would not change them. At a
+// row bound of 1d-8 the 4001-node diode's Newton on the residual itself
+// fails at 0.075 V, and the rows weighted by their floor end that step at
+// the bound 1.9e-3 off its twin (the next 7.3e-3): a bound too loose, and
+// the steps are listed naming it (before, the run left BiCGSTAB for the
+// band LU, whose Newton ended the step 9e-5 off at exit 0).
 TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     const std::string tight =
         " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
@@ -263,7 +268,7 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
          diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false},
         {"1D, 4001 nodes, row bound 1d-8",
          diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, false, false},
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false},
         {"1D, 497 nodes, default controls", diode_1d(497, "", "0.025", 8), diode_1d(497, tight, "0.025", 8),
          coupled_controls, true, true},
         {"1D, 1001 nodes, default controls, 0.1 V steps", diode_1d(1001, "", "0.1", 5),
