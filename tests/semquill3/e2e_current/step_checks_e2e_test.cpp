@@ -96,23 +96,6 @@ std::vector<written_column> written_columns(const fs::path& current, int step) {
     return columns;
 }
 
-// Column `name` of an I-V file, one value per step.
-std::vector<double> iv_column(const fs::path& file, const std::string& name) {
-    const auto lines = lines_of(read_file(file));
-    std::vector<double> values;
-    if (lines.empty()) return values;
-    std::istringstream header(lines[0]);
-    std::vector<std::string> names;
-    for (std::string h; header >> h;)
-        names.push_back(h);
-    const auto at = std::find(names.begin(), names.end(), name);
-    EXPECT_NE(at, names.end()) << name;
-    if (at == names.end()) return values;
-    for (const auto& row : test_support::numeric_rows(file))
-        if (row.size() == names.size()) values.push_back(row[static_cast<std::size_t>(at - names.begin())]);
-    return values;
-}
-
 class StepChecks : public sq3_run_fixture {
   protected:
     StepChecks() : sq3_run_fixture("e2e_step_checks_") {}
@@ -157,13 +140,13 @@ TEST_F(StepChecks, WrittenCurrentDensitiesCarryTheContactCurrentOrAreSaidNotTo) 
         SCOPED_TRACE(c.name);
         const auto r = run_input(graded_pn_2d(c.method));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-        const auto unconverged = test_support::step_currents_of(r.out).unconverged;
-        const auto total = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
-        ASSERT_EQ(total.size(), 4u);
+        // Contact 1's total current of each step as the log prints it (A/cm).
+        const auto currents = test_support::step_currents_of(r.out);
+        ASSERT_EQ(currents.total.size(), 4u);
         for (std::size_t step = 1; step <= 3; ++step) {
-            if (listed(unconverged, step)) continue;
+            if (listed(currents.unconverged, step)) continue;
             SCOPED_TRACE(step);
-            const double density = total[step] / width_m * 1e-4; // A/cm^2
+            const double density = currents.total[step] / (width_m * 1e2); // A/cm^2
             ASSERT_NE(density, 0.0);
             // The step's warning and the x range it names.
             const std::string prefix = " Warning current_poisson: The current densities that bias step " +
