@@ -324,7 +324,8 @@ std::string step_lines(const std::string& out, int step) {
 // itself ends on its spurious-convergence test, the rows weighted, then the
 // gathered Jacobian): the run says that the means did not mend the step and
 // takes the method it started with again for the next, which starts on the
-// residual itself. Before, the means it had left stayed left.
+// residual itself and the products with the Jacobian. Before, the means it
+// had left stayed left.
 TEST_F(StepChecks, StepEndedAtTheBoundIsListedWithoutAnotherMeans) {
     std::string s = example("pn_junction_si_current_2d.in");
     s = all_replaced(s, "doping-concentration = 0.01d0", "doping-concentration = 0.1d0");
@@ -359,11 +360,18 @@ TEST_F(StepChecks, StepEndedAtTheBoundIsListedWithoutAnotherMeans) {
         if (!contains(step_lines(r.out, step), gave_up)) continue;
         ++given_up;
         if (step == 2) continue;
+        // The next step's first coupled Newton iteration (of the default
+        // limit, 100; the Poisson solves take 50) runs on the residual
+        // itself, its correction solved by BiCGSTAB on the products.
         const std::string next = step_lines(r.out, step + 1);
-        const auto newton = next.find(" Newton-1 iteration");
+        const std::string first_iteration = "\n Newton-1 iteration            1  of          100\n";
+        const auto newton = next.find(first_iteration);
         ASSERT_NE(newton, std::string::npos);
         EXPECT_FALSE(contains(next.substr(0, newton), " The residuals below are in units of"))
             << "the step after one the means did not mend starts on the residual itself";
+        EXPECT_EQ(
+            next.compare(newton + first_iteration.size(), 40, " BICGSTAB_modified: Number of matrix-vec"), 0)
+            << "and on the products with the Jacobian";
     }
     EXPECT_GT(given_up, 0);
 }
