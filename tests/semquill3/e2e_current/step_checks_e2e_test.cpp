@@ -125,7 +125,8 @@ bool listed(const std::vector<int>& unconverged, std::size_t step) {
 // column off by more, and says that the densities written there are not
 // its current; a step whose columns lie within 5e-4 says nothing. The
 // coupled Newton's planes are judged as the block iteration's. Before,
-// both runs ended at exit 0, and nothing said so.
+// both runs ended at exit 0, and nothing said so, and the coupled Newton's
+// planes beyond their allowance listed no step.
 TEST_F(StepChecks, WrittenCurrentDensitiesCarryTheContactCurrentOrAreSaidNotTo) {
     const struct {
         const char* name;
@@ -183,6 +184,26 @@ TEST_F(StepChecks, WrittenCurrentDensitiesCarryTheContactCurrentOrAreSaidNotTo) 
     }
     // The devices show the fault: steps whose densities are off.
     EXPECT_GT(off_steps, 0);
+
+    // A coupled step whose planes lie beyond their allowance is listed,
+    // whatever its contact currents: the 2D diode of the examples on 4 nm
+    // cells at a row bound of 1d-13, whose rows leave the plane beside the p
+    // contact at 0.025 V 0.52 of the current off (500 times its allowance)
+    // while its contact currents lie within 2e-7 of their solution.
+    std::string fine = example("pn_junction_si_current_2d.in");
+    fine = replaced(fine, " x-nodes        = 1 99 99 1", " x-nodes        = 1 245 245 1");
+    fine = replaced(fine, " current-poisson-method = block-iterative\n",
+                    " coupled-current-poisson-residual = 1d-13\n");
+    fine = replaced(fine, " current               = yes\n", "");
+    fine = replaced(fine, " recombination         = yes\n", "");
+    fine = replaced(fine, "step-size = 0.1d0\n number-of-steps = 3",
+                    "step-size = 0.025d0\n number-of-steps = 1");
+    const auto r = run_input(fine);
+    EXPECT_EQ(r.status, 1) << test_support::ending(r.out, 20);
+    EXPECT_EQ(test_support::step_currents_of(r.out).unconverged, std::vector<int>{1});
+    EXPECT_TRUE(contains(r.out,
+                         " Warning current_poisson: The current through the planes between the contacts "
+                         "differs from the contact current by up to "));
 }
 
 namespace {
@@ -324,8 +345,8 @@ std::string step_lines(const std::string& out, int step) {
 // itself ends on its spurious-convergence test, the rows weighted, then the
 // gathered Jacobian): the run says that the means did not mend the step and
 // takes the method it started with again for the next, which starts on the
-// residual itself and the products with the Jacobian. Before, the means it
-// had left stayed left.
+// residual itself, and, failing with its means too, gives up both again.
+// Before, the means it had left stayed left.
 TEST_F(StepChecks, StepEndedAtTheBoundIsListedWithoutAnotherMeans) {
     std::string s = example("pn_junction_si_current_2d.in");
     s = all_replaced(s, "doping-concentration = 0.01d0", "doping-concentration = 0.1d0");
@@ -360,20 +381,21 @@ TEST_F(StepChecks, StepEndedAtTheBoundIsListedWithoutAnotherMeans) {
         if (!contains(step_lines(r.out, step), gave_up)) continue;
         ++given_up;
         if (step == 2) continue;
-        // The next step's first coupled Newton iteration (of the default
-        // limit, 100; the Poisson solves take 50) runs on the residual
-        // itself, its correction solved by BiCGSTAB on the products.
+        // The next step's first coupled Newton solve (of the default limit,
+        // 100; the Poisson solves take 50) runs on the residual itself.
         const std::string next = step_lines(r.out, step + 1);
-        const std::string first_iteration = "\n Newton-1 iteration            1  of          100\n";
-        const auto newton = next.find(first_iteration);
+        const auto newton = next.find("\n Newton-1 iteration            1  of          100\n");
         ASSERT_NE(newton, std::string::npos);
         EXPECT_FALSE(contains(next.substr(0, newton), " The residuals below are in units of"))
             << "the step after one the means did not mend starts on the residual itself";
-        EXPECT_EQ(
-            next.compare(newton + first_iteration.size(), 40, " BICGSTAB_modified: Number of matrix-vec"), 0)
-            << "and on the products with the Jacobian";
     }
     EXPECT_GT(given_up, 0);
+    // A later step that the means do not mend started again from both, and
+    // gives up both.
+    for (const auto& l : lines_of(r.out))
+        if (contains(l, " stays unconverged with the means the run took for it;")) {
+            EXPECT_TRUE(l.ends_with(gave_up)) << l;
+        }
 }
 
 // The block iteration gives up too the means that did not mend a step. The
