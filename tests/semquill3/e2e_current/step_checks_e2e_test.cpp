@@ -459,3 +459,40 @@ TEST_F(StepChecks, RetriedStepCountsOnlyItsKeptAttempt) {
     ASSERT_NE(line, all.end());
     EXPECT_EQ(std::stol(line->substr(count.size())), in_kept) << *line;
 }
+
+// A block step that its method ended at the loop's bound, its levels
+// solving the current equations to their planes' allowance, and that its
+// probe finds off has a bound too loose: it is listed naming the controls
+// of the block iteration, and takes no other means. The 2D diode of the
+// examples at a loop bound of 1d-5: its 0.1 V step, solved again with the
+// complete factor of the band after its planes failed with the diagonal,
+// ends with its planes within their allowance and its current 2.8e-3 below
+// that of the run at the default bound, which its probe finds (3e-3 of
+// it). Before, the run took the exponential variable of the levels too and
+// ended that step converged.
+TEST_F(StepChecks, BlockStepAtItsBoundIsListedWithoutAnotherMeans) {
+    std::string s = example("pn_junction_si_current_2d.in");
+    s = replaced(s, " current               = yes\n", "");
+    s = replaced(s, " recombination         = yes\n", "");
+    const auto converged = run_input(s);
+    ASSERT_EQ(converged.status, 0) << test_support::ending(converged.out, 20);
+    const auto want = test_support::step_currents_of(converged.out).total;
+    const auto r = run_input(replaced(s, " current-poisson-method = block-iterative\n",
+                                      " current-poisson-method = block-iterative\n"
+                                      " current-poisson-residual = 1d-5\n"));
+    EXPECT_EQ(r.status, 1) << test_support::ending(r.out, 20);
+    const auto got = test_support::step_currents_of(r.out);
+    ASSERT_EQ(got.unconverged, std::vector<int>{1});
+    const std::string step = step_lines(r.out, 1);
+    EXPECT_TRUE(contains(step,
+                         " Warning current_poisson: One more Newton step on the rows of the current and "
+                         "Poisson equations beyond their rounding floor moves the current of contact "));
+    EXPECT_TRUE(contains(step,
+                         "\n Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
+                         "'current-problem-cg-iterations' or 'current-poisson-iterations' in "
+                         "'$numeric-control'.\n"));
+    EXPECT_EQ(test_support::count_of(step, " did not converge with "), 1u) << "the band factor only";
+    ASSERT_EQ(want.size(), 4u);
+    ASSERT_EQ(got.total.size(), 4u);
+    EXPECT_GT(std::abs(got.total[1] - want[1]), 1e-3 * std::abs(want[1]));
+}
