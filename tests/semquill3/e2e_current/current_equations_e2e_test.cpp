@@ -427,9 +427,10 @@ TEST_F(CurrentEquations, TwoDimensionalGridOfAWideBandKeepsTheDiagonalPreconditi
 // current where 1e-4 is allowed; a 3D run writes no current density, and
 // its contact currents, which cancel to 9e-5 of the carriers' current
 // (zero by symmetry), lie within the 1e-4 that the probe of its whole step
-// allows: the step is not listed, and the run keeps the diagonal. (When
-// the planes judged 3D steps, it solved the step again, and the next, with
-// the complete factor of the band, whose currents cancel to 1e-6.)
+// allows: the step is not listed, and the run keeps the diagonal (when the
+// planes judged 3D steps, it solved the step again, and the next, with the
+// complete factor of the band, whose currents cancel to 1e-6). Where the
+// probe finds them beyond it, the planes' failure takes the band factor.
 TEST_F(CurrentEquations, ThreeDimensionalBlockIterationPreconditionsByTheDiagonalFirst) {
     const std::string bar = example("resistor_si_current_3d.in");
     const auto dark = run(bar);
@@ -446,8 +447,17 @@ TEST_F(CurrentEquations, ThreeDimensionalBlockIterationPreconditionsByTheDiagona
                                " import-generation = yes filename-generation = generation.dat\n"
                                "$end_import-data-on-material-grid\n");
     ASSERT_EQ(lit.status, 0) << test_support::ending(lit.out, 20);
-    EXPECT_FALSE(contains(lit.out, "did not converge with")) << test_support::ending(lit.out, 20);
-    EXPECT_FALSE(contains(lit.out, " The bias step is not converged."));
+    // Either ending is honest (under Prescott the first attempt's carriers
+    // cancel to 3e-4 of their current, which its probe finds beyond the
+    // 1e-4, and its planes fail too): no other means, or the band factor
+    // once, for bias step 0, the step then converged.
+    const std::string switched =
+        " Warning current_poisson: Bias step 0 did not converge with the conjugate gradients of the current "
+        "equations preconditioned by their diagonal; the run solves it again, and its later steps, with the "
+        "complete factor of their band, its nodes reordered, as the preconditioner.\n";
+    const auto means = test_support::count_of(lit.out, "did not converge with");
+    EXPECT_LE(means, 1u) << test_support::ending(lit.out, 20);
+    EXPECT_EQ(test_support::count_of(lit.out, switched), means);
     const auto currents = test_support::step_currents_of(lit.out);
     EXPECT_TRUE(currents.unconverged.empty());
     // Contact 1's electrons at 0 V, and the total they cancel to.

@@ -12,6 +12,7 @@
 #include "column_rows.hpp"
 #include "sq3_bar_diode.hpp"
 #include "sq3_conservation_lines.hpp"
+#include "sq3_si_diode_1d.hpp"
 #include "text_edit.hpp"
 
 #include <algorithm>
@@ -495,4 +496,21 @@ TEST_F(StepChecks, BlockStepAtItsBoundIsListedWithoutAnotherMeans) {
     ASSERT_EQ(want.size(), 4u);
     ASSERT_EQ(got.total.size(), 4u);
     EXPECT_GT(std::abs(got.total[1] - want[1]), 1e-3 * std::abs(want[1]));
+}
+
+// Another means of the coupled Newton does not change the rows of the
+// Poisson equation, which the Poisson solves of the step leave at their
+// bound: a step that its checks find off on those rows alone is listed
+// naming that bound, and takes no other means of the Newton. The 1D p+n
+// diode (acceptors 1e18, donors 1e15 cm^-3, 801 nodes) at a row bound of
+// 1d-4: its probe's move is the Poisson rows' (1.4e-4 to 8.8e-2 of it,
+// against up to 5e-7 of the current rows). Before, the run left the
+// residual itself and then BiCGSTAB for such a step and solved it again.
+TEST_F(StepChecks, StepOffOnItsPoissonRowsAloneTakesNoOtherMeans) {
+    const auto r = run_input(test_support::diode_1d(801, " coupled-current-poisson-residual = 1d-4\n", "0.1",
+                                                    3, "1d0", "0.001d0"));
+    EXPECT_EQ(r.status, 1) << test_support::ending(r.out, 20);
+    EXPECT_EQ(test_support::step_currents_of(r.out).unconverged, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(contains(r.out, "\n Lower 'nonlinear-poisson-residual' in '$numeric-control'.\n"));
+    EXPECT_FALSE(contains(r.out, " Warning current_poisson_coupled: The checks found ")) << "no other means";
 }
