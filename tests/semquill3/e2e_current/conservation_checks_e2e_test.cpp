@@ -232,7 +232,9 @@ class ConservationChecks : public sq3_run_fixture {
 // fails at 0.075 V, and the rows weighted by their floor end that step at
 // the bound 1.9e-3 off its twin (the next 7.3e-3): a bound too loose, and
 // the steps are listed naming it (before, the run left BiCGSTAB for the
-// band LU, whose Newton ended the step 9e-5 off at exit 0).
+// band LU, whose Newton ended the step 9e-5 off at exit 0); under Prescott
+// the Newton ends every step within 1e-3 of the twin, and the run exits 0.
+// Every reported step names the controls of its method.
 TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     const std::string tight =
         " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
@@ -253,8 +255,9 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
         const char* name;
         std::string input, twin;
         const std::string& controls;
-        bool flagged; // the run has steps that must be reported
-        bool checked; // the row runs in the checked build too
+        bool flagged;        // the run has steps that must be reported
+        bool checked;        // the row runs in the checked build too
+        bool either = false; // the run may report steps or not, by the kernel
     } cases[] = {
         {"1D, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", symmetric_steps),
@@ -265,10 +268,10 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
         {"1D, 1001 nodes, default controls", diode_1d(1001, "", "0.025", 8),
          diode_1d(1001, tight, "0.025", 8), coupled_controls, true, false},
         {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false},
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
         {"1D, 4001 nodes, row bound 1d-8",
          diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false},
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
         {"1D, 497 nodes, default controls", diode_1d(497, "", "0.025", 8), diode_1d(497, tight, "0.025", 8),
          coupled_controls, true, true},
         {"1D, 1001 nodes, default controls, 0.1 V steps", diode_1d(1001, "", "0.1", 5),
@@ -301,8 +304,10 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
         SCOPED_TRACE(c.name);
         const run_result r = beside_twin(c.input, c.twin);
         EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
-        EXPECT_EQ(!r.unconverged.empty(), c.flagged);
-        if (c.flagged) {
+        if (!c.either) {
+            EXPECT_EQ(!r.unconverged.empty(), c.flagged);
+        }
+        if (!r.unconverged.empty()) {
             EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
             EXPECT_TRUE(has_line(r.out, c.controls));
         }
