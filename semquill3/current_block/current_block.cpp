@@ -308,6 +308,15 @@ std::optional<other_means> take_other_means() {
     return std::nullopt;
 }
 
+means_state means() {
+    return {taken.band_factor, taken.exponential};
+}
+
+void restore_means(const means_state& m) {
+    taken.band_factor = m.band_factor;
+    taken.exponential = m.exponential;
+}
+
 settings settings_of(int dim, std::string_view routine) {
     switch (dim) {
     case 1:
@@ -647,7 +656,11 @@ void solve_current_problem(const settings& s) {
             if (j == s.iterations)
                 out::write("(A,I8)", {" Warning solve_current_problem: Maximum number of ", j,
                                       " current-problem-iterations (linear) reached."});
-            const double r = s.residual;
+            // The probe's tight solve, once relaxed, moves its levels by w
+            // times their distance from the next iterate: its bound on the
+            // change is taken by w^2 (the residuals are squared changes), so
+            // that it bounds that distance as the unrelaxed solve does.
+            const double r = s.unrelaxed_while_shrinking ? s.residual * w * w : s.residual;
             bool converged = false;
             if (carriers == "el - hl")
                 converged = r > delta_n && r > delta_p;

@@ -93,6 +93,14 @@ std::optional<other_means> take_other_means();
 // the diagonal, which the run says once. Tests may put another in.
 extern bool (*factor_store_band)(band_cholesky& factor);
 
+// The means taken so far, and the same put back: a step that stays listed
+// with the means it took gives them up for the later steps.
+struct means_state {
+    bool band_factor = false, exponential = false;
+};
+means_state means();
+void restore_means(const means_state& m);
+
 // Refreshes generationmaterialgridv, the quantum-state rate records and the
 // net rates gen_rec_elv and gen_rec_hlv (recombination minus generation) of
 // every address.

@@ -1821,7 +1821,7 @@ TEST_F(InputSizes, FieldThatMakesTheCurrentSolvesFailIsNamedInTheirReport) {
          {" Warning main: The current equations of those steps take the magnetic field of "
           "magnetic-field-strength =  1.0000000000000001E+300 [T] in the Hall factors 1 / (1 + (mu B)^2) of "
           "their faces (mu the mobility of a face):",
-          " Line:          102", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength",
+          " Line:          107", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength",
           " Warning main: The results of those steps are not converged."}},
     };
     expect_located_stops(current_row);
