@@ -308,12 +308,23 @@ std::string kp_spectrum_location(std::string_view chargeC, int kp_dim, bool full
 bool store_kp_state(const kp_solve& s, int m, std::span<cplx> v, double E, bool scaled, bool normalise,
                     std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
     at1(eigenvaluesV, m) = E;
+    // The scale of the norm: the vector's length times the largest weight
+    // of a row (its scaling included).
+    double length = 0, weight = 0;
+    for (int i = 1; i <= s.N; ++i) {
+        const double d = scaled ? at1(s.diagV, i) : 1.0;
+        length += std::norm(at1(v, i));
+        weight = std::max(weight, d * d * at1(s.normv, i));
+    }
     if (scaled)
         for (int i = 1; i <= s.N; ++i)
             at1(v, i) *= at1(s.diagV, i);
     if (normalise) {
         const double nrm = generalmath::getnorm(v.first(static_cast<std::size_t>(s.N)), s.normv);
-        if (!(nrm > 0)) return false;
+        // A norm at the rounding level of that scale is none: a state that
+        // lies on rows of weight zero keeps the rounding of its solve there,
+        // which a division would make a state.
+        if (!(nrm > 1e-12 * std::sqrt(length * weight))) return false;
         for (int i = 1; i <= s.N; ++i)
             at1(v, i) /= nrm;
     }

@@ -30,10 +30,21 @@
 namespace sq3::mod_sg_1d {
 
 //
-// The drivers of the whole spectrum ("lapack", "laband") solve the whole
-// problem they are given, whatever part of it the caller keeps: the states
-// kept inside a degenerate level are the driver's own, which the per-state
-// outputs write.
+// The drivers of the whole spectrum ("lapack", "laband") compute only the
+// states the caller keeps: with fewer value slots than N the window of
+// num_ev states, with `beside` the states next to a separation energy (see
+// there); the index window of "LAPACK-ZHEEVX" likewise. Where the band of
+// the matrix (the banded one scaled by B^(-1/2)) is narrow enough that its
+// solve costs less, the band is reduced to tridiagonal form and each pair
+// found by inverse iteration on the band; otherwise the dense standard
+// problem is reduced once and only the pairs of the window are formed, in
+// real arithmetic when every entry is real. The eigenvalues are those of
+// the driver named within rounding, and each level comes with the same
+// space of states: a nondegenerate state is the driver's up to its phase,
+// the states of a degenerate level (a Kramers pair) are an orthonormal
+// basis of its space, which need not be the basis the driver gives (that
+// basis changes with the BLAS kernel too). What a run writes per level,
+// sums over the level's copies, is the driver's.
 
 // The states a caller keeps of a whole-spectrum solve when it reads them
 // from one side of a separation energy: the `count` lowest eigenvalues at or
