@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -84,6 +85,9 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
 // solve and it_jam, which compute a state more than they keep, warn too, and
 // so does FEASTd, whose window (0.08 eV below the edge) holds the states
 // past the count; before, FEASTd listed the same 7 states without a word.
+// A search for further copies that puts a state in place of a listed one
+// says so once in the run, naming a listed state and a level of the dense
+// solve (before, nothing was said); such runs occur among the rows.
 TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
     std::string cell = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
     cell = test_support::replaced(cell, "xalloy = 0.3d0", "xalloy = 0d0");
@@ -129,6 +133,9 @@ TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
     const std::string arnoldi = " schroedinger-kp-more-ev   = 0\n schroedinger-kp-iterations = 1000\n";
     const std::string filtered = " schroedinger-chearn-hl-cutoff = 0.1d0\n";
     const std::string window = " schroedinger-chearn-hl-cutoff = 0.08d0\n";
+    const std::string found =
+        "the search for further copies of the degenerate levels found a state of the level at";
+    std::size_t replacing_runs = 0;
     for (const row& c :
          {row{4, "Jacobi-Davidson", "", false}, row{8, "Jacobi-Davidson", "", false},
           row{7, "arpack", arnoldi, true}, row{8, "arpack", arnoldi, false},
@@ -151,7 +158,31 @@ TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
         EXPECT_EQ(contains(r.out, "E-01 eV (3 of its copies among them)"), c.cut) << what;
         EXPECT_EQ(test_support::count_of(r.out, "states asked for cut the degenerate level"), c.cut ? 1u : 0u)
             << what;
+        const std::size_t said = test_support::count_of(r.out, found);
+        EXPECT_LE(said, 1u) << what << "\n" << r.out;
+        if (said == 0) continue;
+        ++replacing_runs;
+        // The level found and the state that gave way, both levels of the
+        // cell, the state one of those asked for.
+        std::smatch m;
+        const std::string rest = r.out.substr(r.out.find(found) + found.size());
+        ASSERT_TRUE(
+            std::regex_search(rest, m,
+                              std::regex(R"(^ *(\S+) that the solve had missed; it takes the place of state )"
+                                         R"((\d+) of the (\d+), at *(\S+) \(the values)")))
+            << what << "\n"
+            << rest.substr(0, 200);
+        const double level = std::stod(m[1]), listed = std::stod(m[4]);
+        const int state = std::stoi(m[2]), of = std::stoi(m[3]);
+        const auto near_a_level = [&](double e) {
+            return std::any_of(want.begin(), want.end(), [&](double w) { return std::abs(w - e) < 1e-5; });
+        };
+        EXPECT_TRUE(near_a_level(level)) << what << ": " << level;
+        EXPECT_TRUE(near_a_level(listed) || listed < want.back()) << what << ": " << listed;
+        EXPECT_GE(state, 1) << what;
+        EXPECT_GE(of, c.states) << what;
     }
+    EXPECT_GT(replacing_runs, 0u);
 }
 
 // 8x8 electrons and holes by ARPACK around E_separate, with the iteration
