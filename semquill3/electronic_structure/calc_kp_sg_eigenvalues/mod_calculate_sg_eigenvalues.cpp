@@ -67,14 +67,15 @@ std::atomic<int> unconverged_solves{0};
 namespace {
 
 // Whether the run has said that a 3D it_jam solve was taken again with the
-// nearest-neighbour smoother, and that an it_jam solve went on past its 30
-// outer iterations.
-std::atomic<bool> smoother_fallback_said{false}, more_sweeps_said{false};
+// nearest-neighbour smoother, that an it_jam solve went on past its 30
+// outer iterations, and that it_jam takes no residual of the input.
+std::atomic<bool> smoother_fallback_said{false}, more_sweeps_said{false}, it_jam_residual_said{false};
 
 const run_state::registrar registered{[] {
     unconverged_solves = 0;
     smoother_fallback_said = false;
     more_sweeps_said = false;
+    it_jam_residual_said = false;
 }};
 
 using cplx = std::complex<double>;
@@ -618,6 +619,17 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             arpack_branch(true, id, dim_qc, num_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit,
                           tolerance, eigvalv, vectors, nconv, ask_beyond);
         } else if (solver == "it_jam") {
+            // it_jam ends its single-band solve at tolerances of its own: a
+            // residual of the input has no part in it.
+            if (get_control_numeric::real_setting_given("schroedinger-1band-residual") &&
+                !it_jam_residual_said.exchange(true))
+                out::write(
+                    "(1X,A,ES13.6,A,A,A)",
+                    {"Warning calculate_sg_eigenvalues: 'schroedinger-1band-residual' =", s.residual, " ",
+                     get_control_numeric::real_setting_place("schroedinger-1band-residual"),
+                     " has no part in the single-band solve of 'it_jam', which ends where its values change "
+                     "by less than 1E-10 from one sweep to the next; the residual line above gives the value "
+                     "only. This is not said again."});
             nconv = it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors, it_jam_gap);
         } else if (solver == "chearn") {
             chearn_branch(true, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
