@@ -199,22 +199,32 @@ bool band_window(int N, int kd, const T* band, int ld, const wanted_states& want
     return false;
 }
 
-// The window of a dense standard problem held in `a` (N x N, column-major,
-// upper triangle read), T real or complex: on its band where that is
-// narrow, else through the dense reduction.
-template <class T>
-lapack_int standard_window(int N, std::vector<T>&& a, const wanted_states& want, double abstol,
+// The window of a dense standard problem, T real or complex, whose entries
+// a(i, j) (i <= j, the upper triangle; S the column-major N x N storage,
+// real or complex) `entry` converts: on its band where that is narrow,
+// else through the dense reduction of a copy of the whole matrix.
+template <class T, class S>
+lapack_int standard_window(int N, std::span<const S> a, const wanted_states& want, double abstol,
                            driver_result& r) {
+    const auto entry = [&](int i, int j) -> T {
+        if constexpr (std::is_same_v<T, S>)
+            return at1(a, i + N * (j - 1));
+        else
+            return at1(a, i + N * (j - 1)).real();
+    };
     const int kd = hermitian_window::half_bandwidth(N, a.data());
-    if (kd + 1 < N) {
+    if (kd + 1 < N && hermitian_window::band_is_cheaper(N, kd, want.pairs())) {
         std::vector<T> band(at(kd + 1) * at(N), T(0));
         for (int j = 1; j <= N; ++j)
             for (int i = std::max(1, j - kd); i <= j; ++i)
-                at1(band, kd + 1 + i - j + (kd + 1) * (j - 1)) = at1(a, i + N * (j - 1));
+                at1(band, kd + 1 + i - j + (kd + 1) * (j - 1)) = entry(i, j);
         if (band_window<T>(N, kd, band.data(), kd + 1, want, abstol, r)) return 0;
     }
     auto& t = thread_reduction<T>();
-    t.matrix() = std::move(a);
+    t.matrix().resize(at(N) * at(N));
+    for (int j = 1; j <= N; ++j)
+        for (int i = 1; i <= N; ++i)
+            at1(t.matrix(), i + N * (j - 1)) = entry(i, j);
     const lapack_int info = t.reduce(N);
     return info != 0 ? info : window_of<T>(N, t, want, abstol, r);
 }
@@ -228,12 +238,8 @@ bool all_real(std::span<const cplx> a) {
 // is real.
 lapack_int dense_window(int N, std::span<const cplx> a, const wanted_states& want, double abstol,
                         driver_result& r) {
-    if (all_real(a)) {
-        std::vector<double> real(a.size());
-        std::transform(a.begin(), a.end(), real.begin(), [](const cplx& v) { return v.real(); });
-        return standard_window<double>(N, std::move(real), want, abstol, r);
-    }
-    return standard_window<cplx>(N, std::vector<cplx>(a.begin(), a.end()), want, abstol, r);
+    if (all_real(a)) return standard_window<double, cplx>(N, a, want, abstol, r);
+    return standard_window<cplx, cplx>(N, a, want, abstol, r);
 }
 
 // The banded problem H x = E B x (upper band storage, KA + 1 rows, B =
@@ -310,6 +316,61 @@ std::string single_band_solver_origin(std::string_view solver) {
     return get_control_numeric::eigenvalue_solver_origin(
         "schroedinger-1band-ev-solv", solver,
         "lapack, LAPACK-ZHEEVX or FEASTd (complex wave functions: the periodic cluster of a superlattice)");
+}
+
+solve_memory solve_memory_of(std::string_view solver_name, int N, int kd, int kept, bool complex) {
+    const double n = std::max(N, 1), elt = complex ? 16.0 : 8.0;
+    const int m = std::clamp(kept, 1, std::max(N, 1));
+    kd = std::clamp(kd, 0, std::max(N - 1, 0));
+    std::string solver(trim(solver_name));
+    if (solver == "lapack") solver = complex ? "LAPACK-ZHEEV" : "LAPACK-DSYEV";
+    if (solver == "laband") solver = "LAPACK-ZHBGV";
+    // A real problem: the real copy that the real drivers work on.
+    solve_memory s{complex ? 0.0 : 8.0 * n * n, complex ? "" : "the real copy of the matrix, "};
+    // The workspace of a reduction or driver (the blocked reduction's query
+    // asks for about 65 columns) and the integer arrays, as values.
+    const double workspace = elt * n * 65 + 8.0 * n * 7 + 4.0 * n * 5;
+    const bool banded = solver == "LAPACK-ZHBGV" || solver == "LAPACK-ZHBGVX";
+    const bool window =
+        solver == "LAPACK-ZHEEVX" ||
+        (m < N && (solver == "LAPACK-ZHEEV" || solver == "LAPACK-DSYEV" || solver == "LAPACK-ZHBGV"));
+    const double vectors = elt * n * m;
+    if (window && kd + 1 < N && hermitian_window::band_is_cheaper(N, kd, m)) {
+        // The band (the given or scaled band, its copy and the one the
+        // reduction overwrites), the factor of A - w I, the vectors.
+        s.bytes += elt * n * (3.0 * (kd + 1) + (3.0 * kd + 1) + 2) + vectors;
+        s.arrays += "the band of half width " + std::to_string(kd) + ", its copies and its factor, " +
+                    std::to_string(m) + " eigenvectors";
+        return s;
+    }
+    if (window) {
+        // The dense reduction (or zheevx's copy) of the whole matrix.
+        s.bytes += elt * n * n + vectors + workspace + (banded ? elt * n * (kd + 1) : 0.0);
+        s.arrays += "the copy of the whole matrix that its reduction overwrites, " + std::to_string(m) +
+                    " eigenvectors and the workspace";
+        return s;
+    }
+    if (solver == "LAPACK-ZHEEV" || solver == "LAPACK-DSTEVD") {
+        s.bytes += elt * n * n + workspace;
+        s.arrays += "the eigenvectors of the whole problem and the workspace";
+    } else if (solver == "LAPACK-DSYEV") {
+        s.bytes += workspace; // the real copy becomes the eigenvectors
+        s.arrays += "the workspace";
+    } else if (solver == "LAPACK-ZHBGV") {
+        s.bytes += 16.0 * n * n + 16.0 * n * (kd + 2) + workspace;
+        s.arrays += "the eigenvectors of the whole problem, the copy of the band and the workspace";
+    } else if (solver == "LAPACK-ZHBGVX") {
+        s.bytes += 16.0 * n * n + vectors + 16.0 * n * (kd + 2) + workspace;
+        s.arrays += "the transformation of the band reduction, " + std::to_string(m) +
+                    " eigenvectors, the copy of the band and the workspace";
+    } else if (solver == "LAPACK-DSYEVX") {
+        s.bytes += vectors + workspace;
+        s.arrays += std::to_string(m) + " eigenvectors and the workspace";
+    } else {
+        s.arrays += "its vectors";
+        s.bytes += vectors;
+    }
+    return s;
 }
 
 void found_states_line(int found) {
@@ -694,7 +755,7 @@ bool window_solve(const request& q, const farray<cplx, 2>& H, std::span<const do
         r.info = dense_window(N, H.flat(), want, q.abstol, r);
     } else if (solver == "LAPACK-DSYEV" && partial) {
         check_shape(H, N, N, solver);
-        r.info = standard_window<double>(N, std::vector<double>(hamband_real), want, q.abstol, r);
+        r.info = standard_window<double, double>(N, hamband_real, want, q.abstol, r);
     } else if (solver == "LAPACK-ZHBGV" && partial && static_cast<int>(normV.size()) >= N &&
                std::all_of(normV.begin(), normV.begin() + N, [](double b) { return b > 0; })) {
         const int ka = H.extent(1) - 1;

@@ -25,6 +25,7 @@
 #include <complex>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace sq3::mod_sg_1d {
@@ -94,6 +95,22 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                              const feast_controls& controls = {cutoff_controls,
                                                                "'schroedinger-1band-ev-solv' / "
                                                                "'schroedinger-kp-ev-solv'"});
+
+// What geteigenvectorsstandard allocates for a solve beside the matrix it is
+// given, for the memory checks before a dense or banded solve: its bytes
+// and what they are, for `solver` as the input names it ("lapack",
+// "laband", "LAPACK-ZHEEVX", ...), an order-N problem of half bandwidth kd
+// (N - 1 for a matrix that fills), `kept` states kept (N: all of them; an
+// index window, or the states beside an energy and one more at each end)
+// and complex (else real) entries. The path it takes decides: the band and
+// its factor and the kept vectors of a band solve; the copy that the dense
+// reduction or the driver overwrites, the vectors and the workspace; a real
+// problem's real copy. FEASTd's own arrays are not counted.
+struct solve_memory {
+    double bytes = 0;
+    std::string arrays;
+};
+solve_memory solve_memory_of(std::string_view solver, int N, int kd, int kept, bool complex);
 
 // After a solve that found fewer states than asked for: the line that gives
 // the counts it serves, 1 .. found.
