@@ -23,6 +23,9 @@
 // phrase stands for any text. The note gives one kind a line, so that a kind is named by adding a line:
 //   ! Warnings: the kinds of warning line the run prints, and why.
 //   !   "Warning: range_k too small!": the well's bulk dispersion gives no range, ...
+// A phrase that "(on some processors)" follows names a kind that the run prints or not as the rounding of
+// the processor and its BLAS kernel decides (a search for further copies of a degenerate level that finds
+// a copy only where the first run missed it): the run need not print it.
 #pragma once
 
 #include <string>
@@ -182,6 +185,31 @@ inline std::vector<std::string> named_kinds(const std::string& input) {
         p = note.find('"', end + 1);
     }
     return phrases;
+}
+
+// For each phrase of named_kinds, in its order, whether "(on some processors)" follows it in the note.
+inline std::vector<bool> kinds_on_some_processors(const std::string& input) {
+    std::string note;
+    bool in_note = false;
+    for (const std::string& raw : header_lines(input)) {
+        const std::string line = collapsed(raw);
+        if (line.rfind("Warnings:", 0) == 0) {
+            in_note = true;
+        } else if (line.rfind("Error lines:", 0) == 0 || line.rfind("Exit status:", 0) == 0 ||
+                   line.rfind("Parse-only:", 0) == 0) {
+            in_note = false;
+        }
+        if (in_note) note += " " + line;
+    }
+    std::vector<bool> some;
+    for (std::size_t p = note.find('"'); p != std::string::npos;) {
+        const std::size_t end = note.find('"', p + 1);
+        if (end == std::string::npos) break;
+        const std::string after = collapsed(note.substr(end + 1, 24));
+        some.push_back(after.rfind("(on some processors)", 0) == 0);
+        p = note.find('"', end + 1);
+    }
+    return some;
 }
 
 // Whether the kind line is of the kind that phrase names: the stretches of the phrase between its "..." in

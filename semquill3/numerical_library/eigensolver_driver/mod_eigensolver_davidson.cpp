@@ -241,21 +241,26 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
         std::copy(values.begin(), values.end(), eigenvalues.begin());
         return ended;
     };
-    // The correction equation of the selected pair first. Where the check of
-    // the levels finds a state that this solve missed (a target inside a gap
+    // The correction equation of the selected pair first. Where that solve
+    // fails (it ends at its step limit with pairs unconverged), or the check
+    // of the levels finds a state that it missed (a target inside a gap
     // whose first steps drew the search to one side of it, copies of a level
-    // the search space never held), or one of its runs fails, the solve is
-    // taken again with the correction equation of the sort target until the
-    // pair is near, said once in the run.
+    // the search space never held) or one of that check's runs fails, the
+    // solve is taken again with the correction equation of the sort target
+    // until the pair is near, said once in the run.
     locked_levels::replacement replaced;
     locked_levels::completion ended = attempt(davidson::correction::selected_pair, replaced);
-    if (replaced.count > 0 || ended == locked_levels::completion::failed) {
+    if (nconv < nev || replaced.count > 0 || ended == locked_levels::completion::failed) {
         if (!target_shift_said) {
             target_shift_said = true;
             const std::string again = "the solve is taken again with its correction equation shifted by the "
                                       "target until the selected pair's residual falls below 1e-2 (said once "
                                       "in the run).";
-            if (replaced.count > 0)
+            if (nconv < nev)
+                out::write("(1X,A,I0,A,I0,A,I0,A,A)",
+                           {"Warning eigensolver_davidson: the solve converged ", nconv, " of its ", nev,
+                            " pairs within its ", maxstep, " steps; ", again});
+            else if (replaced.count > 0)
                 out::write(
                     "(1X,A,ES17.9,A,I0,A,I0,A,ES17.9,A,A)",
                     {"Warning eigensolver_davidson: the check of the levels found a state of the level at",

@@ -5,7 +5,9 @@
 // beside) within 1e-5 eV, and within 1e-8 eV for the contour integral.
 #include "column_rows.hpp"
 #include "sq3_gaas_cube_input.hpp"
+#include "sq3_golden.hpp"
 #include "sq3_kp6_well.hpp"
+#include "sq3_level_files.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -51,6 +53,38 @@ class KpIterative : public sq3_run_fixture {
         for (std::size_t k = 0; k < want.size(); ++k)
             EXPECT_NEAR(got[k], want[k], 1e-5) << what << " state " << k + 1;
     }
+    // The k.p eigenvalues that a shipped well's run by Jacobi-Davidson wrote,
+    // against the golden copies `stem`_levels and `stem`_dispersion of the
+    // solves that shifted their correction equation by the target from the
+    // first step: the levels of the eigenvalue tables to their printed 9
+    // digits and every value of the dispersion files to their printed 6
+    // digits (the band shares of a level lie within the solve's tolerance,
+    // not the printed digits, of each other's). The
+    // correction equation of the selected pair gives them all; no solve was
+    // taken again.
+    void expect_jacobi_davidson_levels(const test_support::run_result& r, const std::string& model,
+                                       const std::string& stem) {
+        namespace lf = test_support::level_files;
+        EXPECT_FALSE(contains(r.out, "the solve is taken again")) << stem;
+        const fs::path kp = dir / "output" / "kp";
+        std::string levels;
+        for (const std::string carrier : {"el", "hl"}) {
+            const fs::path table = kp / ("kp_" + model + "eigenvalues_qc001_" + carrier + "_1D_dir.dat");
+            if (fs::exists(table)) levels += lf::table_levels(table, carrier, false).text;
+        }
+        const fs::path golden = fs::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "e2e_quantum";
+        EXPECT_TRUE(test_support::matches_golden(levels, golden / (stem + "_levels.golden"),
+                                                 {.relative = 0, .absolute = 1.5e-9}));
+        std::vector<std::string> dispersion;
+        for (const auto& f : fs::directory_iterator(kp))
+            if (f.path().filename().string().rfind("kpar1D_disp_", 0) == 0)
+                dispersion.push_back(f.path().filename().string());
+        std::sort(dispersion.begin(), dispersion.end());
+        EXPECT_FALSE(dispersion.empty()) << stem;
+        EXPECT_TRUE(test_support::matches_golden(lf::files_text(kp, dispersion),
+                                                 golden / (stem + "_dispersion.golden"),
+                                                 {.relative = 1.5e-6, .absolute = 1e-12}));
+    }
 };
 
 // "LAPACK-ZHEEVX", 6x6 holes at k = 0: three Kramers pairs.
@@ -67,6 +101,8 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
         EXPECT_EQ(r.status, 0) << c.solver << r.out;
         EXPECT_TRUE(has_line(r.out, c.line)) << c.solver;
         expect_states(first_listing(r.out, true), holes6, c.solver);
+        if (c.solver == "Jacobi-Davidson")
+            expect_jacobi_davidson_levels(r, "6x6", "jacobi_davidson_kp6_well");
     }
 }
 
@@ -262,6 +298,7 @@ TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
     // 1e-4 of their largest value (printed to 6 digits; the eigenvectors of
     // the projected pencil, which are not orthogonal within a pair, missed
     // them by 2.6e-2 for electrons and 1.7e-1 for holes).
+    expect_jacobi_davidson_levels(r, "8x8", "jacobi_davidson_kp8_well");
     const fs::path kp = dir / "output" / "kp";
     const auto el = pair_components(kp, "el", 4), hl = pair_components(kp, "hl", 6);
     fs::remove_all(dir / "output");

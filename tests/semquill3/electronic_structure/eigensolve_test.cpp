@@ -451,6 +451,20 @@ TEST_F(Eigensolve, DriversGiveTheNamedDriversLevelsAndTheSpaceOfEachLevel) {
             for (int j = 0; j < 6; ++j)
                 EXPECT_NEAR(values[static_cast<std::size_t>(j)], wanted[static_cast<std::size_t>(j)], 1e-12)
                     << "kept " << kept << " state " << j + 1;
+            // Each state an eigenvector of the matrix (of the pencil with B for the
+            // banded driver) to rounding: the level sums alone do not tell a
+            // state of H from one of its conjugate.
+            for (int j = 1; j <= 6; ++j) {
+                double worst = 0;
+                for (int i = 1; i <= N; ++i) {
+                    cplx y = -values[static_cast<std::size_t>(j - 1)] * b[static_cast<std::size_t>(i - 1)] *
+                             s.vectors(i, offset + j);
+                    for (int k = 1; k <= N; ++k)
+                        y += h(i, k) * s.vectors(k, offset + j);
+                    worst = std::max(worst, std::abs(y));
+                }
+                EXPECT_LT(worst, 1e-10) << "kept " << kept << " state " << j << ": residual";
+            }
             const level_sums got =
                 sums_of(N, values, 6, [&](int j, int i) { return s.vectors(i, offset + j + 1); });
             ASSERT_EQ(got.levels, named.levels) << "kept " << kept;
