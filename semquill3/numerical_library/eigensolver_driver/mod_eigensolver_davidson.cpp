@@ -159,8 +159,8 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
     int kmax = nev;
     const davidson::binding& ops = real_variant ? davidson::real_binding() : davidson::complex_binding();
     const cplx t = real_variant ? cplx(target.real()) : target;
-    // One solve and the completion of its levels with the correction
-    // equation `shift`: the values into eigenvalues(1 .. nev), the Schur
+    // One solve with the correction equation `shift` and the completion of
+    // its levels: the values into eigenvalues(1 .. nev), the Schur
     // vectors into eivec, the states that the completion put in place of
     // listed ones into `replaced`.
     const auto attempt = [&](davidson::correction shift, locked_levels::replacement& replaced) {
@@ -199,7 +199,13 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
         const auto score = [&](double v) { return std::abs(v - t.real()); };
         // One run on the complement of the k locked vectors L for its pair
         // nearest `target`, loose or to the full accuracy, from `start` when
-        // given, each run from start vectors of its own seed.
+        // given, each run from start vectors of its own seed. These runs
+        // check the solve: they take the correction equation of the sort
+        // target until their pair is near, which finds the pair nearest the
+        // target on the complement where the selected pair's equation
+        // follows whatever pair its first steps selected (a run on the
+        // complement of ten values above a gap that converges above it
+        // again, the valence top below it unseen).
         const auto look = [&](const cplx* L, int k, double target, bool loose, const cplx* start,
                               double& value, std::vector<cplx>& vector) {
             const search_space sc = search_space_for(1, small_search_space);
@@ -214,7 +220,8 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
             seed[0] = (seed[0] + ++runs) % 4096;
             davidson::jdqz_with(locked, id, a, b, q, false, n, cplx(target), loose ? loose_eps : eps, found,
                                 sc.jmax, sc.jmin, 2, 30, 2, 100, maxstep, 1e-9, 0, 2, w, sc.lwork, seed,
-                                start ? std::span<const cplx>(start, sz(n)) : std::span<const cplx>(), shift);
+                                start ? std::span<const cplx>(start, sz(n)) : std::span<const cplx>(),
+                                davidson::correction::target_until_near);
             current_lock = outer;
             if (found < 1) return locked_levels::run::failed;
             value = (a[0] / b[0]).real();
