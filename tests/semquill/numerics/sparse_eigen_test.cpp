@@ -128,7 +128,7 @@ TEST(SparseEigen, ArpackFindsTheEndsOfTheSpectrum) {
 // level (before, not at all); 4 states give none. Where the first run held one copy of some levels (the
 // debug line of the search for further copies counts what it entered), the search puts a copy of a level
 // in place of state k: it says so once in the run, naming the state and both levels (before, only that
-// debug line), and a second solve of the run does not say it again.
+// debug line), and a second solve of the run (each case solves twice) does not say it again.
 TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
     const int n = 200, half = n / 2;
     bool any_replaced = false;
@@ -161,8 +161,9 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
                 SparseMatrix<complex8> m;
                 diagonal_pair(m, n, 2, std::polar(1.0, 0.3));
                 if (c.invert)
-                    status = m.arpack_inv(n, k, 1e-10, 500, 0, -0.01, 1e-12, 1e-12, 2000, false, 1e-12, nconv,
-                                          e.values, e.complexVectors, 1, 0);
+                    for (int again = 0; again < 2; ++again)
+                        status = m.arpack_inv(n, k, 1e-10, 500, 0, -0.01, 1e-12, 1e-12, 2000, false, 1e-12,
+                                              nconv, e.values, e.complexVectors, 1, 0);
                 else
                     for (int again = 0; again < 2; ++again)
                         status = m.arpack(n, k, 1e-10, 500, 15, 0, c.top ? high : low, c.top, c.kind, nconv,
@@ -185,8 +186,9 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
             } else {
                 SparseMatrix<double> m;
                 diagonal_pair(m, n, 2, 1.0);
-                status =
-                    m.arpack(n, k, 1e-10, 500, 15, 0, low, false, c.kind, nconv, e.values, e.realVectors, 1);
+                for (int again = 0; again < 2; ++again)
+                    status = m.arpack(n, k, 1e-10, 500, 15, 0, low, false, c.kind, nconv, e.values,
+                                      e.realVectors, 1);
                 for (int j = 0; j < std::min(nconv, k); ++j)
                     for (int l = 0; l < j; ++l) {
                         double d = 0;

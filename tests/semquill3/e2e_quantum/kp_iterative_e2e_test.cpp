@@ -123,7 +123,10 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
 // past the count; before, FEASTd listed the same 7 states without a word.
 // A search for further copies that puts a state in place of a listed one
 // says so once in the run, naming a listed state and a level of the dense
-// solve (before, nothing was said); such runs occur among the rows.
+// solve (before, nothing was said); such runs occur among the rows, and
+// the first pass of the Chebyshev-filtered Arnoldi holds too few copies of
+// the fourfold levels on every kernel tried (default, Prescott,
+// Sandybridge), so its further passes say it in each of its rows.
 TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
     std::string cell = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
     cell = test_support::replaced(cell, "xalloy = 0.3d0", "xalloy = 0d0");
@@ -196,6 +199,10 @@ TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
             << what;
         const std::size_t said = test_support::count_of(r.out, found);
         EXPECT_LE(said, 1u) << what << "\n" << r.out;
+        if (c.solver == "chearn")
+            EXPECT_EQ(test_support::count_of(r.out, " Warning ch_arpack: " + found.substr(0, 10)), 1u)
+                << what << "\n"
+                << r.out;
         if (said == 0) continue;
         ++replacing_runs;
         // The level found and the state that gave way, both levels of the

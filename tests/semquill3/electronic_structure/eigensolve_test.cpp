@@ -443,6 +443,8 @@ TEST_F(Eigensolve, DriversGiveTheNamedDriversLevelsAndTheSpaceOfEachLevel) {
             const auto s =
                 run(m, kept == N ? N : 6, c.location, c.solver, complexL, interval, kept, 0, 0, il, iu, b);
             ASSERT_FALSE(s.run.stopped()) << s.run.out;
+            // The pairs found: the index window of the X driver, else the whole spectrum's count.
+            EXPECT_EQ(s.found, x_driver ? 6 : N) << "kept " << kept;
             // The caller's column of the driver's column `first`.
             const int offset = kept == N ? il - 1 : 0;
             std::vector<double> values;
