@@ -199,10 +199,11 @@ TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
             << what;
         const std::size_t said = test_support::count_of(r.out, found);
         EXPECT_LE(said, 1u) << what << "\n" << r.out;
-        if (c.solver == "chearn")
+        if (c.solver == "chearn") {
             EXPECT_EQ(test_support::count_of(r.out, " Warning ch_arpack: " + found.substr(0, 10)), 1u)
                 << what << "\n"
                 << r.out;
+        }
         if (said == 0) continue;
         ++replacing_runs;
         // The level found and the state that gave way, both levels of the

@@ -429,9 +429,10 @@ TEST_F(Eigensolve, DriversGiveTheNamedDriversLevelsAndTheSpaceOfEachLevel) {
         for (int j = 0; j < 6; j += 2) {
             EXPECT_LT(std::abs(wanted[static_cast<std::size_t>(j + 1)] - wanted[static_cast<std::size_t>(j)]),
                       1e-12);
-            if (j > 0)
+            if (j > 0) {
                 EXPECT_GT(wanted[static_cast<std::size_t>(j)] - wanted[static_cast<std::size_t>(j - 1)],
                           1e-4);
+            }
         }
         const level_sums named = sums_of(N, wanted, 6, [&](int j, int i) {
             return z[static_cast<std::size_t>((i - 1) + N * (first - 1 + j))];

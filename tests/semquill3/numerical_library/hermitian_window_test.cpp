@@ -221,9 +221,10 @@ template <class T> void check_band(const band_case<T>& c) {
         }
         EXPECT_NEAR(inside, 1.0, 1e-9) << j;
     }
-    if (c.pairs)
+    if (c.pairs) {
         for (int j = 0; j < m; j += 2)
             EXPECT_NEAR(wd[static_cast<std::size_t>(j)], wd[static_cast<std::size_t>(j + 1)], 1e-12) << j;
+    }
 }
 
 TEST(HermitianWindow, BandSolveMatchesTheDenseWindow) {
