@@ -992,7 +992,10 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
     EXPECT_EQ(long_well.status, 0) << test_support::ending(long_well.out, 12);
     EXPECT_FALSE(test_support::contains(long_well.out, "does not fit"))
         << test_support::ending(long_well.out, 12);
-    EXPECT_LT(long_well.max_rss_kib, 100 * 1024);
+    // The address sanitizer's shadow memory makes every run larger.
+    if (!test_support::sanitized_build) {
+        EXPECT_LT(long_well.max_rss_kib, 100 * 1024);
+    }
 }
 
 // A wurtzite crystal field of any size, the gap check deciding (a range of -10 .. 10 eV refused -11 eV

@@ -6,8 +6,9 @@
 // files. A state inside a degenerate level is any vector of that level's
 // space, whichever basis the solve (or the driver under another BLAS
 // kernel) takes, so no copy's own file is compared. The processor time of
-// each run is bounded at ten times what it takes here: the whole-problem
-// solves took 6 to 28 times the time of the band and window solves.
+// each run is bounded at ten times what it takes here (in the sanitized
+// build ten times that): the whole-problem solves took 5 to 27 times the
+// time of the band and window solves.
 //  - qw_gaas_algaas_kp_1d.in, "LAPACK-ZHEEVX" (8-band electrons and holes,
 //    25 k points each): the levels of the eigenvalue tables within 1.5e-9 eV
 //    (printed to 1e-9), those of the dispersion files within their printed
@@ -22,6 +23,7 @@
 // The golden copies come from the runs of the tree before the band and
 // window solves came back (SEMQUILL_UPDATE_GOLDEN=1 with that build's
 // program).
+#include "sanitizer.hpp"
 #include "sq3_golden.hpp"
 #include "sq3_level_files.hpp"
 #include "sq3_run_fixture.hpp"
@@ -94,12 +96,14 @@ class DenseDriverLevels : public sq3_run_fixture {
     static fs::path golden(const std::string& name) {
         return fs::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "e2e_quantum" / name;
     }
+    // The run of `input` killed past `cpu_seconds` of processor time (ten
+    // times that in the sanitized build, which runs ten times slower).
     test_support::run_result run_limited(const std::string& input, double cpu_seconds) {
         test_support::write_file(dir / "run.in", input);
         test_support::run_options opt;
         opt.cwd = dir;
         opt.env["OPENBLAS_NUM_THREADS"] = "1";
-        opt.timeout_seconds = cpu_seconds;
+        opt.timeout_seconds = test_support::sanitized_build ? 10 * cpu_seconds : cpu_seconds;
         ran_in = dir;
         return test_support::run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
     }
@@ -112,7 +116,7 @@ class DenseDriverLevels : public sq3_run_fixture {
 
 TEST_F(DenseDriverLevels, EightBandWellHasTheLevelsAndSummedDensitiesOfTheWholeSolve) {
     const auto r = run_limited(example("qw_gaas_algaas_kp_1d.in"), 12);
-    ASSERT_FALSE(r.stopped) << "past 12 s of processor time";
+    ASSERT_FALSE(r.stopped) << "past its limit of processor time";
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     const fs::path kp = dir / "output" / "kp";
     std::string levels, densities;
@@ -147,7 +151,7 @@ TEST_F(DenseDriverLevels, EightBandWellHasTheLevelsAndSummedDensitiesOfTheWholeS
 
 TEST_F(DenseDriverLevels, SixBandWireHasTheLevelsAndSummedDensitiesOfTheWholeSolve) {
     const auto r = run_limited(example("wire_gaas_algaas_kp6_2d.in"), 2);
-    ASSERT_FALSE(r.stopped) << "past 2 s of processor time";
+    ASSERT_FALSE(r.stopped) << "past its limit of processor time";
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     // The count of two single-band states cuts the twofold second level.
     const std::vector<double> cut = cut_levels(r.out);
@@ -180,7 +184,7 @@ TEST_F(DenseDriverLevels, BandedChannelHasTheTransmissionOfTheWholeSolve) {
         example("cbr_channel_2d.in"), " schroedinger-1band-ev-solv      = arpack",
         " schroedinger-1band-ev-solv      = laband\n schroedinger-masses-anisotropic = box");
     const auto r = run_limited(input, 7);
-    ASSERT_FALSE(r.stopped) << "past 7 s of processor time";
+    ASSERT_FALSE(r.stopped) << "past its limit of processor time";
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_TRUE(test_support::matches_golden(
         files_text(dir / "output" / "CBR", {"transmission2D_cb_sg001_CBR.dat"}),
