@@ -163,8 +163,9 @@ inline std::vector<std::string> header_lines(const std::string& input) {
     return out;
 }
 
-// The double-quoted phrases of the header's "Warnings:" note, their blanks made single.
-inline std::vector<std::string> named_kinds(const std::string& input) {
+// The header's "Warnings:" note: from that label to the next label of the runner's or the header's end, its
+// lines joined by single blanks.
+inline std::string warnings_note(const std::string& input) {
     std::string note;
     bool in_note = false;
     for (const std::string& raw : header_lines(input)) {
@@ -177,6 +178,12 @@ inline std::vector<std::string> named_kinds(const std::string& input) {
         }
         if (in_note) note += " " + line;
     }
+    return note;
+}
+
+// The double-quoted phrases of the header's "Warnings:" note, their blanks made single.
+inline std::vector<std::string> named_kinds(const std::string& input) {
+    const std::string note = warnings_note(input);
     std::vector<std::string> phrases;
     for (std::size_t p = note.find('"'); p != std::string::npos;) {
         const std::size_t end = note.find('"', p + 1);
@@ -189,18 +196,7 @@ inline std::vector<std::string> named_kinds(const std::string& input) {
 
 // For each phrase of named_kinds, in its order, whether "(on some processors)" follows it in the note.
 inline std::vector<bool> kinds_on_some_processors(const std::string& input) {
-    std::string note;
-    bool in_note = false;
-    for (const std::string& raw : header_lines(input)) {
-        const std::string line = collapsed(raw);
-        if (line.rfind("Warnings:", 0) == 0) {
-            in_note = true;
-        } else if (line.rfind("Error lines:", 0) == 0 || line.rfind("Exit status:", 0) == 0 ||
-                   line.rfind("Parse-only:", 0) == 0) {
-            in_note = false;
-        }
-        if (in_note) note += " " + line;
-    }
+    const std::string note = warnings_note(input);
     std::vector<bool> some;
     for (std::size_t p = note.find('"'); p != std::string::npos;) {
         const std::size_t end = note.find('"', p + 1);

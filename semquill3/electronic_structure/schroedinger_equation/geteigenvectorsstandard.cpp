@@ -2,6 +2,7 @@
 #include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/get_control_numeric.hpp"
@@ -14,10 +15,13 @@
 #include "numerical_library/routines_for_eigensolver/hermitian_window.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <string>
 #include <tuple>
@@ -181,16 +185,98 @@ lapack_int window_of(int N, Reduction& t, const wanted_states& want, double abst
     return t.pairs(il, iu, abstol, r.w, z.data(), N);
 }
 
+// The tridiagonal matrices of the band solves' reductions, kept for a later
+// solve of the same band (the holes of an 8-band model take the matrix of the
+// electrons at the same k vector): identified by two independent 64-bit
+// hashes of every entry's bits, its order and band width. The store holds at
+// most 8 MB (16 bytes a row each) and drops the oldest beyond it; a new run
+// starts it empty.
+struct band_fingerprint {
+    std::uint64_t a = 0, b = 0;
+    int n = 0, kd = 0;
+    bool complex = false;
+    bool operator==(const band_fingerprint&) const = default;
+};
+
+template <class T> band_fingerprint fingerprint_of(int N, int kd, const T* band) {
+    std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x9e3779b97f4a7c15ULL;
+    const auto mix = [&](double x) {
+        const auto w = std::bit_cast<std::uint64_t>(x);
+        a = (a ^ w) * 0x100000001b3ULL;
+        b = std::rotl(b + w * 0xc2b2ae3d27d4eb4fULL, 31) * 0x9e3779b97f4a7c15ULL;
+    };
+    for (std::size_t k = 0; k < at(kd + 1) * at(N); ++k) {
+        if constexpr (std::is_same_v<T, cplx>) {
+            mix(band[k].real());
+            mix(band[k].imag());
+        } else {
+            mix(band[k]);
+        }
+    }
+    return {a, b, N, kd, std::is_same_v<T, cplx>};
+}
+
+template <class T> struct reduction_store {
+    std::mutex lock;
+    std::deque<std::pair<band_fingerprint, typename hermitian_window::banded<T>::reduction>> kept;
+    std::size_t bytes = 0;
+    static constexpr std::size_t limit = std::size_t{8} << 20;
+
+    static std::size_t size_of(const typename hermitian_window::banded<T>::reduction& r) {
+        return (r.d.size() + r.e.size()) * sizeof(double);
+    }
+    bool take(const band_fingerprint& f, hermitian_window::banded<T>& b, const T* band, int ld) {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (const auto& [key, r] : kept)
+            if (key == f) {
+                b.take(r, band, ld);
+                return true;
+            }
+        return false;
+    }
+    void put(const band_fingerprint& f, typename hermitian_window::banded<T>::reduction&& r) {
+        const std::lock_guard<std::mutex> guard(lock);
+        bytes += size_of(r);
+        kept.emplace_back(f, std::move(r));
+        while (bytes > limit && !kept.empty()) {
+            bytes -= size_of(kept.front().second);
+            kept.pop_front();
+        }
+    }
+    void clear() {
+        const std::lock_guard<std::mutex> guard(lock);
+        kept.clear();
+        bytes = 0;
+    }
+};
+
+template <class T> reduction_store<T>& reductions() {
+    static reduction_store<T> store;
+    return store;
+}
+
+const run_state::registrar registered{[] {
+    reductions<double>().clear();
+    reductions<cplx>().clear();
+}};
+
 // The band solve of the wanted states, where it costs less than the dense
 // reduction: true when it gave them. A band solve that declines (a cluster
 // its inverse iteration does not resolve to orthonormal vectors) leaves the
-// result empty for the dense path.
+// result empty for the dense path. The reduction of a band solved before
+// (bit for bit) is taken from the store: it is the one this call would make.
 template <class T>
 bool band_window(int N, int kd, const T* band, int ld, const wanted_states& want, double abstol,
                  driver_result& r) {
     if (!hermitian_window::band_is_cheaper(N, kd, want.pairs())) return false;
     static thread_local hermitian_window::banded<T> b;
-    if (b.reduce(N, kd, band, ld) == 0 && window_of<T>(N, b, want, abstol, r) == 0) return true;
+    const band_fingerprint f = fingerprint_of(N, kd, band);
+    bool reduced = ld == kd + 1 && reductions<T>().take(f, b, band, ld);
+    if (!reduced && b.reduce(N, kd, band, ld) == 0) {
+        reduced = true;
+        if (ld == kd + 1) reductions<T>().put(f, b.kept());
+    }
+    if (reduced && window_of<T>(N, b, want, abstol, r) == 0) return true;
     r.window = false;
     r.columns = 0;
     r.m = 0;

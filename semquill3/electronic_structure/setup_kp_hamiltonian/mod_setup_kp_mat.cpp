@@ -487,11 +487,14 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
     if (a.form == "lapack" && !(matrixM.allocated() && matrixM.extent(1) == n && matrixM.extent(2) == n)) {
         const std::string solver(trimmed(getcontrols::getkpeigenvaluesolver(dim)));
         const dense_kp_solve solve{solver, kp_states_of_cluster(num_qc), dim == 1 && !a.periodic1};
-        // The solve's scaled copy of an earlier solve of this size is held and refilled.
+        // After an earlier solve of this size on this thread, its scaled copy,
+        // vectors and the driver's arrays are held and refilled: only the
+        // matrix is new.
         const farray<cplx, 2>& held = dense_solve_copy();
-        const bool copy_held = held.allocated() && held.extent(1) == n && held.extent(2) == n;
-        check_dense_kp_memory(num_qc, a.npoints, a.t.N, (solver == "FEASTd" ? 3 : 2) - (copy_held ? 1 : 0),
-                              "the dense k.p Hamiltonian", solver == "FEASTd" ? nullptr : &solve);
+        const bool solve_held = held.allocated() && held.extent(1) == n && held.extent(2) == n;
+        check_dense_kp_memory(num_qc, a.npoints, a.t.N, (solver == "FEASTd" ? 3 : 2) - (solve_held ? 1 : 0),
+                              "the dense k.p Hamiltonian",
+                              solver == "FEASTd" || solve_held ? nullptr : &solve);
     }
     if (printl)
         out::write("(A,I1,A,I1,A,A)",

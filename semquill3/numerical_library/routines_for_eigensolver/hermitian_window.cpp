@@ -211,6 +211,22 @@ cplx conj_of(cplx x) {
 
 } // namespace
 
+template <class T> void banded<T>::copy_band(int n, int kd, const T* band, int ld) {
+    const int ldab = kd + 1;
+    band_.assign(sz(ldab) * sz(n), T(0));
+    for (int j = 1; j <= n; ++j)
+        for (int i = std::max(1, j - kd); i <= j; ++i)
+            at1(band_, ldab + i - j + ldab * (j - 1)) = band[sz(ld - 1 + i - j) + sz(ld) * sz(j - 1)];
+}
+
+template <class T> void banded<T>::take(const reduction& r, const T* band, int ld) {
+    n_ = r.n;
+    kd_ = r.kd;
+    d_ = r.d;
+    e_ = r.e;
+    copy_band(r.n, r.kd, band, ld);
+}
+
 template <class T> int banded<T>::reduce(int n, int kd, const T* band, int ld) {
     n_ = n;
     kd_ = kd;
@@ -218,10 +234,7 @@ template <class T> int banded<T>::reduce(int n, int kd, const T* band, int ld) {
     e_.assign(sz(std::max(n - 1, 1)), 0.0);
     if (n < 1 || kd < 0 || kd >= std::max(n, 1) || ld < kd + 1) return -2;
     const int ldab = kd + 1;
-    band_.assign(sz(ldab) * sz(n), T(0));
-    for (int j = 1; j <= n; ++j)
-        for (int i = std::max(1, j - kd); i <= j; ++i)
-            at1(band_, ldab + i - j + ldab * (j - 1)) = band[sz(ld - 1 + i - j) + sz(ld) * sz(j - 1)];
+    copy_band(n, kd, band, ld);
     // The reduction overwrites its copy; the band itself serves the inverse
     // iteration and the residuals.
     work_ = band_;

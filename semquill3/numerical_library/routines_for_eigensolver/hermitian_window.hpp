@@ -75,7 +75,19 @@ template <class T> class banded {
     int count_below(double x) const;
     int pairs(int il, int iu, double abstol, std::span<double> w, T* z, int ldz);
 
+    // The tridiagonal matrix of a reduction, so that a later solve of the
+    // same band (bit for bit) takes it in place of reducing the band again:
+    // `take` copies the band as `reduce` does and takes the kept matrix.
+    struct reduction {
+        int n = 0, kd = 0;
+        std::vector<double> d, e;
+    };
+    reduction kept() const { return {n_, kd_, d_, e_}; }
+    void take(const reduction& r, const T* band, int ld);
+
   private:
+    void copy_band(int n, int kd, const T* band, int ld);
+
     int n_ = 0, kd_ = 0;
     std::vector<T> band_, work_; // upper band storage, (kd + 1) x n
     std::vector<T> lu_;          // band LU storage, (3 kd + 1) x n
