@@ -15,6 +15,7 @@
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -192,6 +193,20 @@ std::string other_8x8_solvers(std::string_view solver) {
                    {"Too few states of this carrier lie near E_separate =", s.E_separate,
                     " eV: choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control (", others,
                     ")."});
+    // The index window of LAPACK-ZHEEVX starts where the number of valence
+    // states ends; the spurious solutions that parameters with a negative S
+    // admit in the gap upset that number, and the solve stops on the too few
+    // states of its window: the solvers that find the states beside
+    // E_separate whatever their number serve.
+    if (others.find("LAPACK-ZHEEVX") != std::string::npos &&
+        mod_setup_kp_parameters::admits_spurious_solutions(s.num_qc))
+        out::write(
+            "(1X,A,I0,A)",
+            {"The 8-band parameters of quantum cluster ", s.num_qc,
+             " admit spurious solutions in the gap (see the warning of setup_kp_parameters): they upset "
+             "the count of valence states from which LAPACK-ZHEEVX takes its index window, so that "
+             "solve can stop on too few states as well; lapack, arpack and FEASTd find the states beside "
+             "E_separate whatever their count."});
     stop();
 }
 

@@ -173,6 +173,46 @@ TEST_F(DotSolvers, ItJamWarnsOnceWhereTheCountCutsThePair) {
     }
 }
 
+// it_jam ends its single-band solve at tolerances of its own: a residual
+// given for it is said once in the run (which solves electrons and heavy
+// holes), naming the item and its line, and the states are those of the
+// run without it (before, the run printed the residual as if it were used
+// and said nothing else).
+TEST_F(DotSolvers, ItJamSaysOnceThatItTakesNoResidualOfTheInput) {
+    std::string dot = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / dot_example);
+    dot = test_support::replaced(dot, "schroedinger-1band-ev-solv      = arpack",
+                                 "schroedinger-1band-ev-solv      = it_jam");
+    dot += "\n$quantum-model-holes\n model-number = 1  cluster-numbers = 1  model-name = effective-mass\n"
+           " valence-band-numbers           = 1\n number-of-eigenvalues-per-band = 1\n"
+           " separation-model               = eigenvalue\n boundary-condition-100         = Dirichlet\n"
+           " boundary-condition-010         = Dirichlet\n$end_quantum-model-holes\n";
+    const auto plain = run(dot);
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    const std::string text = test_support::replaced(dot, "schroedinger-1band-ev-solv      = it_jam",
+                                                    "schroedinger-1band-ev-solv      = it_jam\n"
+                                                    " schroedinger-1band-residual     = 1d-9");
+    // The line of the entry that gives it.
+    int line = 1;
+    for (std::size_t at = 0; at < text.find("schroedinger-1band-residual"); ++at)
+        line += text[at] == '\n' ? 1 : 0;
+    const auto r = run(text);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, " Residual:" + std::string(14, ' ') + "1.000000E-09")) << r.out;
+    const std::string warning =
+        " Warning calculate_sg_eigenvalues: 'schroedinger-1band-residual' = 1.000000E-09 "
+        "($numeric-control, line " +
+        std::to_string(line) + " of ";
+    EXPECT_EQ(test_support::count_of(r.out, warning), 1u) << warning << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         " has no part in the single-band solve of 'it_jam', which ends where its values "
+                         "change by less than 1E-10 from one sweep to the next"))
+        << r.out;
+    EXPECT_EQ(test_support::count_of(plain.out, "'schroedinger-1band-residual'"), 0u) << plain.out;
+    EXPECT_EQ(test_support::eigenvalue_listings(r.out, " Eigenvalues (dir dir):"),
+              test_support::eigenvalue_listings(plain.out, " Eigenvalues (dir dir):"));
+    EXPECT_EQ(test_support::eigenvalue_listings(r.out, " Eigenvalues (dir dir):").size(), 2u) << r.out;
+}
+
 // With an iteration limit of 30, the solver's own outer iterations, there is
 // nothing to go on with: the dot's solve ends unconverged, names the solver's
 // item, and the run exits 1.
