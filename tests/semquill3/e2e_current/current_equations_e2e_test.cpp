@@ -917,7 +917,10 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     // equations (within 3.4e-5). At 0.025 and 0.05 V the default bound of
     // 1e-6 A/m^2 lies near the current itself (1.7e-5 A/m^2), and those
     // steps end 6.1e-3 and 8.1e-3 above the current of a bound of 1e-14:
-    // they are reported, naming the control, and no later step is.
+    // they are reported, naming the control. The 0.075 V step lies near that
+    // bound too (its rows end within 1e-4 of the tight current on one kernel
+    // and are listed on another), so whether it is listed is the kernel's
+    // rounding; no step from 0.1 V on is.
     const auto total = [&] {
         return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     };
@@ -933,7 +936,9 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     const auto r = run(replaced(diode_2um(), " current-poisson-method = block-iterative\n", ""));
     EXPECT_EQ(r.status, 1) << test_support::ending(r.out, 20);
     EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
-    EXPECT_TRUE(has_line(r.out, " Warning main: Those bias steps (sweep_step):           1           2"));
+    const auto listed = test_support::step_currents_of(r.out).unconverged;
+    EXPECT_TRUE(listed == std::vector<int>({1, 2}) || listed == std::vector<int>({1, 2, 3}))
+        << test_support::ending(r.out, 20);
     EXPECT_TRUE(has_line(
         r.out,
         " Lower 'coupled-current-poisson-residual' or increase 'coupled-current-poisson-iterations' in "
