@@ -183,6 +183,14 @@ TEST_F(NegfInput, RangeKeysThatFallBackSayWhereTheirPointLies) {
          {"end_point = 45 (line 2 of test.in, $potential-profile) lies past the last point 39 of the NEGF "
           "grid" +
           set + "30 to 39 of the NEGF grid."}},
+        // One point past the last.
+        {"$potential-profile",
+         " potential_height = 0.1d0 start_point = 30 end_point = 40\n",
+         30,
+         39,
+         {"end_point = 40 (line 2 of test.in, $potential-profile) lies past the last point 39 of the NEGF "
+          "grid" +
+          set + "30 to 39 of the NEGF grid."}},
         {"$potential-profile",
          " potential_height = 0.1d0 start_point = 45 end_point = 50\n",
          1,
