@@ -386,6 +386,17 @@ void photons(section& s) {
     photon_energy(s, "max_photon", "maximum", gv::max_photon, 0.1);
     if (s.get("photon_number", gv::photon_number)) {
         out::print({"number of photon energies set to", gv::photon_number});
+        // The gain is calculated at that many photon energies: with none
+        // it would stop at its first output, after the solves.
+        if (gv::gainl && gv::photon_number < 1) {
+            out::write("(A,I0,A)",
+                       {" Error input_start: photon_number = ", gv::photon_number,
+                        " (line " + std::to_string(s.line()) + " of " +
+                            std::string(block_entries::input_file()) + ", " + s.keyword() +
+                            ") must be at least 1: the gain is calculated at that many photon energies."});
+            keys::place(s);
+            stop();
+        }
         return;
     }
     out::print({"number of photon energies not set"});

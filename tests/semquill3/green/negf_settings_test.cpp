@@ -199,6 +199,42 @@ TEST_F(NegfInput, DensityLimitMustBePositiveAtEveryReading) {
     EXPECT_EQ(report[3], " Specifier:limit-for-density-convergence");
 }
 
+// The gain is calculated at photon_number photon energies: without any it
+// would stop at its first output, after the solves. Without gain the count
+// plays no part.
+TEST_F(NegfInput, PhotonNumberOfTheGainMustBePositive) {
+    struct row {
+        const char* body;
+        bool stops;
+    };
+    const row rows[] = {
+        {" gain = yes\n photon_number = 0\n", true},
+        {" gain = yes\n photon_number = -3\n", true},
+        {" gain = yes\n photon_number = 1\n", false},
+        {" gain = no\n photon_number = 0\n", false},
+        {" photon_number = 0\n", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.body);
+        reset_state();
+        const std::string input = global(std::string(" grid_points_in_z = 39\n") + r.body);
+        if (!r.stops) {
+            settings(input);
+            continue;
+        }
+        const std::string out = settings_stop(input);
+        const auto report = lines_from(out, " Error input_start: photon_number = ", 4);
+        ASSERT_EQ(report.size(), 4u) << out;
+        EXPECT_TRUE(contains(report[0],
+                             " (line 4 of test.in, $global-parameters-NEGF) must be at least 1: the "
+                             "gain is calculated at that many photon energies."))
+            << report[0];
+        EXPECT_TRUE(has_words(report[1], "Line: 4")) << report[1];
+        EXPECT_EQ(report[2], " Keyword:$global-parameters-NEGF");
+        EXPECT_EQ(report[3], " Specifier:photon_number");
+    }
+}
+
 // The upper energy of the grids is the larger of max_energy_factor * kBT and
 // two LO-phonon energies: a factor of 0 or below plays no part, and says so.
 TEST_F(NegfInput, MaxEnergyFactorOfZeroOrBelowIsSaid) {
