@@ -135,12 +135,15 @@ void required(entries& e, bool needed, std::string_view specifier, double& value
     if (!e.get(specifier, value) && needed) stop3(e, {star_line}, message);
 }
 
+// A window of the states must hold energies: the eigen solvers take no
+// empty interval. A window of photon energies may be one energy.
 void energy_window(entries& e, bool needed, std::string_view name, double& min, double& max,
-                   std::string_view missing) {
+                   std::string_view missing, bool empty_allowed) {
     const std::string n(name);
     required(e, needed, "e-min-" + n, min, missing);
     if (e.get("e-max-" + n, max)) {
-        if (max < min) stop3(e, {star_line}, "'e-max-" + n + "' must be larger than 'e-min-" + n + "'");
+        if (max < min || (!empty_allowed && max == min))
+            stop3(e, {star_line}, "'e-max-" + n + "' must be larger than 'e-min-" + n + "'");
     } else if (needed) {
         stop3(e, {star_line}, missing);
     }
@@ -305,9 +308,9 @@ void read_entry(entries& e) {
             out::print({e.specifier() + " = ", co::num_quantum_cluster});
         }
         energy_window(e, needed, "state", co::e_min_state, co::e_max_state,
-                      "SINCE read-in-k-points = 'no', you have to specify:");
+                      "SINCE read-in-k-points = 'no', you have to specify:", false);
     }
-    energy_window(e, needed, "photon", co::e_min_photon, co::e_max_photon, "PLEASE SPECIFY:");
+    energy_window(e, needed, "photon", co::e_min_photon, co::e_max_photon, "PLEASE SPECIFY:", true);
 
     co::smoothing_of_curvel = flag1(e, "smoothing-of-curve").value_or(true);
     required(e, needed, "smoothing-damping-parameter", co::gamma_damping, "PLEASE SPECIFY:");
@@ -336,6 +339,13 @@ void read_entry(entries& e) {
                 " Fermi level for holes     set to: E_F,p = ");
     co::getdevicethicknessl = e.get("device_thickness_in", co::device_thickness_in);
     if (!co::getdevicethicknessl) co::device_thickness_in = 1e-6;
+    // The absorption is divided by the thickness: 0 gives no finite
+    // absorption, a negative one an absorption of the wrong sign.
+    if (needed && !(co::device_thickness_in > 0.0)) {
+        out::print({star_line});
+        stop2(e, "'device_thickness_in' must be positive.",
+              out::sformat("(ES12.5)", {co::device_thickness_in}));
+    }
 
     if (e.get("k-space-symmetry", value)) {
         if (value == "default")

@@ -200,6 +200,17 @@ void max_energy_factor(section& s) {
         " factor for the maximum considered total energy E (max_energy_factor * kBT) = ";
     if (s.get("max_energy_factor", gv::max_energy_factor)) {
         out::write("(A,F12.6)", {text, gv::max_energy_factor});
+        // The grid ends at the larger of max_energy_factor * kBT and two
+        // LO-phonon energies (which must be positive) above the chemical
+        // potentials: a factor of 0 or below never sets it.
+        if (!(gv::max_energy_factor > 0.0))
+            out::write("(A,G0.6,A)",
+                       {" Warning: max_energy_factor = ", gv::max_energy_factor,
+                        " (line " + std::to_string(s.line()) + " of " +
+                            std::string(block_entries::input_file()) + ", " + s.keyword() +
+                            ") is not positive: max_energy_factor * kBT lies below the energy of two LO "
+                            "phonons, which then sets the maximum energy of the total energy grid, so the "
+                            "factor plays no part in the run."});
         return;
     }
     keys::hint_block(s, hint::real);
@@ -279,9 +290,23 @@ void scatter_limit(section& s) {
     real_key(s, "scatter_limit", nc::scatter_limit, "scatter limit is set to:", 1.0,
              "using the default scatter limit");
 }
+// The density iteration ends once the largest relative change of the
+// density lies below the limit; a change is never below 0, so a limit of 0
+// or below would never end it.
 void limit_for_density_convergence(section& s) {
     real_key(s, "limit-for-density-convergence", nc::limit_density_convergence,
              "attention: convergency limit is set to:", 5e-5, "using the default limit for convergency");
+    const double v = nc::limit_density_convergence;
+    if (v > 0.0) return;
+    out::write(
+        "(A,G0.6,A)",
+        {" Error input_start: limit-for-density-convergence = ", v,
+         " (line " + std::to_string(s.line()) + " of " + std::string(block_entries::input_file()) + ", " +
+             s.keyword() +
+             ") must be positive: the density iteration ends only once the density changes by less than "
+             "it, and a change is never below 0."});
+    keys::place(s);
+    stop();
 }
 
 void grid_critical(section& s, bool report) {
@@ -361,6 +386,17 @@ void photons(section& s) {
     photon_energy(s, "max_photon", "maximum", gv::max_photon, 0.1);
     if (s.get("photon_number", gv::photon_number)) {
         out::print({"number of photon energies set to", gv::photon_number});
+        // The gain is calculated at that many photon energies: with none
+        // it would stop at its first output, after the solves.
+        if (gv::gainl && gv::photon_number < 1) {
+            out::write("(A,I0,A)",
+                       {" Error input_start: photon_number = ", gv::photon_number,
+                        " (line " + std::to_string(s.line()) + " of " +
+                            std::string(block_entries::input_file()) + ", " + s.keyword() +
+                            ") must be at least 1: the gain is calculated at that many photon energies."});
+            keys::place(s);
+            stop();
+        }
         return;
     }
     out::print({"number of photon energies not set"});

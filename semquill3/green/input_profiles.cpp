@@ -44,12 +44,18 @@ void reset() {
 const run_state::registrar registered{reset};
 
 // The range of an entry on the points 1..bound: an absent or inadmissible
-// start is 1, an absent end or one outside start..bound is the bound.
-range range_of(section& s, const char* start_key, const char* end_key, int bound) {
+// start is 1, an absent end or one outside start..bound is the bound. The
+// hint names an integer as the fault; a given point that falls back gets a
+// line after it that says where the point lies and which points the entry
+// then sets.
+range range_of(section& s, const char* start_key, const char* end_key, int bound,
+               const char* grid = "NEGF grid") {
     range r;
     int v = 0;
     const bool start_given = s.get(start_key, v);
-    if (start_given && v >= 1 && v <= bound) {
+    const int start_value = v, start_line = s.line();
+    const bool start_taken = start_given && v >= 1 && v <= bound;
+    if (start_taken) {
         r.start = v;
     } else {
         keys::hint_block(s, hint::integer);
@@ -57,7 +63,9 @@ range range_of(section& s, const char* start_key, const char* end_key, int bound
         r.start = 1;
     }
     const bool end_given = s.get(end_key, v);
-    if (end_given && v >= r.start && v <= bound) {
+    const int end_value = v, end_line = s.line();
+    const bool end_taken = end_given && v >= r.start && v <= bound;
+    if (end_taken) {
         r.end = v;
     } else {
         keys::hint_block(s, hint::integer);
@@ -65,6 +73,25 @@ range range_of(section& s, const char* start_key, const char* end_key, int bound
         r.end = bound;
     }
     r.keys_absent = !start_given && !end_given;
+
+    const std::string last = "the last point " + std::to_string(bound) + " of the " + grid;
+    const std::string taken = ": the entry is set on the points " + std::to_string(r.start) + " to " +
+                              std::to_string(r.end) + " of the " + grid + ".";
+    const auto say = [&](const char* key, int value, int line, const std::string& where) {
+        out::print({"Warning: " + std::string(key) + " = " + std::to_string(value) + " (line " +
+                    std::to_string(line) + " of " + std::string(block_entries::input_file()) + ", " +
+                    s.keyword() + ") " + where + taken});
+    };
+    if (start_given && !start_taken)
+        say(start_key, start_value, start_line,
+            start_value < 1 ? "lies before the first point 1 of the " + std::string(grid)
+                            : "lies past " + last);
+    if (end_given && !end_taken)
+        say(end_key, end_value, end_line,
+            end_value > bound ? "lies past " + last
+            : start_taken
+                ? "lies before " + std::string(start_key) + " = " + std::to_string(r.start) + " of its entry"
+                : "lies before the entry's start, point " + std::to_string(r.start));
     return r;
 }
 
@@ -159,7 +186,9 @@ void contact_potential(const char* keyword, const char* prefix, profile& target,
             target.fill(0.0);
             continue;
         }
-        assign(target, range_of(s, (p + "start_point").c_str(), (p + "end_point").c_str(), nc::c_nz), value);
+        assign(target,
+               range_of(s, (p + "start_point").c_str(), (p + "end_point").c_str(), nc::c_nz, "contact grid"),
+               value);
     }
 }
 

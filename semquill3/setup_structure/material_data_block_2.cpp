@@ -301,6 +301,51 @@ std::string material_name_of_point(int m) {
     return module_type_material_info::material_info[static_cast<std::size_t>(n - 1)].material_name;
 }
 
+// A band energy beyond the cap of the band edges (a conduction band above
+// cond_band_max, a valence band below val_band_max) would be taken as the
+// cap: the band-edge profile that the densities, the single-band solves,
+// the boundary values and the written band edges read would hold another
+// edge than the material's. Stops naming the band, the material and the
+// places of the values its energy is made of.
+[[noreturn]] void edge_beyond_cap(bool electrons, int band, int m, double energy, double cap) {
+    const int material = material_point::material_of_point("band_edge_setup", m);
+    const char* kind = electrons ? "conduction" : "valence";
+    out::write("(A,ES12.5,A,A,A,I0,A,I0,A,I0,A,A,A,A,A,A,A,A,A,A,A)",
+               {" Error band_edge_setup: the energy ",
+                energy,
+                " [eV] of ",
+                kind,
+                " band ",
+                band,
+                " at material grid point ",
+                m,
+                " of material ",
+                material,
+                " '",
+                std::string(input_parser::rtrim(band_parameters::material_name(material))),
+                "' lies ",
+                electrons ? "above " : "below ",
+                std::to_string(static_cast<int>(cap)),
+                " eV, the cap of every ",
+                kind,
+                "-band edge: the run would take ",
+                std::to_string(static_cast<int>(cap)),
+                " eV in its place. The energy is made of the values at:"});
+    namespace bp = band_parameters;
+    const std::array<bp::record_item, 3> conduction = {
+        bp::record_item{"conduction-band-energies", "bow-conduction-band-energies"},
+        bp::record_item{"varshni-parameters", ""},
+        bp::record_item{"band-shift", "bow-band-shift", bp::value_kind::single}};
+    const std::array<bp::record_item, 2> valence = {
+        bp::record_item{"valence-band-energies", "bow-valence-band-energies"},
+        bp::record_item{"band-shift", "bow-band-shift", bp::value_kind::single}};
+    if (electrons)
+        bp::place_record_values(material, conduction);
+    else
+        bp::place_record_values(material, valence);
+    stop();
+}
+
 // One carrier pass of the band-edge set-up.
 void band_edge_pass(bool electrons, array1<int>& count_work, const material_groups& groups) {
     const int nb = electrons ? pd::max_cond : pd::max_valence;
@@ -365,6 +410,9 @@ void band_edge_pass(bool electrons, array1<int>& count_work, const material_grou
                               material_name_of_point(m) + ").");
                     stop();
                 }
+                if (electrons ? e > f : e < f)
+                    edge_beyond_cap(electrons, b, m, row[static_cast<std::size_t>(b - 1)],
+                                    electrons ? limits::cond_band_max : limits::val_band_max);
                 oct.at(o, b) = electrons ? std::min(e, f) : std::max(e, f);
             }
         }

@@ -158,6 +158,117 @@ TEST_F(NegfInput, RangeKeysFallBackToTheWholeDevice) {
     EXPECT_TRUE(has_words(end[1], "taking the default value: 39")) << end[1];
 }
 
+// A range key that falls back to its default keeps the hint, which names an
+// integer as the fault, and then says where the given point lies
+// and which points the entry sets.
+TEST_F(NegfInput, RangeKeysThatFallBackSayWhereTheirPointLies) {
+    struct row {
+        const char* keyword;
+        const char* entry;
+        int from, to; // the points the entry sets; to = 0: the last point of the contact grid, C
+        std::vector<std::string> warnings;
+    };
+    const std::string set = ": the entry is set on the points ";
+    const row rows[] = {
+        {"$potential-profile",
+         " potential_height = 0.1d0 start_point = 11 end_point = 7\n",
+         11,
+         39,
+         {"end_point = 7 (line 2 of test.in, $potential-profile) lies before start_point = 11 of its entry" +
+          set + "11 to 39 of the NEGF grid."}},
+        {"$potential-profile",
+         " potential_height = 0.1d0 start_point = 30 end_point = 45\n",
+         30,
+         39,
+         {"end_point = 45 (line 2 of test.in, $potential-profile) lies past the last point 39 of the NEGF "
+          "grid" +
+          set + "30 to 39 of the NEGF grid."}},
+        // One point past the last.
+        {"$potential-profile",
+         " potential_height = 0.1d0 start_point = 30 end_point = 40\n",
+         30,
+         39,
+         {"end_point = 40 (line 2 of test.in, $potential-profile) lies past the last point 39 of the NEGF "
+          "grid" +
+          set + "30 to 39 of the NEGF grid."}},
+        {"$potential-profile",
+         " potential_height = 0.1d0 start_point = 45 end_point = 50\n",
+         1,
+         39,
+         {"start_point = 45 (line 2 of test.in, $potential-profile) lies past the last point 39 of the NEGF "
+          "grid" +
+              set + "1 to 39 of the NEGF grid.",
+          "end_point = 50 (line 2 of test.in, $potential-profile) lies past the last point 39 of the NEGF "
+          "grid" +
+              set + "1 to 39 of the NEGF grid."}},
+        {"$potential-profile",
+         " potential_height = 0.1d0 start_point = 0 end_point = 5\n",
+         1,
+         5,
+         {"start_point = 0 (line 2 of test.in, $potential-profile) lies before the first point 1 of the NEGF "
+          "grid" +
+          set + "1 to 5 of the NEGF grid."}},
+        {"$potential-profile",
+         " potential_height = 0.1d0 start_point = -2 end_point = -1\n",
+         1,
+         39,
+         {"start_point = -2 (line 2 of test.in, $potential-profile) lies before the first point 1 of the "
+          "NEGF "
+          "grid" +
+              set + "1 to 39 of the NEGF grid.",
+          "end_point = -1 (line 2 of test.in, $potential-profile) lies before the entry's start, point 1" +
+              set + "1 to 39 of the NEGF grid."}},
+        {"$potential-profile",
+         " potential_height = 0.1d0\n start_point = 3\n end_point = 2\n",
+         3,
+         39,
+         {"end_point = 2 (line 4 of test.in, $potential-profile) lies before start_point = 3 of its entry" +
+          set + "3 to 39 of the NEGF grid."}},
+        {"$nonparabolicity-profile",
+         " nonparabolicity = 0.1d0 start-point = 5 end-point = 3\n",
+         5,
+         39,
+         {"end-point = 3 (line 2 of test.in, $nonparabolicity-profile) lies before start-point = 5 of its "
+          "entry" +
+          set + "5 to 39 of the NEGF grid."}},
+        {"$left-contact-potential-profile",
+         " left_potential_height = 0.1d0 left_start_point = 2 left_end_point = 40\n",
+         2,
+         0,
+         {"left_end_point = 40 (line 2 of test.in, $left-contact-potential-profile) lies past the last point "
+          "C "
+          "of the contact grid" +
+          set + "2 to C of the contact grid."}},
+        // Ranges in order, and an entry without range keys: the hint alone.
+        {"$potential-profile", " potential_height = 0.1d0 start_point = 3 end_point = 3\n", 3, 3, {}},
+        {"$potential-profile", " potential_height = 0.1d0 start_point = 1 end_point = 39\n", 1, 39, {}},
+        {"$potential-profile", " potential_height = 0.1d0\n", 1, 39, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.entry);
+        reset_state();
+        const std::string out = run(block(r.keyword, r.entry), profiles_read);
+        std::vector<std::string> said, expected;
+        for (const auto& l : test_support::lines(out))
+            if (l.rfind(" Warning: ", 0) == 0 && contains(l, r.keyword)) said.push_back(l.substr(10));
+        for (std::string w : r.warnings) {
+            for (auto at = w.find(" C "); at != std::string::npos; at = w.find(" C ", at))
+                w.replace(at + 1, 1, std::to_string(nc::c_nz));
+            expected.push_back(w);
+        }
+        EXPECT_EQ(said, expected) << out;
+        const int to = r.to == 0 ? nc::c_nz : r.to;
+        const bool contact = std::string(r.keyword) == "$left-contact-potential-profile";
+        const auto& p = contact                                          ? gv::left_contact_potv
+                        : std::string(r.keyword) == "$potential-profile" ? gv::ex_potentialv
+                                                                         : gv::non_parabolv;
+        for (int i = 1; i <= static_cast<int>(p.size()); ++i)
+            EXPECT_EQ(p(i), i >= r.from && i <= to ? 0.1 : 0.0) << i;
+        // Each warning follows the hint of its key.
+        if (!r.warnings.empty()) EXPECT_TRUE(contains(out, "taking the default value:")) << out;
+    }
+}
+
 TEST_F(NegfInput, RoughnessAndDielectricDefaults) {
     const std::string out =
         run(block("$roughness-profile", " roughness_width = 0.3d0 start_point = 3 end_point = 7\n") +

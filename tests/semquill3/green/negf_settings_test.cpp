@@ -169,6 +169,104 @@ TEST_F(NegfInput, UnusableValuesStop) {
     EXPECT_TRUE(has_words(report[4], "Your value was: 1")) << report[4];
 }
 
+// A limit of 0 or below would never end the density iteration; any positive
+// one ends it, when read first and when the run reads the file again.
+TEST_F(NegfInput, DensityLimitMustBePositiveAtEveryReading) {
+    for (const char* value : {"0d0", "-1d-5"}) {
+        SCOPED_TRACE(value);
+        reset_state();
+        const std::string out = settings_stop(
+            global(std::string(" grid_points_in_z = 39\n limit-for-density-convergence = ") + value + "\n"));
+        const auto error = lines_from(out, " Error input_start: limit-for-density-convergence = ", 1);
+        ASSERT_EQ(error.size(), 1u) << out;
+        EXPECT_TRUE(contains(error[0],
+                             " (line 3 of test.in, $global-parameters-NEGF) must be positive: the "
+                             "density iteration ends only once the density changes by less than it, "
+                             "and a change is never below 0."))
+            << error[0];
+    }
+    reset_state();
+    settings(global(" grid_points_in_z = 39\n limit-for-density-convergence = 1d-300\n"));
+    EXPECT_EQ(nc::limit_density_convergence, 1e-300);
+
+    write("test.in", global(" grid_points_in_z = 39\n limit-for-density-convergence = 0d0\n"));
+    const auto r = test_support::run_captured(damping_reread);
+    ASSERT_TRUE(r.stopped()) << r.out;
+    const auto report = lines_from(r.out, " Error input_start: limit-for-density-convergence", 4);
+    ASSERT_EQ(report.size(), 4u) << r.out;
+    EXPECT_TRUE(has_words(report[1], "Line: 3")) << report[1];
+    EXPECT_EQ(report[2], " Keyword:$global-parameters-NEGF");
+    EXPECT_EQ(report[3], " Specifier:limit-for-density-convergence");
+}
+
+// The gain is calculated at photon_number photon energies: without any it
+// would stop at its first output, after the solves. Without gain the count
+// plays no part.
+TEST_F(NegfInput, PhotonNumberOfTheGainMustBePositive) {
+    struct row {
+        const char* body;
+        bool stops;
+    };
+    const row rows[] = {
+        {" gain = yes\n photon_number = 0\n", true},
+        {" gain = yes\n photon_number = -3\n", true},
+        {" gain = yes\n photon_number = 1\n", false},
+        {" gain = no\n photon_number = 0\n", false},
+        {" photon_number = 0\n", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.body);
+        reset_state();
+        const std::string input = global(std::string(" grid_points_in_z = 39\n") + r.body);
+        if (!r.stops) {
+            settings(input);
+            continue;
+        }
+        const std::string out = settings_stop(input);
+        const auto report = lines_from(out, " Error input_start: photon_number = ", 4);
+        ASSERT_EQ(report.size(), 4u) << out;
+        EXPECT_TRUE(contains(report[0],
+                             " (line 4 of test.in, $global-parameters-NEGF) must be at least 1: the "
+                             "gain is calculated at that many photon energies."))
+            << report[0];
+        EXPECT_TRUE(has_words(report[1], "Line: 4")) << report[1];
+        EXPECT_EQ(report[2], " Keyword:$global-parameters-NEGF");
+        EXPECT_EQ(report[3], " Specifier:photon_number");
+    }
+}
+
+// The upper energy of the grids is the larger of max_energy_factor * kBT and
+// two LO-phonon energies: a factor of 0 or below plays no part, and says so.
+TEST_F(NegfInput, MaxEnergyFactorOfZeroOrBelowIsSaid) {
+    struct row {
+        const char* body;
+        double factor;
+        bool warned;
+    };
+    const row rows[] = {
+        {" max_energy_factor = 0d0\n", 0.0, true},
+        {" max_energy_factor = -12d0\n", -12.0, true},
+        {" max_energy_factor = 1d-3\n", 1e-3, false},
+        {" max_energy_factor = 12d0\n", 12.0, false},
+        {"", 0.9, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.body);
+        reset_state();
+        const std::string out = settings(global(std::string(" grid_points_in_z = 39\n") + r.body));
+        EXPECT_EQ(gv::max_energy_factor, r.factor);
+        const auto warning = lines_from(out, " Warning: max_energy_factor = ", 1);
+        ASSERT_EQ(warning.size(), r.warned ? 1u : 0u) << out;
+        if (!r.warned) continue;
+        EXPECT_TRUE(contains(warning[0],
+                             "(line 3 of test.in, $global-parameters-NEGF) is not positive: "
+                             "max_energy_factor * kBT lies below the energy of two LO phonons, "
+                             "which then sets the maximum energy of the total energy grid, so the "
+                             "factor plays no part in the run."))
+            << warning[0];
+    }
+}
+
 TEST_F(NegfInput, WrongStrictEntryIsShownAtItsFullWidth) {
     const std::string out = settings_stop(global(" grid_points_in_z = 39\n MKL-set-dynamic = maybe\n"));
     const auto report = tail(out, 6);

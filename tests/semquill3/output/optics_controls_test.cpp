@@ -2,6 +2,7 @@
 // optics needs, the light source and the solar-cell settings.
 #include "controls_fixture.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -103,6 +104,12 @@ TEST_F(OpticsControls, MissingAndInconsistentValues) {
         {"", " k-space-symmetry = eight-fold\n",
          " Input for this flag should be either 'default', 'none' or 'four-fold'."},
         {"", " import-solar-spectrum = y\n", " Input for this flag should be either 'yes' or 'no'."},
+        // A window of states with no width: the eigen solvers take no empty interval.
+        {" e-min-state = 0d0 e-max-state = 1d0\n", " e-min-state = 0.5d0 e-max-state = 0.5d0\n",
+         " 'e-max-state' must be larger than 'e-min-state'"},
+        // The absorption is divided by the thickness.
+        {"", " device_thickness_in = 0d0\n", " 'device_thickness_in' must be positive."},
+        {"", " device_thickness_in = -1d-6\n", " 'device_thickness_in' must be positive."},
     };
     for (const row& r : rows) {
         reset();
@@ -118,6 +125,27 @@ TEST_F(OpticsControls, EqualPhotonEnergiesPass) {
     run(input, get_control_optics);
     EXPECT_EQ(co::e_min_photon, 2.0);
     EXPECT_EQ(co::e_max_photon, 2.0);
+}
+
+// A thickness is refused only where the absorption takes it.
+TEST_F(OpticsControls, DeviceThicknessOfTheAbsorption) {
+    const std::string printed = run_stops(optics(" device_thickness_in = -1d-6\n"), get_control_optics);
+    const auto all = test_support::lines(printed);
+    const auto at = std::find(all.begin(), all.end(), " 'device_thickness_in' must be positive.");
+    ASSERT_GE(std::distance(at, all.end()), 5) << printed;
+    EXPECT_TRUE(contains(at[1], "line:") && contains(at[1], "14")) << at[1];
+    EXPECT_TRUE(contains(at[3], "device_thickness_in")) << at[3];
+    EXPECT_EQ(at[4], " You specified: -1.00000E-06");
+
+    reset();
+    run(optics(" device_thickness_in = 2d-9\n"), get_control_optics);
+    EXPECT_TRUE(co::getdevicethicknessl);
+    EXPECT_EQ(co::device_thickness_in, 2e-9);
+    reset();
+    run("$optical-absorption destination-directory = o/ calculate-optics = no device_thickness_in = 0d0\n"
+        "$end_optical-absorption\n",
+        get_control_optics);
+    EXPECT_EQ(co::device_thickness_in, 0.0);
 }
 
 TEST_F(OpticsControls, IncidentLightPerDimension) {

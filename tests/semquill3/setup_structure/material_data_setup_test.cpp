@@ -6,6 +6,7 @@
 #include "material_setup_fixture.hpp"
 #include "sq3_imported_strain.hpp"
 
+#include "common/run_state.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "interface_to_input_parser/input_block_2.hpp"
 #include "model_solid_theory/cb_new_energy.hpp"
@@ -212,16 +213,78 @@ TEST_F(MaterialDataSetup, ThreeDimensionalCornerPointHoldsEachCell) {
         expect_unknown(adr + o - 1, gaas, "octant " + std::to_string(o));
 }
 
-TEST_F(MaterialDataSetup, EdgesBeyondTheCapAndEnergiesThatAreNotANumber) {
-    device({{1, "GaAs"}}, {{grid_test::even_planes(2)}}, false);
-    zb_record(1).conduction_band_energies = {0.719, 150.0, 1.181};
-    build_bands();
-    setup_all();
-    EXPECT_EQ(pd::e_cm(2, 1), q * 100.0);
-    EXPECT_NEAR(pd::e_cm(1, 1) / q, sq3::cb_new_energy(1, 1), 1e-12);
-    mdb::deallocatebandedgesetup();
+TEST_F(MaterialDataSetup, EdgesBeyondTheCapStopAndEnergiesThatAreNotANumber) {
+    // The edges are capped at 100 eV (conduction) and -100 eV (valence): an
+    // edge up to the cap is taken as it is, one beyond it stops, naming the
+    // band and the material, rather than passing as the cap. The energies at
+    // the point hold the temperature shift, 0.1 eV or so.
+    struct row {
+        std::vector<double> conduction, valence;
+        const char* stop; // nullptr: the edges are taken
+    };
+    const std::vector<double> cb = {0.719, 1.015, 1.181}, vb = {-0.9137, -0.9137, -0.9137};
+    const row rows[] = {
+        {{0.719, 99.9, 1.181}, vb, nullptr},
+        // Just below the cap at the point: 99.98 eV there.
+        {{0.719, 100.09, 1.181}, vb, nullptr},
+        {cb, {-99.7, -99.7, -99.7}, nullptr},
+        {{0.719, 100.2, 1.181},
+         vb,
+         "of conduction band 2 at material grid point 1 of material 1 'GaAs' lies above 100 eV, the cap of "
+         "every conduction-band edge: the run would take 100 eV in its place."},
+        {{0.719, 150.0, 1.181},
+         vb,
+         "of conduction band 2 at material grid point 1 of material 1 'GaAs' lies above"},
+        {{2000.0, 1.015, 1.181},
+         vb,
+         "of conduction band 1 at material grid point 1 of material 1 'GaAs' lies above"},
+        {cb,
+         {-100.5, -100.5, -100.5},
+         "of valence band 1 at material grid point 1 of material 1 'GaAs' lies below "
+         "-100 eV, the cap of every valence-band edge: the run would take -100 eV"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.conduction) + testing::PrintToString(r.valence));
+        // The valence edges of a material are kept from one set-up to the next.
+        sq3::run_state::reset_all();
+        device({{1, "GaAs"}}, {{grid_test::even_planes(2)}}, false);
+        zb_record(1).conduction_band_energies = r.conduction;
+        zb_record(1).valence_band_energies = r.valence;
+        sq3::mod_new_band_struc::reset();
+        build_bands();
+        if (!r.stop) {
+            setup_all();
+            // A set-up that stopped (reported by setup_all) leaves no edges to read.
+            if (!pd::e_cm.allocated() || !pd::e_vm.allocated()) continue;
+            const auto p = values_of(1);
+            for (int b = 1; b <= 3; ++b) {
+                EXPECT_NEAR(pd::e_cm(b, 1) / q, p.ec[static_cast<std::size_t>(b - 1)], 1e-12) << b;
+                EXPECT_NEAR(pd::e_vm(b, 1) / q, p.ev[static_cast<std::size_t>(b - 1)], 1e-12) << b;
+            }
+            continue;
+        }
+        const auto stopped = run_captured([] {
+            mdb::setup_temperature();
+            mdb::setup_bandedge();
+        });
+        EXPECT_EQ(stopped.status, 1);
+        const std::string head = " Error band_edge_setup: the energy ";
+        const auto at = stopped.out.find(head);
+        ASSERT_NE(at, std::string::npos) << stopped.out;
+        const std::string first = stopped.out.substr(at, stopped.out.find('\n', at) - at);
+        EXPECT_TRUE(test_support::contains(first, r.stop)) << first;
+        // Then the places of the values the energy is made of.
+        const bool valence = r.valence != vb;
+        EXPECT_TRUE(
+            test_support::contains(stopped.out, valence ? "\n valence-band-energies of binary-type GaAs"
+                                                        : "\n conduction-band-energies of binary-type GaAs"))
+            << stopped.out;
+        EXPECT_TRUE(test_support::contains(stopped.out, "\n band-shift of binary-type GaAs")) << stopped.out;
+    }
 
     // A NaN stops, naming the unknown and the material, instead of passing as the cap.
+    sq3::run_state::reset_all();
+    device({{1, "GaAs"}}, {{grid_test::even_planes(2)}}, false);
     zb_record(1).conduction_band_energies = {0.719, 1.015, std::numeric_limits<double>::quiet_NaN()};
     sq3::mod_new_band_struc::reset();
     build_bands();
