@@ -344,6 +344,25 @@ void MaterialDb::checkMobilityScale(int model, int carrier, double x, double y, 
                       carrier, caller);
 }
 
+namespace {
+
+// The SRH lifetimes of a record, in s: index 0 tau_n, 1 tau_p.
+MaterialDb::StoredValue srhLifetime(const MaterialDb& record, int index) {
+    const SrhG& srh = record.recombination_params.SRH;
+    return index == 0 ? MaterialDb::StoredValue{&srh, "tau_n", srh.tau_n / Units::s}
+                      : MaterialDb::StoredValue{&srh, "tau_p", srh.tau_p / Units::s};
+}
+
+} // namespace
+
+void MaterialDb::checkSrhLifetimes(const SrhParameters& s, double x, double y, double z,
+                                   const char* caller) const {
+    if (s.tauN > 0 && s.tauP > 0) return;
+    const int index = s.tauN > 0 ? 1 : 0;
+    refuseNonPositive(std::string("The SRH lifetime ") + (index == 0 ? "tau_n" : "tau_p"),
+                      (index == 0 ? s.tauN : s.tauP) / Units::s, x, y, z, srhLifetime, index, caller);
+}
+
 void MaterialDb::checkMobilityIsFinite(double mu, int model, int carrier, double T, double N, double x,
                                        double y, double z, const std::string& temperatureLocation,
                                        const char* caller) const {

@@ -175,6 +175,9 @@ class MaterialDb : public NamedGroup {
     // 2) mobility model at (x, y, z) is not positive, naming the database item that gives it; other models
     // are not checked.
     void checkMobilityScale(int model, int carrier, double x, double y, double z, const char* caller) const;
+    // Stops when an SRH lifetime (tau_n, tau_p) at (x, y, z) is not positive, naming the database item that
+    // gives it: a lifetime of 0 or below takes the rate's denominator to 0 or below, where the rate is 0.
+    void checkSrhLifetimes(const SrhParameters& s, double x, double y, double z, const char* caller) const;
     // Stops when the mobility mu of the carrier of a model at temperature T, dopant density N and (x, y, z)
     // is not a finite number: the temperature laws of the models, powers of T / 300 K, leave the range of a
     // double near 0 K. Names the temperature's item (temperatureLocation) and, when the mobility is finite

@@ -12,6 +12,7 @@
 #include "driver/resume_files.hpp"
 #include "driver/self_consistent_loops.hpp"
 #include "input/trim_and_split.hpp"
+#include "numerics/sparse_matrix.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {
@@ -23,6 +24,7 @@ Simulator::Simulator(bool diagnostics_, bool writeResume_)
       poisson(&global, &contacts, &density, &currents),
       optics(&global, &structure, &database, &currents, &poisson, &quantum) {
     runTimer.start();
+    resetEigenNotes();
 }
 
 Simulator::~Simulator() noexcept(false) {

@@ -32,6 +32,21 @@ void GridLinesIn::doPrepare() {
                  << line->spacing << " is not finite (GridLinesIn::doPrepare)!";
             fatalError(text.str());
         }
+    // Lines given out of order are taken sorted by position, which may move the grid's end to another
+    // line than the last one typed: said once, naming the first line that does not ascend and the line
+    // before it.
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (lines[i]->pos < lines[i - 1]->pos) {
+            const auto [low, high] = std::minmax_element(
+                lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a->pos < b->pos; });
+            out::line("WARNING: The grid lines along " + axis_ + " do not ascend: " +
+                      lines[i]->itemLocation("pos", formatG(lines[i]->pos / Units::nm)) + " follows " +
+                      lines[i - 1]->itemLocation("pos", formatG(lines[i - 1]->pos / Units::nm)) +
+                      ". The lines are taken sorted by position: the grid along " + axis_ + " spans " +
+                      formatG((*low)->pos / Units::nm) + " to " + formatG((*high)->pos / Units::nm) +
+                      " nm (GridLinesIn::doPrepare).");
+            break;
+        }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const auto& a, const auto& b) { return a->pos < b->pos; });
     positions.reserve(lines.size());

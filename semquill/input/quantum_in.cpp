@@ -1,5 +1,6 @@
 #include "input/quantum_in.hpp"
 
+#include <algorithm>
 #include <ostream>
 
 #include "driver/fatal.hpp"
@@ -261,6 +262,48 @@ void QuantumIn::doPrepare() {
         fatalError("ERROR: Quantum region named '" + (*repeated)->getName() +
                    "' is duplicate (Input::doPrepare)!" +
                    repeatedNameLocation(repeated, regions.end(), true));
+    // Each region adds the density of its states: where two regions that solve the same band overlap, the
+    // density of that band there is the sum of both. Said once for each such pair; an axis a region gives
+    // no extent along counts as covered.
+    const auto overlap = [](const QuantumRegionIn& a, const QuantumRegionIn& b, int d) {
+        if (a.extentGiven[d] == 0 || b.extentGiven[d] == 0) return true;
+        const std::array<double, 2>& p = d == 0 ? a.x : d == 1 ? a.y : a.z;
+        const std::array<double, 2>& q = d == 0 ? b.x : d == 1 ? b.y : b.z;
+        return p[0] < q[1] && q[0] < p[1];
+    };
+    for (std::size_t i = 0; i < regions.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            const QuantumRegionIn &a = *regions[j], &b = *regions[i];
+            if (a.no_density || b.no_density || !overlap(a, b, 0) || !overlap(a, b, 1) || !overlap(a, b, 2))
+                continue;
+            std::string bands;
+            for (const auto& m : b.models) {
+                const int type = m->band().type;
+                const bool shared = std::any_of(a.models.begin(), a.models.end(),
+                                                [type](const auto& n) { return n->band().type == type; });
+                const char* name = bandName(type);
+                if (shared && name && bands.find(name) == std::string::npos)
+                    bands += (bands.empty() ? "" : ", ") + std::string(name);
+            }
+            if (bands.empty()) continue;
+            std::string extents;
+            for (const QuantumRegionIn* r : {&a, &b}) {
+                extents += extents.empty() ? "" : " and ";
+                extents += "quantum region '" + r->getName() + "' (";
+                bool first = true;
+                for (int d = 0; d < 3; ++d)
+                    if (r->extentGiven[d] != 0) {
+                        extents += (first ? "" : "; ") + r->extentLocation(d);
+                        first = false;
+                    }
+                if (first) extents += r->groupLocation();
+                extents += ")";
+            }
+            out::line("WARNING: The extents of " + extents + " overlap, and both solve " + bands +
+                      ": where they overlap, the density of " +
+                      (bands.find(',') == std::string::npos ? "that band" : "those bands") +
+                      " is the sum of both regions' (QuantumIn::doPrepare)!");
+        }
 }
 
 void QuantumIn::print() const {

@@ -92,6 +92,13 @@ int distinctLevels(const double* d, int count, double gap) {
     return levels;
 }
 
+// The states a search for further copies put found pairs in place of: how many rounds did, the value of the
+// first state that gave way and of the pair that took its place.
+struct Replacement {
+    int count = 0;
+    double listed = 0, found = 0;
+};
+
 // Every copy of a degenerate level. A Krylov iteration from one start vector holds a single copy of each
 // level: the further copies reach it only through rounding, and whether they do is left to the processor.
 // So once the k pairs in d (ascending) and z (n x k) are converged, the iteration runs again on the
@@ -103,11 +110,13 @@ int distinctLevels(const double* d, int count, double gap) {
 // level that gained a copy may hold a further one, so its levels are asked for again; the repeats end when
 // no pair ranks before the kept ones. With cut given, it receives whether the last kept level holds further
 // copies beyond the k pairs: a loose value within its residual (residual(z, d) = |A z - d z|) of that level
-// is decided by one pair of the complement at the full accuracy. Returns the status of a failed solve, else
-// 0.
+// is decided by one pair of the complement at the full accuracy. replaced receives the first state that gave
+// way to a found pair (the one ranked last, state k) and that pair's value. Returns the status of a failed
+// solve, else 0.
 template <class T, class Score, class Solve, class Residual>
 int completeLevels(const char* name, int n, int k, int nconv, double* d, T* z, double gap, const Score& score,
-                   const Solve& solve, const Residual& residual, bool* cut, int debug) {
+                   const Solve& solve, const Residual& residual, bool* cut, int debug,
+                   Replacement& replaced) {
     if (cut) *cut = false;
     if (nconv < k) return 0;
     const std::size_t len = std::size_t(n);
@@ -182,6 +191,13 @@ int completeLevels(const char* name, int n, int k, int nconv, double* d, T* z, d
         if (debug > 0) out::stream() << "   further copies of degenerate levels: " << entered.size() << '\n';
         std::stable_sort(order.begin(), order.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        // The kept pair ranked last gives way, to the best pair found.
+        if (replaced.count++ == 0) {
+            replaced.listed = lastLevel;
+            replaced.found = entered.front();
+            for (const double e : entered)
+                if (score(e) < score(replaced.found)) replaced.found = e;
+        }
         order.resize(std::size_t(k));
         const auto value = [&](int c) { return c < k ? d[c] : dn[std::size_t(c - k)]; };
         std::sort(order.begin(), order.end(),
@@ -199,6 +215,21 @@ int completeLevels(const char* name, int n, int k, int nconv, double* d, T* z, d
         ask = distinctLevels(entered.data(), int(entered.size()), gap);
     }
     return 0;
+}
+
+// Whether this run said that a search for further copies replaced a state.
+bool replacementSaid = false;
+
+// The warning of a solve whose search for further copies put a found pair in place of a listed state, once in
+// a run.
+void warnReplaced(const char* name, int k, const Replacement& r) {
+    if (r.count == 0 || replacementSaid) return;
+    replacementSaid = true;
+    out::line(
+        formatString("WARNING: SparseMatrix:%s(), the search for further copies of degenerate levels found "
+                     "a state of the level at %.9f eV that the solve had missed; it takes the place of "
+                     "state %d of the %d, at %.9f eV (said once in the run).",
+                     name, r.found, k, k, r.listed));
 }
 
 // Values of ARPACK's Rayleigh quotients that differ by less than this share of the spectral radius are copies
@@ -232,6 +263,10 @@ void warnCutLevel(const char* name, int k, const double* eigvals, double last, d
 }
 
 } // namespace
+
+void resetEigenNotes() {
+    replacementSaid = false;
+}
 
 int arpackBasisSize(int k, int requested, int n) {
     const int ncv = requested > 0 ? std::max(k + 2, std::max(requested, 10))
@@ -349,6 +384,7 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
     int status =
         solve(k, arpackBasisSize(k, basis, n), Locked<T>{}, tol, nconv, eigvals.data(), eigvecs.data());
     bool cut = false;
+    Replacement replaced;
     if (status >= 0) {
         const double gap = LEVEL_GAP * std::max(std::abs(lower), std::abs(upper));
         const auto score = [top](double e) { return top ? -e : e; };
@@ -360,8 +396,9 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
                              loose ? std::max(tol, CHECK_TOLERANCE) : tol, got, d, z);
             },
             [&](const T* z, double d) { return residualNorm(n, z, d, values, ioff, ptr, product, w); }, &cut,
-            debug);
+            debug, replaced);
         if (completed < 0) status = completed;
+        warnReplaced("arpack", k, replaced);
     }
     if (status < 0) return status;
     const int listed = listEigenvalues(eigvals.data(), nconv, debug,
@@ -445,6 +482,7 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
     };
     std::vector<complex8> w;
     bool cut = false;
+    Replacement replaced;
     const int completed = completeLevels(
         "arpack_inv", n, k, nconv, eigvals.data(), eigvecs.data(), gap, score,
         [&](int nev, const Locked<complex8>& locked, bool loose, int& got, double* d, complex8* z) {
@@ -455,8 +493,9 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
             return s;
         },
         [&](const complex8* z, double d) { return residualNorm(n, z, d, values, ioff, ptr, product, w); },
-        &cut, debug);
+        &cut, debug, replaced);
     if (completed < 0) status = completed;
+    warnReplaced("arpack_inv", k, replaced);
     listEigenvalues(eigvals.data(), nconv, debug, "", false, 0, false);
     // The last level of the wanted side: the farthest from the shift.
     if (status == 0 && cut) {

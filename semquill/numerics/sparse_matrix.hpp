@@ -238,6 +238,9 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
 // positive request, else max(k + 2, 20, 2.5 k); never more than n.
 int arpackBasisSize(int k, int requested, int n);
 
+// Starts the notes of the eigensolves afresh for a new run: a warning said once in a run is said again.
+void resetEigenNotes();
+
 extern template class SparseMatrix<double>;
 extern template class SparseMatrix<complex8>;
 extern template void SparseMatrix<complex8>::setDiag<complex8>(const Array<double>& d, bool sameForAllBlocks);

@@ -480,6 +480,7 @@ void Currents::planRecombination(const Database& database, const Structure& stru
                     if (material != srhMaterial || !sameBits(a1, srhAlloy[0]) || !sameBits(a2, srhAlloy[1]) ||
                         !sameBits(a3, srhAlloy[2])) {
                         lifetimes = m.srhParameters(a1, a2, a3);
+                        m.checkSrhLifetimes(lifetimes, a1, a2, a3, "Currents::planRecombination");
                         srhMaterial = material;
                         srhAlloy[0] = a1;
                         srhAlloy[1] = a2;

@@ -164,6 +164,7 @@ void Structure::build(const StructureIn& section, const ImpuritiesIn& impurities
                     (constant ? constant->itemLocation("conc", formatG(constant->conc * Units::cm3))
                               : profile->groupLocation());
         }
+    std::vector<char> holdsCell(regions.size(), 0);
     for (int k = 1; k < global->cellLimit[2]; ++k)
         for (int j = 1; j < global->cellLimit[1]; ++j)
             for (int i = 1; i < global->cellLimit[0]; ++i) {
@@ -175,6 +176,7 @@ void Structure::build(const StructureIn& section, const ImpuritiesIn& impurities
                     Point3 image{};
                     if (!region.contains(P, image)) continue;
                     covered = true;
+                    holdsCell[std::size_t(r)] = 1;
                     regionIndex(i, j, k) = r;
                     if (!region.doping.profiles.empty()) dopingRegionIndex(i, j, k) = r;
                     if (region.materialType) {
@@ -220,6 +222,15 @@ void Structure::build(const StructureIn& section, const ImpuritiesIn& impurities
                         chargeValues[c] = 0;
                     }
             }
+
+    // A doped region that holds no cell centre (outside the device, between two grid lines, or of no
+    // width) dopes nothing: said once for each.
+    for (std::size_t r = 0; r < regions.size(); ++r)
+        if (!holdsCell[r] && !regions[r]->doping.profiles.empty())
+            out::line("WARNING: The region " + regions[r]->groupLocation() +
+                      " holds no cell centre of the grid: it lies outside the device, between two grid lines "
+                      "or has no width, so its doping (" +
+                      regionDopingLocation[r] + ") dopes nothing (Structure::build)!");
 
     out::line("Finished initializing structure.");
 }

@@ -280,6 +280,10 @@ std::string real_setting_place(std::string_view specifier) {
     return setting_place(setting_line<double>(specifier));
 }
 
+bool real_setting_given(std::string_view specifier) {
+    return setting_line<double>(specifier) > 0;
+}
+
 std::string eigenvalue_solver_origin(std::string_view specifier, std::string_view solver,
                                      std::string_view accepted) {
     const int line = setting_line<std::string>(specifier);

@@ -36,5 +36,7 @@ std::string integer_setting_place(std::string_view specifier);
 // The same for a text (or yes/no) setting and for a real one.
 std::string text_setting_place(std::string_view specifier);
 std::string real_setting_place(std::string_view specifier);
+// Whether that entry gives the real setting `specifier`.
+bool real_setting_given(std::string_view specifier);
 
 } // namespace sq3::get_control_numeric

@@ -245,23 +245,46 @@ class anderson_mixing {
 };
 
 // The means this run's box solves have taken after bias steps that did not
-// converge with the ones before (take_other_means), and whether the band of
+// converge with the ones before (take_other_means), whether the band of
 // its 2D or 3D current equations is narrow enough for the complete factor
-// (found at its first conjugate-gradient solve; the grid stays).
+// (found from the band width of their reordered nodes at the first
+// conjugate-gradient solve, without a factor; the grid stays), and whether
+// the run has said that a factor could not be made.
 struct means_taken {
     bool band_factor = false;
     bool exponential = false;
     std::optional<bool> band_fits;
+    bool factor_failure_said = false;
 };
 means_taken taken;
 
+bool factor_of_store(band_cholesky& factor) {
+    return factor.factor(current::diagv.flat(), {}, current::matrixindicesm, current::matrixwertev.flat(),
+                         current::nummaelemente);
+}
+
 void reset() {
     taken = {};
+    factor_store_band = factor_of_store;
+}
+
+// A solve after the switch to the band factor whose matrix has no Cholesky
+// factor (not positive definite) is preconditioned by the diagonal; the
+// run says so once, as the warning of the switch named the band factor.
+void band_factor_failed() {
+    if (taken.factor_failure_said) return;
+    taken.factor_failure_said = true;
+    out::line(" Warning calculate_new_fermi_disc_fermi: The complete factor of the band of the current "
+              "equations could not be made (their matrix is not positive definite); the conjugate gradients "
+              "of this solve, and of every later solve whose factor fails, are preconditioned by the "
+              "diagonal.");
 }
 
 const run_state::registrar registered{reset};
 
 } // namespace
+
+bool (*factor_store_band)(band_cholesky& factor) = factor_of_store;
 
 std::optional<other_means> take_other_means() {
     const int dim = module_common_masks::domain_dimension;
@@ -283,6 +306,15 @@ std::optional<other_means> take_other_means() {
             "two"};
     }
     return std::nullopt;
+}
+
+means_state means() {
+    return {taken.band_factor, taken.exponential};
+}
+
+void restore_means(const means_state& m) {
+    taken.band_factor = m.band_factor;
+    taken.exponential = m.exponential;
 }
 
 settings settings_of(int dim, std::string_view routine) {
@@ -330,13 +362,18 @@ void updaterecombinationrate() {
         mod_calc_quant_recombination::get_quantum_rec_states(r);
     // The net rate of each address, R - G: the generation of mod_recombination::generation_at, its
     // material's share read from the table just filled rather than computed again at every address.
+    thread_local std::vector<double> totals;
+    totals.resize(static_cast<std::size_t>(g::lengvecv));
+    mod_recombination::total_rates(totals);
+    // Without quantum-state rates their generation is 0 at every node.
+    const bool quantum = get_transport_on_halv::quantum_generation_on();
     for (int a = 1; a <= g::lengvecv; ++a) {
         const int m = structure_functions::getmaterialgridpointfrom_adr(a);
-        const double r = mod_recombination::getrecombinationrate(a, "total");
+        const double r = at1(totals, a);
         // The quantum-state rates act at the node of the address.
         const int node = g::phys_gridm(a, 1);
-        const double q_n = get_transport_on_halv::get_quant_gen("el", node);
-        const double q_p = get_transport_on_halv::get_quant_gen("hl", node);
+        const double q_n = quantum ? get_transport_on_halv::get_quant_gen("el", node) : 0.0;
+        const double q_p = quantum ? get_transport_on_halv::get_quant_gen("hl", node) : 0.0;
         current::gen_rec_elv(a) = r - current::generationmaterialgridv(m) - q_n;
         current::gen_rec_hlv(a) = r - current::generationmaterialgridv(m) - q_p;
     }
@@ -421,17 +458,37 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
             // that is narrow along one axis (a diode extruded over a few
             // nodes) with the complete factor of its reordered band, which
             // solves the equations to their rounding in a step or two.
+            // Whether the band fits is found from its width alone: a run
+            // that keeps the diagonal makes no factor.
             thread_local band_cholesky factor;
-            const auto factored = [] {
-                return factor.factor(current::diagv.flat(), {}, current::matrixindicesm,
-                                     current::matrixwertev.flat(), current::nummaelemente);
+            if (dim > 1 && !taken.band_fits)
+                taken.band_fits = factor.fits(g::lengvecv, current::matrixindicesm, current::nummaelemente);
+            bool diagonal = true;
+            cg_templates::psolve_procedure precondition;
+            if (dim > 1 && taken.band_factor) {
+                ++current_work::spent.band_factors;
+                diagonal = !factor_store_band(factor);
+                if (diagonal)
+                    band_factor_failed();
+                else
+                    precondition = [](std::span<double> x, std::span<const double> b) { factor.solve(x, b); };
+            }
+            // current_matvec's products, by rows; with the diagonal, the
+            // gradients in fewer passes over their vectors.
+            thread_local current_routines::row_product product;
+            product.take_store();
+            const cg_templates::matvec_procedure matvec = [](double alpha, std::span<const double> x,
+                                                             double beta, std::span<double> y) {
+                product(alpha, x, beta, y);
             };
-            if (dim > 1 && !taken.band_fits) taken.band_fits = factored();
-            cg_templates::psolve_procedure precondition = current_routines::psolve_jac_current;
-            if (dim > 1 && taken.band_factor && factored())
-                precondition = [](std::span<double> x, std::span<const double> b) { factor.solve(x, b); };
-            cg_templates::cg(g::lengvecv, fermi_auxv, cg_iterations, cg_residual, info, current::bv.flat(),
-                             current_routines::current_matvec, precondition);
+            if (diagonal)
+                cg_templates::cg_diagonal(
+                    g::lengvecv, fermi_auxv, cg_iterations, cg_residual, info, current::bv.flat(), matvec,
+                    [](std::span<const double> p, std::span<double> q) { return product.times(p, q); },
+                    current::diagv.flat());
+            else
+                cg_templates::cg(g::lengvecv, fermi_auxv, cg_iterations, cg_residual, info,
+                                 current::bv.flat(), matvec, precondition);
         }
         current_work::spent.cg_iterations.push_back(cg_iterations);
         if (info != 0) {
@@ -599,7 +656,11 @@ void solve_current_problem(const settings& s) {
             if (j == s.iterations)
                 out::write("(A,I8)", {" Warning solve_current_problem: Maximum number of ", j,
                                       " current-problem-iterations (linear) reached."});
-            const double r = s.residual;
+            // The probe's tight solve, once relaxed, moves its levels by w
+            // times their distance from the next iterate: its bound on the
+            // change is taken by w^2 (the residuals are squared changes), so
+            // that it bounds that distance as the unrelaxed solve does.
+            const double r = s.unrelaxed_while_shrinking ? s.residual * w * w : s.residual;
             bool converged = false;
             if (carriers == "el - hl")
                 converged = r > delta_n && r > delta_p;

@@ -22,6 +22,10 @@
 #include <string>
 #include <string_view>
 
+namespace sq3 {
+class band_cholesky;
+}
+
 namespace sq3::current_block {
 
 // The settings of the current problem: the method and the controls of its
@@ -82,6 +86,20 @@ struct other_means {
     std::string left, taken;
 };
 std::optional<other_means> take_other_means();
+
+// Makes the complete factor of the band of the present current-block store
+// for the preconditioner of a solve after the switch to it; false where the
+// matrix has none (it is not positive definite), and the solve then takes
+// the diagonal, which the run says once. Tests may put another in.
+extern bool (*factor_store_band)(band_cholesky& factor);
+
+// The means taken so far, and the same put back: a step that stays listed
+// with the means it took gives them up for the later steps.
+struct means_state {
+    bool band_factor = false, exponential = false;
+};
+means_state means();
+void restore_means(const means_state& m);
 
 // Refreshes generationmaterialgridv, the quantum-state rate records and the
 // net rates gen_rec_elv and gen_rec_hlv (recombination minus generation) of

@@ -10,12 +10,14 @@
 #include "current_block/mobility_models.hpp"
 #include "current_block/transport_point.hpp"
 #include "input_parser/block_entries.hpp"
+#include "input_parser/current_cluster/transport_parameter_tables.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/text_util.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 
 namespace sq3::get_mobility {
@@ -85,6 +87,10 @@ std::string_view routine_word(family f) {
         return "Masetti";
     case family::minimos:
         return "Minimos";
+    case family::lombardi:
+        return "Lombardi";
+    case family::darwish:
+        return "Darwish";
     default:
         return "SIMBA";
     }
@@ -188,6 +194,50 @@ entry_place mobility_entry(std::string_view keyword, block_entries::source from,
         return p;
     }
     return {};
+}
+
+// The specifiers of the carrier's parameters in the table of the record's
+// model, in the order of the row (the electron names, or the hole names).
+std::span<const std::string> carrier_names(std::string_view mobility_model, bool electrons) {
+    namespace tt = transport_parameter_tables;
+    const tt::mobility_family* m = tt::family_of(mobility_model);
+    if (!m) return {};
+    const auto& names = tt::table(m->parameters).plain;
+    const std::size_t half = names.size() / 2;
+    return std::span<const std::string>(names).subspan(electrons ? 0 : half, half);
+}
+
+// A model that gives a mobility below 0 (or none) at a point drives the
+// carriers up their quasi-Fermi levels' gradients: the current integration
+// fails on it, or the mobility output writes it as a result. It stops,
+// naming the material, the model, the value and where the entry stands: the
+// line of each mobility parameter of the entry that is negative, else the
+// line of the material's entry.
+void refuse_negative_mobility(family f, const simple_drift_type& record, int point, std::string_view carrier,
+                              double doping, double mu) {
+    if (mu >= 0) return;
+    const bool electrons = carrier == "el";
+    const std::string material(rtrim(transport_point::material_name(point)));
+    const std::string_view model = rtrim(record.mobility_modelc);
+    out::write("(A,A,A,A,A,A,A,ES12.5,A,ES12.5,A)",
+               {" Error MobilityModel_", routine_word(f), ": the ", electrons ? "electron" : "hole",
+                " mobility of material '", material, "' is ", mu, " [cm^2/Vs] at the doping ", doping,
+                " [cm^-3]; a mobility must not be negative."});
+    row_buffer b;
+    const auto p = carrier_parameters(f, record, point, carrier, b);
+    const auto names = carrier_names(model, electrons);
+    bool named = false;
+    for (std::size_t k = 0; k < names.size() && k < p.size(); ++k) {
+        // The mobilities among the parameters ("n-mu-min", "n-bulk-mu-max"), not their exponents.
+        const bool mobility =
+            names[k].find("-mu-") != std::string::npos && names[k].find("alpha") == std::string::npos;
+        if (!(p[k] < 0) || !mobility) continue;
+        out::write("(A,A,A,ES12.5,A)", {" Its parameter ", names[k], " = ", p[k], " is negative:"});
+        place_mobility_entry(model, material, electrons, names[k]);
+        named = true;
+    }
+    if (!named) place_mobility_entry(model, material, electrons, "material-name");
+    stop();
 }
 
 // A negative mobility at the lattice temperature drives each carrier up
@@ -307,6 +357,17 @@ bool get_mobility_tensor(int cell, std::string_view chargeC, double field, doubl
     const model_name* m = model_named(name);
     if (!m) {
         out::print({cat("Error get_mobility_tensor: Mobility model:", name, "not implemented.")});
+        // The line above keeps its wording; this one says it again with its blanks, and where it stands.
+        out::line(
+            cat(" The mobility model '", name,
+                "' is not implemented: the models are mobility-model-constant, -arora, -masetti, -minimos, "
+                "-lom, -dar and -simba-0 .. -simba-5, -simba-0e .. -simba-5e."));
+        for (block_entries::entries e("$simple-drift-models"); e.next();) {
+            std::string given;
+            if (!e.get("mobility-model", given) || rtrim(given) != name) continue;
+            block_entries::place_lines(e, block_entries::labels::compact);
+            break;
+        }
         stop();
     }
     double mu = 0;
@@ -335,6 +396,7 @@ bool get_mobility_tensor(int cell, std::string_view chargeC, double field, doubl
         mu = mobilitymodel_darwish(r, cell, chargeC, field, doping, inputs);
         break;
     }
+    if (m->f != family::constant) refuse_negative_mobility(m->f, r, cell, chargeC, doping, mu);
     for (std::size_t a = 0; a < 3; ++a)
         tensor[a][a] = mu;
     return true;
@@ -352,10 +414,13 @@ bool mobility_reads_field(int cell) {
     return !m || m->f == family::simba || m->f == family::lombardi || m->f == family::darwish;
 }
 
-void place_mobility_entry(std::string_view model, std::string_view material, bool electrons) {
+void place_mobility_entry(std::string_view model, std::string_view material, bool electrons,
+                          std::string_view parameter) {
     std::string keyword = "$";
     keyword += model;
-    const std::string specifier = electrons ? "n-mu-lattice-temp" : "p-mu-lattice-temp";
+    const std::string specifier = !parameter.empty() ? std::string(parameter)
+                                  : electrons        ? "n-mu-lattice-temp"
+                                                     : "p-mu-lattice-temp";
     namespace be = block_entries;
     entry_place at = mobility_entry(keyword, be::source::input_file, material, specifier);
     const bool input = at.line > 0;

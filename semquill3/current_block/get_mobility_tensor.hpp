@@ -55,9 +55,11 @@ bool mobility_reads_field(int cell);
 // After a stop on the mobility of `material`: the line that names its
 // mobility model `model`, and the place of the material's entry in the
 // model's block, of the input file where it gives one, else of the
-// database (its electron or hole mobility at the lattice temperature where
-// the entry gives it, else its material name).
-void place_mobility_entry(std::string_view model, std::string_view material, bool electrons);
+// database (its electron or hole mobility at the lattice temperature, or
+// the specifier `parameter`, where the entry gives it, else its material
+// name).
+void place_mobility_entry(std::string_view model, std::string_view material, bool electrons,
+                          std::string_view parameter = {});
 
 // |density| * mobility: the conductivity of one carrier.
 double calculateconductivity(double density, double mobility);

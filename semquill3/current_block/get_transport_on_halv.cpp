@@ -134,6 +134,24 @@ void get_mobility_input(int i_material, std::string_view chargeC, double& mobili
     if (velocity) *velocity = field * mobility;
 }
 
+mobility_walk::mobility_walk(std::string_view chargeC)
+    : epoch_(present_densities::reuse_epoch()), hole_(chargeC == "hl"), chargec_(chargeC) {
+    const auto slots = 2 * static_cast<std::size_t>(define_geometry::n_material_points);
+    if (epoch_ != 0 && mobilities.size() < slots) mobilities.resize(slots);
+}
+
+double mobility_walk::operator()(int i_material) const {
+    if (epoch_ != 0 && i_material >= 1 && i_material <= define_geometry::n_material_points &&
+        (hole_ || chargec_ == "el")) {
+        const kept_mobility& kept =
+            mobilities[2 * static_cast<std::size_t>(i_material - 1) + (hole_ ? 1U : 0U)];
+        if (kept.epoch == epoch_ && !kept.reads_field) return kept.mobility;
+    }
+    double mobility = 0.0;
+    get_mobility_input(i_material, chargec_, mobility);
+    return mobility;
+}
+
 bool quantum_generation_on() {
     return !poisson_control::classl && module_common_masks::domain_dimension == 1 &&
            mod_quant_recombination::number_of_rates > 0;

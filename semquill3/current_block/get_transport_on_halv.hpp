@@ -8,6 +8,7 @@
 // "netto-gen-rate".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,21 @@ void get_transport_model(int i_material, std::string& modelC, int& cluster);
 // the cell has no mobility model.
 void get_mobility_input(int i_material, std::string_view chargeC, double& mobility,
                         double* velocity = nullptr);
+
+// get_mobility_input of one carrier for the cells of a walk over them: the
+// carrier and the reuse scope are looked up once, when the walk starts, and
+// a mobility kept under the scope that needs no field is returned at once.
+// The scope may not change while the walk lives.
+class mobility_walk {
+  public:
+    explicit mobility_walk(std::string_view chargeC);
+    double operator()(int i_material) const;
+
+  private:
+    std::uint64_t epoch_;
+    bool hole_;
+    std::string_view chargec_;
+};
 
 // Whether the quantum-state rates put a generation on the nodes: in a
 // quantum phase of one dimension with rates.

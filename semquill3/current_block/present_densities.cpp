@@ -92,6 +92,44 @@ double deriv_density_at(int adr, std::string_view chargec) {
     return through_memo(adr, chargec, 1, true, compute_deriv);
 }
 
+unshifted_pass::unshifted_pass() {
+    const auto covers = [](const array1<double>& level) {
+        return level.allocated() && static_cast<int>(level.flat().size()) >= gitter::lengvecv;
+    };
+    kept_ = active && covers(fermi_level::fermi_nv) && covers(fermi_level::fermi_pv);
+    if (!kept_) return;
+    if (slots.size() < 4 * static_cast<std::size_t>(gitter::lengvecv))
+        slots.resize(4 * static_cast<std::size_t>(gitter::lengvecv));
+    classical_ = poisson_control::classl;
+    settings_ = density_dispatch::dimension_settings();
+}
+
+double unshifted_pass::at(int adr, bool hole) const {
+    const std::string_view chargec = hole ? "hl" : "el";
+    if (!kept_ || adr < 1 || adr > gitter::lengvecv) return unshifted_density_at(adr, chargec);
+    const double phi = potentials::phiv(adr);
+    const double fermi = hole ? fermi_level::fermi_pv(adr) : fermi_level::fermi_nv(adr);
+    const auto phi_bits = std::bit_cast<std::uint64_t>(phi);
+    const auto fermi_bits = std::bit_cast<std::uint64_t>(fermi);
+    constexpr std::uint64_t no_shift = 0; // the bits of 0.0
+    kept& k = slots[4 * static_cast<std::size_t>(adr - 1) + (hole ? 2U : 0U)];
+    if (k.valid && k.phi == phi_bits && k.shift == no_shift && k.fermi == fermi_bits &&
+        k.classical == classical_)
+        return k.value;
+    double value = 0.0;
+    if (classical_) {
+        // densities::getdensity_for_multiple_grid of a classical run, the
+        // settings it records included.
+        value = density_dispatch::classical_density_at(adr, phi, !hole, settings_);
+        densities::fermifunctionprecision = settings_.precision;
+        densities::fermifunctionmode = settings_.mode;
+    } else {
+        value = densities::getdensity_for_multiple_grid(adr, chargec);
+    }
+    k = {phi_bits, no_shift, fermi_bits, classical_, true, value};
+    return value;
+}
+
 reuse_scope::reuse_scope() : outer_(!active) {
     if (outer_) ++epoch;
     active = true;

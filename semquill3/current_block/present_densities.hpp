@@ -6,6 +6,8 @@
 // magnitudes.
 #pragma once
 
+#include "densities/density_dispatch.hpp"
+
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +17,21 @@ double density_at(int adr, std::string_view chargec);
 double deriv_density_at(int adr, std::string_view chargec);
 // The density with the quantum levels unshifted: densities::getdensity_for_multiple_grid.
 double unshifted_density_at(int adr, std::string_view chargec);
+
+// unshifted_density_at of both carriers for a pass over the addresses:
+// whether a reuse scope lives, the levels cover every address and the
+// classical switch are looked up once, when the pass starts; none of them
+// may change while it lives. The same values, kept on the same terms.
+class unshifted_pass {
+  public:
+    unshifted_pass();
+    double at(int adr, bool hole) const;
+
+  private:
+    bool kept_ = false; // a scope lives and both levels cover every address
+    bool classical_ = false;
+    density_dispatch::fermi_settings settings_{};
+};
 
 // While a reuse scope lives, these three keep each
 // address's value of "el" and "hl" and return it again as long as the

@@ -83,6 +83,16 @@ bool rates_warned = false;
 // equations does not change (block_step).
 bool poisson_rows_only = false;
 
+// Whether the method of the present step failed: the block iteration at its
+// limit, its conjugate gradients at theirs, or levels that leave a plane of
+// faces beyond its allowance (levels that do not solve the current
+// equations); the coupled Newton where a Newton solve of the step did not
+// end at its residual bound (mod_current_poisson_coupled::solves_off_bound).
+// Only such a failure takes another means: a step that the method ended at
+// the user's bound and that a check finds off has a bound too loose, and is
+// listed with the controls that bound it.
+bool method_failed = false;
+
 } // namespace
 
 void reset() {
@@ -95,6 +105,7 @@ void reset() {
     built_in_step.clear();
     rates_warned = false;
     poisson_rows_only = false;
+    method_failed = false;
 }
 
 namespace {
@@ -210,9 +221,12 @@ bool coupling_step(const std::string& carriers, bool all, std::string_view drive
     if (!both && !el && !hl) carriers_ill_defined(driver);
     bool converged = true;
     const auto solve = [&converged](bool poisson, bool electrons, bool holes) {
-        mod_current_poisson_coupled::last_solve_converged = true;
+        namespace cpc = mod_current_poisson_coupled;
+        cpc::last_solve_converged = true;
         coupled_step(poisson, electrons, holes);
-        converged = converged && mod_current_poisson_coupled::last_solve_converged;
+        converged = converged && cpc::last_solve_converged;
+        // A Newton solve that did not converge did not end at its bound.
+        if (!cpc::last_solve_converged) cpc::solves_off_bound = true;
     };
     if (all) {
         out::print({both ? "Coupling of electrostatic potential & Fermi level electrons & holes:"
@@ -291,6 +305,53 @@ std::string probe_words() {
 const std::string poisson_probe_words =
     "one more Newton step on the rows of the Poisson equation beyond their rounding floor";
 
+// Whether the planes between two contacts judge the step: in 2D, whose
+// written current densities are the currents of the planes' faces, for
+// either method. A 3D run writes no current density, and its steps are
+// judged by their contact currents; a 1D run writes the currents of the
+// balance of its cells, which its planes do not measure.
+bool planes_held() {
+    return module_common_masks::domain_dimension == 2;
+}
+
+// The words of a bias step in the warnings.
+std::string step_words(std::optional<int> step) {
+    return step ? "bias step " + std::to_string(*step) : std::string("the bias step");
+}
+
+// `words` with its first letter a capital.
+std::string capitalised(std::string words) {
+    if (!words.empty())
+        words.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(words.front())));
+    return words;
+}
+
+// The current densities of a 2D step whose planes of faces carry another
+// current than the contact's, by more than the share of it, within the
+// rounding of their faces (levels of the majority carrier a few units in the
+// last place apart): the warning names the step, where the planes stand
+// along their axis and how far off the densities there are.
+void warn_unresolved_densities(std::string_view driver, std::optional<int> step) {
+    const auto& planes = mod_update_current_contacts::last_planes;
+    if (!planes_held() || !planes.applies || planes.off_planes == 0 || planes.scale == 0.0) return;
+    const array1<double>& nodes = planes.axis == 1   ? g::xgridv_nm
+                                  : planes.axis == 2 ? g::ygridv_nm
+                                                     : g::zgridv_nm;
+    const std::string axis = planes.axis == 1 ? "x" : planes.axis == 2 ? "y" : "z";
+    using fortran_format::format_es_lettered;
+    out::write("(A,F0.1,A,F0.1,A)",
+               {" Warning " + std::string(driver) + ": The current densities that " + step_words(step) +
+                    " writes between " + axis + " = ",
+                nodes(planes.off_from), " and ", nodes(planes.off_to),
+                " nm are not its current: there the planes of faces between the contacts differ from the "
+                "contact current by up to " +
+                    format_es_lettered(planes.off_largest / planes.scale, 10, 3) + " of " +
+                    current_functions::scale_text(planes.carriers, "it") + ", more than " +
+                    std::string(current_functions::share_text(planes.carriers)) +
+                    ", within the rounding of their faces, whose levels lie a few units in the last place "
+                    "apart."});
+}
+
 // A step has not converged, whatever its iterations say, where one of three
 // measures exceeds its allowance; the test needs contacts at different
 // voltages or a generation: at equal voltages a device without generation
@@ -309,21 +370,28 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     };
     // 1. The planes between two contacts of which one lies before the other
     // along an axis carry the contact current where the levels solve the
-    // current equations. The block iteration's linear solves leave the
-    // rounding of the face currents there: a plane more than the share of
-    // the carrier rule (current_functions::share_of_current: 1e-3 of the
-    // contact current, under a generation 1e-4 of the largest carrier current
-    // at the contacts where that rule acts) beyond the rounding of its faces
-    // and of the contact current marks the step, wherever it stands: the
-    // written current densities are those faces' currents. Where that
-    // rounding exceeds the share (planes that do not resolve the current)
-    // check 2 also judges the contact currents by the probe of the whole
-    // step. Not in 1D, where the planes of a converged diode lie beyond that allowance
-    // at low bias (1.3e-2 against 7.6e-3 at 0.1 V on 2 nm cells), nor for
-    // the coupled Newton, which ends at the rounding floor of its rows.
+    // current equations. The solves leave the rounding of the face currents
+    // there: a plane more than the share of the carrier rule
+    // (current_functions::share_of_current: 1e-3 of the contact current,
+    // under a generation 1e-4 of the largest carrier current at the contacts
+    // where that rule acts) beyond the rounding of its faces and of the
+    // contact current shows levels that do not solve the current equations.
+    // In 2D it marks the step, whatever the method: the written current
+    // densities are those faces' currents. Where that rounding exceeds the
+    // share (planes that do not resolve the current) check 2 also judges the
+    // contact currents by the probe of the whole step, and the step's
+    // densities that the rounding leaves off by more than the share are said
+    // to be so. In 3D, which writes no current density, such a plane marks
+    // only the block iteration's method as failed, for its other means
+    // should the contact currents be off (block_step). Not in 1D, where the
+    // planes of a converged diode lie beyond that allowance at low bias
+    // (1.3e-2 against 7.6e-3 at 0.1 V on 2 nm cells) and the written
+    // currents are the balance of the cells.
     const bool one_d = module_common_masks::domain_dimension == 1;
     const auto& planes = mod_update_current_contacts::last_planes;
-    if (block_iterative && !one_d && planes.applies && planes.plane_deviation > planes.plane_allowance) {
+    const bool plane_off = !one_d && planes.applies && planes.plane_deviation > planes.plane_allowance;
+    if (plane_off && block_iterative) method_failed = true;
+    if (plane_off && planes_held()) {
         out::write("(A,ES12.4,A,ES12.4,A)",
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "
@@ -335,6 +403,7 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
         unconverged();
         return;
     }
+    warn_unresolved_densities(driver, step);
     // 2. Every path and contact layout: steps of the step's equations
     // toward their solution, the Poisson rows' included, show how far the
     // contact currents are from those of the solution (probe_step); a
@@ -347,22 +416,19 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // part of the move or more than the allowance, the method's where the
     // current rows do.
     const auto& rows = mod_update_current_contacts::last_rows;
-    using fortran_format::format_es_lettered;
     // Written so that a move that is not a number marks the step.
     if (rows.probed && !(rows.moved <= rows.allowance)) {
-        std::string words = rows.words;
-        if (!words.empty())
-            words.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(words.front())));
-        out::line(" Warning " + std::string(driver) + ": " + words + " moves the current of contact " +
-                  std::to_string(rows.moved_contact) + " by " + format_es_lettered(rows.moved, 12, 4) +
-                  ", more than " + mod_update_current_contacts::allowance_words(rows) + ".");
+        out::line(" Warning " + std::string(driver) + ": " + capitalised(rows.words) +
+                  " moves the current of contact " + std::to_string(rows.moved_contact) + " by " +
+                  mod_update_current_contacts::moved_figure(rows.moved, 12, 4) + ", more than " +
+                  mod_update_current_contacts::allowance_words(rows) + ".");
         out::line(" The bias step is not converged.");
         bool poisson = false, current_rows = true;
         if (rows.split) {
             out::line(" Of that move the residual of the Poisson equation makes up to " +
-                      format_es_lettered(rows.poisson_moved, 12, 4) +
+                      mod_update_current_contacts::moved_figure(rows.poisson_moved, 12, 4) +
                       " and that of the current equations up to " +
-                      format_es_lettered(rows.current_moved, 12, 4) + ".");
+                      mod_update_current_contacts::moved_figure(rows.current_moved, 12, 4) + ".");
             const double allowed = rows.allowance;
             poisson = rows.poisson_moved > allowed || !(rows.poisson_moved < rows.current_moved);
             current_rows = rows.current_moved > allowed || rows.current_moved > rows.poisson_moved;
@@ -438,6 +504,35 @@ class kept_fields {
     bool restore_at_end_;
     std::vector<double> phi_, built_in_, fn_, fp_, el_cells_, hl_cells_, gen_el_, gen_hl_, generation_;
     bool integrated_;
+};
+
+// Where an attempt at a bias step started, for a retry of the step that
+// starts there again: the fields (kept_fields; with `fields` false only the
+// rest), the steps noted unconverged, the failure counts that the run
+// reports at its end or that the loops compare (the nonlinear Poisson
+// solves that did not converge, the conjugate gradients that stopped at
+// their limit), and the note of the present driver call. Both the block
+// iteration and the coupled Newton retry through it.
+class attempt_start {
+  public:
+    explicit attempt_start(bool fields)
+        : noted_(unconverged_steps.size()), poisson_(mod_non_linear_poisson::unconverged_solves),
+          cg_(current_work::spent.unconverged_cg_solves) {
+        if (fields) fields_.emplace(false);
+    }
+    // Everything as it was at the start of the attempt.
+    void restore() const {
+        if (fields_) fields_->restore();
+        unconverged_steps.resize(noted_);
+        mod_non_linear_poisson::unconverged_solves = poisson_;
+        current_work::spent.unconverged_cg_solves = cg_;
+        noted_call = -1;
+    }
+
+  private:
+    std::optional<kept_fields> fields_;
+    std::size_t noted_;
+    int poisson_, cg_;
 };
 
 // The largest change of the potential (V) from `before`; not a number
@@ -524,7 +619,12 @@ current_block::settings converged_current_solve() {
 // moves stays within it) or at the rounding of the contact currents, after
 // a step that has taken a current beyond the allowance (the step is not
 // converged whatever follows), after `shrinking` steps or more whose last
-// move is smaller than the one before, or after `limit` steps. What is
+// move is at most half the one before, or after `limit` steps. Two moves
+// of nearly one size tell little of the rate: the passes of a lit 10 um
+// n-Si resistor's integrated block iteration at 0.1 V moved its current by
+// 6.3e-5 of it twice and then by 6.3e-6, 1.3e-4 in all, where the step lay
+// 1.1e-4 from its solution; the rate of the first two put it 1.4e-2 off.
+// What is
 // left beyond the last table is the sum of the moves still to come were
 // they to shrink at the rate of the last two: 0 after one step or a move
 // of 1e-3 of the allowance at most; where the moves do not shrink, the
@@ -544,7 +644,7 @@ class probe_moves {
             !(mod_update_current_contacts::largest_change(from_, table).first <= bounds_.allowance);
         last_ = std::move(table);
         ++steps_;
-        return settled() || beyond || steps_ >= limit_ || (steps_ >= shrinking_ && moved_ < previous_);
+        return settled() || beyond || steps_ >= limit_ || (steps_ >= shrinking_ && moved_ <= 0.5 * previous_);
     }
     bool settled() const {
         return steps_ > 0 && moved_ <= std::max(1e-2 * bounds_.allowance, bounds_.rounding);
@@ -684,14 +784,12 @@ probe_step(mod_update_current_contacts::probe_rows rows,
     return moves.result(words);
 }
 
-// The contact table of the step, its checks' line and the checks. The
-// block iteration is held to its planes in 2D and 3D (see
-// check_conservation).
+// The contact table of the step, its checks' line and the checks. A 2D
+// step is held to its planes (see check_conservation).
 void close_step(std::string_view driver, bool block_iterative, std::optional<int> step) {
-    const bool planes_held = block_iterative && module_common_masks::domain_dimension > 1;
     mod_update_current_contacts::update_current_contacts(
         rows_beyond_floor, {probe_step, probe_words(), poisson_probe_words, poisson_control::classl},
-        planes_held);
+        planes_held(), block_iterative && module_common_masks::domain_dimension > 1);
     check_conservation(driver, block_iterative, step);
 }
 
@@ -768,12 +866,14 @@ void block_iterative(const settings& s, const std::string& carriers, std::vector
         if (i == s.iterations) {
             warning_block("block-iterative", i, driver);
             note_unconverged(step);
+            method_failed = true;
             break;
         }
     }
     // Small changes of levels that conjugate gradients left unfinished say
     // nothing: a long device needs more steps than its nodes along it.
     if (!solves_converged) {
+        method_failed = true;
         out::print({"Warning " + std::string(driver) +
                     ": Conjugate gradients of the current equations of the last iteration stopped at their "
                     "limit."});
@@ -783,35 +883,47 @@ void block_iterative(const settings& s, const std::string& carriers, std::vector
 }
 
 // The block iteration of a bias step and its checks. Where the checks find
-// the step unconverged, not on the Poisson rows alone, and the current
-// block has another means for this run (current_block::take_other_means),
-// the run says so and takes it: a classical step is solved again from the
-// fields it started from, its note as unconverged taken back, until it
-// converges or no means is left; where the densities are those of quantum
-// states, which the step has moved, the means serves the later steps.
+// the step unconverged, not on the Poisson rows alone, after a failure of
+// the method (method_failed), and the current block has another means for
+// this run (current_block::take_other_means), the run says so and takes it:
+// a classical step is solved again from where its attempt started
+// (attempt_start), until it converges or no means is left; where the
+// densities are those of quantum states, which the step has moved, the
+// means serves the later steps. Means after which the method still fails
+// on a classical step do not mend it and are given up again for the later
+// steps, said once.
 void block_step(const settings& s, const std::string& carriers, std::vector<double>& phi_old,
                 std::vector<double>& n_old, std::vector<double>& p_old, std::optional<int> step,
                 std::string_view driver) {
     const bool again = poisson_control::classl;
-    std::optional<kept_fields> start;
-    if (again) start.emplace(false);
+    const attempt_start start(again);
+    const current_block::means_state means_before = current_block::means();
+    std::vector<current_block::other_means> taken;
     for (;;) {
         poisson_rows_only = false;
+        method_failed = false;
         block_iterative(s, carriers, phi_old, n_old, p_old, step, driver);
         close_step(driver, true, step);
-        if (noted_call != driver_calls || poisson_rows_only) return;
-        const auto other = current_block::take_other_means();
-        if (!other) return;
-        const std::string which = step ? "Bias step " + std::to_string(*step) : std::string("The bias step");
-        out::line(" Warning " + std::string(driver) + ": " + which + " did not converge with " + other->left +
+        if (noted_call != driver_calls) return;
+        const auto other =
+            poisson_rows_only || !method_failed ? std::nullopt : current_block::take_other_means();
+        if (!other) break;
+        out::line(" Warning " + std::string(driver) + ": " + capitalised(step_words(step)) +
+                  " did not converge with " + other->left +
                   (again ? "; the run solves it again, and its later steps, with "
                          : "; the run solves its later steps with ") +
                   other->taken + ".");
         if (!again) return;
-        unconverged_steps.pop_back();
-        noted_call = -1;
-        start->restore();
+        taken.push_back(*other);
+        start.restore();
     }
+    // Means after which the method still fails do not mend the step; a step
+    // listed for its bounds alone keeps them.
+    if (taken.empty() || !method_failed) return;
+    current_block::restore_means(means_before);
+    out::line(" Warning " + std::string(driver) + ": " + capitalised(step_words(step)) +
+              " did not converge with " + taken.back().taken +
+              " either; the run solves its later steps with " + taken.front().left + " again.");
 }
 
 void coupled_1d(const settings& s, const std::string& carriers, double nonlin_tol,
@@ -1100,40 +1212,49 @@ void warn_rates_not_taken() {
 }
 
 // The coupled method's step `solve` (its iterations and closing checks),
-// run once. Where the checks find the step unconverged, the run leaves, in
+// run once. Where the checks find the step unconverged after a Newton
+// solve of it that did not end at its residual bound (a failure of the
+// method: mod_current_poisson_coupled::solves_off_bound), the run leaves, in
 // this order, Newton-1 on the residual itself where its Newton solves took
 // it (for the weighted rows), then the BiCGSTAB solves of their corrections
 // where they took them (for those of the gathered Jacobian)
 // (mod_current_poisson_coupled): one of them per failed attempt. A
-// classical step is then solved again from the fields it started from, what
-// its failed attempt noted unconverged forgotten. A step with quantum
-// densities keeps its result: its states have moved on with the attempt.
+// classical step is then solved again from where its attempt started
+// (attempt_start). A step with quantum densities keeps its result: its
+// states have moved on with the attempt. A step that every Newton solve
+// ended at the bound has a bound too loose: it is listed, and takes no
+// other means; so does one that the checks find off on the rows of the
+// Poisson equation alone. Means that the step took, here or inside its Newton solves,
+// and that leave a Newton solve of a classical step failing are given up
+// again for its later steps.
 void with_gathered_fallback(const std::function<void()>& solve) {
     namespace cpc = mod_current_poisson_coupled;
     const bool classical = poisson_control::classl;
-    std::optional<kept_fields> start;
-    if (classical && !(cpc::gathered_solves && cpc::weighted_rows)) start.emplace(false);
-    const std::size_t noted_before = unconverged_steps.size();
-    const int poisson_before = mod_non_linear_poisson::unconverged_solves;
+    const attempt_start start(classical && !(cpc::gathered_solves && cpc::weighted_rows));
+    const bool weighted_before = cpc::weighted_rows, gathered_before = cpc::gathered_solves;
     for (;;) {
         cpc::products_tried = false;
         cpc::raw_rows_tried = false;
+        cpc::solves_off_bound = false;
+        poisson_rows_only = false;
         solve();
         if (noted_call != driver_calls) return;
         const std::string failure = "The checks found " + cpc::step_words() + " not converged";
         const std::string then = classical ? "and this step again from its start" : "from the next step on";
+        // Another means of the Newton changes nothing of the Poisson rows.
+        if (!cpc::solves_off_bound || poisson_rows_only) break;
         if (cpc::raw_rows_tried && !cpc::weighted_rows)
             cpc::leave_raw_rows(failure, then);
         else if (cpc::products_tried && !cpc::gathered_solves)
             cpc::leave_products(failure, then);
         else
-            return;
+            break;
         if (!classical) return;
-        start->restore();
-        unconverged_steps.resize(noted_before);
-        mod_non_linear_poisson::unconverged_solves = poisson_before;
-        noted_call = -1;
+        start.restore();
     }
+    // Means that leave the Newton failing do not mend the step.
+    if (classical && cpc::solves_off_bound)
+        cpc::restore_means(weighted_before, gathered_before, cpc::step_words());
 }
 
 } // namespace

@@ -725,14 +725,11 @@ void node_densities(const request& r, const fermi_settings& settings, node_memo*
     densities_at_node(r, settings, memo, num_evs, results, nullptr);
 }
 
-double classical_point_density(int adr, double phi, std::string_view chargec, int deriv, double& precision,
-                               char& mode) {
-    check_address(adr);
-    const bool electron = electron_carrier(chargec);
-    const int dim = module_common_masks::domain_dimension;
-    fermi_settings settings;
-    settings.precision = sg_densities::getfermifunctionprecision(dim);
-    settings.mode = sg_densities::getfermifunctionmode(dim);
+namespace {
+
+// The classical magnitude of classical_point_density, its checks made.
+double classical_magnitude(int adr, double phi, bool electron, std::string_view chargec, int deriv,
+                           const fermi_settings& settings) {
     request r;
     r.adr = adr;
     r.phi = phi;
@@ -740,10 +737,33 @@ double classical_point_density(int adr, double phi, std::string_view chargec, in
     r.chargec = chargec;
     r.opt = option::classical;
     r.deriv = deriv;
-    const double n = calculatepureclassicaldensity(
+    return calculatepureclassicaldensity(
         point{r, settings, electron ? fermi_level::fermi_nv(adr) : fermi_level::fermi_pv(adr)});
+}
+
+} // namespace
+
+fermi_settings dimension_settings() {
+    const int dim = module_common_masks::domain_dimension;
+    fermi_settings settings;
+    settings.precision = sg_densities::getfermifunctionprecision(dim);
+    settings.mode = sg_densities::getfermifunctionmode(dim);
+    return settings;
+}
+
+double classical_point_density(int adr, double phi, std::string_view chargec, int deriv, double& precision,
+                               char& mode) {
+    check_address(adr);
+    const bool electron = electron_carrier(chargec);
+    const fermi_settings settings = dimension_settings();
+    const double n = classical_magnitude(adr, phi, electron, chargec, deriv, settings);
     precision = settings.precision;
     mode = settings.mode;
+    return electron ? -n : n;
+}
+
+double classical_density_at(int adr, double phi, bool electron, const fermi_settings& settings) {
+    const double n = classical_magnitude(adr, phi, electron, electron ? "el" : "hl", 0, settings);
     return electron ? -n : n;
 }
 

@@ -203,6 +203,14 @@ void classical_charge(std::span<const double> phiv, int deriv, std::span<double>
 double classical_point_density(int adr, double phi, std::string_view chargec, int deriv, double& precision,
                                char& mode);
 
+// The Fermi settings of the domain dimension, as every density call takes them.
+fermi_settings dimension_settings();
+
+// classical_point_density(adr, phi, "el" or "hl", 0, ...) for a caller that
+// walks many addresses: adr a grid point address and settings those of
+// dimension_settings(), both checked or taken once by the caller.
+double classical_density_at(int adr, double phi, bool electron, const fermi_settings& settings);
+
 // The product of the classical electron and hole magnitudes at every
 // address, each what the per-address call with option "class" gives (the
 // electron one taken before the hole one), without the checks and settings

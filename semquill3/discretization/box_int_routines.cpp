@@ -201,10 +201,16 @@ node_spacings get_hv_periodic(int i, int j, int k, const int3& periodic, const i
         // Spacing m, an index below 1 reading the first and one above n - 1 the last.
         auto spacing = [&](int m) { return h(m < 1 ? 1 : (m > n - 1 ? n - 1 : m)); };
         const int p = at1(node, d);
+        // A periodic axis closes the period from the cluster's last node to
+        // its first with the cluster's own last cell, whose material
+        // adjoining_mat_points gives that side: the spacing beyond the
+        // cluster's last node lies outside the cluster where it ends inside
+        // the domain.
+        const double closing = spacing(at1(max, d) - 1);
         double lower, upper;
         if (p == at1(min, d)) {
             if (at1(periodic, d) == 1) {
-                lower = spacing(at1(max, d) == n ? n - 1 : at1(max, d));
+                lower = closing;
                 upper = spacing(p);
             } else if (at1(neumann, d) == 1) {
                 lower = 0.0;
@@ -216,7 +222,7 @@ node_spacings get_hv_periodic(int i, int j, int k, const int3& periodic, const i
         } else if (p == at1(max, d)) {
             if (at1(periodic, d) == 1) {
                 lower = spacing(p - 1);
-                upper = spacing(p == n ? p - 1 : p);
+                upper = closing;
             } else if (at1(neumann, d) == 1) {
                 lower = spacing(p - 1);
                 upper = 0.0;

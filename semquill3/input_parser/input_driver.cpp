@@ -35,6 +35,7 @@
 #include "input_parser/material_models/read_wz_ternary_models.hpp"
 #include "input_parser/material_models/read_zb_binary_models.hpp"
 #include "input_parser/material_models/read_zb_ternary_models.hpp"
+#include "input_parser/material_models/record_ranges.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/mod_labels.hpp"
 #include "input_parser/orientation/material_orientation.hpp"
@@ -113,6 +114,8 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // A material whose type neither the database nor an override describes
     // stops the run before anything reads its record.
     material_models::require_filled_records();
+    // The database's band masses are held to the sign of the overrides' ranges.
+    material_models::check_band_masses();
     // Then the principal axes of the band minima become unit vectors.
     mod_normalize_principal_axes::normalize_principal_axes();
     done("normalize_principal_axes");

@@ -212,7 +212,9 @@ keyword_pass_result keyword_pass(reader_family& fam, const queue_type& lines, bo
                 r.all_defined = false;
             }
             if (r.count % 2 == 1) {
-                expected = "$end_" + word.substr(1);
+                // An end keyword where a block should open (an earlier "$end_" line is missing) closes
+                // the block it names: that block's end stays the one expected, never "$end_end_...".
+                expected = word.starts_with("$end_") ? word : "$end_" + word.substr(1);
             } else if (word != expected) {
                 banner();
                 out::print(

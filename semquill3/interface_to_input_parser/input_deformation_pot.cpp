@@ -2,8 +2,11 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "input_parser/band_parameters/band_parameters_common.hpp"
 #include "input_parser/band_parameters/deformation_potentials/deformation_potentials.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/text_util.hpp"
 #include "interface_to_input_parser/material_point.hpp"
 
 #include <cmath>
@@ -12,7 +15,8 @@
 namespace sq3::input_deformation_pot {
 
 deformation_coefficients deformation_coefficients_of(const char* crystal, const double* acb, int n_acb,
-                                                     const double* uvb, int n_uvb, double a_v, double s) {
+                                                     const double* uvb, int n_uvb, double a_v, double s,
+                                                     int material) {
     deformation_coefficients r;
     if (std::string_view(crystal) == "wz") {
         if (n_uvb != 6)
@@ -61,6 +65,17 @@ deformation_coefficients deformation_coefficients_of(const char* crystal, const 
         out::print({"a_c (Gamma) = ", r.a_c[0]});
         out::print({"a_v = ", av});
         out::print({"a_gap (Gamma) = a_c (Gamma) - a_v = ", r.a_c[0] - av});
+        // Where both potentials of the material stand.
+        if (material > 0) {
+            out::line(" a_c and a_v of material " + std::to_string(material) + " '" +
+                      std::string(input_parser::rtrim(band_parameters::material_name(material))) +
+                      "' stand at:");
+            const band_parameters::record_item items[] = {
+                {"absolute-deformation-potentials-cbs", "bow-abs-deformation-pots-cbs"},
+                {"absolute-deformation-potential-vb", "bow-abs-deformation-pot-vb",
+                 band_parameters::value_kind::single}};
+            band_parameters::place_record_values(material, items);
+        }
         stop();
     }
     const double b = s * uvb[0], d = s * uvb[1];
@@ -82,7 +97,7 @@ deformation_coefficients get_deformation_pot_vb(int i) {
                                            static_cast<int>(uvb.size()), 0, mod_input_scaling::kp_k0_wz / q);
     return deformation_coefficients_of("zb", acb.data(), static_cast<int>(acb.size()), uvb.data(),
                                        static_cast<int>(uvb.size()), abs_defpot_vb(p.material, p.x),
-                                       mod_input_scaling::kp_k0_zb / q);
+                                       mod_input_scaling::kp_k0_zb / q, p.material);
 }
 
 } // namespace sq3::input_deformation_pot

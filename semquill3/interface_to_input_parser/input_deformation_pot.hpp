@@ -17,9 +17,11 @@ struct deformation_coefficients {
 deformation_coefficients get_deformation_pot_vb(int i);
 
 // The conversion itself, for a material of crystal "zb" or "wz": acb and uvb
-// in eV, a_v in eV (zincblende only), s the k.p energy scale.
+// in eV, a_v in eV (zincblende only), s the k.p energy scale. A stop on the
+// values of `material` (from 1; 0 for none) names where they stand.
 deformation_coefficients deformation_coefficients_of(const char* crystal, const double* acb, int n_acb,
-                                                     const double* uvb, int n_uvb, double a_v, double s);
+                                                     const double* uvb, int n_uvb, double a_v, double s,
+                                                     int material = 0);
 
 } // namespace sq3::input_deformation_pot
 

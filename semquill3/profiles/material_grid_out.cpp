@@ -71,7 +71,7 @@ void material_grid_out(std::string_view directory) {
             g[static_cast<std::size_t>(p - 1)] = grid_sources::material_of(p);
         out_avs::writematerialgridvectoravs(g, name, name, directory);
     }
-    out::print({" Plotted " + name + ".dat"});
+    out::line(" Plotted " + name + ".dat");
 }
 
 } // namespace sq3::profile_output

@@ -9,11 +9,14 @@
 #include "control_routines/flow_control.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/band_parameters/band_parameters_common.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/text_util.hpp"
 #include "input_parser/unit_conversions.hpp"
 #include "interface_to_input_parser/input_block_2.hpp"
 #include "interface_to_input_parser/material_point.hpp"
@@ -568,6 +571,36 @@ void setup_density_of_states(std::string_view mode) {
     setup_density_of_states(mode, find_material_groups());
 }
 
+namespace {
+
+// The first material grid point whose nonparabolicity is negative, its
+// material and where the material's values stand.
+void place_negative_alpha(point_table& table, const material_groups& groups, bool electrons) {
+    const std::string_view specifier =
+        electrons ? "conduction-band-nonparabolicities" : "valence-band-nonparabolicities";
+    const std::string_view bowing =
+        electrons ? "bow-conduction-band-nonparabolicities" : "bow-valence-band-nonparabolicities";
+    const int points = static_cast<int>(groups.group_of.size());
+    for (int m = 1; m <= points; ++m) {
+        const auto row = table.row(m);
+        const int n = std::min<int>(table.count(m), static_cast<int>(row.size()));
+        for (int b = 1; b <= n; ++b) {
+            const double alpha = row[static_cast<std::size_t>(b - 1)];
+            if (!(alpha < 0.0)) continue;
+            const int material = material_point::material_of_point("Setup_Nonparabolicities", m);
+            out::write("(A,ES12.5,A,A,A,I0,A,I0,A,I0,A,A,A)",
+                       {" The nonparabolicity ", alpha, " [1/eV] of ", electrons ? "conduction" : "valence",
+                        " band ", b, " at material grid point ", m, " of material ", material, " '",
+                        std::string(input_parser::rtrim(band_parameters::material_name(material))),
+                        "' is negative; its values stand at:"});
+            band_parameters::place_record_value(material, specifier, bowing);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void setup_density_of_states(std::string_view mode, const material_groups& groups) {
     while (!mode.empty() && mode.back() == ' ')
         mode.remove_suffix(1);
@@ -648,7 +681,8 @@ void setup_density_of_states(std::string_view mode, const material_groups& group
                 v *= q;
         } else {
             if (std::any_of(work.begin(), work.end(), [](double v) { return v < 0.0; }))
-                stop("Error Setup_Nonparabolicities: Negative alphas not possible.");
+                stop_at("Error Setup_Nonparabolicities: Negative alphas not possible.",
+                        [&] { place_negative_alpha(table, groups, electrons); });
             for (double& v : work)
                 v *= pd::kbt;
         }

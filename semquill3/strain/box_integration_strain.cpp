@@ -56,8 +56,8 @@ struct octant_operator {
 // Material points of the octants of node (i, j, k), 0 where none.
 std::array<int, 8> octant_points(int i, int j, int k) {
     std::array<int, 8> p{};
-    bi::adjoining_mat_points(i, j, k, flags_of(periodiclv), flags_of(neumannlv), min_pointv, max_pointv, true,
-                             std::span<int>(p.data(), static_cast<std::size_t>(1 << dim())));
+    bi::adjoining_mat_points(i, j, k, flags_of(periodiclv), flags_of(neumannlv), min_pointv, box_last_nodes(),
+                             true, std::span<int>(p.data(), static_cast<std::size_t>(1 << dim())));
     return p;
 }
 
@@ -65,7 +65,7 @@ std::array<int, 8> octant_points(int i, int j, int k) {
 // or upper side per axis.
 bi::octant_spacings octant_spacings(int i, int j, int k) {
     const auto hv =
-        bi::get_hv_periodic(i, j, k, flags_of(periodiclv), flags_of(neumannlv), min_pointv, max_pointv);
+        bi::get_hv_periodic(i, j, k, flags_of(periodiclv), flags_of(neumannlv), min_pointv, box_last_nodes());
     bi::octant_spacings h{};
     for (int o = 1; o <= 1 << dim(); ++o)
         for (int d = 1; d <= dim(); ++d)

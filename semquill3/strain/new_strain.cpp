@@ -80,7 +80,7 @@ std::array<int, 8> octant_points(int i, int j, int k, int& count) {
     std::array<int, 8> p{};
     count = 1 << dim();
     box_int_routines::adjoining_mat_points(i, j, k, flags(periodiclv), flags(neumannlv), min_pointv,
-                                           max_pointv, true,
+                                           box_last_nodes(), true,
                                            std::span<int>(p.data(), static_cast<std::size_t>(count)));
     return p;
 }
@@ -186,6 +186,13 @@ void init_min_max_point() {
     max_pointv = {gitter::n_1, gitter::n_2, gitter::n_3};
     for (int d = 1; d <= dim(); ++d)
         if (at1(periodiclv, d)) at1(max_pointv, d) -= 1;
+}
+
+std::array<int, 3> box_last_nodes() {
+    auto last = max_pointv;
+    for (int d = 1; d <= dim(); ++d)
+        if (at1(periodiclv, d)) at1(last, d) += 1;
+    return last;
 }
 
 void determineaircluster(bool store, int& count) {

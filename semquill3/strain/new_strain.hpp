@@ -33,6 +33,11 @@ extern std::array<bool, 3> periodiclv, neumannlv;
 // First and last independent node per axis: (1, 1, 1) and the node counts,
 // n_d - 1 along a periodic axis (its last node is the first one again).
 extern std::array<int, 3> min_pointv, max_pointv;
+// The last node per axis as the box routines take it (box_int_routines,
+// which close a period from that node to the first over the cell below it):
+// max_pointv, and along a periodic axis the grid's last node, whose cell
+// below closes the period.
+std::array<int, 3> box_last_nodes();
 // Extra global unknowns of a freestanding structure: how many are lattice
 // constants, how many shears, and their sum.
 extern int num_add_lat_const, num_add_shears, num_add;

@@ -2,7 +2,7 @@
 // lines of the example's run (its logs in the run folder of its example test, parse.log and run.log) against
 // the kinds that the "Warnings:" note of its header names (support/warning_kinds.hpp). Fails, naming them,
 // when the run prints a kind that the note does not name, or the note names a kind that the run does not
-// print.
+// print (unless the note says the kind is printed on some processors only).
 //
 // Usage: check_warning_kinds INPUT RUN_FOLDER
 #include "warning_kinds.hpp"
@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<std::string> phrases = wk::named_kinds(header);
+    const std::vector<bool> some = wk::kinds_on_some_processors(header);
     std::map<std::string, int> unnamed;
     std::vector<int> used(phrases.size(), 0);
     for (const std::string& line : wk::warning_lines(log)) {
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     }
     bool stale = false;
     for (std::size_t k = 0; k < phrases.size(); ++k)
-        if (used[k] == 0) {
+        if (used[k] == 0 && !(k < some.size() && some[k])) {
             if (!stale)
                 std::cout << input.string() << ": the header's \"Warnings:\" note names kinds that the run "
                           << "does not print:\n";

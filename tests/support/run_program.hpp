@@ -35,12 +35,16 @@
 
 namespace test_support {
 
+// The limit for which a run was killed.
+enum class stop_limit { none, processor_time, wall_time, output };
+
 struct run_result {
     int status = -1; // exit status, or 128 + signal number
     std::string out;
     std::string err;
-    bool stopped = false; // killed for passing the time or output limit
-    double seconds = 0.0; // wall time of the run
+    bool stopped = false;                     // killed for passing the time or output limit
+    stop_limit stopped_by = stop_limit::none; // which of them
+    double seconds = 0.0;                     // wall time of the run
     // Processor time (user and system) of the child and the children it waited for: unlike the wall
     // time, it does not grow when other jobs share the cores, so it bounds a slow refusal or a loop.
     double cpu_seconds = 0.0;
@@ -143,19 +147,23 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     // The child's processor time is read at most ten times a second.
     double checked_at = -1.0;
     const auto over_time_limit = [&] {
-        if (opt.timeout_seconds <= 0) return false;
+        if (opt.timeout_seconds <= 0) return stop_limit::none;
         const double now = elapsed();
-        if (now > wall_factor * opt.timeout_seconds) return true;
-        if (now - checked_at < 0.1) return false;
+        if (now > wall_factor * opt.timeout_seconds) return stop_limit::wall_time;
+        if (now - checked_at < 0.1) return stop_limit::none;
         checked_at = now;
-        return process_cpu_seconds_of(pid) > opt.timeout_seconds;
+        return process_cpu_seconds_of(pid) > opt.timeout_seconds ? stop_limit::processor_time
+                                                                 : stop_limit::none;
     };
     while (open_fds > 0) {
-        const bool over_time = over_time_limit();
-        const bool over_size = opt.output_limit > 0 && r.out.size() + r.err.size() > opt.output_limit;
-        if ((over_time || over_size) && !r.stopped) {
+        stop_limit over = over_time_limit();
+        if (over == stop_limit::none && opt.output_limit > 0 &&
+            r.out.size() + r.err.size() > opt.output_limit)
+            over = stop_limit::output;
+        if (over != stop_limit::none && !r.stopped) {
             kill(pid, SIGKILL);
             r.stopped = true;
+            r.stopped_by = over;
         }
         const int wait_ms = opt.timeout_seconds > 0 ? 100 : -1;
         const int ready = poll(fds, 2, wait_ms);

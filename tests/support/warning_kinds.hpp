@@ -23,6 +23,9 @@
 // phrase stands for any text. The note gives one kind a line, so that a kind is named by adding a line:
 //   ! Warnings: the kinds of warning line the run prints, and why.
 //   !   "Warning: range_k too small!": the well's bulk dispersion gives no range, ...
+// A phrase that "(on some processors)" follows names a kind that the run prints or not as the rounding of
+// the processor and its BLAS kernel decides (a search for further copies of a degenerate level that finds
+// a copy only where the first run missed it): the run need not print it.
 #pragma once
 
 #include <string>
@@ -160,8 +163,9 @@ inline std::vector<std::string> header_lines(const std::string& input) {
     return out;
 }
 
-// The double-quoted phrases of the header's "Warnings:" note, their blanks made single.
-inline std::vector<std::string> named_kinds(const std::string& input) {
+// The header's "Warnings:" note: from that label to the next label of the runner's or the header's end, its
+// lines joined by single blanks.
+inline std::string warnings_note(const std::string& input) {
     std::string note;
     bool in_note = false;
     for (const std::string& raw : header_lines(input)) {
@@ -174,6 +178,12 @@ inline std::vector<std::string> named_kinds(const std::string& input) {
         }
         if (in_note) note += " " + line;
     }
+    return note;
+}
+
+// The double-quoted phrases of the header's "Warnings:" note, their blanks made single.
+inline std::vector<std::string> named_kinds(const std::string& input) {
+    const std::string note = warnings_note(input);
     std::vector<std::string> phrases;
     for (std::size_t p = note.find('"'); p != std::string::npos;) {
         const std::size_t end = note.find('"', p + 1);
@@ -182,6 +192,20 @@ inline std::vector<std::string> named_kinds(const std::string& input) {
         p = note.find('"', end + 1);
     }
     return phrases;
+}
+
+// For each phrase of named_kinds, in its order, whether "(on some processors)" follows it in the note.
+inline std::vector<bool> kinds_on_some_processors(const std::string& input) {
+    const std::string note = warnings_note(input);
+    std::vector<bool> some;
+    for (std::size_t p = note.find('"'); p != std::string::npos;) {
+        const std::size_t end = note.find('"', p + 1);
+        if (end == std::string::npos) break;
+        const std::string after = collapsed(note.substr(end + 1, 24));
+        some.push_back(after.rfind("(on some processors)", 0) == 0);
+        p = note.find('"', end + 1);
+    }
+    return some;
 }
 
 // Whether the kind line is of the kind that phrase names: the stretches of the phrase between its "..." in

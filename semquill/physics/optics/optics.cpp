@@ -104,6 +104,15 @@ void Optics::checkSpectrumSize(const OpticsIn& s) const {
     const double emin = energyAllowedOnly ? std::max(energyMin, 0.0) : energyMin;
     const double dE = energyResolution;
     const double first = std::trunc(emin / dE), last = std::trunc(energyMax / dE);
+    // energy_max below energy_min (or below 0 where only allowed energies count) leaves no energy: the
+    // spectra would be sized below one value.
+    if (dE > 0 && std::isfinite(first) && std::isfinite(last) && last < first) {
+        std::string from = s.itemLocation("energy_min", formatG(energyMin / Units::eV));
+        if (emin != energyMin) from = "0 eV, where energy_allowed_only takes the spectra from (" + from + ")";
+        fatalMessage("ERROR: The energy range of the optics is empty: " +
+                     s.itemLocation("energy_max", formatG(energyMax / Units::eV)) + " lies below " + from +
+                     " (Optics::checkSpectrumSize)!");
+    }
     const double count = std::max(last - first + 1, 1.0);
     const double bytes = 8 * count * (4 + 2 * double(s.polarizations.size()));
     const bool fits = dE > 0 && std::fabs(first) <= INT_MAX && std::fabs(last) <= INT_MAX &&

@@ -126,6 +126,11 @@ bool rounding_acts(const row_check& rows) {
 
 } // namespace
 
+std::string moved_figure(double moved, int w, int d) {
+    if (std::isfinite(moved)) return fortran_format::format_es_lettered(moved, w, d);
+    return "no finite amount (the step diverged)";
+}
+
 std::string allowance_words(const row_check& rows) {
     using fortran_format::format_es_lettered;
     // A step whose contact currents are all zero (the coupled Newton that
@@ -186,7 +191,7 @@ void probe_step(const step_probe& probe, const contact_table& table, bool planes
 } // namespace
 
 void update_current_contacts(const std::function<std::vector<double>()>& rows_of_step,
-                             const step_probe& probe, bool planes_held) {
+                             const step_probe& probe, bool planes_held, std::optional<bool> planes_for_rows) {
     namespace c = current;
     const int dim = module_common_masks::domain_dimension;
     const print_unit u{unitcurrent(dim, "cm"), dim == 1 ? 1e-4 : dim == 2 ? 0.01 : 1.0};
@@ -249,10 +254,12 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         last_rows.largest = rule.scale;
         last_rows.rounding = rounding_of(table, face_rounding);
         last_rows.allowance = std::max(rule.allowance(), last_rows.rounding);
-        // Planes that the step is held to and that resolve its current
-        // need no rows; planes whose rounding exceeds the share of the
+        // Planes that resolve the current and stand in for the current rows
+        // need no rows: those the step is held to, and those within their
+        // allowance; planes whose rounding exceeds the share of the
         // current do not measure the contact currents.
-        planes_hold = planes_held && last_planes.applies && last_planes.resolves;
+        planes_hold = planes_for_rows.value_or(planes_held) && last_planes.applies && last_planes.resolves &&
+                      (planes_held || !(last_planes.plane_deviation > last_planes.plane_allowance));
         const std::vector<double> rows =
             measured && rows_of_step && !planes_hold ? rows_of_step() : std::vector<double>{};
         if (!rows.empty()) {
@@ -276,9 +283,9 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     const std::string of_plane_scale =
         " of " + current_functions::scale_text(last_planes.carriers, "the contact current");
     if (measured && last_planes.applies && plane_scale != 0.0) {
-        // Planes that the step is not held to (those of the coupled Newton,
-        // which stand at the rounding floor of its rows, and those of 1D)
-        // are given as they are, without an allowance.
+        // Planes that the step is not held to (those of 1D and 3D, which do
+        // not give the written currents) are given as they are, without an
+        // allowance.
         if (!planes_held)
             parts.push_back("planes between the contacts: they differ by up to " +
                             format_es_lettered(last_planes.largest_deviation / plane_scale, 10, 3) +
@@ -303,9 +310,8 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
     const double scale = last_rows.largest;
     if (last_rows.probed && scale != 0.0)
         parts.push_back(last_rows.words + " moves a contact current by " +
-                        format_es_lettered(last_rows.moved / scale, 10, 3) + " of " +
-                        largest_words(last_rows) + ", allowed " +
-                        format_es_lettered(last_rows.allowance / scale, 10, 3) +
+                        moved_figure(last_rows.moved / scale, 10, 3) + " of " + largest_words(last_rows) +
+                        ", allowed " + format_es_lettered(last_rows.allowance / scale, 10, 3) +
                         (rounding_acts(last_rows) ? " (the rounding of the contact currents)" : ""));
     else if (rows_part)
         // The share of the current the bound stands after.

@@ -41,8 +41,8 @@
 // last_rows. Where that exceeds the allowance the probe runs a second time
 // with the Poisson rows' residual left out, which tells the change the
 // current rows make from the one the Poisson rows add. Where the step is
-// held to planes that apply and resolve its current, which measure its
-// current rows, the probe takes the Poisson rows alone.
+// held to planes that apply and resolve its current and stand in for its
+// current rows (planes_for_rows), the probe takes the Poisson rows alone.
 //
 // The allowance of a change is 1e-3 of the largest contact current, and at
 // least the rounding of the contact currents: each is a sum of as many
@@ -62,6 +62,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,10 @@ std::string allowance_words(const row_check& rows);
 std::string largest_words(const row_check& rows);
 extern row_check last_rows;
 
+// A move of the probe as the messages print it (ESw.d): a move that is not a
+// finite number, a step that diverged, is said in words.
+std::string moved_figure(double moved, int w, int d);
+
 // Whether the checks measure the step whose currents the table holds: its
 // contacts lie at different voltages, or a current equation takes a
 // generation (mod_recombination::generation_on), which drives a current at
@@ -172,9 +177,16 @@ contact_table contact_currents(std::vector<double>* rounding = nullptr);
 // contacts. A number of contacts other than the one the device set-up
 // counted ends the run. rows (empty where they do not apply) and probe
 // (its step empty where there is none): see above. planes_held: whether
-// the step is held to its planes (the block iteration in 2D and 3D); the
-// line then gives their allowance.
+// the step is held to its planes (2D); the line then gives their allowance.
+// planes_for_rows (as planes_held where not given): whether planes that
+// resolve the current stand in for the step's current rows where the step
+// is held to them, or where they lie within their allowance (the block
+// iteration of 2D and 3D, whose levels solve the current equations with
+// their contact rows at every iteration; the coupled Newton's residual
+// holds the contact rows too, which no plane measures, and its rows and
+// probe run on).
 void update_current_contacts(const std::function<std::vector<double>()>& rows = {},
-                             const step_probe& probe = {}, bool planes_held = true);
+                             const step_probe& probe = {}, bool planes_held = true,
+                             std::optional<bool> planes_for_rows = std::nullopt);
 
 } // namespace sq3::mod_update_current_contacts

@@ -85,6 +85,95 @@ void current_matvec(double alpha, std::span<const double> x, double beta, std::s
                        way::both, alpha, x, beta, y, "current_matvec");
 }
 
+void row_product::take_store() {
+    namespace c = current;
+    const int n = gitter::lengvecv, elements = c::nummaelemente;
+    const auto& ij = c::matrixindicesm;
+    bool same = n == n_ && static_cast<int>(rows_.size()) == elements;
+    for (int e = 1; same && e <= elements; ++e)
+        same = at1(rows_, e) == ij(e, 1) && at1(columns_, e) == ij(e, 2);
+    if (!same) {
+        n_ = n;
+        rows_.resize(static_cast<std::size_t>(elements));
+        columns_.resize(static_cast<std::size_t>(elements));
+        for (int e = 1; e <= elements; ++e) {
+            at1(rows_, e) = ij(e, 1);
+            at1(columns_, e) = ij(e, 2);
+        }
+        // Element e adds value e times x(column) to row `row`, then value
+        // e times x(row) to row `column` (to the row itself on the diagonal):
+        // each row's terms in that order.
+        // The count of row r (from 1) at start_[r], then the sums: row i
+        // (from 0) runs from start_[i] to start_[i + 1].
+        start_.assign(static_cast<std::size_t>(n) + 1, 0);
+        for (int e = 1; e <= elements; ++e) {
+            ++start_[static_cast<std::size_t>(at1(rows_, e))];
+            ++start_[static_cast<std::size_t>(at1(columns_, e))];
+        }
+        for (int i = 1; i <= n; ++i)
+            start_[static_cast<std::size_t>(i)] += start_[static_cast<std::size_t>(i) - 1];
+        std::vector<int> next(start_.begin(), start_.end() - 1);
+        from_.resize(2 * static_cast<std::size_t>(elements));
+        term_.resize(from_.size());
+        for (int e = 1; e <= elements; ++e) {
+            const int r = at1(rows_, e), k = at1(columns_, e);
+            const auto put = [&](int row, int column) {
+                const auto at = static_cast<std::size_t>(next[static_cast<std::size_t>(row) - 1]++);
+                from_[at] = column - 1;
+                term_[at] = e - 1;
+            };
+            put(r, k);
+            put(k, r);
+        }
+    }
+    diag_.assign(c::diagv.begin(), c::diagv.begin() + n);
+    values_.resize(term_.size());
+    const double* v = c::matrixwertev.data();
+    for (std::size_t t = 0; t < term_.size(); ++t)
+        values_[t] = v[term_[t]];
+}
+
+namespace {
+
+// Row i of A x, as current_matvec sums it.
+[[gnu::always_inline]] inline double row_of(int i, const double* diag, const int* start, const int* from,
+                                            const double* values, const double* x) {
+    double w = diag[i] * x[i];
+    for (int t = start[i]; t < start[i + 1]; ++t)
+        w += values[t] * x[from[t]];
+    return w;
+}
+
+void check_sizes(int n, std::size_t x, std::size_t y) {
+    if (static_cast<int>(y) == n && static_cast<int>(x) >= n) return;
+    out::print({"Error current_matvec: Wrong dimension."});
+    stop();
+}
+
+} // namespace
+
+void row_product::operator()(double alpha, std::span<const double> x, double beta,
+                             std::span<double> y) const {
+    check_sizes(n_, x.size(), y.size());
+    for (int i = 0; i < n_; ++i) {
+        const double w = row_of(i, diag_.data(), start_.data(), from_.data(), values_.data(), x.data());
+        y[static_cast<std::size_t>(i)] =
+            beta == 0.0 ? alpha * w : alpha * w + beta * y[static_cast<std::size_t>(i)];
+    }
+}
+
+double row_product::times(std::span<const double> x, std::span<double> y) const {
+    check_sizes(n_, x.size(), y.size());
+    double dot = 0.0;
+    for (int i = 0; i < n_; ++i) {
+        const double yi =
+            1.0 * row_of(i, diag_.data(), start_.data(), from_.data(), values_.data(), x.data());
+        y[static_cast<std::size_t>(i)] = yi;
+        dot += x[static_cast<std::size_t>(i)] * yi;
+    }
+    return dot;
+}
+
 void psolve_jac_current(std::span<double> x, std::span<const double> b) {
     // Each entry of x takes its own entry of b alone, so that x may be b:
     // no work vector is needed, and the conjugate gradients call this once

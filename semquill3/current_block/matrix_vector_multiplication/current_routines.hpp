@@ -15,11 +15,34 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 namespace sq3::current_routines {
 
 void current_matvec(double alpha, std::span<const double> x, double beta, std::span<double> y);
 void psolve_jac_current(std::span<double> x, std::span<const double> b);
+
+// current_matvec of the store as take_store() found it, by rows: each entry
+// of y is summed from the list of the stored terms that reach it, in the
+// order in which current_matvec adds them, so that its sums are those of
+// current_matvec bit for bit, without the updates of entries other than the
+// row's. The lists depend on the store's pattern alone and are made again
+// only when it changes; the values are copied at take_store(). x and y may
+// not overlap.
+class row_product {
+  public:
+    void take_store();
+    void operator()(double alpha, std::span<const double> x, double beta, std::span<double> y) const;
+    // y := A x as operator()(1, x, 0, y) gives it; returns x . y, summed over
+    // the entries in their order.
+    double times(std::span<const double> x, std::span<double> y) const;
+
+  private:
+    int n_ = 0;
+    std::vector<int> rows_, columns_;      // the pattern the lists were made for
+    std::vector<int> start_, from_, term_; // row i: terms start_[i] .. start_[i + 1] - 1
+    std::vector<double> diag_, values_;    // the diagonal, and the value of each term
+};
 
 void current_matvec_coupled_1(double alpha, std::span<const double> x, double beta, std::span<double> y);
 void current_matvec_coupled_2(double alpha, std::span<const double> x, double beta, std::span<double> y);

@@ -185,15 +185,16 @@ std::vector<point_data> points;
 
 const run_state::registrar points_registered{[] { points.clear(); }};
 
-// The point data of an address under the present scope; null where no
-// scope lives.
-const point_data* point_of(int adr) {
-    const std::uint64_t epoch = present_densities::reuse_epoch();
-    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv) return nullptr;
+void size_points() {
     if (points.size() < static_cast<std::size_t>(gitter::lengvecv))
         points.resize(static_cast<std::size_t>(gitter::lengvecv));
+}
+
+// The point data of address adr under the scope numbered epoch, the points
+// sized (size_points).
+const point_data& point_under(int adr, std::uint64_t epoch) {
     point_data& d = at1(points, adr);
-    if (d.epoch == epoch) return &d;
+    if (d.epoch == epoch) return d;
     d = {};
     d.epoch = epoch;
     d.i_material = structure_functions::getmaterialgridpointfrom_adr(adr);
@@ -201,7 +202,7 @@ const point_data* point_of(int adr) {
     const transport_point::point_model pm = transport_point::model_of(d.i_material);
     const simple_drift_type* r = pm.simple_drift;
     d.simple = d.contributes && r && rtrim(pm.model->transport_modelc) == "simple-drift-model";
-    if (!d.simple) return &d;
+    if (!d.simple) return d;
     check_point(d.i_material, "Error get_recombination_input: i_material out of range.");
     d.srh = r->srh_recombinationl;
     d.auger = r->auger_recombinationl;
@@ -213,7 +214,16 @@ const point_data* point_of(int adr) {
         d.direct_c = parameters<1>(*r, r->direct_parametersm, d.i_material, "Error direct_recombination.");
     d.doping = doping_at(adr);
     if (d.srh) d.srh_tau = srh_lifetimes(d.srh_c, d.doping);
-    return &d;
+    return d;
+}
+
+// The point data of an address under the present scope; null where no
+// scope lives.
+const point_data* point_of(int adr) {
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv) return nullptr;
+    size_points();
+    return &point_under(adr, epoch);
 }
 
 // get_recombination_input and get_deriv_recombination_input of a
@@ -266,29 +276,29 @@ double part_of(const kept_rates& k, kind_of_rate kind) {
     return k.total;
 }
 
-double rate_of_kind(int adr, kind_of_rate kind) {
-    const auto densities = [adr] {
-        return std::pair{present_densities::unshifted_density_at(adr, "el"),
-                         present_densities::unshifted_density_at(adr, "hl")};
-    };
-    const std::uint64_t epoch = present_densities::reuse_epoch();
-    const auto& fn = fermi_level::fermi_nv;
-    const auto& fp = fermi_level::fermi_pv;
-    const auto has = [adr](const array1<double>& level) {
-        return level.allocated() && static_cast<int>(level.size()) >= adr;
-    };
-    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv || !has(fn) || !has(fp))
-        return rate_with(adr, kind, densities);
+// Whether a level holds an address up to `last`.
+bool covers(const array1<double>& level, int last) {
+    return level.allocated() && static_cast<int>(level.size()) >= last;
+}
+
+void size_rates() {
     if (rates.size() < static_cast<std::size_t>(gitter::lengvecv))
         rates.resize(static_cast<std::size_t>(gitter::lengvecv));
+}
+
+// The kept rate of a kind at address adr under the scope numbered epoch,
+// the levels covering adr and the rates and points sized; densities()
+// gives the address's electron and hole densities when they are needed.
+template <class Densities>
+double kept_rate_of_kind(int adr, kind_of_rate kind, std::uint64_t epoch, const Densities& densities) {
     kept_rates& k = at1(rates, adr);
-    const point_data& d = *point_of(adr);
+    const point_data& d = point_under(adr, epoch);
     if (k.epoch != epoch) k = {epoch, 0, 0, 0, 0, false, false, {}, 0.0};
     if (!d.contributes) return 0.0;
     const double ni = physical_data::intrinsicdensityv(adr);
     const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-    const std::uint64_t phi_bits = bits(potentials::phiv(adr)), fn_bits = bits(fn(adr)),
-                        fp_bits = bits(fp(adr)), ni_bits = bits(ni);
+    const std::uint64_t phi_bits = bits(potentials::phiv(adr)), fn_bits = bits(fermi_level::fermi_nv(adr)),
+                        fp_bits = bits(fermi_level::fermi_pv(adr)), ni_bits = bits(ni);
     const bool classical = poisson_control::classl;
     if (!k.valid || k.phi != phi_bits || k.fermi_n != fn_bits || k.fermi_p != fp_bits || k.ni != ni_bits ||
         k.classical != classical) {
@@ -299,6 +309,20 @@ double rate_of_kind(int adr, kind_of_rate kind) {
         k = {epoch, phi_bits, fn_bits, fp_bits, ni_bits, classical, true, k.parts, k.total};
     }
     return part_of(k, kind);
+}
+
+double rate_of_kind(int adr, kind_of_rate kind) {
+    const auto densities = [adr] {
+        return std::pair{present_densities::unshifted_density_at(adr, "el"),
+                         present_densities::unshifted_density_at(adr, "hl")};
+    };
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    if (epoch == 0 || adr < 1 || adr > gitter::lengvecv || !covers(fermi_level::fermi_nv, adr) ||
+        !covers(fermi_level::fermi_pv, adr))
+        return rate_with(adr, kind, densities);
+    size_rates();
+    size_points();
+    return kept_rate_of_kind(adr, kind, epoch, densities);
 }
 
 } // namespace
@@ -375,6 +399,23 @@ double get_deriv_recombination_input(int i_material, int adr, double n, double p
 
 double getrecombinationrate(int adr, std::string_view kind) {
     return rate_of_kind(adr, rate_kind(kind));
+}
+
+void total_rates(std::span<double> totalv) {
+    const int n = gitter::lengvecv;
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    if (epoch == 0 || !covers(fermi_level::fermi_nv, n) || !covers(fermi_level::fermi_pv, n)) {
+        for (int a = 1; a <= n; ++a)
+            at1(totalv, a) = rate_of_kind(a, kind_of_rate::total);
+        return;
+    }
+    size_rates();
+    size_points();
+    const present_densities::unshifted_pass pass;
+    for (int a = 1; a <= n; ++a)
+        at1(totalv, a) = kept_rate_of_kind(a, kind_of_rate::total, epoch, [&pass, a] {
+            return std::pair{pass.at(a, false), pass.at(a, true)};
+        });
 }
 
 double getrecombinationrate_from(int adr, double n, double p) {

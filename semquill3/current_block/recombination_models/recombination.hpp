@@ -65,6 +65,11 @@ double get_deriv_recombination_input(int i_material, int adr, double n, double p
 // and the intrinsic density there; any other kind ends the run.
 double getrecombinationrate(int adr, std::string_view kind);
 
+// getrecombinationrate(adr, "total") of every address adr into totalv(adr)
+// (as many as the addresses), the look-ups that do not depend on the
+// address made once.
+void total_rates(std::span<double> totalv);
+
 // The rate "total" at address adr from the electron and hole densities n
 // and p (C/m^3, magnitudes taken) that the caller holds for the present
 // potential with the quantum levels unshifted, as getrecombinationrate

@@ -428,6 +428,7 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
     const current_share rule = share_of_current(std::abs(want), carrier_scale);
     check.carriers = rule.carriers;
     check.scale = rule.scale;
+    check.share = rule.allowance();
     check.axis = d;
     for (int layer = gap.from; layer <= gap.to - 1; ++layer) {
         // The plane's current and the rounding of its face currents: each
@@ -461,6 +462,12 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
         // off by the share from its rounding; it still shows levels that
         // leave it further off than that rounding.
         if (rounding + first_contact_rounding > rule.allowance()) check.resolves = false;
+        if (!(deviation <= rule.allowance())) {
+            if (check.off_planes == 0) check.off_from = layer;
+            check.off_to = layer + 1;
+            ++check.off_planes;
+            check.off_largest = std::max(check.off_largest, deviation);
+        }
         if (check.planes == 0 || deviation * check.plane_allowance > check.plane_deviation * allowance) {
             check.plane_deviation = deviation;
             check.plane_allowance = allowance;

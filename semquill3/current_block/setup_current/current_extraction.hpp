@@ -59,13 +59,19 @@ double current_through_contact(int contact, std::string_view chargec);
 // plane is still held to its own allowance, which levels that do not solve
 // the current equations exceed (the 2D diode's plane beside its p contact,
 // 3.5e-2 off at 0.1 V where its rounding is 6.1e-3).
+// The planes whose deviation exceeds the share (rule.allowance()) carry
+// another current than the contact's: where their rounding allows it, so
+// that no plane lies beyond its allowance, the current densities there are
+// rounding, not the current. off_planes counts them, off_from and off_to are
+// the node layers below the first and above the last of them along the
+// axis, off_largest the largest deviation among them.
 // `applies` is false (and the rest 0) where the geometry has no such
 // planes. Isotropic stencil only.
 struct plane_check {
     bool applies = false, carriers = false, resolves = true;
-    int axis = 0, planes = 0;
+    int axis = 0, planes = 0, off_planes = 0, off_from = 0, off_to = 0;
     double contact_current = 0.0, scale = 0.0, largest_deviation = 0.0, plane_deviation = 0.0,
-           plane_allowance = 0.0;
+           plane_allowance = 0.0, share = 0.0, off_largest = 0.0;
 };
 // first_contact_current: the total current leaving contact 1 (its balance
 // current); the planes are compared with it, or with its negation when

@@ -134,29 +134,33 @@ int transport_flag(int cell, int& cluster) {
     fail("Error calculate_new_fermi_int_current: modelC ill-defined.");
 }
 
-// transport_flag of a cell, kept while a reuse scope of the present
-// densities lives (present_densities::reuse_epoch): every linear iteration
-// of the current block walks the same cells, whose models and contacts do
-// not change within a scope.
-struct kept_flag {
-    std::uint64_t epoch = 0;
-    int flag = 0, cluster = 0;
+// A stretch of transport cells from node `start` to node `end`, the
+// clusters of the cells left of start and right of end (the contacts that
+// bound it, where it does not end at the domain's end).
+struct stretch {
+    int start, end, left_cluster, right_cluster;
 };
-std::vector<kept_flag> flags;
 
-const run_state::registrar flags_registered{[] { flags.clear(); }};
+// The stretches of the last complete walk over the nodes while a reuse
+// scope of the present densities lives (present_densities::reuse_epoch):
+// they follow from the cells' models and contacts, which do not change
+// within a scope, so every later walk of the scope takes them as found.
+struct kept_stretches {
+    std::uint64_t epoch = 0;
+    std::vector<stretch> list;
+};
+kept_stretches walked;
 
-int kept_transport_flag(int cell, int& cluster) {
-    const std::uint64_t epoch = present_densities::reuse_epoch();
-    if (epoch == 0 || cell < 1 || cell > g::n_1) return transport_flag(cell, cluster);
-    if (flags.size() < static_cast<std::size_t>(g::n_1)) flags.resize(static_cast<std::size_t>(g::n_1));
-    kept_flag& k = at1(flags, cell);
-    if (k.epoch != epoch) {
-        const int flag = transport_flag(cell, k.cluster);
-        k = {epoch, flag, k.cluster};
-    }
-    cluster = k.cluster;
-    return k.flag;
+const run_state::registrar stretches_registered{[] { walked = {}; }};
+
+// Work vectors of the integration, kept by the thread: every linear
+// iteration of the current block integrates both carriers.
+struct integration_work {
+    std::vector<double> dens, exp_fermi, diff_exp_fermi, exp_fermi_rec, current;
+};
+integration_work& work() {
+    thread_local integration_work w;
+    return w;
 }
 
 // The quasi-Fermi level (J) of a region end from its kind and value.
@@ -184,8 +188,11 @@ std::array<double, 2> get_recombinationrate(std::string_view chargec, int a1, in
 void get_density(std::string_view chargec, int l, int r, int first, std::span<double> densv) {
     const double q = e_charge();
     std::fill(densv.begin(), densv.end(), 0.0);
+    const bool hole = chargec == "hl", known = hole || chargec == "el";
+    const present_densities::unshifted_pass pass;
     const auto set = [&](int a) {
-        at1(densv, a - first + 1) = std::abs(present_densities::unshifted_density_at(a, chargec)) / q;
+        const double d = known ? pass.at(a, hole) : present_densities::unshifted_density_at(a, chargec);
+        at1(densv, a - first + 1) = std::abs(d) / q;
     };
     for (int i = l; i <= r; ++i) {
         if (i == l) {
@@ -214,9 +221,13 @@ void integrate_current1d(std::string_view chargec, int l, int r, std::span<doubl
     const int first = address_in_cell(l);
     const int last = g::addressm(r, 1, 1);
     const int count = last - first + 1;
-    std::vector<double> densv(static_cast<std::size_t>(count)), exp_fermiv(static_cast<std::size_t>(count)),
-        diff_exp_fermiv(static_cast<std::size_t>(count - 1), 0.0),
-        exp_fermi_recv(static_cast<std::size_t>(count));
+    integration_work& w = work();
+    std::vector<double>&densv = w.dens, &exp_fermiv = w.exp_fermi, &diff_exp_fermiv = w.diff_exp_fermi,
+    &exp_fermi_recv = w.exp_fermi_rec;
+    densv.resize(static_cast<std::size_t>(count)); // get_density clears it
+    exp_fermiv.assign(static_cast<std::size_t>(count), 0.0);
+    diff_exp_fermiv.assign(static_cast<std::size_t>(count - 1), 0.0);
+    exp_fermi_recv.assign(static_cast<std::size_t>(count), 0.0);
     get_density(chargec, l, r, first, densv);
     const double floor = mod_transport_models::getminimumdensity(chargec);
     for (double& d : densv)
@@ -234,17 +245,22 @@ void integrate_current1d(std::string_view chargec, int l, int r, std::span<doubl
     exp_fermi_recv[0] = 0.0;
     double acc = 0.0; // the recombination part of the current, integrated from node l
     int b = 0;
+    // kappa of the right node of the cell before: the left node of this
+    // cell where no interface copy stands between them.
+    double kappa_last = 0.0;
+    const get_transport_on_halv::mobility_walk mobility_of(chargec);
     for (int t = l; t <= r - 1; ++t) {
         const int a = address_in_cell(t);
+        const bool shared = t > l && a == b;
         b = g::addressm(t + 1, 1, 1);
         const double h = g::h_1v(t);
-        double mu = 0.0;
-        get_transport_on_halv::get_mobility_input(t, chargec, mu);
+        const double mu = mobility_of(t);
         if (std::abs(mu) < 1e-100) fail_on_zero_mobility(t, chargec, mu);
         const double c = beta / (mu * 0.0001);
         const auto rec = get_recombinationrate(chargec, a, b);
-        const double kappa_a = get_kappa(chargec, densv[local(a)], at1(fermiv, a));
+        const double kappa_a = shared ? kappa_last : get_kappa(chargec, densv[local(a)], at1(fermiv, a));
         const double kappa_b = get_kappa(chargec, densv[local(b)], at1(fermiv, b));
+        kappa_last = kappa_b;
         const double s_a = h / 2 * c / kappa_a, s_b = h / 2 * c / kappa_b;
         if (!(s_a >= 0.0) || !(s_b >= 0.0)) fail("Error current_integration1D: Integration wrong.");
         exp_fermiv[local(b)] = exp_fermiv[local(a)] + s_a + s_b;
@@ -309,44 +325,65 @@ void calculate_new_fermi_int_current(std::string_view chargec, std::span<double>
     std::copy(levels.begin(), levels.end(), fermiv.begin());
     auto& target = chargec == "el" ? current_1d::current_el1dv : current_1d::current_hl1dv;
 
+    // The current of a stretch between its ends' levels.
+    const auto integrate = [&](const stretch& s) {
+        const auto contact = [](int c) -> const current::current_cluster& {
+            return at1(current::current_clusterm, c);
+        };
+        const bool first = s.start == 1, last = s.end == g::n_1;
+        const int kind_l = first ? current::currentbnd1dv[0] : contact(s.left_cluster).kind_point;
+        const double value_l = first ? current::bndval1dv[0] : contact(s.left_cluster).voltage;
+        const int kind_r = last ? current::currentbnd1dv[1] : contact(s.right_cluster).kind_point;
+        const double value_r = last ? current::bndval1dv[1] : contact(s.right_cluster).voltage;
+        const double e_l = end_level(kind_l, value_l);
+        const double e_r = end_level(kind_r, value_r);
+        std::vector<double>& currentv = work().current;
+        try {
+            // integrate_current1d clears it.
+            currentv.resize(static_cast<std::size_t>(g::n_1_matgrid));
+        } catch (const std::bad_alloc&) {
+            fail("Error calculate_new_fermi_int_current: Allocation failed.");
+        }
+        integrate_current1d(chargec, s.start, s.end, fermiv, e_l, e_r, 0.0, 0.0, currentv, "E_l_E_r");
+        for (int t = s.start; t <= s.end - 1; ++t)
+            target(t) = at1(currentv, t);
+    };
+    const std::uint64_t epoch = present_densities::reuse_epoch();
+    if (epoch != 0 && walked.epoch == epoch) {
+        for (const stretch& s : walked.list)
+            integrate(s);
+        current_1d::integrated_currentl = true;
+        return;
+    }
+
+    std::vector<stretch> found;
     bool open = false;
     int start = 0, left_contact = 0;
-    int previous_right = 0; // the right-cell flag of the node before
-    std::vector<double> currentv;
+    // The flag and cluster of the cell right of the node before: from the
+    // second node on, the cell left of this one.
+    int previous_right = 0, previous_cluster = 0;
     for (int i = 1; i <= g::n_1; ++i) {
         int left_cluster = 0, right_cluster = 0;
-        const int left_cell = std::max(i - 1, 1), right_cell = std::min(g::n_1 - 1, i);
-        int left = kept_transport_flag(left_cell, left_cluster);
-        int right = kept_transport_flag(right_cell, right_cluster);
-        if (i == 1) left = 0;
+        int left = 0;
+        if (i == 1)
+            transport_flag(1, left_cluster);
+        else
+            left = previous_right, left_cluster = previous_cluster;
+        int right = transport_flag(std::min(g::n_1 - 1, i), right_cluster);
+        previous_right = right, previous_cluster = right_cluster;
         if (i == g::n_1) right = 0;
-        if (i > 1 && left != previous_right)
-            fail("Error calculate_new_fermi_int_current: Internal inconsistency.");
-        previous_right = right;
         if (!open && right == 1) {
             open = true;
             start = i;
             left_contact = left_cluster;
         } else if (right == 0 && left == 1) {
             if (!open) fail("Error calculate_new_fermi_int_current: Internal inconsistency.");
-            const auto contact = [](int c) { return at1(current::current_clusterm, c); };
-            const int kind_l = start == 1 ? current::currentbnd1dv[0] : contact(left_contact).kind_point;
-            const double value_l = start == 1 ? current::bndval1dv[0] : contact(left_contact).voltage;
-            const int kind_r = i == g::n_1 ? current::currentbnd1dv[1] : contact(right_cluster).kind_point;
-            const double value_r = i == g::n_1 ? current::bndval1dv[1] : contact(right_cluster).voltage;
-            const double e_l = end_level(kind_l, value_l);
-            const double e_r = end_level(kind_r, value_r);
-            try {
-                currentv.assign(static_cast<std::size_t>(g::n_1_matgrid), 0.0);
-            } catch (const std::bad_alloc&) {
-                fail("Error calculate_new_fermi_int_current: Allocation failed.");
-            }
-            integrate_current1d(chargec, start, i, fermiv, e_l, e_r, 0.0, 0.0, currentv, "E_l_E_r");
-            for (int t = start; t <= i - 1; ++t)
-                target(t) = at1(currentv, t);
+            found.push_back({start, i, left_contact, right_cluster});
+            integrate(found.back());
             open = false;
         }
     }
+    if (epoch != 0) walked = {epoch, std::move(found)};
     current_1d::integrated_currentl = true;
 }
 

@@ -657,6 +657,7 @@ bool gathered_solves = false;
 bool products_tried = false;
 bool weighted_rows = false;
 bool raw_rows_tried = false;
+bool solves_off_bound = false;
 
 namespace {
 
@@ -667,6 +668,7 @@ const run_state::registrar registered{[] {
     products_tried = false;
     weighted_rows = false;
     raw_rows_tried = false;
+    solves_off_bound = false;
 }};
 
 // An evaluation of F: the point, F there and the floors of its rows as an
@@ -717,6 +719,27 @@ std::string step_words() {
     return bias_step ? "bias step " + std::to_string(*bias_step) : "the present step";
 }
 
+namespace {
+
+// The means the run leaves in the words of its warnings.
+const std::string products_words =
+    "the Newton corrections solved by BiCGSTAB on the products with the Jacobian, preconditioned by its "
+    "diagonal";
+
+std::string raw_rows_words() {
+    const std::string& method = control_numeric::newtonmethodc;
+    return method == "Newton-2"
+               ? "Newton-2 with its own line search and its test on its merit value against the "
+                 "residual bound"
+           : method == "Newton-3"
+               ? "Newton-3 with its test on the Euclidean norm of the residual over the length of "
+                 "the unknowns against the residual bound"
+               : "Newton-1 with its line search on one half of the squared residual and its test "
+                 "on the largest residual component against the residual bound";
+}
+
+} // namespace
+
 void leave_products(const std::string& failure, const std::string& then) {
     gathered_solves = true;
     const std::string other =
@@ -724,28 +747,32 @@ void leave_products(const std::string& failure, const std::string& then) {
             ? "the band LU of the Jacobian gathered into one matrix"
             : "BiCGSTAB on the Jacobian gathered into one matrix, its rows scaled and reordered, "
               "preconditioned by their band LU or incomplete LU factorisation";
-    out::line(" Warning current_poisson_coupled: " + failure +
-              " (the Newton corrections solved by BiCGSTAB on the products with the Jacobian, "
-              "preconditioned by its diagonal).");
+    out::line(" Warning current_poisson_coupled: " + failure + " (" + products_words + ").");
     out::line(" From there on the run solves the Newton corrections with " + other + ", " + then + ".");
 }
 
 void leave_raw_rows(const std::string& failure, const std::string& then) {
     weighted_rows = true;
-    const std::string& method = control_numeric::newtonmethodc;
-    const std::string left =
-        method == "Newton-2"
-            ? "Newton-2 with its own line search and its test on its merit value against the "
-              "residual bound"
-        : method == "Newton-3"
-            ? "Newton-3 with its test on the Euclidean norm of the residual over the length of "
-              "the unknowns against the residual bound"
-            : "Newton-1 with its line search on one half of the squared residual and its test "
-              "on the largest residual component against the residual bound";
-    out::line(" Warning current_poisson_coupled: " + failure + " (" + left + ").");
+    out::line(" Warning current_poisson_coupled: " + failure + " (" + raw_rows_words() + ").");
     out::line(" From there on the run divides each row of the residual by the larger of that bound and the "
               "row's rounding floor at the start of each Newton solve, " +
               then + ".");
+}
+
+void restore_means(bool weighted, bool gathered, const std::string& step) {
+    std::vector<std::string> again;
+    if (weighted_rows && !weighted) again.push_back(raw_rows_words());
+    if (gathered_solves && !gathered) again.push_back(products_words);
+    weighted_rows = weighted;
+    gathered_solves = gathered;
+    if (again.empty()) return;
+    std::string step_text = step;
+    if (!step_text.empty())
+        step_text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(step_text.front())));
+    out::line(" Warning current_poisson_coupled: " + step_text +
+              " stays unconverged with the means the run took for it; for its later steps the run takes "
+              "again " +
+              again.front() + (again.size() > 1 ? ", and " + again.back() : std::string()) + ".");
 }
 
 void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
@@ -893,8 +920,11 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     // With `fallback` a stop of its line search or of a linear solve ends
     // the attempt instead of the run: a stop inside an evaluation of F or a
     // build of J is the run's error, whatever method the solve takes.
+    // How the last attempt's Newton ended, for solves_off_bound.
+    newton_common::status last_status = newton_common::status::converged;
     const auto attempt = [&](bool weighted, fn::correction_solves solves, bool fallback) {
         newton_common::status st = newton_common::status::converged;
+        last_status = newton_common::status::not_converged;
         if (!fallback) {
             st = weighted ? solve_weighted(solves) : solve_raw(solves);
         } else {
@@ -907,6 +937,7 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
                 return ending::stopped;
             }
         }
+        last_status = st;
         if (std::any_of(x.begin(), x.end(), [](double v) { return std::isnan(v); }))
             return ending::not_a_number;
         return newton_common::converged(st) ? ending::converged : ending::unconverged;
@@ -950,6 +981,10 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     }
     if (check) out::print({"Non-linear poisson-Newton method converged to a local minimum."});
     last_solve_converged = e == ending::converged;
+    // How the solve ended with the means it finally took.
+    const bool at_bound = e == ending::converged && (last_status == newton_common::status::initial_root ||
+                                                     last_status == newton_common::status::converged);
+    if (!at_bound) solves_off_bound = true;
     offset = 0;
     if (poissonl) {
         std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(L), potentials::phiv.begin());

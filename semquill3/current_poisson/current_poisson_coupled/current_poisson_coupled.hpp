@@ -56,6 +56,16 @@ extern bool products_tried;
 extern bool weighted_rows;
 extern bool raw_rows_tried;
 
+// Whether a Newton solve of the present step did not end, with the means it
+// finally took, at its residual bound (its test of the residual against
+// "coupled-current-poisson-residual", or a start that passes it): it ended
+// at its rows' rounding floor or on the change of its unknowns, or failed.
+// The current-Poisson iteration sets it false at the start of a step; a
+// step that every Newton solve ended at the bound and that a check finds off
+// has a bound too loose and takes no other means, and the means it took
+// stay, having mended what they were taken for.
+extern bool solves_off_bound;
+
 // "bias step <n>" of bias_step, or "the present step".
 std::string step_words();
 // Leaves the BiCGSTAB solves for the rest of the run, saying so in a
@@ -65,6 +75,11 @@ void leave_products(const std::string& failure, const std::string& then);
 // Leaves Newton-1 on the residual itself for the weighted rows for the rest
 // of the run, saying so in the same way.
 void leave_raw_rows(const std::string& failure, const std::string& then);
+// Gives up the means that a step took and that did not mend it: with
+// weighted and gathered the state of weighted_rows and gathered_solves from
+// before that step, said once in a warning that names the step (`step`, its
+// words) and the means the run takes again for its later steps.
+void restore_means(bool weighted, bool gathered, const std::string& step);
 
 } // namespace sq3::mod_current_poisson_coupled
 

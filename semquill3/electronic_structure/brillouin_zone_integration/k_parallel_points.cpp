@@ -62,12 +62,11 @@ double period_of_axis(std::string_view model_kindc, int num_qc, int axis) {
     double sum = 0;
     for (int d = lo; d <= hi - 1; ++d)
         sum += h(d);
-    // Box integration closes over the spacing beyond the cluster's last node
-    // (the last spacing of the grid where the cluster ends on the grid's last
-    // node), finite differences over the mean of the cluster's first and last
-    // spacing.
-    const double closing =
-        box ? h(hi < n ? hi : n - 1) : quantumregionsetup::get_h_periodic_outside(num_qc, axis);
+    // Box integration closes over the cluster's own last cell (the spacing
+    // beyond its last node lies outside the cluster where it ends inside the
+    // domain), finite differences over the mean of the cluster's first and
+    // last spacing.
+    const double closing = box ? h(hi - 1) : quantumregionsetup::get_h_periodic_outside(num_qc, axis);
     return (sum + closing) * 1e10;
 }
 

@@ -167,7 +167,8 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
     // The solver's copy of the matrix and its vector block keep their storage
     // from one solve to the next (allocate refills in place), so the solves
     // of a k grid do not map and clear fresh pages for every point.
-    static thread_local farray<cplx, 2> hamiltonianmatrixm, hambandm;
+    farray<cplx, 2>& hamiltonianmatrixm = mod_setup_kp_mat::dense_solve_copy();
+    static thread_local farray<cplx, 2> hambandm;
     if (band) {
         const int B = kp_matrixM.extent(1);
         mm::printrequiredmemory(i64{B} * N, "COMPLEX", "Allocate B x N matrix for banded Hamiltonian:");
@@ -179,10 +180,17 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
     } else {
         mm::printrequiredmemory(i64{N} * N, "COMPLEX", "Allocate N x N HamiltonianMatrixM:");
         if (!(hamiltonianmatrixm.allocated() && hamiltonianmatrixm.extent(1) == N &&
-              hamiltonianmatrixm.extent(2) == N))
-            mod_setup_kp_mat::check_dense_kp_memory(s.num_qc, s.dim_qc, s.kp_dim,
-                                                    s.solver == "FEASTd" ? 2 : 1,
-                                                    "the solver's scaled copy of the k.p Hamiltonian");
+              hamiltonianmatrixm.extent(2) == N)) {
+            // The assembled matrix is held already: its scaled copy and the
+            // solve are still to come.
+            const bool periodic =
+                !s.boundary.empty() && std::string_view(s.boundary.front()).substr(0, 3) == "per";
+            const mod_setup_kp_mat::dense_kp_solve solve{
+                s.solver, s.num_ev, module_common_masks::domain_dimension == 1 && !periodic};
+            mod_setup_kp_mat::check_dense_kp_memory(
+                s.num_qc, s.dim_qc, s.kp_dim, s.solver == "FEASTd" ? 2 : 1,
+                "the solver's scaled copy of the k.p Hamiltonian", s.solver == "FEASTd" ? nullptr : &solve);
+        }
         try {
             hamiltonianmatrixm.allocate({N, N});
         } catch (const std::bad_alloc&) {
@@ -308,12 +316,23 @@ std::string kp_spectrum_location(std::string_view chargeC, int kp_dim, bool full
 bool store_kp_state(const kp_solve& s, int m, std::span<cplx> v, double E, bool scaled, bool normalise,
                     std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
     at1(eigenvaluesV, m) = E;
+    // The scale of the norm: the vector's length times the largest weight
+    // of a row (its scaling included).
+    double length = 0, weight = 0;
+    for (int i = 1; i <= s.N; ++i) {
+        const double d = scaled ? at1(s.diagV, i) : 1.0;
+        length += std::norm(at1(v, i));
+        weight = std::max(weight, d * d * at1(s.normv, i));
+    }
     if (scaled)
         for (int i = 1; i <= s.N; ++i)
             at1(v, i) *= at1(s.diagV, i);
     if (normalise) {
         const double nrm = generalmath::getnorm(v.first(static_cast<std::size_t>(s.N)), s.normv);
-        if (!(nrm > 0)) return false;
+        // A norm at the rounding level of that scale is none: a state that
+        // lies on rows of weight zero keeps the rounding of its solve there,
+        // which a division would make a state.
+        if (!(nrm > 1e-12 * std::sqrt(length * weight))) return false;
         for (int i = 1; i <= s.N; ++i)
             at1(v, i) /= nrm;
     }

@@ -15,6 +15,7 @@
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -191,6 +193,20 @@ std::string other_8x8_solvers(std::string_view solver) {
                    {"Too few states of this carrier lie near E_separate =", s.E_separate,
                     " eV: choose another solver with 'schroedinger-kp-ev-solv' in $numeric-control (", others,
                     ")."});
+    // The index window of LAPACK-ZHEEVX starts where the number of valence
+    // states ends; the spurious solutions that parameters with a negative S
+    // admit in the gap upset that number, and the solve stops on the too few
+    // states of its window: the solvers that find the states beside
+    // E_separate whatever their number serve.
+    if (others.find("LAPACK-ZHEEVX") != std::string::npos &&
+        mod_setup_kp_parameters::admits_spurious_solutions(s.num_qc))
+        out::write(
+            "(1X,A,I0,A)",
+            {"The 8-band parameters of quantum cluster ", s.num_qc,
+             " admit spurious solutions in the gap (see the warning of setup_kp_parameters): they upset "
+             "the count of valence states from which LAPACK-ZHEEVX takes its index window, so that "
+             "solve can stop on too few states as well; lapack, arpack and FEASTd find the states beside "
+             "E_separate whatever their count."});
     stop();
 }
 
@@ -563,11 +579,28 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     // The solver's lowest values of -D A D are the highest states, now
     // descending; the assembly's shift of the valence edges comes off.
     const auto energy = [](double v) { return -v - discretize_kp_box::e_pot_shift; };
-    const double floor = locked_levels::copy_gap(0, std::max(std::abs(ev_low), std::abs(ev_high)));
-    // The tolerance of a state of value v: the solve's relative one of its
-    // energy (the operator's values carry the box shift, which puts the
-    // valence edge at 0), at least the rounding of the operator's scale.
+    const double scale = std::max(std::abs(ev_low), std::abs(ev_high));
+    const double floor = locked_levels::copy_gap(0, scale);
+    // The tolerance of a state of value v, against which the continued solve
+    // measures its sweeps and within which values are copies of one level:
+    // the solve's relative one of its energy (the operator's values carry
+    // the box shift, which puts the valence edge at 0), at least 1e-8 of the
+    // operator's scale.
     const auto tolerance_of = [&](double v) { return std::max(eps_itere * std::abs(energy(v)), floor); };
+    // What the check asks of a state of value v: the solve's relative
+    // tolerance of its energy, or of its value on the operator where that is
+    // larger (the solver measures its sweeps against that value, and a level
+    // near 0 eV lies the box shift below the operator's 0), at least the
+    // rounding of the operator's values. The floor of 1e-8 of the operator's
+    // scale lies far above that rounding (5.9e-7 eV in a 2D wire of 4x4
+    // holes on cells of 0.25 nm, whose operator reaches 59 eV): judged at it,
+    // that wire at 'schroedinger-kp-residual' 1d-8 ended at exit 0 with
+    // states 7e-8 eV off the dense solve's, eight times their tolerance, and
+    // at 1d-10 with states as far off.
+    const double rounding = 64 * std::numeric_limits<double>::epsilon() * scale;
+    const auto asked_of = [&](double v) {
+        return std::max(eps_itere * std::max(std::abs(energy(v)), std::abs(v)), rounding);
+    };
     // The outer test passes where the values change little from one sweep to
     // the next, which a stalled solve does too, and a loose one far from its
     // eigenvalues: an inner step skips its rotation where the coupling of the
@@ -586,7 +619,18 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     // reversed). The continued solve converges where no value v changes by
     // more than its tolerance of |v| or, where that is larger, of the scale
     // of the state's tolerance: the top state of a flat cell lies on the
-    // valence edge, at 0. The word on a cut level then takes the continued
+    // valence edge, at 0. Where that solve stalls, its sweeps change its
+    // values too little to go on while they still lie off by more than a
+    // tenth of the tolerance: at 'schroedinger-kp-residual' 1d-8 the
+    // continued states of a 2D wire of 6x6 holes stayed 1.6e-8 to 3.8e-8 eV
+    // from the dense solve's levels, 1.6 to 4.1 times their tolerance, as
+    // the solve's own did, and the check passed them. So a state lies within
+    // its tolerance only where, besides, its distance from the continued
+    // value and twice the fall of the continued state in the plane of its
+    // residual (states_stalled) stay within it; the wire's continued states
+    // fall by 0.8e-8 to 2.1e-8 eV. At the default residual the continued
+    // states of a 1D well of 6x6 holes fall by up to 6.4e-9 eV, 0.08 of
+    // their tolerance. The word on a cut level then takes the continued
     // values and the rest's value on their complement, the copies of the last
     // level within the last state's tolerance of it: levels that close are
     // one at the solve's tolerance, and the states it gives are any mix of
@@ -620,22 +664,33 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     };
     const auto state_tolerance = [&](int m) { return tolerance_of(at1(w.values, m)); };
     // The states of the last solve judged whose values lie below the
-    // continued ones by more than nine tenths of their tolerance.
-    std::vector<int> below_continued;
+    // continued ones by more than nine tenths of their tolerance, and those
+    // that a stalled continued solve leaves too far from their eigenvalues
+    // to vouch for (states_stalled, with the fall of every continued state).
+    std::vector<int> below_continued, stalled;
+    std::vector<double> continued_drops;
     const auto off = [&](const eh::lowest_result& x, double gap) {
         below_continued.clear();
+        stalled.clear();
         if (!x.converged || x.below) return 0;
         std::vector<double> tolerances(w.values.size());
         if (x.continued) {
-            for (int m = 1; m <= s.num_ev; ++m)
-                at1(tolerances, m) = eh::continued_share * tolerance_of(at1(x.bounds, m));
+            std::vector<double> whole(w.values.size());
+            for (int m = 1; m <= s.num_ev; ++m) {
+                at1(whole, m) = asked_of(at1(x.bounds, m));
+                at1(tolerances, m) = eh::continued_share * at1(whole, m);
+            }
             below_continued = eh::states_above_bounds(w.values, s.num_ev, x.bounds, tolerances);
-            return below_continued.empty() ? 0 : below_continued.front();
+            if (!below_continued.empty()) return below_continued.front();
+            if (x.continued_converged)
+                stalled = eh::states_stalled(s.N, s.num_ev, finer, w.values, x.bounds, whole, s.diagV, matvec,
+                                             continued_drops);
+            return stalled.empty() ? 0 : stalled.front();
         }
         std::vector<double> drops(w.values.size());
         for (int m = 1; m <= s.num_ev; ++m) {
             at1(drops, m) = eh::residual_drop(s.N, s.diagV, matvec, w.column(s.N, m), at1(w.values, m));
-            at1(tolerances, m) = state_tolerance(m);
+            at1(tolerances, m) = asked_of(at1(w.values, m));
         }
         return eh::first_state_off(w.values, s.num_ev, drops, tolerances, x.next_run && x.next_converged,
                                    x.next, gap);
@@ -664,6 +719,13 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
                           " by more than nine tenths of its tolerance (state " +
                           out::sformat("(I0,A,ES15.8,A,ES15.8)",
                                        {k, " at ", e, " eV, continued ", energy(at1(r.bounds, k))})
+                : !stalled.empty()
+                    ? "a state that " + continued_solve +
+                          " leaves too far from its eigenvalue to tell whether it lies within its tolerance "
+                          "(state " +
+                          out::sformat("(I0,A,ES15.8,A,ES10.3)",
+                                       {k, " at ", e, " eV, its continued value still falling by ",
+                                        at1(continued_drops, k)})
                 : state_off == s.num_ev + 1
                     ? "states whose last a state of the rest of the spectrum lies above by more than its "
                       "tolerance (state " +
@@ -710,6 +772,10 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
     } else if (!below_continued.empty()) {
         eh::report_states_off("calculate_kp_eigenvalues", below_continued, operator_values, r.bounds, true,
                               energy, tolerance);
+        ++mod_calculate_sg_eigenvalues::unconverged_solves;
+    } else if (!stalled.empty()) {
+        eh::report_states_stalled("calculate_kp_eigenvalues", stalled, operator_values, continued_drops,
+                                  energy, tolerance);
         ++mod_calculate_sg_eigenvalues::unconverged_solves;
     } else if (eh::report_lowest("calculate_kp_eigenvalues", r, s.num_ev, last, s.maxit, true, energy)) {
         ++mod_calculate_sg_eigenvalues::unconverged_solves;

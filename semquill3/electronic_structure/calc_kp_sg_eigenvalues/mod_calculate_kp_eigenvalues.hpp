@@ -106,8 +106,10 @@ struct kp_solve {
 // The store step: state m (1-based) with eigenvalue E from the work vector
 // v (length N). With `scaled` v is multiplied by diagV first; with
 // `normalise` it is divided by its norm with the weights normv. Returns
-// false, storing nothing further than the eigenvalue, when that norm is not
-// positive: the branch decides how to stop.
+// false, storing nothing further than the eigenvalue, when that norm is
+// zero to rounding (at most 1e-12 of the vector's length times the root
+// of the largest weight of a row, its scaling by diagV included): the
+// branch decides how to stop.
 bool store_kp_state(const kp_solve& s, int m, std::span<cplx> v, double E, bool scaled, bool normalise,
                     std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM);
 

@@ -29,6 +29,7 @@
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_iter_routines.hpp"
+#include "numerical_library/routines_for_eigensolver/hermitian_window.hpp"
 #include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
@@ -67,14 +68,15 @@ std::atomic<int> unconverged_solves{0};
 namespace {
 
 // Whether the run has said that a 3D it_jam solve was taken again with the
-// nearest-neighbour smoother, and that an it_jam solve went on past its 30
-// outer iterations.
-std::atomic<bool> smoother_fallback_said{false}, more_sweeps_said{false};
+// nearest-neighbour smoother, that an it_jam solve went on past its 30
+// outer iterations, and that it_jam takes no residual of the input.
+std::atomic<bool> smoother_fallback_said{false}, more_sweeps_said{false}, it_jam_residual_said{false};
 
 const run_state::registrar registered{[] {
     unconverged_solves = 0;
     smoother_fallback_said = false;
     more_sweeps_said = false;
+    it_jam_residual_said = false;
 }};
 
 using cplx = std::complex<double>;
@@ -104,15 +106,23 @@ settings settings_of(int dim) {
             cn::schroedinger1bandresidual3d};
 }
 
-// The dense form of the complex sparse matrix `id` (upper triangle stored):
-// full N x N, or LAPACK upper band storage with the band width of the stored
-// entries. The sparse matrix is released.
-farray<cplx, 2> dense_from_sparse(int id, int N, bool band) {
+// The largest column offset of an entry of the complex sparse matrix `id`
+// (upper triangle stored) of order N.
+int sparse_half_bandwidth(int id, int N) {
     const auto& m = sparse_matrix::sparsev(id);
     int kd = 0;
     for (int i = 1; i <= N; ++i)
         for (int p = m.ija[u(i - 1)]; p < m.ija[u(i)]; ++p)
             kd = std::max(kd, m.ija[u(p - 1)] - i);
+    return kd;
+}
+
+// The dense form of the complex sparse matrix `id` (upper triangle stored):
+// full N x N, or LAPACK upper band storage with the band width of the stored
+// entries. The sparse matrix is released.
+farray<cplx, 2> dense_from_sparse(int id, int N, bool band) {
+    const auto& m = sparse_matrix::sparsev(id);
+    const int kd = sparse_half_bandwidth(id, N);
     farray<cplx, 2> a;
     if (band)
         a.allocate({kd + 1, N}, cplx(0));
@@ -301,6 +311,22 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_qc, int num_ev_sol
             for (int i = 1; i <= dim_qc; ++i)
                 vectors(i, j) = eigvecm(i, j);
     }
+    // The assembly put the Arnoldi shift s on the diagonal of every point,
+    // s D_i^2 on the operator D A D that ARPACK solves (in shift-invert mode
+    // as well: the stored matrix scaled in place), which lifts each level by
+    // the share of it that its state carries, s / V on a grid of boxes of
+    // volume V (1e-8 eV nm^3 / h^3 in 3D): the levels are those of the
+    // Hamiltonian without it, the states' Rayleigh quotients on it.
+    if (const double shift = mod_setup_sg_mat::arnoldi_shift(); shift != 0.0)
+        for (int j = 1; j <= num_ev_solve; ++j) {
+            double weighted = 0, norm = 0;
+            for (int i = 1; i <= dim_qc; ++i) {
+                const double w = std::norm(vectors(i, j));
+                weighted += w * diag[u(i - 1)] * diag[u(i - 1)];
+                norm += w;
+            }
+            if (norm > 0) eigvalv[u(j - 1)] -= shift * weighted / norm;
+        }
 }
 
 // The "it_jam" branch, complex wave functions: random start vectors, the
@@ -618,6 +644,17 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             arpack_branch(true, id, dim_qc, num_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit,
                           tolerance, eigvalv, vectors, nconv, ask_beyond);
         } else if (solver == "it_jam") {
+            // it_jam ends its single-band solve at tolerances of its own: a
+            // residual of the input has no part in it.
+            if (get_control_numeric::real_setting_given("schroedinger-1band-residual") &&
+                !it_jam_residual_said.exchange(true))
+                out::write(
+                    "(1X,A,ES13.6,A,A,A)",
+                    {"Warning calculate_sg_eigenvalues: 'schroedinger-1band-residual' =", s.residual, " ",
+                     get_control_numeric::real_setting_place("schroedinger-1band-residual"),
+                     " has no part in the single-band solve of 'it_jam', which ends where its values change "
+                     "by less than 1E-10 from one sweep to the next; the residual line above gives the value "
+                     "only. This is not said again."});
             nconv = it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors, it_jam_gap);
         } else if (solver == "chearn") {
             chearn_branch(true, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
@@ -630,7 +667,12 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             auto& H = lapack_mat::lapack_fullm;
             const hamiltonian_memory::matrix_shape shape{banded ? "laband" : "lapack", dim_qc, 0, num_qc,
                                                          "schroedinger-1band-ev-solv", solver};
-            hamiltonian_memory::check_solver_workspace(shape);
+            // The half band width of the matrix, which decides the solve's
+            // path: of the band storage, the sparse matrix or the full one.
+            const int kd = H.allocated() ? (banded ? H.extent(1) - 1
+                                                   : hermitian_window::half_bandwidth(dim_qc, H.data()))
+                                         : sparse_half_bandwidth(id, dim_qc);
+            hamiltonian_memory::check_solver_workspace(shape, kd, solver == "FEASTd" ? num_ev : slots);
             if (!H.allocated()) H = dense_from_sparse(id, dim_qc, banded);
             // The assembly gives H psi = E B psi with B = 1/diag_sgv^2: the
             // banded drivers solve that directly, the full ones the scaled

@@ -2,6 +2,7 @@
 #include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/get_control_numeric.hpp"
@@ -14,12 +15,16 @@
 #include "numerical_library/routines_for_eigensolver/hermitian_window.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -57,7 +62,11 @@ struct driver_result {
     std::vector<double> z_real;
     int columns = 0; // columns of the vector block
     bool full_spectrum = false;
-    double lowest = 0, highest = 0; // ends of the spectrum of a whole solve
+    // A whole-spectrum driver that computed a window only: w(1) and column 1
+    // belong to eigenvalue number first_index.
+    bool window = false;
+    int first_index = 1;
+    double lowest = 0, highest = 0; // ends of the spectrum of a whole or window solve
     lapack_int m = 0;
     lapack_int info = 0;
 
@@ -114,11 +123,16 @@ std::pair<int, int> beside_window(const states_beside& b, int below, int N) {
     return {std::max(il, 1), std::min(iu, N)};
 }
 
-// The states beside an energy that the caller keeps of the whole spectrum,
-// `threshold` in the units of the matrix.
+// Which states of the whole spectrum the caller keeps: the index window
+// il .. iu, or with `beside` the states next to its energy, here `threshold`
+// in the units of the matrix.
 struct wanted_states {
+    int il = 1, iu = 0;
     const states_beside* beside = nullptr;
     double threshold = 0;
+    // The pairs the window will hold (for beside: its count and one more at
+    // each end), which weighs the band solve against the dense reduction.
+    int pairs() const { return beside ? std::max(beside->count, 0) + 2 : std::max(iu - il + 1, 0); }
 };
 
 // The reduction of this thread's solves, real or complex, its storage kept
@@ -134,6 +148,241 @@ void check_shape(const farray<cplx, 2>& H, int rows, int N, std::string_view sol
         out::print({"rows = ", H.extent(1), ", columns = ", H.extent(2), ", N = ", N});
         stop();
     }
+}
+
+// The vector block of a result in T's arithmetic.
+template <class T> std::vector<T>& block_of(driver_result& r) {
+    if constexpr (std::is_same_v<T, cplx>)
+        return r.z_complex;
+    else
+        return r.z_real;
+}
+
+// The wanted states of a standard problem from its reduction t (reduced or
+// banded, reduced already): the values into r.w, the vectors into the
+// columns of the block of T. Returns LAPACK's info.
+template <class T, class Reduction>
+lapack_int window_of(int N, Reduction& t, const wanted_states& want, double abstol, driver_result& r) {
+    int il = want.il, iu = want.iu;
+    if (want.beside) {
+        std::tie(il, iu) = beside_window(*want.beside, t.count_below(want.threshold), N);
+        // The ends of the spectrum, which the listing of a whole solve names.
+        double end = 0;
+        lapack_int info = t.pairs(1, 1, abstol, std::span(&end, 1), nullptr, N);
+        if (info == 0) r.lowest = end;
+        if (info == 0) info = t.pairs(N, N, abstol, std::span(&end, 1), nullptr, N);
+        if (info == 0) r.highest = end;
+        if (info != 0) return info;
+    }
+    r.window = true;
+    r.full_spectrum = false;
+    r.first_index = il;
+    r.columns = std::max(iu - il + 1, 0);
+    r.m = r.columns;
+    std::vector<T>& z = block_of<T>(r);
+    z.assign(at(N) * at(r.columns), T(0));
+    if (r.columns == 0) return 0;
+    return t.pairs(il, iu, abstol, r.w, z.data(), N);
+}
+
+// The tridiagonal matrices of the band solves' reductions, kept for a later
+// solve of the same band (the holes of an 8-band model take the matrix of the
+// electrons at the same k vector): identified by two independent 64-bit
+// hashes of every entry's bits, its order and band width. The store holds at
+// most 8 MB (16 bytes a row each) and drops the oldest beyond it; a new run
+// starts it empty.
+struct band_fingerprint {
+    std::uint64_t a = 0, b = 0;
+    int n = 0, kd = 0;
+    bool complex = false;
+    bool operator==(const band_fingerprint&) const = default;
+};
+
+template <class T> band_fingerprint fingerprint_of(int N, int kd, const T* band) {
+    std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x9e3779b97f4a7c15ULL;
+    const auto mix = [&](double x) {
+        const auto w = std::bit_cast<std::uint64_t>(x);
+        a = (a ^ w) * 0x100000001b3ULL;
+        b = std::rotl(b + w * 0xc2b2ae3d27d4eb4fULL, 31) * 0x9e3779b97f4a7c15ULL;
+    };
+    for (std::size_t k = 0; k < at(kd + 1) * at(N); ++k) {
+        if constexpr (std::is_same_v<T, cplx>) {
+            mix(band[k].real());
+            mix(band[k].imag());
+        } else {
+            mix(band[k]);
+        }
+    }
+    return {a, b, N, kd, std::is_same_v<T, cplx>};
+}
+
+template <class T> struct reduction_store {
+    std::mutex lock;
+    std::deque<std::pair<band_fingerprint, typename hermitian_window::banded<T>::reduction>> kept;
+    std::size_t bytes = 0;
+    static constexpr std::size_t limit = std::size_t{8} << 20;
+
+    static std::size_t size_of(const typename hermitian_window::banded<T>::reduction& r) {
+        return (r.d.size() + r.e.size()) * sizeof(double);
+    }
+    bool take(const band_fingerprint& f, hermitian_window::banded<T>& b, const T* band, int ld) {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (const auto& [key, r] : kept)
+            if (key == f) {
+                b.take(r, band, ld);
+                return true;
+            }
+        return false;
+    }
+    void put(const band_fingerprint& f, typename hermitian_window::banded<T>::reduction&& r) {
+        const std::lock_guard<std::mutex> guard(lock);
+        bytes += size_of(r);
+        kept.emplace_back(f, std::move(r));
+        while (bytes > limit && !kept.empty()) {
+            bytes -= size_of(kept.front().second);
+            kept.pop_front();
+        }
+    }
+    void clear() {
+        const std::lock_guard<std::mutex> guard(lock);
+        kept.clear();
+        bytes = 0;
+    }
+};
+
+template <class T> reduction_store<T>& reductions() {
+    static reduction_store<T> store;
+    return store;
+}
+
+const run_state::registrar registered{[] {
+    reductions<double>().clear();
+    reductions<cplx>().clear();
+}};
+
+// The band solve of the wanted states, where it costs less than the dense
+// reduction: true when it gave them. A band solve that declines (a cluster
+// its inverse iteration does not resolve to orthonormal vectors) leaves the
+// result empty for the dense path. The reduction of a band solved before
+// (bit for bit) is taken from the store: it is the one this call would make.
+template <class T>
+bool band_window(int N, int kd, const T* band, int ld, const wanted_states& want, double abstol,
+                 driver_result& r) {
+    if (!hermitian_window::band_is_cheaper(N, kd, want.pairs())) return false;
+    static thread_local hermitian_window::banded<T> b;
+    const band_fingerprint f = fingerprint_of(N, kd, band);
+    bool reduced = ld == kd + 1 && reductions<T>().take(f, b, band, ld);
+    if (!reduced && b.reduce(N, kd, band, ld) == 0) {
+        reduced = true;
+        if (ld == kd + 1) reductions<T>().put(f, b.kept());
+    }
+    if (reduced && window_of<T>(N, b, want, abstol, r) == 0) return true;
+    r.window = false;
+    r.columns = 0;
+    r.m = 0;
+    block_of<T>(r).clear();
+    std::fill(r.w.begin(), r.w.end(), 0.0);
+    return false;
+}
+
+// The window of a dense standard problem, T real or complex, whose entries
+// a(i, j) (i <= j, the upper triangle; S the column-major N x N storage,
+// real or complex) `entry` converts: on its band where that is narrow,
+// else through the dense reduction of a copy of the whole matrix.
+template <class T, class S>
+lapack_int standard_window(int N, std::span<const S> a, const wanted_states& want, double abstol,
+                           driver_result& r) {
+    const auto entry = [&](int i, int j) -> T {
+        if constexpr (std::is_same_v<T, S>)
+            return at1(a, i + N * (j - 1));
+        else
+            return at1(a, i + N * (j - 1)).real();
+    };
+    const int kd = hermitian_window::half_bandwidth(N, a.data());
+    if (kd + 1 < N && hermitian_window::band_is_cheaper(N, kd, want.pairs())) {
+        std::vector<T> band(at(kd + 1) * at(N), T(0));
+        for (int j = 1; j <= N; ++j)
+            for (int i = std::max(1, j - kd); i <= j; ++i)
+                at1(band, kd + 1 + i - j + (kd + 1) * (j - 1)) = entry(i, j);
+        if (band_window<T>(N, kd, band.data(), kd + 1, want, abstol, r)) return 0;
+    }
+    auto& t = thread_reduction<T>();
+    t.matrix().resize(at(N) * at(N));
+    for (int j = 1; j <= N; ++j)
+        for (int i = 1; i <= N; ++i)
+            at1(t.matrix(), i + N * (j - 1)) = entry(i, j);
+    const lapack_int info = t.reduce(N);
+    return info != 0 ? info : window_of<T>(N, t, want, abstol, r);
+}
+
+// Whether every entry is real.
+bool all_real(std::span<const cplx> a) {
+    return std::all_of(a.begin(), a.end(), [](const cplx& v) { return v.imag() == 0.0; });
+}
+
+// The window solve of a dense Hermitian matrix, in real arithmetic when it
+// is real.
+lapack_int dense_window(int N, std::span<const cplx> a, const wanted_states& want, double abstol,
+                        driver_result& r) {
+    if (all_real(a)) return standard_window<double, cplx>(N, a, want, abstol, r);
+    return standard_window<cplx, cplx>(N, a, want, abstol, r);
+}
+
+// The banded problem H x = E B x (upper band storage, KA + 1 rows, B =
+// diag(b) positive) as the standard problem of B^(-1/2) H B^(-1/2), of the
+// same band; its unit eigenvectors y give x = B^(-1/2) y, normalised with B
+// as the banded driver's are. On the band where that costs less, else
+// through the dense reduction.
+template <class T>
+lapack_int scaled_band_window(const farray<cplx, 2>& band, int ka, int N, std::span<const double> b,
+                              const wanted_states& want, double abstol, driver_result& r) {
+    const auto scaled = [&](int i, int j) -> T {
+        const cplx v = band(ka + 1 + i - j, j) / std::sqrt(at1(b, i) * at1(b, j));
+        if constexpr (std::is_same_v<T, cplx>)
+            return v;
+        else
+            return v.real();
+    };
+    lapack_int info = 0;
+    std::vector<T> s(at(ka + 1) * at(N), T(0));
+    for (int j = 1; j <= N; ++j)
+        for (int i = std::max(1, j - ka); i <= j; ++i)
+            at1(s, ka + 1 + i - j + (ka + 1) * (j - 1)) = scaled(i, j);
+    if (!band_window<T>(N, ka, s.data(), ka + 1, want, abstol, r)) {
+        auto& t = thread_reduction<T>();
+        std::vector<T>& a = t.matrix();
+        a.assign(at(N) * at(N), T(0));
+        for (int j = 1; j <= N; ++j)
+            for (int i = std::max(1, j - ka); i <= j; ++i)
+                at1(a, i + N * (j - 1)) = at1(s, ka + 1 + i - j + (ka + 1) * (j - 1));
+        info = t.reduce(N);
+        if (info == 0) info = window_of<T>(N, t, want, abstol, r);
+    }
+    std::vector<T>& z = block_of<T>(r);
+    for (int j = 1; j <= r.columns; ++j)
+        for (int i = 1; i <= N; ++i)
+            at1(z, i + N * (j - 1)) *= 1 / std::sqrt(at1(b, i));
+    return info;
+}
+
+// The index window il .. iu of "LAPACK-ZHEEVX" on the band of a matrix whose
+// band is narrow: the values and vectors of zheevx's own path (reduction to
+// tridiagonal form, bisection, inverse iteration) in O(N kd^2) per pair.
+// False leaves the window to zheevx.
+bool zheevx_band_window(int N, std::span<const cplx> a, int il, int iu, double abstol, driver_result& r) {
+    const int kd = hermitian_window::half_bandwidth(N, a.data());
+    if (kd + 1 >= N) return false;
+    std::vector<cplx> band(at(kd + 1) * at(N), cplx(0));
+    for (int j = 1; j <= N; ++j)
+        for (int i = std::max(1, j - kd); i <= j; ++i)
+            at1(band, kd + 1 + i - j + (kd + 1) * (j - 1)) = at1(a, i + N * (j - 1));
+    wanted_states want;
+    want.il = il;
+    want.iu = iu;
+    if (!band_window<cplx>(N, kd, band.data(), kd + 1, want, abstol, r)) return false;
+    // The result as the driver leaves it: the window's pairs from column 1.
+    r.window = false;
+    return true;
 }
 
 } // namespace
@@ -153,6 +402,61 @@ std::string single_band_solver_origin(std::string_view solver) {
     return get_control_numeric::eigenvalue_solver_origin(
         "schroedinger-1band-ev-solv", solver,
         "lapack, LAPACK-ZHEEVX or FEASTd (complex wave functions: the periodic cluster of a superlattice)");
+}
+
+solve_memory solve_memory_of(std::string_view solver_name, int N, int kd, int kept, bool complex) {
+    const double n = std::max(N, 1), elt = complex ? 16.0 : 8.0;
+    const int m = std::clamp(kept, 1, std::max(N, 1));
+    kd = std::clamp(kd, 0, std::max(N - 1, 0));
+    std::string solver(trim(solver_name));
+    if (solver == "lapack") solver = complex ? "LAPACK-ZHEEV" : "LAPACK-DSYEV";
+    if (solver == "laband") solver = "LAPACK-ZHBGV";
+    // A real problem: the real copy that the real drivers work on.
+    solve_memory s{complex ? 0.0 : 8.0 * n * n, complex ? "" : "the real copy of the matrix, "};
+    // The workspace of a reduction or driver (the blocked reduction's query
+    // asks for about 65 columns) and the integer arrays, as values.
+    const double workspace = elt * n * 65 + 8.0 * n * 7 + 4.0 * n * 5;
+    const bool banded = solver == "LAPACK-ZHBGV" || solver == "LAPACK-ZHBGVX";
+    const bool window =
+        solver == "LAPACK-ZHEEVX" ||
+        (m < N && (solver == "LAPACK-ZHEEV" || solver == "LAPACK-DSYEV" || solver == "LAPACK-ZHBGV"));
+    const double vectors = elt * n * m;
+    if (window && kd + 1 < N && hermitian_window::band_is_cheaper(N, kd, m)) {
+        // The band (the given or scaled band, its copy and the one the
+        // reduction overwrites), the factor of A - w I, the vectors.
+        s.bytes += elt * n * (3.0 * (kd + 1) + (3.0 * kd + 1) + 2) + vectors;
+        s.arrays += "the band of half width " + std::to_string(kd) + ", its copies and its factor, " +
+                    std::to_string(m) + " eigenvectors";
+        return s;
+    }
+    if (window) {
+        // The dense reduction (or zheevx's copy) of the whole matrix.
+        s.bytes += elt * n * n + vectors + workspace + (banded ? elt * n * (kd + 1) : 0.0);
+        s.arrays += "the copy of the whole matrix that its reduction overwrites, " + std::to_string(m) +
+                    " eigenvectors and the workspace";
+        return s;
+    }
+    if (solver == "LAPACK-ZHEEV" || solver == "LAPACK-DSTEVD") {
+        s.bytes += elt * n * n + workspace;
+        s.arrays += "the eigenvectors of the whole problem and the workspace";
+    } else if (solver == "LAPACK-DSYEV") {
+        s.bytes += workspace; // the real copy becomes the eigenvectors
+        s.arrays += "the workspace";
+    } else if (solver == "LAPACK-ZHBGV") {
+        s.bytes += 16.0 * n * n + 16.0 * n * (kd + 2) + workspace;
+        s.arrays += "the eigenvectors of the whole problem, the copy of the band and the workspace";
+    } else if (solver == "LAPACK-ZHBGVX") {
+        s.bytes += 16.0 * n * n + vectors + 16.0 * n * (kd + 2) + workspace;
+        s.arrays += "the transformation of the band reduction, " + std::to_string(m) +
+                    " eigenvectors, the copy of the band and the workspace";
+    } else if (solver == "LAPACK-DSYEVX") {
+        s.bytes += vectors + workspace;
+        s.arrays += std::to_string(m) + " eigenvectors and the workspace";
+    } else {
+        s.arrays += "its vectors";
+        s.bytes += vectors;
+    }
+    return s;
 }
 
 void found_states_line(int found) {
@@ -270,6 +574,8 @@ void reset_result(int N, driver_result& r) {
     r.z_real.clear();
     r.columns = 0;
     r.full_spectrum = false;
+    r.window = false;
+    r.first_index = 1;
     r.m = 0;
     r.info = 0;
     r.w.assign(at(N), 0.0);
@@ -514,6 +820,44 @@ void feast_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>
     r.info = info;
 }
 
+// Step 6, the window and band solves of the named drivers, which come first:
+// true when one of them gave the result. They give the driver's levels to
+// rounding and, for each level, the same space of states, in the time of
+// the states the caller keeps (the index window of "LAPACK-ZHEEVX" on a
+// narrow band; the part that a caller of "lapack" or "laband" keeps of the
+// whole spectrum). One that fails is not taken, and the driver named solves
+// as it would without it.
+bool window_solve(const request& q, const farray<cplx, 2>& H, std::span<const double> normV,
+                  const std::vector<double>& hamband_real, const wanted_states& want, driver_result& r) {
+    const int N = q.N;
+    const std::string& solver = q.solver;
+    const bool partial = want.beside != nullptr || q.values < N;
+    if (solver == "LAPACK-ZHEEVX" && q.range == 'I' && q.IL >= 1 && q.IL <= q.IU && q.IU <= N) {
+        check_shape(H, N, N, solver);
+        return zheevx_band_window(N, H.flat(), q.IL, q.IU, q.abstol, r);
+    }
+    if (solver == "LAPACK-ZHEEV" && partial) {
+        check_shape(H, N, N, solver);
+        r.info = dense_window(N, H.flat(), want, q.abstol, r);
+    } else if (solver == "LAPACK-DSYEV" && partial) {
+        check_shape(H, N, N, solver);
+        r.info = standard_window<double, double>(N, hamband_real, want, q.abstol, r);
+    } else if (solver == "LAPACK-ZHBGV" && partial && static_cast<int>(normV.size()) >= N &&
+               std::all_of(normV.begin(), normV.begin() + N, [](double b) { return b > 0; })) {
+        const int ka = H.extent(1) - 1;
+        check_shape(H, ka + 1, N, solver);
+        r.info = all_real(H.flat()) ? scaled_band_window<double>(H, ka, N, normV, want, q.abstol, r)
+                                    : scaled_band_window<cplx>(H, ka, N, normV, want, q.abstol, r);
+    } else {
+        return false;
+    }
+    if (r.info == 0) return true;
+    out::print({" Warning GetEigenvectorsStandard: the window solve failed (info = ",
+                static_cast<int>(r.info), "); ", solver, " solves instead."});
+    reset_result(N, r);
+    return false;
+}
+
 void driver_solve(const request& q, const farray<cplx, 2>& H, std::span<const double> normV,
                   std::vector<double>& hamband_real, driver_result& r) {
     const std::string& solver = q.solver;
@@ -539,31 +883,34 @@ void copy_out(const request& q, const wanted_states& want, driver_result& r, std
               farray<cplx, 2>& eigenvectorsM) {
     const int N = q.N, values = q.values, IL = q.IL;
     const int out_columns = eigenvectorsM.extent(2);
-    const bool whole_driver = r.full_spectrum;
+    const bool whole_driver = r.full_spectrum || r.window;
     if (whole_driver && want.beside && r.info == 0) {
         // The states beside the energy, as a window from eigenvalue il on.
-        const auto below =
-            std::count_if(r.w.begin(), r.w.begin() + N, [&](double e) { return e < want.threshold; });
-        const auto [il, iu] = beside_window(*want.beside, static_cast<int>(below), N);
-        r.lowest = at1(r.w, 1);
-        r.highest = at1(r.w, N);
+        int il = r.first_index, iu = r.first_index + r.columns - 1;
+        if (r.full_spectrum) {
+            const auto below =
+                std::count_if(r.w.begin(), r.w.begin() + N, [&](double e) { return e < want.threshold; });
+            std::tie(il, iu) = beside_window(*want.beside, static_cast<int>(below), N);
+            r.lowest = at1(r.w, 1);
+            r.highest = at1(r.w, N);
+        }
         const int m = std::max(iu - il + 1, 0);
         for (int j = 1; j <= std::min(m, values); ++j)
-            at1(eigenvaluesV, j) = at1(r.w, il - 1 + j);
+            at1(eigenvaluesV, j) = at1(r.w, il - r.first_index + j);
         for (int j = 1; j <= std::min(m, out_columns); ++j)
             for (int i = 1; i <= N; ++i)
-                eigenvectorsM(i, j) = r.vector(N, i, il - 1 + j);
+                eigenvectorsM(i, j) = r.vector(N, i, il - r.first_index + j);
         r.m = m;
     } else if (whole_driver) {
         r.m = N;
         const int first = values == N ? 1 : IL;
         const int count = values == N ? N : std::min({q.num_ev_eff, values, N - IL + 1});
         for (int j = 1; j <= count; ++j)
-            at1(eigenvaluesV, j) = at1(r.w, first + j - 1);
+            at1(eigenvaluesV, j) = at1(r.w, first + j - r.first_index);
         const int vectors = values == N ? std::min(out_columns, N) : std::min(count, out_columns);
         for (int j = 1; j <= vectors; ++j)
             for (int i = 1; i <= N; ++i)
-                eigenvectorsM(i, j) = r.vector(N, i, first + j - 1);
+                eigenvectorsM(i, j) = r.vector(N, i, first + j - r.first_index);
     } else {
         const int found = std::clamp(static_cast<int>(r.m), 0, N);
         for (int j = 1; j <= std::min(values, N); ++j)
@@ -589,7 +936,7 @@ void check_and_report(const request& q, const states_beside* beside, const drive
         out::print({"Stopped after diagonalization of matrix."});
         stop();
     }
-    const bool beside_window_returned = r.full_spectrum && beside;
+    const bool beside_window_returned = (r.full_spectrum || r.window) && beside;
     if (q.interval != "energy" && num_ev_found < q.num_ev_eff && !beside_window_returned) {
         out::write("(A)", {" Error GetEigenvectorsStandard: Too many eigenvalues requested!"});
         out::write("(A,I5,A,I5)", {"  no. of eigenvalues requested >  no. of eigenvalues found: ",
@@ -671,7 +1018,10 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     wanted_states want;
     want.beside = beside;
     if (beside) want.threshold = beside->energy + q.shift;
-    driver_solve(q, HamiltonianMatrixM, normV, hamband_real, r);
+    want.il = q.values == N ? 1 : q.IL;
+    want.iu = q.values == N ? N : q.IL + std::min({q.num_ev_eff, q.values, N - q.IL + 1}) - 1;
+    if (!window_solve(q, HamiltonianMatrixM, normV, hamband_real, want, r))
+        driver_solve(q, HamiltonianMatrixM, normV, hamband_real, r);
 
     copy_out(q, want, r, eigenvaluesV, eigenvectorsM);
     num_ev_found = static_cast<int>(r.m);

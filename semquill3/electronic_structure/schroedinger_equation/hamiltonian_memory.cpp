@@ -4,9 +4,11 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/get_control_numeric.hpp"
+#include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -27,12 +29,6 @@ double bytes_with(const matrix_shape& m, long long band_width) {
 // Rows x rows complex values.
 double square_bytes(long long rows) {
     return 16.0 * static_cast<double>(rows) * static_cast<double>(rows);
-}
-
-// Rows x rows real values: the least that any of the dense and banded
-// solves forms (the scaled dense copy of a real banded problem).
-double least_workspace_bytes(long long rows) {
-    return 8.0 * static_cast<double>(rows) * static_cast<double>(rows);
 }
 
 std::string head_line(const matrix_shape& m) {
@@ -105,11 +101,16 @@ void allocate_or_stop(const matrix_shape& m, bool held, std::string_view allocat
     }
 }
 
-void check_solver_workspace(const matrix_shape& m) {
-    check_iterative_workspace(m,
-                              "the eigenvectors or the transformation that the solver '" + m.solver +
-                                  "' forms, at least 8 bytes x rows^2",
-                              least_workspace_bytes);
+void check_solver_workspace(const matrix_shape& m, int kd, int kept) {
+    // In the search for the largest count of rows that fits, the band width
+    // and the states kept stay (rows added along the slowest axis).
+    const auto solve_of = [&](long long rows) {
+        const int r = static_cast<int>(std::clamp<long long>(rows, 1, 2147483647));
+        return mod_sg_1d::solve_memory_of(m.solver, r, std::min(kd, r - 1), std::min(kept, r), true);
+    };
+    check_iterative_workspace(
+        m, "what the solver '" + m.solver + "' allocates beside the matrix: " + solve_of(m.rows).arrays,
+        [&](long long rows) { return solve_of(rows).bytes; });
 }
 
 void check_iterative_workspace(const matrix_shape& m, std::string_view arrays,

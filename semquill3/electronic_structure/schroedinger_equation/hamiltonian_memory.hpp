@@ -46,14 +46,16 @@ void place_matrix(const matrix_shape& m, bool measured);
 void allocate_or_stop(const matrix_shape& m, bool held, std::string_view allocation_stop,
                       const std::function<void()>& allocate);
 
-// The dense and banded drivers form the eigenvectors of the whole problem,
-// a dense copy of the scaled problem or the transformation of the band
-// reduction beside the Hamiltonian: rows x rows complex values, or real
-// ones for the dense copy of a real problem. A problem whose least of these
-// the run cannot hold stops before the solve, with a line that says so and
-// those of place_matrix; one whose solve fails to allocate stops with
+// The dense and banded drivers allocate beside the Hamiltonian what their
+// path needs (mod_sg_1d::solve_memory_of): for a matrix of half band width
+// kd of which `kept` states are kept, the band, its factor and the kept
+// vectors of a band solve, the dense copy that a reduction or the driver
+// overwrites, the eigenvectors of the whole problem or the transformation
+// of the band reduction, and the workspace. A problem whose solve the run
+// cannot hold stops before the solve, with a line that says so and those of
+// place_matrix; one whose solve fails to allocate stops with
 // solver_workspace_failed, which names the same.
-void check_solver_workspace(const matrix_shape& m);
+void check_solver_workspace(const matrix_shape& m, int kd, int kept);
 [[noreturn]] void solver_workspace_failed(const matrix_shape& m);
 // Its lines, for a solver that stops itself after them.
 void solver_workspace_failed_lines(const matrix_shape& m);

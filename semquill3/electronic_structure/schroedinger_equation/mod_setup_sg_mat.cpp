@@ -209,6 +209,15 @@ void periodic_finite_differences(int num_qc, int d) {
 
 } // namespace
 
+double arnoldi_shift() {
+    const int dim = module_common_masks::domain_dimension;
+    if (!control_numeric::boxintegrationl ||
+        getcontrols::get1bandeigenvaluesolver(dim).substr(0, 6) != "arpack")
+        return 0.0;
+    return dim == 1 ? control_numeric::disturb_arnoldi1d
+                    : (dim == 3 ? control_numeric::disturb_arnoldi3d : control_numeric::disturb_arnoldi2d);
+}
+
 void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_view chargeC,
                      std::span<const double> phiV, double k1, double k2, double k3,
                      std::span<const std::string> boundaryCV, std::string_view matrix_formC, bool printl,
@@ -255,11 +264,7 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
                 std::string_view(boundaryCV[static_cast<std::size_t>(d)]).substr(0, 3);
         box_int_routines::setperiodiclength_global(num_qc, kinds, false);
     }
-    const double shift = box && getcontrols::get1bandeigenvaluesolver(dim).substr(0, 6) == "arpack"
-                             ? (dim == 1 ? control_numeric::disturb_arnoldi1d
-                                         : (dim == 3 ? control_numeric::disturb_arnoldi3d
-                                                     : control_numeric::disturb_arnoldi2d))
-                             : 0.0;
+    const double shift = arnoldi_shift();
     // The Bloch vector in the order of the grid axes, in one dimension as
     // in two and three: the driver hands a superlattice K of a 1D cluster
     // in k1, along its grid axis x, and the stencils' first component acts

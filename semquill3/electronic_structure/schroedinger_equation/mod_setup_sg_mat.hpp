@@ -24,6 +24,13 @@ void reset();
 
 namespace sq3::mod_setup_sg_mat {
 
+// The Arnoldi shift (eV) that setup_sg_matrix adds to the diagonal of every
+// point under box integration when the single-band solver of the dimension
+// is "arpack"; 0 otherwise. On the scaled operator D A D it is
+// shift D_i^2 on diagonal i: every level of that operator lies higher by
+// the share of it that its state carries, which the solve's caller takes off.
+double arnoldi_shift();
+
 void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_view chargeC,
                      std::span<const double> phiV, double k1, double k2, double k3,
                      std::span<const std::string> boundaryCV, std::string_view matrix_formC, bool printl,

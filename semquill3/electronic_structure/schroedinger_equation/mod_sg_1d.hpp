@@ -25,15 +25,27 @@
 #include <complex>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace sq3::mod_sg_1d {
 
 //
-// The drivers of the whole spectrum ("lapack", "laband") solve the whole
-// problem they are given, whatever part of it the caller keeps: the states
-// kept inside a degenerate level are the driver's own, which the per-state
-// outputs write.
+// The drivers of the whole spectrum ("lapack", "laband") compute only the
+// states the caller keeps: with fewer value slots than N the window of
+// num_ev states, with `beside` the states next to a separation energy (see
+// there); the index window of "LAPACK-ZHEEVX" likewise. Where the band of
+// the matrix (the banded one scaled by B^(-1/2)) is narrow enough that its
+// solve costs less, the band is reduced to tridiagonal form and each pair
+// found by inverse iteration on the band; otherwise the dense standard
+// problem is reduced once and only the pairs of the window are formed, in
+// real arithmetic when every entry is real. The eigenvalues are those of
+// the driver named within rounding, and each level comes with the same
+// space of states: a nondegenerate state is the driver's up to its phase,
+// the states of a degenerate level (a Kramers pair) are an orthonormal
+// basis of its space, which need not be the basis the driver gives (that
+// basis changes with the BLAS kernel too). What a run writes per level,
+// sums over the level's copies, is the driver's.
 
 // The states a caller keeps of a whole-spectrum solve when it reads them
 // from one side of a separation energy: the `count` lowest eigenvalues at or
@@ -83,6 +95,22 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                              const feast_controls& controls = {cutoff_controls,
                                                                "'schroedinger-1band-ev-solv' / "
                                                                "'schroedinger-kp-ev-solv'"});
+
+// What geteigenvectorsstandard allocates for a solve beside the matrix it is
+// given, for the memory checks before a dense or banded solve: its bytes
+// and what they are, for `solver` as the input names it ("lapack",
+// "laband", "LAPACK-ZHEEVX", ...), an order-N problem of half bandwidth kd
+// (N - 1 for a matrix that fills), `kept` states kept (N: all of them; an
+// index window, or the states beside an energy and one more at each end)
+// and complex (else real) entries. The path it takes decides: the band and
+// its factor and the kept vectors of a band solve; the copy that the dense
+// reduction or the driver overwrites, the vectors and the workspace; a real
+// problem's real copy. FEASTd's own arrays are not counted.
+struct solve_memory {
+    double bytes = 0;
+    std::string arrays;
+};
+solve_memory solve_memory_of(std::string_view solver, int N, int kd, int kept, bool complex);
 
 // After a solve that found fewer states than asked for: the line that gives
 // the counts it serves, 1 .. found.

@@ -47,6 +47,11 @@ kp_cartoixa check_kp_parameters_cartoixa(double gamma1, double gamma2);
 // parameter directory, or its sub-directory of outer sweep step `step`.
 void setup_kp_parameters(std::optional<int> step = std::nullopt);
 
+// Whether a set of the 8-band parameters of cluster num_qc has a negative
+// S (S1 or S2 in wurtzite): its envelope equations then admit spurious
+// solutions in the gap (setup_kp_parameters warns of them).
+bool admits_spurious_solutions(int num_qc);
+
 // The 21 values of a set laid out as stored, the rest 0.
 using kp_work_vector = std::array<double, 21>;
 // The set of kind kind_kpc ("6x6_zb", "8x8_zb", "6x6_wz", "8x8_wz") of

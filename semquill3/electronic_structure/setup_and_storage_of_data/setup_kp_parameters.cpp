@@ -1,6 +1,7 @@
 // The k.p parameter sets of the material points of every k.p quantum cluster.
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -165,6 +166,19 @@ void setup_kp_parameters(std::optional<int> step) {
         if (report) report->close();
         spurious.report(q);
     }
+}
+
+bool admits_spurious_solutions(int num_qc) {
+    const auto& store = kp_parameters::kp_parametersv;
+    if (!store.allocated() || num_qc < 1 || num_qc > store.extent(1)) return false;
+    const auto& c = store(num_qc);
+    const bool zb = c.kind_kpc == "8x8_zb";
+    if (!zb && c.kind_kpc != "8x8_wz") return false;
+    for (int n = 1; n <= c.number_of_sets; ++n) {
+        const auto set = c.set(n);
+        if (zb ? at1(set, 9) < 0 : std::min(at1(set, 15), at1(set, 16)) < 0) return true;
+    }
+    return false;
 }
 
 kp_work_vector get_kp_paramsformatpoint(std::string_view kind, int i,

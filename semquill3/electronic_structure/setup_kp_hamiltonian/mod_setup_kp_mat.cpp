@@ -10,7 +10,9 @@
 #include "control_routines/getcontrols.hpp"
 #include "discretization/box_int_routines.hpp"
 #include "electronic_structure/schroedinger_equation/hamiltonian_memory.hpp"
+#include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -351,29 +353,61 @@ void write_dense_matrix_dump(const std::string& stem, std::string_view form, con
     }
 }
 
-void check_dense_kp_memory(int num_qc, int points, int bands, int solve_copies, std::string_view arrays) {
+void check_dense_kp_memory(int num_qc, int points, int bands, int solve_copies, std::string_view arrays,
+                           const dense_kp_solve* solve) {
     namespace mm = memorymanagement;
-    const auto copies_of = [bands](double copies) {
-        return [bands, copies](long long m) {
-            const double rows = static_cast<double>(bands) * static_cast<double>(m);
-            return copies * 16.0 * rows * rows;
-        };
+    // The states kept: the index window of LAPACK-ZHEEVX holds one more,
+    // the states beside E_separate of "lapack" one more at each end.
+    const int kept = solve ? solve->states + (trimmed(solve->solver) == "LAPACK-ZHEEVX" ? 1 : 2) : 0;
+    const auto rows_of = [bands](long long p) { return static_cast<double>(bands) * static_cast<double>(p); };
+    const auto bytes_of = [&](long long p) {
+        const double rows = rows_of(p);
+        double bytes = solve_copies * 16.0 * rows * rows;
+        if (solve) {
+            const int N = static_cast<int>(std::min(rows, 2147483647.0));
+            // The caller's vectors of the kept states, and the driver's own arrays.
+            bytes += 16.0 * rows * kept + mod_sg_1d::solve_memory_of(solve->solver, N,
+                                                                     solve->narrow ? 2 * bands - 1 : N - 1,
+                                                                     kept, true)
+                                              .bytes;
+        }
+        return bytes;
     };
-    const auto one = copies_of(1.0);
-    if (mm::can_hold(one(points))) return;
+    if (mm::can_hold(bytes_of(points))) return;
     out::print({"Error Setup_kp_Matrix: the dense k.p Hamiltonian does not fit in the memory of this run."});
     const std::string b = std::to_string(bands);
     const std::string more = solve_copies > 1 ? " (the dense solve makes " +
                                                     std::to_string(solve_copies - 1) + " more of that size)"
                                               : "";
+    std::string what = std::string(arrays) + ", 16 bytes x (" + b + " x points)^2" + more;
+    if (solve) {
+        const int N = static_cast<int>(std::min(rows_of(points), 2147483647.0));
+        what +=
+            ", and the solve by '" + std::string(trimmed(solve->solver)) + "' holds the caller's copy of " +
+            std::to_string(kept) + " states and, in the driver, " +
+            mod_sg_1d::solve_memory_of(solve->solver, N, solve->narrow ? 2 * bands - 1 : N - 1, kept, true)
+                .arrays;
+    }
     mm::too_large_lines("the number of grid points of quantum cluster " + std::to_string(num_qc), points,
-                        std::string(arrays) + ", 16 bytes x (" + b + " x points)^2" + more, one(points),
-                        mm::largest_held(points, copies_of(solve_copies)));
+                        what, bytes_of(points), mm::largest_held(points, bytes_of));
     // The points of the cluster come from the nodes of the grid specification.
     static constexpr const char* nodes[] = {"x-nodes", "y-nodes", "z-nodes"};
     for (int d = 1; d <= module_common_masks::domain_dimension; ++d)
         block_entries::place_grid_nodes(at1(nodes, d));
     stop();
+}
+
+farray<cplx, 2>& dense_solve_copy() {
+    static thread_local farray<cplx, 2> copy;
+    return copy;
+}
+
+int kp_states_of_cluster(int num_qc) {
+    int states = 0;
+    for (const auto& carrier : quantum_solutions::kpchargev)
+        if (num_qc >= 1 && num_qc <= static_cast<int>(carrier.qcv.size()))
+            states = std::max(states, at1(carrier.qcv, num_qc).num_max_ev);
+    return states;
 }
 
 void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
@@ -450,10 +484,18 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
         stop("Error Setup_kp_Matrix: matrix_formC is ill-defined.");
     }
     // The dense matrix; one that already has its size is refilled in place.
-    if (a.form == "lapack" && !(matrixM.allocated() && matrixM.extent(1) == n && matrixM.extent(2) == n))
-        check_dense_kp_memory(num_qc, a.npoints, a.t.N,
-                              trimmed(getcontrols::getkpeigenvaluesolver(dim)) == "FEASTd" ? 3 : 2,
-                              "the dense k.p Hamiltonian");
+    if (a.form == "lapack" && !(matrixM.allocated() && matrixM.extent(1) == n && matrixM.extent(2) == n)) {
+        const std::string solver(trimmed(getcontrols::getkpeigenvaluesolver(dim)));
+        const dense_kp_solve solve{solver, kp_states_of_cluster(num_qc), dim == 1 && !a.periodic1};
+        // After an earlier solve of this size on this thread, its scaled copy,
+        // vectors and the driver's arrays are held and refilled: only the
+        // matrix is new.
+        const farray<cplx, 2>& held = dense_solve_copy();
+        const bool solve_held = held.allocated() && held.extent(1) == n && held.extent(2) == n;
+        check_dense_kp_memory(num_qc, a.npoints, a.t.N, (solver == "FEASTd" ? 3 : 2) - (solve_held ? 1 : 0),
+                              "the dense k.p Hamiltonian",
+                              solver == "FEASTd" || solve_held ? nullptr : &solve);
+    }
     if (printl)
         out::write("(A,I1,A,I1,A,A)",
                    {" Setup ", a.t.N, "x", a.t.N, " Schroedinger matrix", ": (counting elements...)"});

@@ -81,11 +81,27 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
                      const kp_job& job = {});
 
 // Before a dense k.p matrix of (bands x points)^2 complex values is made
-// (`arrays` naming it): when it does not fit beside what the run holds, the
-// run stops naming the points of quantum cluster num_qc, the largest count
-// whose `solve_copies` matrices of that size (this one and those the solve
-// still makes) fit, and the nodes of the grid that give the points.
-void check_dense_kp_memory(int num_qc, int points, int bands, int solve_copies, std::string_view arrays);
+// (`arrays` naming it): when the solve does not fit beside what the run
+// holds, the run stops naming the points of quantum cluster num_qc, the
+// largest count whose solve fits, and the nodes of the grid that give the
+// points. The solve is `solve_copies` matrices of that size (this one and
+// those the solve still makes) and, with `solve` given, what the named
+// driver allocates beside them for the states it keeps.
+struct dense_kp_solve {
+    std::string_view solver; // as the input names it: "lapack", "LAPACK-ZHEEVX"
+    int states = 0;          // the states of the carrier the solve keeps
+    bool narrow = false;     // a one-dimensional cluster without a periodic axis: half band width 2 bands - 1
+};
+void check_dense_kp_memory(int num_qc, int points, int bands, int solve_copies, std::string_view arrays,
+                           const dense_kp_solve* solve = nullptr);
+// The states that the solves of cluster num_qc keep: the largest count of
+// its carriers' k.p states, 0 where it has none.
+int kp_states_of_cluster(int num_qc);
+// The dense solve's scaled copy of the Hamiltonian on this thread: its
+// storage stays from one solve to the next (allocate refills it in place),
+// so the solves of a k grid map no fresh pages, and a copy of the size of
+// the next solve is held already.
+farray<std::complex<double>, 2>& dense_solve_copy();
 
 // The boundary words of an assembly: "dir" and "neu" pass, "per" passes
 // with a warning when warn_periodic, any other word prints the direction

@@ -10,6 +10,7 @@
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
+#include "common/output.hpp"
 
 #include <array>
 #include <initializer_list>
@@ -225,6 +226,25 @@ void read_alloy_info() {
             at1(needs, info.material_number) = need;
         }
         if (!last_present) missing_database_entry("material-model-number");
+    }
+
+    // A material whose model takes no alloy content (a binary) has no use for
+    // the alloy function its "$material" entry names: said once for each.
+    for (const auto& info : materials) {
+        if (at1(needs, info.material_number) || trimmed(info.alloy_function).empty()) continue;
+        for (entries e("$material"); e.next();) {
+            int m = 0;
+            std::string function;
+            if (!e.get("material-number", m) || m != info.material_number ||
+                !e.get("alloy-function", function))
+                continue;
+            out::print({"Warning read_alloy_info: material " + std::to_string(m) + " '" +
+                        trimmed(info.material_name) + "' of material-model " + trimmed(info.material_model) +
+                        " takes no alloy content: its alloy-function = " + trimmed(function) +
+                        " plays no part in the run."});
+            block_entries::place_lines(e, block_entries::labels::compact);
+            break;
+        }
     }
 
     // Every material that needs a profile has an entry that names the kind

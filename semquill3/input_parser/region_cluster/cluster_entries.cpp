@@ -82,6 +82,8 @@ void assign_regions(const assignment_words& words, const std::vector<int>& regio
                     std::vector<int>& region_to_cluster) {
     const int regions = static_cast<int>(region_numbers.size());
     region_to_cluster.assign(region_numbers.size(), 0);
+    // The line of the entry that gave each region its cluster.
+    std::vector<int> owner_line(region_numbers.size(), 0);
     auto close = [&]() {
         if (words.place_lines) words.place_lines();
         out::print({dashes60});
@@ -109,6 +111,7 @@ void assign_regions(const assignment_words& words, const std::vector<int>& regio
             int& owner = at1(region_to_cluster, r);
             if (owner == 0) {
                 owner = c;
+                at1(owner_line, r) = line;
             } else if (owner == c) {
                 out::line("");
                 out::print({dashes60});
@@ -126,6 +129,14 @@ void assign_regions(const assignment_words& words, const std::vector<int>& regio
                 out::print({input_parser::cat("and (?) to ", words.cluster_label), c});
                 out::print({"Clean up your brain - drink a coffee - correct input file"});
                 close();
+                // Both entries that list the region.
+                for (const auto& [cluster, at] : {std::pair{owner, at1(owner_line, r)}, std::pair{c, line}}) {
+                    out::write("(A,I0,A,A,I0,A)",
+                               {" Region ", r, " is listed by ",
+                                std::string(words.keyword) + " cluster-number = ", cluster, ":"});
+                    block_entries::place_lines(at, words.keyword, "region-numbers",
+                                               block_entries::labels::compact);
+                }
                 stop();
             }
         }

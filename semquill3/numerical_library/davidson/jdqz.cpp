@@ -2,8 +2,9 @@
 // per step, the generalised Schur form of the projected pencil, selection of
 // the Schur pair nearest the target, deflation of converged pairs into Q and
 // Z, restarts at jmax, and the final eigenvectors from the small pencil
-// Z^H (A, B) Q. The correction equation is shifted by the target until the
-// selected pair's residual is small, then by the pair. The small matrices
+// Z^H (A, B) Q. The correction equation is shifted by the selected pair from
+// the first step, or on request by the sort target until the pair's residual
+// is small (see jdqz.hpp). The small matrices
 // are sized from jmax and kmax, so no limit on them applies; a seed fixed
 // per call makes every run reproducible.
 #include "numerical_library/davidson/jdqz.hpp"
@@ -72,7 +73,7 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
                std::span<cplx> eivec, bool wanted, int n, cplx target, double eps, int& kmax, int jmax,
                int jmin, int method, int m, int l, int mxmv, int maxstep, double lock, int order,
                int testspace, std::span<cplx> zwork, int lwork, std::array<int, 4> start,
-               std::span<const cplx> first) {
+               std::span<const cplx> first, correction shift) {
     if (kmax > jmax) error("jdqz: kmax greater than jmax");
     if (jmax > std::max(3 * kmax, 20)) error("jdqz: jmax greater than MAX(3*kmax,20)");
     if (method != 1 && method != 2) error("jdqz: illegal choice for solution method");
@@ -111,7 +112,8 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
     cplx ta = sa, tb = sb, zalpha = sa, zbeta = sb;
     double deps = 1;
     // Scaled residual of the pair selected last, and the value below which
-    // the correction equation takes that pair instead of the sort target.
+    // the correction equation of correction::target_until_near takes that
+    // pair instead of the sort target.
     double selected_residual = 1;
     constexpr double shift_switch = 1e-2;
     bool ok = true;
@@ -148,12 +150,13 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
         } else {
             deps = std::pow(2.0, -solvestep);
             const projector p{k + 1, Q(1), KZ(1), invqkz.data(), invqkz.ld, ipiv.data(), f.data()};
-            // While the selected pair is still far from an eigenpair, the
-            // correction equation is shifted by the sort target: shifted by
-            // the pair itself it pulls the search space towards whatever
-            // value the first steps happened to select, and a target inside
-            // a gap then gathers the eigenvalues of one side only.
-            const bool near = selected_residual < shift_switch;
+            // The correction equation of the selected pair; on request, while
+            // that pair is still far from an eigenpair, of the sort target
+            // instead: shifted by the pair itself it pulls the search space
+            // towards whatever value the first steps happened to select, and
+            // a target inside a gap can then gather the eigenvalues of one
+            // side only.
+            const bool near = shift == correction::selected_pair || selected_residual < shift_switch;
             const cplx ca = near ? zalpha : ta, cb = near ? zbeta : tb;
             if (j < jmin) {
                 int budget = 1;

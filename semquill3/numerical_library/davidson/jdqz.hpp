@@ -62,15 +62,21 @@ void jdqz_real(int matrix_id, std::span<cplx> alpha, std::span<cplx> beta, std::
                int lwork);
 // The seed of the random start vectors of `jdqz` and `jdqz_real`.
 inline constexpr std::array<int, 4> start_seed{3, 3, 1966, 29};
+// The shift of the correction equation: the selected pair (zalpha, zbeta)
+// at every step, as `jdqz` and `jdqz_real` take it; or the sort target
+// (ta, tb) while the selected pair's scaled residual is 1e-2 or more, then
+// the pair, which the Jacobi-Davidson driver takes again only after a solve
+// whose check of its levels found a state that the first one missed.
+enum class correction { selected_pair, target_until_near };
 // The solver with explicit operators (the two above bind theirs), the seed
-// of its random start vectors (four integers 0..4095, the last odd) and,
-// when given (n entries), the first search vector in place of the random
-// one.
+// of its random start vectors (four integers 0..4095, the last odd), when
+// given (n entries) the first search vector in place of the random one,
+// and the shift of its correction equation.
 void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::span<cplx> beta,
                std::span<cplx> eivec, bool wanted, int n, cplx target, double eps, int& kmax, int jmax,
                int jmin, int method, int m, int l, int mxmv, int maxstep, double lock, int order,
                int testspace, std::span<cplx> zwork, int lwork, std::array<int, 4> seed = start_seed,
-               std::span<const cplx> first = {});
+               std::span<const cplx> first = {}, correction shift = correction::selected_pair);
 
 // Correction equation M t = -P K^-1 d, M = P K^-1 (b A - a B), t = x,
 // r = d on entry (overwritten). eps: relative tolerance in, reached

@@ -276,6 +276,17 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
     bool failed = false;
     // A later run needs a complement larger than its basis.
     const int ncv = chearn_ncv(nev, n, std::is_same_v<T, cplx>);
+    // The nev values of w from the wanted end outwards (as many as there
+    // are): those of the first pass, against which the listed values tell
+    // whether a later pass changed a state.
+    const auto wanted_end = [&] {
+        const std::size_t count = std::min(w.size(), u(nev));
+        std::vector<double> e(count);
+        for (std::size_t i = 0; i < count; ++i)
+            e[i] = upper ? w[w.size() - 1 - i] : w[i];
+        return e;
+    };
+    std::vector<double> first_values;
     // The values of w on the wanted side of t, beyond margin.
     const auto before_value = [&](double t, double margin) {
         return static_cast<int>(std::count_if(
@@ -303,6 +314,7 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
         failed = pass > 1 && !ended;
         if (locked.count() == before) break;
         rayleigh_ritz(locked, op, d, id, w, x);
+        if (pass == 1) first_values = wanted_end();
         if (!gained) gained = before_value(threshold, margin) > ranked;
         if (!gained) break;
     }
@@ -321,6 +333,12 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
             eigenvectors(r, i) = x[u(k - 1) * u(n) + u(r - 1)];
     }
     out::print({name + ": ", nconv, " of ", nev, " eigenvalues converged"});
+    // A state that the further passes changed: the first place, from the
+    // wanted end, whose value is another than the first pass gave.
+    locked_levels::warn_replaced(
+        name, nev,
+        locked_levels::changed_states(first_values, wanted_end(), take,
+                                      locked_levels::copy_gap(tol, locked_levels::value_scale(w))));
     if (failed) locked_levels::warn_failed(name);
     // The locked vectors beyond the wanted ones hold a copy of the last
     // wanted level when the count cuts it: a run on the complement holds one

@@ -320,6 +320,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         const double loose_tol = std::max(tol, 1e-4);
         const double gap = locked_levels::copy_gap(tol, reach),
                      margin = locked_levels::copy_gap(loose_tol, reach);
+        locked_levels::replacement replaced;
         const locked_levels::completion ended = locked_levels::complete(
             n, nev, values, vectors, gap, margin, score,
             [&](const T* L, int k, bool loose, const T* start, double& value, std::vector<T>& vector) {
@@ -333,7 +334,8 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
                 vector.assign(zz.begin(), zz.begin() + static_cast<std::ptrdiff_t>(u(n)));
                 return locked_levels::run::pair;
             },
-            cut != nullptr);
+            cut != nullptr, &replaced);
+        locked_levels::warn_replaced(F::name, nev, replaced);
         locked_levels::report_end(ended, F::name, nev, cut);
         for (int i = 1; i <= nev; ++i)
             at1(d, i) = at1(values, i);

@@ -3,6 +3,7 @@
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "numerical_library/davidson/jdqz.hpp"
 #include "numerical_library/routines_for_eigensolver/locked_levels.hpp"
@@ -35,6 +36,11 @@ struct locked_operator {
     double c = 0;
 };
 thread_local locked_operator* current_lock = nullptr;
+
+// Whether the run said that a solve was taken again with the correction
+// equation of the sort target.
+bool target_shift_said = false;
+const run_state::registrar registered{[] { target_shift_said = false; }};
 
 void amul_locked(int id, int n, const cplx* x, cplx* y) {
     locked_operator& o = *current_lock;
@@ -150,27 +156,33 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
         out::print({"lwork =", s.lwork});
         stop("Error eigensolver_davidson: Allocation failed for zwork. Suggestion: Reduce jmax and jmin.");
     }
-    for (int j = 1; j <= nev; ++j)
-        for (int i = 1; i <= n; ++i)
-            eivec[sz(i - 1) + sz(n) * sz(j - 1)] =
-                real_variant ? cplx(std::real(eigenvectors(i, j))) : cplx(eigenvectors(i, j));
     int kmax = nev;
     const davidson::binding& ops = real_variant ? davidson::real_binding() : davidson::complex_binding();
     const cplx t = real_variant ? cplx(target.real()) : target;
-    // The matrix is Hermitian and B = I, so its Schur vectors are its
-    // eigenvectors: orthonormal, where the eigenvectors of the projected
-    // pencil of a degenerate level come out nearly parallel.
-    davidson::jdqz_with(ops, id, alpha, beta, eivec, false, n, t, eps, kmax, s.jmax, s.jmin, 2, 30, 2, 100,
-                        maxstep, 1e-9, 0, 2, zwork, s.lwork);
-    out::print({"num_ev_converged", kmax});
-    nconv = kmax;
-    for (int i = 1; i <= nev; ++i)
-        at1(eigenvalues, i) = (at1(alpha, i) / at1(beta, i)).real();
-    if (cut) *cut = false;
-    // Every copy of each level (locked_levels): runs on the complement of
-    // the converged vectors, each from start vectors of its own seed (the
-    // solve's own start vectors hold no component of a copy it missed).
-    if (nconv == nev) {
+    // One solve with the correction equation `shift` and the completion of
+    // its levels: the values into eigenvalues(1 .. nev), the Schur
+    // vectors into eivec, the states that the completion put in place of
+    // listed ones into `replaced`.
+    const auto attempt = [&](davidson::correction shift, locked_levels::replacement& replaced) {
+        for (int j = 1; j <= nev; ++j)
+            for (int i = 1; i <= n; ++i)
+                eivec[sz(i - 1) + sz(n) * sz(j - 1)] =
+                    real_variant ? cplx(std::real(eigenvectors(i, j))) : cplx(eigenvectors(i, j));
+        kmax = nev;
+        // The matrix is Hermitian and B = I, so its Schur vectors are its
+        // eigenvectors: orthonormal, where the eigenvectors of the projected
+        // pencil of a degenerate level come out nearly parallel.
+        davidson::jdqz_with(ops, id, alpha, beta, eivec, false, n, t, eps, kmax, s.jmax, s.jmin, 2, 30, 2,
+                            100, maxstep, 1e-9, 0, 2, zwork, s.lwork, davidson::start_seed, {}, shift);
+        out::print({"num_ev_converged", kmax});
+        nconv = kmax;
+        for (int i = 1; i <= nev; ++i)
+            at1(eigenvalues, i) = (at1(alpha, i) / at1(beta, i)).real();
+        if (cut) *cut = false;
+        // Every copy of each level (locked_levels): runs on the complement of
+        // the converged vectors, each from start vectors of its own seed (the
+        // solve's own start vectors hold no component of a copy it missed).
+        if (nconv != nev) return locked_levels::completion::whole;
         std::vector<double> values(eigenvalues.begin(),
                                    eigenvalues.begin() + static_cast<std::ptrdiff_t>(nev));
         double far = 0;
@@ -187,7 +199,13 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
         const auto score = [&](double v) { return std::abs(v - t.real()); };
         // One run on the complement of the k locked vectors L for its pair
         // nearest `target`, loose or to the full accuracy, from `start` when
-        // given, each run from start vectors of its own seed.
+        // given, each run from start vectors of its own seed. These runs
+        // check the solve: they take the correction equation of the sort
+        // target until their pair is near, which finds the pair nearest the
+        // target on the complement where the selected pair's equation
+        // follows whatever pair its first steps selected (a run on the
+        // complement of ten values above a gap that converges above it
+        // again, the valence top below it unseen).
         const auto look = [&](const cplx* L, int k, double target, bool loose, const cplx* start,
                               double& value, std::vector<cplx>& vector) {
             const search_space sc = search_space_for(1, small_search_space);
@@ -202,7 +220,8 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
             seed[0] = (seed[0] + ++runs) % 4096;
             davidson::jdqz_with(locked, id, a, b, q, false, n, cplx(target), loose ? loose_eps : eps, found,
                                 sc.jmax, sc.jmin, 2, 30, 2, 100, maxstep, 1e-9, 0, 2, w, sc.lwork, seed,
-                                start ? std::span<const cplx>(start, sz(n)) : std::span<const cplx>());
+                                start ? std::span<const cplx>(start, sz(n)) : std::span<const cplx>(),
+                                davidson::correction::target_until_near);
             current_lock = outer;
             if (found < 1) return locked_levels::run::failed;
             value = (a[0] / b[0]).real();
@@ -224,10 +243,49 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
                 },
                 value, vector, look_target);
         };
-        const locked_levels::completion ended =
-            locked_levels::complete(n, nev, values, eivec, gap, margin, score, solve, cut != nullptr);
-        locked_levels::report_end(ended, "eigensolver_davidson", nev, cut);
+        const locked_levels::completion ended = locked_levels::complete(
+            n, nev, values, eivec, gap, margin, score, solve, cut != nullptr, &replaced);
         std::copy(values.begin(), values.end(), eigenvalues.begin());
+        return ended;
+    };
+    // The correction equation of the selected pair first. Where that solve
+    // fails (it ends at its step limit with pairs unconverged), or the check
+    // of the levels finds a state that it missed (a target inside a gap
+    // whose first steps drew the search to one side of it, copies of a level
+    // the search space never held) or one of that check's runs fails, the
+    // solve is taken again with the correction equation of the sort target
+    // until the pair is near, said once in the run.
+    locked_levels::replacement replaced;
+    locked_levels::completion ended = attempt(davidson::correction::selected_pair, replaced);
+    if (nconv < nev || replaced.count > 0 || ended == locked_levels::completion::failed) {
+        if (!target_shift_said) {
+            target_shift_said = true;
+            const std::string again = "the solve is taken again with its correction equation shifted by the "
+                                      "target until the selected pair's residual falls below 1e-2 (said once "
+                                      "in the run).";
+            if (nconv < nev)
+                out::write("(1X,A,I0,A,I0,A,I0,A,A)",
+                           {"Warning eigensolver_davidson: the solve converged ", nconv, " of its ", nev,
+                            " pairs within its ", maxstep, " steps; ", again});
+            else if (replaced.count > 0)
+                out::write(
+                    "(1X,A,ES17.9,A,I0,A,I0,A,ES17.9,A,A)",
+                    {"Warning eigensolver_davidson: the check of the levels found a state of the level at",
+                     replaced.found, " that the solve had missed (in place of state ", replaced.state,
+                     " of the ", nev, ", at", replaced.listed, "); ", again});
+            else
+                out::write("(1X,A,A)",
+                           {"Warning eigensolver_davidson: a run of the check of the levels on the "
+                            "complement of the states found failed, so a state that the solve "
+                            "missed may go unseen; ",
+                            again});
+        }
+        replaced = {};
+        ended = attempt(davidson::correction::target_until_near, replaced);
+    }
+    if (nconv == nev) {
+        locked_levels::warn_replaced("eigensolver_davidson", nev, replaced);
+        locked_levels::report_end(ended, "eigensolver_davidson", nev, cut);
     }
     print_values("Before sorting:", eigenvalues.first(sz(nev)));
     if (!real_variant) out::print({"Sigma:", target});

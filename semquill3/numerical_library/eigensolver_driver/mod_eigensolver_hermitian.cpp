@@ -615,6 +615,44 @@ void report_states_off(std::string_view routine, std::span<const int> states, st
          tolerance, "."});
 }
 
+std::vector<int> states_stalled(int n, int count, const farray<cplx, 2>& states,
+                                std::span<const double> values, std::span<const double> bounds,
+                                std::span<const double> tolerances, std::span<const double> scalev,
+                                const matvec_callback<cplx>& matvec, std::vector<double>& drops) {
+    std::vector<int> stalled;
+    drops.assign(u(count), 0.0);
+    for (int i = 1; i <= count; ++i) {
+        const std::span<const cplx> x(states.data() + u(n) * u(i - 1), u(n));
+        at1(drops, i) = residual_drop(n, scalev, matvec, x, at1(bounds, i));
+        const double distance = std::abs(at1(values, i) - at1(bounds, i)) + fall_understated * at1(drops, i);
+        if (distance > at1(tolerances, i)) stalled.push_back(i);
+    }
+    return stalled;
+}
+
+void report_states_stalled(std::string_view routine, std::span<const int> states,
+                           std::span<const double> values, std::span<const double> drops,
+                           const std::function<double(double)>& energy, std::string_view tolerance) {
+    std::string named;
+    double floor = 0;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const std::string joint = i == 0 ? "" : i + 1 < states.size() ? ", " : " and ";
+        named += joint + out::sformat("(A,I0,A,ES15.8,A)",
+                                      {"state ", states[i], " at ", energy(at1(values, states[i])), " eV"});
+        floor = std::max(floor, at1(drops, states[i]));
+    }
+    out::write("(1X,A,A,A,A,A,ES10.3,A,A,A)",
+               {"Warning ", routine,
+                ": it_jam's states are not eigenpairs to the solve's tolerance with either smoother: ", named,
+                ": the solve continued from them to the tolerance of its run on the rest of the spectrum "
+                "stalled where their continued values still fall by up to ",
+                floor,
+                " eV in the plane of their residuals, the floor it reached: their values may lie twice that "
+                "and their distance from the continued values from the eigenvalues, more than the tolerance. "
+                "The tolerance is ",
+                tolerance, "."});
+}
+
 bool failed(const lowest_result& r) {
     return !r.converged || r.below || (r.next_run && !r.next_converged) ||
            (r.continued && !r.continued_converged);

@@ -186,6 +186,36 @@ void report_states_off(std::string_view routine, std::span<const int> states, st
                        std::span<const double> bounds, bool holes,
                        const std::function<double(double)>& energy, std::string_view tolerance);
 
+// The states (ascending) of a continued solve that the check cannot take
+// as within their tolerance of the eigenvalues where the continued solve
+// stalls (its sweeps change its values by less than its own tolerance while
+// they still lie off): the continued state i of `states` (n x count) still
+// falls by drops(i) in the plane of its residual (residual_drop of its value
+// bounds(i)), and its value lies up to `fall_understated` times that from
+// its eigenvalue, so state i, of value values(i), lies within its
+// tolerance where |values(i) - bounds(i)| + fall_understated drops(i) does
+// not exceed tolerances(i). drops receives the fall of every continued
+// state.
+std::vector<int> states_stalled(int n, int count, const farray<cplx, 2>& states,
+                                std::span<const double> values, std::span<const double> bounds,
+                                std::span<const double> tolerances, std::span<const double> scalev,
+                                const matvec_callback<cplx>& matvec, std::vector<double>& drops);
+// The fall of a state in the plane of its residual understates its
+// distance from its eigenvalue where its error spreads over levels near it:
+// the continued states of 4- and 6-band holes in 1D wells and 2D wires
+// lay 1.0 to 1.7 times their fall from the dense solve's levels.
+inline constexpr double fall_understated = 2;
+
+// The warning on the states of a checked solve whose continued values the
+// continued solve left too far from the eigenvalues to vouch for them
+// (states_stalled): `states` (ascending), the solve's values of the
+// solver's operator, which `energy` turns into eV, and the falls of their
+// continued values (`drops`), the largest of which is the floor the
+// continued solve reached. `tolerance` names the tolerance.
+void report_states_stalled(std::string_view routine, std::span<const int> states,
+                           std::span<const double> values, std::span<const double> drops,
+                           const std::function<double(double)>& energy, std::string_view tolerance);
+
 // How lowest_states continues a solve from its states: where the
 // continued states go, and the magnitude against which the change of a
 // value v from one sweep to the next is measured (the solver's outer test

@@ -47,7 +47,13 @@ void linesearch(std::span<const double> xold, double fold, std::span<const doubl
             check = true;
             return;
         }
-        if (f <= fold + alf * lambda * slope) return;
+        // Sufficient decrease, f <= fold + alf lambda slope, tested on the
+        // change of f: where the decrease it asks for lies below the last
+        // place of fold, the sum rounds to fold, and a trial whose f did
+        // not change at all would pass (a correction along unknowns that F
+        // does not depend on, accepted at lambda 1e-12, repeats one residual
+        // to the iteration limit).
+        if (f - fold <= alf * lambda * slope) return;
         double lambda_t;
         if (lambda == 1.0) {
             lambda_t = -slope / (2.0 * (f - fold - slope));
@@ -149,7 +155,7 @@ status newton(std::span<double> x, bool& check, int& iter, double tolf, double t
             check = false;
             iter = k;
             out::print({"Message newton: residual at the rounding floor of its equations."});
-            return status::converged;
+            return status::converged_at_floor;
         }
         if (check) {
             double test = 0.0;
@@ -169,7 +175,7 @@ status newton(std::span<double> x, bool& check, int& iter, double tolf, double t
                     check = false;
                     out::print({"Message newton: residual at the rounding floor of its equations (the line "
                                 "search stalled there)."});
-                    return status::converged;
+                    return status::converged_at_floor;
                 }
             }
             return status::line_search_stalled;

@@ -26,13 +26,15 @@ using gradient =
 enum class status {
     initial_root,        // the start point already passed the residual test
     converged,           // the residual test passed
+    converged_at_floor,  // every residual element lay within its rounding floor (mod_newton)
     converged_on_step,   // the change of the unknowns fell below its limit
     line_search_stalled, // the line search could not decrease the merit value
     not_converged,       // the iteration limit was reached
 };
 
 inline bool converged(status s) {
-    return s == status::initial_root || s == status::converged || s == status::converged_on_step;
+    return s == status::initial_root || s == status::converged || s == status::converged_at_floor ||
+           s == status::converged_on_step;
 }
 
 // Largest |v_i|; NaN when any element is NaN, so that no residual test passes on it.

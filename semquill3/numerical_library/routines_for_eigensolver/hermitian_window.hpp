@@ -50,7 +50,62 @@ template <class T> class reduced {
     std::vector<double> d_, e_;
 };
 
+// The same windows of a Hermitian (or real symmetric) band matrix of half
+// width kd, in O(n kd^2) per pair where the dense reduction costs O(n^3):
+// the band is reduced to tridiagonal form without forming the
+// transformation (zhbtrd, dsbtrd), bisection gives the eigenvalues of the
+// window (dstebz), and inverse iteration on the band (an LU factorisation of
+// A - w I per value, zgbtrf and zgbtrs or their real twins) gives their
+// vectors, each orthogonalised against the earlier vectors of the window, so
+// that a degenerate level (a Kramers pair) comes as an orthonormal basis of
+// its space. A pair is accepted only when its residual |A z - w z| is small
+// against |A| and the vectors of the window are orthonormal within 1e-12; a
+// positive info otherwise, and the caller then takes the dense path.
+template <class T> class banded {
+  public:
+    // The band of half width kd (0 <= kd < n) in upper band storage: row
+    // kd + 1 + i - j of column j holds entry (i, j), i <= j; ld >= kd + 1
+    // rows per column, the band read from the last kd + 1 of them.
+    int reduce(int n, int kd, const T* band, int ld);
+    // The band of half width kd of the n x n column-major matrix a; its
+    // upper triangle is read, nothing beyond the band.
+    int reduce_dense(int n, int kd, const T* a);
+
+    int order() const { return n_; }
+    int count_below(double x) const;
+    int pairs(int il, int iu, double abstol, std::span<double> w, T* z, int ldz);
+
+    // The tridiagonal matrix of a reduction, so that a later solve of the
+    // same band (bit for bit) takes it in place of reducing the band again:
+    // `take` copies the band as `reduce` does and takes the kept matrix.
+    struct reduction {
+        int n = 0, kd = 0;
+        std::vector<double> d, e;
+    };
+    reduction kept() const { return {n_, kd_, d_, e_}; }
+    void take(const reduction& r, const T* band, int ld);
+
+  private:
+    void copy_band(int n, int kd, const T* band, int ld);
+
+    int n_ = 0, kd_ = 0;
+    std::vector<T> band_, work_; // upper band storage, (kd + 1) x n
+    std::vector<T> lu_;          // band LU storage, (3 kd + 1) x n
+    std::vector<double> d_, e_;
+};
+
+// The half bandwidth of the n x n column-major matrix a: the largest j - i
+// of a nonzero entry (i, j) of its upper triangle.
+template <class T> int half_bandwidth(int n, const T* a);
+
+// Whether the band solve of m pairs of an order-n matrix of half width kd
+// costs less than the dense reduction: the band reduction and one band
+// factorisation per pair, O(n kd^2) each, against O(n^3).
+bool band_is_cheaper(int n, int kd, int m);
+
 extern template class reduced<double>;
 extern template class reduced<std::complex<double>>;
+extern template class banded<double>;
+extern template class banded<std::complex<double>>;
 
 } // namespace sq3::hermitian_window

@@ -2,12 +2,15 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 
 #include <cblas.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <set>
+#include <string>
 
 namespace sq3::locked_levels {
 
@@ -22,6 +25,10 @@ void gemv(bool trans, int n, int k, double alpha, const cplx* A, const cplx* x, 
     const cplx a = alpha, b = beta;
     cblas_zgemv(CblasColMajor, trans ? CblasConjTrans : CblasNoTrans, n, k, &a, A, n, x, 1, &b, y, 1);
 }
+
+// The routines that said a replacement in this run.
+std::set<std::string, std::less<>> replacements_said;
+const run_state::registrar registered{[] { replacements_said.clear(); }};
 
 double norm2(double x) {
     return x * x;
@@ -124,6 +131,31 @@ void warn_bounded(std::string_view routine, int rounds) {
                 rounds,
                 " rounds, each of which found a copy; further copies were not looked for: the states may "
                 "lack copies of a level."});
+}
+
+replacement changed_states(std::span<const double> before, std::span<const double> after, int count,
+                           double gap) {
+    replacement r;
+    const std::size_t compared =
+        std::min({before.size(), after.size(), static_cast<std::size_t>(std::max(count, 0))});
+    for (std::size_t i = 0; i < compared; ++i)
+        if (std::abs(after[i] - before[i]) > gap && r.count++ == 0) {
+            r.state = static_cast<int>(i) + 1;
+            r.listed = before[i];
+            r.found = after[i];
+        }
+    return r;
+}
+
+bool warn_replaced(std::string_view routine, int k, const replacement& r) {
+    if (r.count == 0 || replacements_said.contains(routine)) return false;
+    replacements_said.emplace(routine);
+    out::write("(1X,A,A,A,ES17.9,A,I0,A,I0,A,ES17.9,A)",
+               {"Warning ", routine,
+                ": the search for further copies of the degenerate levels found a state of the level at",
+                r.found, " that the solve had missed; it takes the place of state ", r.state, " of the ", k,
+                ", at", r.listed, " (the values of the solver's operator; said once in the run)."});
+    return true;
 }
 
 void report_end(completion ended, std::string_view routine, int k, bool* cut) {

@@ -181,6 +181,30 @@ constexpr int completion_rounds(int k) {
     return 2 * k;
 }
 
+// The states a completion put found pairs in place of: how many, and the
+// first of them, state k of the k (the one that ranked last), its value
+// and the value that took its place.
+struct replacement {
+    int count = 0;
+    int state = 0;
+    double listed = 0, found = 0;
+};
+
+// The states that later passes of a solve changed: `before` and `after`
+// hold the values of the first pass and the listed ones from the wanted
+// end outwards (the first `count` of each are compared); a state changed
+// where they differ by more than gap. Its count, and the first of them:
+// its place from the wanted end, its value before and after.
+replacement changed_states(std::span<const double> before, std::span<const double> after, int count,
+                           double gap);
+
+// The warning of a solve whose search for further copies put a found pair
+// in place of a listed state: the routine, the state, its value and the
+// level found, as the values of the solver's operator (eV for most, joules
+// for the contact-block reduction, shifted by a box-integration solve).
+// Said once in a run for each routine; returns whether it warned.
+bool warn_replaced(std::string_view routine, int k, const replacement& r);
+
 // What the end of a completion of k pairs tells the solver's caller: with
 // `cut` given, whether the count cuts the last level; the routine's warning
 // when a run failed or the rounds ran out.
@@ -199,10 +223,12 @@ void report_end(completion ended, std::string_view routine, int k, bool* cut);
 // ends inside the pairs of that rank, and which of them it holds is left
 // to the solver. A pair whose vector lies in the span of the k vectors
 // (nothing of it is left after the projection) is none of the
-// complement's: the completion ends there.
+// complement's: the completion ends there. `replaced`, when given, receives
+// the states put in place of listed ones.
 template <class T, class Score, complement_solve<T> Solve>
 completion complete(int n, int k, std::vector<double>& values, std::vector<T>& vectors, double gap,
-                    double margin, const Score& score, const Solve& solve, bool check_cut = false) {
+                    double margin, const Score& score, const Solve& solve, bool check_cut = false,
+                    replacement* replaced = nullptr) {
     const std::size_t len = static_cast<std::size_t>(n);
     std::vector<T> z, start;
     for (int round = 0; round < completion_rounds(k); ++round) {
@@ -229,6 +255,11 @@ completion complete(int n, int k, std::vector<double>& values, std::vector<T>& v
         if (!(score(v) < rank_low))
             return check_cut && score(v) <= rank_high ? completion::cut : completion::whole;
         if (orthonormalize(n, vectors.data(), k, z.data(), 1) == 0) return completion::whole;
+        if (replaced && replaced->count++ == 0) {
+            replaced->state = k;
+            replaced->listed = values[last];
+            replaced->found = v;
+        }
         values[last] = v;
         std::copy(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(len),
                   vectors.begin() + static_cast<std::ptrdiff_t>(len * last));

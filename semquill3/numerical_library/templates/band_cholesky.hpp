@@ -29,13 +29,26 @@ namespace sq3 {
 
 class band_cholesky {
   public:
+    // Orders the n nodes of the pattern of the entries (row, column) and
+    // finds the band width of that order; returns whether the band is narrow
+    // enough to be factored. The order of the last pattern is kept: a pattern
+    // equal to it, entry by entry, is not ordered again. Computes no factor.
+    bool fits(int n, std::span<const int> rows, std::span<const int> columns);
+    // The same with the entries of a store's list: (e, 1) the row and (e, 2)
+    // the column of entry e, 1 <= e <= entries.
+    bool fits(int n, const farray<int, 2>& indices, int entries) {
+        const int* ij = indices.data();
+        return fits(n, {ij, static_cast<std::size_t>(entries)},
+                    {ij + indices.extent(1), static_cast<std::size_t>(entries)});
+    }
+
     // Factors diag + extra (extra may be empty) with the off-diagonal
-    // entries; returns whether it made the factor.
+    // entries, in the order fits() finds for their pattern; returns whether
+    // it made the factor.
     bool factor(std::span<const double> diag, std::span<const double> extra, std::span<const int> rows,
                 std::span<const int> columns, std::span<const double> values);
 
-    // The same with the entries of a store's list: (e, 1) the row and (e, 2)
-    // the column of entry e, 1 <= e <= entries.
+    // The same with the entries of a store's list (as fits).
     bool factor(std::span<const double> diag, std::span<const double> extra, const farray<int, 2>& indices,
                 std::span<const double> values, int entries) {
         const int* ij = indices.data();
@@ -52,19 +65,16 @@ class band_cholesky {
   private:
     int n_ = 0;
     int width_ = 0;
-    // Row i of the strictly lower triangle: positions start_(i) ..
-    // start_(i + 1) - 1 of column_ and lower_, and the diagonal.
-    std::vector<int> start_, column_;
-    std::vector<double> lower_, diagonal_;
-    // Node order_(k) is row k of the band, position_ the inverse; band_ in
-    // LAPACK's upper band storage.
+    // The pattern ordered last, its band width and whether it fits; node
+    // order_(k) is row k of the band, position_ the inverse.
+    int ordered_n_ = 0;
+    std::vector<int> ordered_rows_, ordered_columns_;
+    int ordered_width_ = 0;
+    bool ordered_fits_ = false;
     std::vector<int> order_, position_;
-    std::vector<double> band_;
+    // The factor in LAPACK's upper band storage.
+    std::vector<double> diagonal_, band_;
     mutable std::vector<double> permuted_;
-    // The entry list of the last matrix whose band was too wide: the same
-    // pattern again is refused without a new ordering.
-    int wide_n_ = 0;
-    std::vector<int> wide_rows_, wide_columns_;
 };
 
 } // namespace sq3

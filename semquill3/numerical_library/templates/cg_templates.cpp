@@ -5,6 +5,7 @@
 #include "common/stop.hpp"
 #include "numerical_library/templates/revcom_driver.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sq3::cg_templates {
@@ -19,6 +20,10 @@ struct step_state {
     int r = 1, z = 2, p = 3, q = 4;
     int need1 = 1, need2 = -1;
     double rho = 0.0, rho1 = 0.0, beta = 0.0, test_nonzero = 0.0, alpha = 0.0;
+    // The sum of the squares of the residual r, formed as it is updated,
+    // for the driver's test of that column (the sum nrm2 forms, in its order).
+    double r_squares = 0.0;
+    bool r_squares_set = false;
 };
 step_state st;
 
@@ -111,10 +116,14 @@ void cgrevcom(std::span<const double> bv, std::span<double> xv, farray<double, 2
             st.test_nonzero = 1.0;
         }
         st.alpha = st.rho / st.test_nonzero;
+        double squares = 0.0;
         for (std::size_t i = 0; i < p.size(); ++i) {
             xv[i] += st.alpha * p[i];
             r[i] -= st.alpha * q[i];
+            squares += r[i] * r[i];
         }
+        st.r_squares = squares;
+        st.r_squares_set = true;
         col1 = st.need1;
         col2 = st.need2;
         request(4, 5);
@@ -169,13 +178,87 @@ void cg(int n, std::vector<double>& xv, int& iter, double& resid, int& info, std
                 if (bnrm2 < 2.220446049250313e-16) bnrm2 = 1.0;
                 first_test = false;
             }
-            resid = nrm2(column(workm, col1)) / bnrm2;
+            // The residual column's norm as the step formed it, else in a pass of its own.
+            resid = (col1 == st.r && st.r_squares_set ? std::sqrt(st.r_squares) : nrm2(column(workm, col1))) /
+                    bnrm2;
             info = resid <= tolerance ? 1 : 0;
             break;
         default:
             return;
         }
         ijob = 2;
+    }
+}
+
+void cg_diagonal(int n, std::vector<double>& xv, int& iter, double& resid, int& info,
+                 std::span<const double> bv, const matvec_procedure& matvec,
+                 const product_dot_procedure& product_dot, std::span<const double> d) {
+    if (!revcom_driver::arguments_valid(n, xv, iter, info, bv)) return;
+    // The columns of cgrevcom's work array, and its steps in their order.
+    farray<double, 2> workm = revcom_driver::work_array(n, 4);
+    const auto r = column(workm, 1), z = column(workm, 2), p = column(workm, 3), q = column(workm, 4);
+    const double tolerance = resid;
+    const int maxit = iter;
+    info = 0;
+    std::copy(bv.begin(), bv.begin() + n, r.begin());
+    if (nrm2(xv) != 0.0) {
+        matvec(-1.0, xv, 1.0, r);
+        if (nrm2(r) < tolerance) return;
+    }
+    iter = 1;
+    double rho = 0.0;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        z[i] = r[i] / d[i];
+        rho += r[i] * z[i];
+    }
+    double rho1 = 0.0, squares = 0.0, bnrm2 = 0.0;
+    for (;;) {
+        if (iter > 1) {
+            double beta = 0.0;
+            if (rho1 == 0.0) {
+                if (std::sqrt(squares) != 0.0) {
+                    info = info_breakdown;
+                    return;
+                }
+            } else {
+                beta = rho / rho1;
+            }
+            for (std::size_t i = 0; i < z.size(); ++i)
+                p[i] = z[i] + beta * p[i];
+        } else {
+            std::copy(z.begin(), z.end(), p.begin());
+        }
+        double test_nonzero = product_dot(p, q);
+        if (test_nonzero == 0.0) {
+            out::text("WARNING in cgrevcom - attempt to divide by 0 - ");
+            out::text("because solution is 0. We reset ALPHA=RHO and finish");
+            test_nonzero = 1.0;
+        }
+        const double alpha = rho / test_nonzero;
+        // The next solve of the preconditioner and its r . z come along;
+        // they are used only where the iteration goes on.
+        double next_rho = 0.0;
+        squares = 0.0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            xv[i] += alpha * p[i];
+            r[i] -= alpha * q[i];
+            squares += r[i] * r[i];
+            z[i] = r[i] / d[i];
+            next_rho += r[i] * z[i];
+        }
+        if (iter == 1) {
+            bnrm2 = nrm2(bv);
+            if (bnrm2 < 2.220446049250313e-16) bnrm2 = 1.0;
+        }
+        resid = std::sqrt(squares) / bnrm2;
+        if (resid <= tolerance) return;
+        if (iter == maxit) {
+            info = 1;
+            return;
+        }
+        rho1 = rho;
+        rho = next_rho;
+        ++iter;
     }
 }
 

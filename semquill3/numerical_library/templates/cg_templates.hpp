@@ -32,6 +32,20 @@ inline constexpr int info_breakdown = -4;
 void cg(int n, std::vector<double>& xv, int& iter, double& resid, int& info, std::span<const double> bv,
         const matvec_procedure& matvec, const psolve_procedure& psolve);
 
+// q := A p; returns p . q, summed over the entries in their order.
+using product_dot_procedure = std::function<double(std::span<const double> p, std::span<double> q)>;
+
+// cg with the diagonal preconditioner M = diag(d), the same iterates, counts,
+// results and messages, bit for bit, in fewer passes over the vectors: the
+// preconditioner's solve and its product r . z, and the norm of the
+// residual, are formed while the residual is updated, and p . A p while A p
+// is formed (product_dot, which must give what matvec(1, p, 0, q) and the
+// sum of p_i q_i in their order give). matvec serves the residual of a
+// nonzero start.
+void cg_diagonal(int n, std::vector<double>& xv, int& iter, double& resid, int& info,
+                 std::span<const double> bv, const matvec_procedure& matvec,
+                 const product_dot_procedure& product_dot, std::span<const double> d);
+
 // The step: ijob = 1 starts a solve, 2 resumes it. Returns the request in
 // ijob (1 product of columns col1, col2; 2 preconditioner solve col1 :=
 // M^-1 col2; 3 product with xv into col2; 4 convergence test on col1; -1

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -124,9 +125,13 @@ TEST(SparseEigen, ArpackFindsTheEndsOfTheSpectrum) {
 // the solvers used to return the lowest levels once each; each of the lowest pairs now comes with its
 // copy, for the filtered and the shift-invert solve, and the vectors are orthonormal eigenvectors. A count
 // of 5 takes one copy of the third pair: the solve says so in one warning line naming the count and the
-// level (before, not at all); 4 states give none.
+// level (before, not at all); 4 states give none. Where the first run held one copy of some levels (the
+// debug line of the search for further copies counts what it entered), the search puts a copy of a level
+// in place of state k: it says so once in the run, naming the state and both levels (before, only that
+// debug line), and a second solve of the run (each case solves twice) does not say it again.
 TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
     const int n = 200, half = n / 2;
+    bool any_replaced = false;
     for (const int k : {4, 5}) {
         const struct {
             bool complex;
@@ -142,6 +147,7 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
             const std::string name = std::to_string(c.complex) + std::to_string(c.kind) +
                                      std::to_string(c.invert) + std::to_string(c.top) + " k " +
                                      std::to_string(k);
+            resetEigenNotes();
             testing::internal::CaptureStdout();
             Eigen e(n, k);
             int nconv = 0, status = 0;
@@ -155,11 +161,13 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
                 SparseMatrix<complex8> m;
                 diagonal_pair(m, n, 2, std::polar(1.0, 0.3));
                 if (c.invert)
-                    status = m.arpack_inv(n, k, 1e-10, 500, 0, -0.01, 1e-12, 1e-12, 2000, false, 1e-12, nconv,
-                                          e.values, e.complexVectors, 0, 0);
+                    for (int again = 0; again < 2; ++again)
+                        status = m.arpack_inv(n, k, 1e-10, 500, 0, -0.01, 1e-12, 1e-12, 2000, false, 1e-12,
+                                              nconv, e.values, e.complexVectors, 1, 0);
                 else
-                    status = m.arpack(n, k, 1e-10, 500, 15, 0, c.top ? high : low, c.top, c.kind, nconv,
-                                      e.values, e.complexVectors, 0);
+                    for (int again = 0; again < 2; ++again)
+                        status = m.arpack(n, k, 1e-10, 500, 15, 0, c.top ? high : low, c.top, c.kind, nconv,
+                                          e.values, e.complexVectors, 1);
                 for (int j = 0; j < std::min(nconv, k); ++j) {
                     const complex8* v = e.complexVectors.data() + std::ptrdiff_t(j) * n;
                     std::copy(v, v + n, x.begin());
@@ -178,8 +186,9 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
             } else {
                 SparseMatrix<double> m;
                 diagonal_pair(m, n, 2, 1.0);
-                status =
-                    m.arpack(n, k, 1e-10, 500, 15, 0, low, false, c.kind, nconv, e.values, e.realVectors, 0);
+                for (int again = 0; again < 2; ++again)
+                    status = m.arpack(n, k, 1e-10, 500, 15, 0, low, false, c.kind, nconv, e.values,
+                                      e.realVectors, 1);
                 for (int j = 0; j < std::min(nconv, k); ++j)
                     for (int l = 0; l < j; ++l) {
                         double d = 0;
@@ -204,10 +213,46 @@ TEST(SparseEigen, DegenerateLevelsComeWithEveryCopy) {
                 exact(c.top ? half - 2 : 3, half));
             EXPECT_EQ(contains(printed, warning), k == 5) << name << "\n" << warning << "\n" << printed;
             EXPECT_EQ(contains(printed, "cut the degenerate level"), k == 5) << name;
+            const bool entered = contains(printed, "   further copies of degenerate levels: ");
+            any_replaced = any_replaced || entered;
+            std::size_t said = 0;
+            for (auto at = printed.find("the search for further copies"); at != std::string::npos;
+                 at = printed.find("the search for further copies", at + 1))
+                ++said;
+            EXPECT_EQ(said, entered ? 1u : 0u) << name << "\n" << printed;
+            const std::string head =
+                std::string("WARNING: SparseMatrix:") + (c.invert ? "arpack_inv" : "arpack") +
+                "(), the search for further copies of degenerate levels found a state of "
+                "the level at ";
+            if (const auto at = printed.find(head); entered && at != std::string::npos) {
+                double found = 0, listed = 0;
+                int state = 0, of = 0;
+                ASSERT_EQ(
+                    std::sscanf(printed.c_str() + at + head.size(),
+                                "%lf eV that the solve had missed; it takes the place of state %d of the "
+                                "%d, at %lf eV (said once in the run).",
+                                &found, &state, &of, &listed),
+                    4)
+                    << name << "\n"
+                    << printed;
+                EXPECT_EQ(state, k) << name;
+                EXPECT_EQ(of, k) << name;
+                // Both are levels of the matrix, the one found nearer the wanted end.
+                const auto level_of = [&](double e) {
+                    for (int l = 1; l <= half; ++l)
+                        if (std::abs(e - exact(l, half)) < 1e-8) return l;
+                    return 0;
+                };
+                EXPECT_GT(level_of(found), 0) << name << " " << found;
+                EXPECT_GT(level_of(listed), 0) << name << " " << listed;
+                EXPECT_LT(c.top ? -found : found, c.top ? -listed : listed) << name;
+            }
             EXPECT_LT(residual, 1e-5) << name;
             EXPECT_LT(overlap, 1e-8) << name;
         }
     }
+    // The plain filter's first run holds one copy of each level.
+    EXPECT_TRUE(any_replaced);
 }
 
 // The requests both ARPACK members refuse, their order, and the warning on many eigenvalues.

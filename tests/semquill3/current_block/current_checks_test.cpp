@@ -392,6 +392,61 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
     EXPECT_FALSE(sq3::mod_update_current_contacts::last_rows.probed);
 }
 
+// Planes whose rounding exceeds the share of the current do not measure
+// the contact currents. The bar's levels fall by 1e-11 V from one contact
+// to the other, 1.25e-12 V a cell, a few units in the last place of levels
+// at mid-gap: the rounding of the planes' faces is twice the current and
+// every plane lies within its allowance, whatever the current. The step,
+// held to its planes, is judged by the probe of its whole step, which finds
+// its contact current 1e-2 from the solution, and is refused; a probe of
+// the Poisson rows alone, which planes that resolve the current call for,
+// finds nothing to move, and would have passed that current. At 1e-8 V the
+// planes resolve the current and the Poisson rows' probe is the one taken.
+TEST_F(CurrentChecks, PlanesThatDoNotResolveTheCurrentLeaveItToTheProbeOfTheWholeStep) {
+    using sq3::mod_update_current_contacts::probe_bounds;
+    using sq3::mod_update_current_contacts::probe_result;
+    using sq3::mod_update_current_contacts::probe_rows;
+    for (const double volts : {1e-11, 1e-8}) {
+        SCOPED_TRACE(volts);
+        const bool resolved = volts > 1e-10;
+        bar(volts);
+        cf::box_face_current_1d();
+        const double current = std::abs(cf::current_1d_of_contact(1, sq3::current_1d::current_el1dv.flat()) +
+                                        cf::current_1d_of_contact(1, sq3::current_1d::current_hl1dv.flat()));
+        ASSERT_GT(current, 0.0);
+        std::vector<probe_rows> calls;
+        // The current rows of the solution lie 1e-2 of the current away;
+        // the Poisson rows move nothing.
+        const sq3::mod_update_current_contacts::step_probe probe{
+            [&](probe_rows rows, const sq3::mod_update_current_contacts::contact_table& from,
+                const probe_bounds&) {
+                calls.push_back(rows);
+                sq3::mod_update_current_contacts::contact_table t = from;
+                if (rows != probe_rows::poisson_rows) sq3::at1(t, 1)[1] += 1e-2 * current;
+                return probe_result{t, 0.0, {}};
+            },
+            "one more step", "one more Poisson step", true};
+        const auto run =
+            run_captured([&] { sq3::mod_update_current_contacts::update_current_contacts({}, probe, true); });
+        ASSERT_FALSE(run.stopped()) << run.out;
+        const auto& planes = sq3::mod_update_current_contacts::last_planes;
+        const auto& rows = sq3::mod_update_current_contacts::last_rows;
+        ASSERT_TRUE(planes.applies);
+        EXPECT_EQ(planes.resolves, resolved);
+        EXPECT_LE(planes.plane_deviation, planes.plane_allowance) << "every plane within its allowance";
+        ASSERT_TRUE(rows.probed);
+        ASSERT_FALSE(calls.empty());
+        if (resolved) {
+            EXPECT_EQ(calls.front(), probe_rows::poisson_rows);
+            EXPECT_LE(rows.moved, rows.allowance);
+            continue;
+        }
+        EXPECT_EQ(calls.front(), probe_rows::whole_step);
+        EXPECT_NEAR(rows.moved, 1e-2 * current, 1e-6 * current);
+        EXPECT_GT(rows.moved, rows.allowance) << "the step's current lies beyond the allowance";
+    }
+}
+
 // Under a generation the probe of a step is held to 1e-4 of the largest
 // carrier current at the contacts where that current exceeds ten times the
 // largest total, and the checks' line and the warnings say so; where it

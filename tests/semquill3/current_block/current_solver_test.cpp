@@ -3,12 +3,17 @@
 // banded solve, the integration's current through a region with
 // recombination, the settings of the iterations, the current extraction,
 // the contact currents and the stops.
+#include "common/fortran_format.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "current_block/current_block.hpp"
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
+#include "current_block/current_work.hpp"
+#include "current_block/get_transport_on_halv.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_block/setup_current/integrate_current1d.hpp"
+#include "numerical_library/templates/band_cholesky.hpp"
 #include "store_data/fermi_level.hpp"
 
 #include "current_device_fixture.hpp"
@@ -122,6 +127,71 @@ TEST_F(CurrentSolver, IntegrationWithRecombinationAndAtAnInterface) {
     EXPECT_LT(fl::fermi_nv(8), fl::fermi_nv(6));
 }
 
+// A heterojunction: the bands of the second material lie 0.1 eV further
+// from the carriers' level (the conduction edge for the electrons, both
+// valence edges for the holes), so the two copies of the interface node
+// hold densities some 50 times apart, and each cell takes the copy of its
+// own side. Without recombination every cell carries the current of the
+// Slotboom form integrated cell by cell by the trapezoidal rule,
+//   J = s (exp(s beta E_r) - exp(s beta E_l)) / sum_cells h/2 beta/mu (1/kappa_l + 1/kappa_r),
+// kappa = n exp(-s beta F) at the cell's two ends, s = +1 for electrons and
+// -1 for holes, with the levels F it starts from; both copies end at one level.
+TEST_F(CurrentSolver, IntegrationAcrossAHeterojunctionTakesEachCellItsOwnSide) {
+    namespace pd = sq3::physical_data;
+    struct carrier_case {
+        const char* carrier;
+        double s;     // sign of the carrier's exponent
+        double start; // eV, the level of every address and of the left end
+    };
+    for (const carrier_case& c : {carrier_case{"el", 1.0, level}, carrier_case{"hl", -1.0, 0.1}}) {
+        SCOPED_TRACE(c.carrier);
+        const bool el = c.s > 0.0;
+        resistor(10, 1e-3, {1, 1, 1, 1, 1, 2, 2, 2, 2, 2});
+        ASSERT_EQ(g::lengvecv, 12);
+        ASSERT_NE(g::pointinfom(6, 1, 1), 0) << "node 6 is the interface, addresses 6 and 7";
+        // Addresses 7 to 12 belong to the second material: the copy of node
+        // 6 in cell 6 and nodes 7 to 11.
+        for (int a = 7; a <= 12; ++a) {
+            if (el)
+                pd::e_cm(1, a) += 0.1 * q;
+            else
+                for (int b = 1; b <= 2; ++b)
+                    pd::e_vm(b, a) -= 0.1 * q;
+        }
+        auto& levels = el ? fl::fermi_nv : fl::fermi_pv;
+        levels.fill(c.start * q);
+        ASSERT_GT(density(6, c.carrier), 20.0 * density(7, c.carrier));
+
+        std::vector<double> fermi(levels.begin(), levels.end());
+        std::vector<double> currentv(static_cast<std::size_t>(g::n_1 - 1), 0.0);
+        const double e_l = c.start * q, e_r = (c.start - 1e-3) * q;
+        {
+            sq3::out::capture quiet;
+            sq3::mod_integrate_current1d::integrate_current1d(c.carrier, 2, 10, fermi, e_l, e_r, 0, 0,
+                                                              currentv, "E_l_E_r");
+        }
+        double mu = 0.0, mu_second = 0.0; // cm^2/Vs
+        sq3::get_transport_on_halv::get_mobility_input(2, c.carrier, mu);
+        sq3::get_transport_on_halv::get_mobility_input(7, c.carrier, mu_second);
+        ASSERT_EQ(mu, mu_second);
+        const double beta = pd::betav;
+        const auto kappa = [&](int a) {
+            return density(a, c.carrier) / q * std::exp(-c.s * beta * c.start * q);
+        };
+        double sum = 0.0;
+        for (int t = 2; t <= 9; ++t) {
+            const int left = t <= 5 ? t : t + 1, right = t + 1 <= 6 ? t + 1 : t + 2;
+            sum += h / 2 * beta / (mu * 1e-4) * (1.0 / kappa(left) + 1.0 / kappa(right));
+        }
+        const double j = c.s * (std::exp(c.s * beta * e_r) - std::exp(c.s * beta * e_l)) / sum;
+        for (int t = 2; t <= 9; ++t)
+            EXPECT_NEAR(at1(currentv, t), j, 1e-9 * std::abs(j)) << "cell " << t;
+        EXPECT_EQ(fermi[5], fermi[6]) << "the copies of the interface node";
+        EXPECT_NEAR(fermi[1] / q, c.start, 1e-12);
+        EXPECT_NEAR(fermi[10] / q, c.start - 1e-3, 1e-12);
+    }
+}
+
 TEST_F(CurrentSolver, IterationSettingsAndCarriers) {
     resistor(8, 1e-3);
     std::vector<double> holes(fl::fermi_pv.begin(), fl::fermi_pv.end());
@@ -218,6 +288,38 @@ TEST_F(CurrentSolver, RegionsAndTheirEnds) {
     r = run_captured([&] { sq3::mod_integrate_current1d::calculate_new_fermi_int_current("el", fermi); });
     EXPECT_TRUE(has_line(
         r.out, " Error calculate_new_fermi_int_current: Cannot handle model 'no_transport' thus far."));
+}
+
+// The integration of a reuse scope walks the stretches between the contacts
+// once and takes them again for the other carrier; a later scope finds
+// those of the contacts it sees: here a third contact on cell 5 splits the
+// stretch from node 2 to node 10 at nodes 5 and 6.
+TEST_F(CurrentSolver, EachReuseScopeIntegratesTheStretchesOfItsContacts) {
+    resistor(10, 1e-3);
+    std::vector<double> fermi(static_cast<std::size_t>(g::lengvecv));
+    const auto both_carriers = [&] {
+        sq3::out::capture quiet;
+        {
+            const sq3::present_densities::reuse_scope scope;
+            sq3::mod_integrate_current1d::calculate_new_fermi_int_current("el", fermi);
+            sq3::mod_integrate_current1d::calculate_new_fermi_int_current("hl", fermi);
+        }
+        return quiet.str();
+    };
+    const auto stretch = [](int l, int r, const char* carrier) {
+        return " from point " + sq3::fortran_format::format_i(l, 7) + " to " +
+               sq3::fortran_format::format_i(r, 7) + " (" + carrier + ").";
+    };
+    std::string out = both_carriers();
+    for (const char* carrier : {"el", "hl"})
+        EXPECT_TRUE(contains(out, stretch(2, 10, carrier))) << out;
+    contacts({{1}, {5}, {10}}, {0.0, 0.0, 1e-3});
+    out = both_carriers();
+    for (const char* carrier : {"el", "hl"}) {
+        EXPECT_TRUE(contains(out, stretch(2, 5, carrier))) << out;
+        EXPECT_TRUE(contains(out, stretch(6, 10, carrier))) << out;
+        EXPECT_FALSE(contains(out, stretch(2, 10, carrier))) << out;
+    }
 }
 
 TEST_F(CurrentSolver, ExtractedCurrents) {
@@ -325,4 +427,72 @@ TEST_F(CurrentSolver, ContactCurrents) {
             sum += v;
     EXPECT_NE(sum, 0.0);
     EXPECT_NEAR(c::current_through_contactsv(1, 1), sum, 1e-12 * std::abs(sum));
+}
+
+namespace {
+
+// Restores the factor of the band that the solves take after the switch.
+struct factor_hook {
+    explicit factor_hook(bool (*hook)(sq3::band_cholesky&)) : saved(cb::factor_store_band) {
+        cb::factor_store_band = hook;
+    }
+    ~factor_hook() { cb::factor_store_band = saved; }
+    bool (*saved)(sq3::band_cholesky&);
+};
+
+} // namespace
+
+// A 2D resistor, 12 x 3 cells, its contacts on the first and the last
+// column of cells. Its solves precondition their conjugate gradients by the
+// diagonal and make no factor of the band: whether the band fits is found
+// from the width of its reordered nodes. After the switch to the band
+// factor every solve makes one and ends at the same levels; a solve whose
+// factor fails takes the diagonal, which the run says once, however many
+// such solves follow.
+TEST_F(CurrentSolver, TwoDimensionalSolvesFactorTheirBandOnlyAfterTheSwitch) {
+    device({12, 3}, level, level);
+    current_fields();
+    contacts({{1, 13, 25}, {12, 24, 36}}, {0.0, 0.02});
+    const std::vector<double> start_n(fl::fermi_nv.begin(), fl::fermi_nv.end()),
+        start_p(fl::fermi_pv.begin(), fl::fermi_pv.end());
+    // Each solve from the same start.
+    const auto from_start = [&] {
+        std::copy(start_n.begin(), start_n.end(), fl::fermi_nv.begin());
+        std::copy(start_p.begin(), start_p.end(), fl::fermi_pv.begin());
+        return solve();
+    };
+    const std::string failed =
+        " Warning calculate_new_fermi_disc_fermi: The complete factor of the band of the "
+        "current equations could not be made";
+    namespace cw = sq3::current_work;
+    const std::string diagonal = from_start();
+    EXPECT_GT(cw::spent.cg_iterations.size(), 1u);
+    EXPECT_EQ(cw::spent.band_factors, 0);
+    const std::vector<double> levels(fl::fermi_nv.begin(), fl::fermi_nv.end());
+    EXPECT_GT(std::abs(levels.back() - levels.front()), 0.01 * q);
+    const auto other = cb::take_other_means();
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->taken.find("complete factor of their band"), std::string::npos) << other->taken;
+
+    // The same solves with the band factor: the diagonal's end at their
+    // tolerance some 2e-8 eV from the levels the factor gives.
+    std::size_t before = cw::spent.cg_iterations.size();
+    const std::string banded = from_start();
+    EXPECT_EQ(cw::spent.band_factors, static_cast<int>(cw::spent.cg_iterations.size() - before));
+    EXPECT_FALSE(contains(banded, failed)) << banded;
+    for (int a = 1; a <= g::lengvecv; ++a)
+        EXPECT_NEAR(fl::fermi_nv(a), at1(levels, a), 1e-6 * q) << a;
+    for (std::size_t k = before; k < cw::spent.cg_iterations.size(); ++k)
+        EXPECT_LE(cw::spent.cg_iterations[k], 3) << k;
+
+    // Factors that fail: the diagonal's solves again, said once.
+    const factor_hook fails([](sq3::band_cholesky&) { return false; });
+    before = cw::spent.cg_iterations.size();
+    const int tried = cw::spent.band_factors;
+    const std::string unfactored = from_start() + from_start();
+    EXPECT_EQ(cw::spent.band_factors - tried, static_cast<int>(cw::spent.cg_iterations.size() - before));
+    EXPECT_EQ(test_support::count_of(unfactored, failed), 1u) << unfactored;
+    EXPECT_FALSE(contains(diagonal, failed));
+    for (int a = 1; a <= g::lengvecv; ++a)
+        EXPECT_NEAR(fl::fermi_nv(a), at1(levels, a), 1e-9 * q) << a;
 }

@@ -251,7 +251,10 @@ TEST_F(MobilityModels, Stops) {
         {"mobility-model-simba",
          {},
          "el",
-         " Error get_mobility_tensor: Mobility model:mobility-model-simbanot implemented.\n",
+         " Error get_mobility_tensor: Mobility model:mobility-model-simbanot implemented.\n"
+         " The mobility model 'mobility-model-simba' is not implemented: the models are "
+         "mobility-model-constant, "
+         "-arora, -masetti, -minimos, -lom, -dar and -simba-0 .. -simba-5, -simba-0e .. -simba-5e.\n",
          ""},
         {"mobility-model-constant",
          {},

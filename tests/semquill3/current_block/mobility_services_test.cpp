@@ -83,7 +83,8 @@ TEST_F(TransportDevice, CellMobilityFromTheFieldAcrossTheCellAndTheMeanDoping) {
 
 // Within a reuse scope of the present densities a cell keeps its mobility:
 // a law that reads the field takes it again at every new field, the others
-// keep it whatever the field (their value does not depend on it).
+// keep it whatever the field (their value does not depend on it). A walk
+// over the cells takes the same values.
 TEST_F(TransportDevice, CellMobilityKeptWithinAScopeFollowsTheFieldOfAFieldLaw) {
     const struct {
         const char* model;
@@ -105,16 +106,29 @@ TEST_F(TransportDevice, CellMobilityKeptWithinAScopeFollowsTheFieldOfAFieldLaw) 
         donors(3, 3e24);
         double mu = 0;
         const sq3::present_densities::reuse_scope scope;
+        // A walk over the cells, asked first, and the cell alone give each
+        // carrier its own mobility at the present field.
+        const auto walk_agrees = [&](const char* stage) {
+            for (const char* carrier : {"el", "hl"}) {
+                const double walked = tr::mobility_walk(carrier)(2);
+                double alone = 0;
+                tr::get_mobility_input(2, carrier, alone);
+                EXPECT_EQ(walked, alone) << c.model << " " << carrier << " " << stage;
+            }
+        };
+        walk_agrees("at zero field");
         tr::get_mobility_input(2, "el", mu);
         EXPECT_NEAR(mu, c.at_zero, 1e-9 * c.at_zero) << c.model;
         double v = -1;
         for (int a = 1; a <= 5; ++a)
             sq3::potentials::phiv(a) = 0.05 * (a - 1);
+        walk_agrees("at the field");
         tr::get_mobility_input(2, "el", mu, &v);
         EXPECT_NEAR(mu, c.at_field, 1e-9 * c.at_field) << c.model;
         EXPECT_NEAR(v, c.at_field * 1e5, 1e-9 * c.at_field * 1e5) << c.model; // the velocity at the field
         for (int a = 1; a <= 5; ++a)
             sq3::potentials::phiv(a) = 0.0;
+        walk_agrees("at zero field again");
         tr::get_mobility_input(2, "el", mu, &v);
         EXPECT_NEAR(mu, c.at_zero, 1e-9 * c.at_zero) << c.model;
         EXPECT_EQ(v, 0.0) << c.model;

@@ -127,6 +127,11 @@ TEST_F(Recombination, EachCarrierTakesItsOwnLifetime) {
     const double at_2 = (n2 * p2 - ni * ni) / (tau_p * (n2 + ni) + tau_n * (p2 + ni));
     ASSERT_NE(at_2, 0.0);
     const sq3::present_densities::reuse_scope scope;
+    // The pass over every address first, which computes the densities, then
+    // the address alone, which takes the kept rate.
+    std::vector<double> totals(5);
+    rc::total_rates(totals);
+    EXPECT_NEAR(totals[1], at_2, 1e-12 * std::abs(at_2));
     EXPECT_NEAR(rc::getrecombinationrate(2, "SRH"), at_2, 1e-12 * std::abs(at_2));
 }
 

@@ -80,6 +80,12 @@ TEST_F(ReuseScope, KeptValuesFollowEveryInputTheyAreComputedFrom) {
         {"unshifted hole density",
          [] { return pds::unshifted_density_at(2, "hl"); },
          {"potential", "hole level"}},
+        {"electron density of a pass",
+         [] { return pds::unshifted_pass().at(2, false); },
+         {"potential", "electron level"}},
+        {"hole density of a pass",
+         [] { return pds::unshifted_pass().at(2, true); },
+         {"potential", "hole level"}},
         {"electron derivative",
          [] { return pds::deriv_density_at(2, "el"); },
          {"potential", "electron level"}},
@@ -89,6 +95,13 @@ TEST_F(ReuseScope, KeptValuesFollowEveryInputTheyAreComputedFrom) {
          {"potential", "electron level", "hole level", "intrinsic density"}},
         {"SRH rate",
          [] { return rc::getrecombinationrate(2, "SRH"); },
+         {"potential", "electron level", "hole level", "intrinsic density"}},
+        {"rate of a pass over every address",
+         [] {
+             std::vector<double> totals(5);
+             rc::total_rates(totals);
+             return totals[1];
+         },
          {"potential", "electron level", "hole level", "intrinsic density"}},
         {"net rate over the box",
          [] { return rc::getintegratednetrate(2, 1, 1, "hl"); },
@@ -130,7 +143,8 @@ TEST_F(ReuseScope, KeptValuesFollowEveryInputTheyAreComputedFrom) {
 }
 
 // At one quasi-Fermi level for both carriers each carrier keeps its own
-// density and derivative within a scope.
+// density and derivative within a scope, and a pass over the addresses
+// reads and fills the values of each carrier's own.
 TEST_F(ReuseScope, ElectronsAndHolesAtOneLevelKeepTheirOwnValues) {
     device({4}, 0.7, 0.7);
     using kept_value = double (*)(int, std::string_view);
@@ -140,6 +154,7 @@ TEST_F(ReuseScope, ElectronsAndHolesAtOneLevelKeepTheirOwnValues) {
         for (const char* carrier : {"el", "hl"})
             outside.push_back(v(2, carrier));
     ASSERT_NE(std::abs(outside[0]), std::abs(outside[1]));
+    const double el_3 = pds::unshifted_density_at(3, "el"), hl_3 = pds::unshifted_density_at(3, "hl");
     const pds::reuse_scope scope;
     for (int pass = 1; pass <= 2; ++pass) {
         std::size_t k = 0;
@@ -147,6 +162,14 @@ TEST_F(ReuseScope, ElectronsAndHolesAtOneLevelKeepTheirOwnValues) {
             for (const char* carrier : {"el", "hl"})
                 EXPECT_EQ(v(2, carrier), outside[k++]) << carrier << " pass " << pass;
     }
+    // Address 2 kept by the calls above, address 3 computed by the pass.
+    const pds::unshifted_pass pass;
+    EXPECT_EQ(pass.at(2, false), outside[4]);
+    EXPECT_EQ(pass.at(2, true), outside[5]);
+    EXPECT_EQ(pass.at(3, false), el_3);
+    EXPECT_EQ(pass.at(3, true), hl_3);
+    EXPECT_EQ(pds::unshifted_density_at(3, "el"), el_3);
+    EXPECT_EQ(pds::unshifted_density_at(3, "hl"), hl_3);
 }
 
 // Within a scope the rates over the nodes' boxes (their octants kept) and

@@ -85,6 +85,9 @@ struct findings {
     // preconditioner from zero (every entry the same double).
     std::string solve_lines;
     bool solve_is_products = false;
+    // The iterations that step prints and the products J x it formed.
+    int solve_iterations = -1;
+    long long solve_products = -1;
     // The cases (alpha, beta) whose J x differs from that of the term-by-term
     // products in some bit.
     std::vector<std::string> product_mismatches;
@@ -254,12 +257,17 @@ void check_jacobian() {
         std::vector<double> b = direction(n, 2.1), p(n, 1.0), want(n, 0.0);
         const std::string name = g::n_2 == 1 ? "Lapack  " : "BiCGSTAB";
         int status = 0;
+        const long long products = fc::jacobian_products();
         const auto r = test_support::run_captured([&] {
             std::vector<double> rhs = b;
             std::fill(p.begin(), p.end(), 0.0);
             status = fn::solve_step(name, p, rhs, 300, 1e-10);
         });
+        found.solve_products = fc::jacobian_products() - products;
         found.solve_lines = r.out;
+        const std::string counted = " BICGSTAB (no. of iterations): ";
+        if (const auto at = r.out.find(counted); at != std::string::npos)
+            found.solve_iterations = std::stoi(r.out.substr(at + counted.size()));
         int iterations = 300, info = 0;
         double residual = 1e-10;
         sq3::bicg_templates::bicgstab_modified(static_cast<int>(n), want, iterations, residual, info, b,
@@ -422,6 +430,16 @@ void checking_step(bool poisson, bool electrons, bool holes) {
     sq3::mod_current_poisson_coupled::current_poisson_coupled(poisson, electrons, holes);
 }
 
+// The products of the step's solve: many iterations (the diagonal
+// preconditioner leaves hundreds), each of two products, and one for the
+// residual of the start. BiCGSTAB on the gathered Jacobian preconditioned by
+// its band LU would take one iteration and none of these products.
+void expect_two_products_an_iteration() {
+    EXPECT_GT(found.solve_iterations, 10) << found.solve_lines;
+    EXPECT_GE(found.solve_products, 2LL * found.solve_iterations) << found.solve_lines;
+    EXPECT_LE(found.solve_products, 2LL * found.solve_iterations + 1) << found.solve_lines;
+}
+
 class CoupledNewton : public sq3_data_dir_fixture {
   protected:
     CoupledNewton() : sq3_data_dir_fixture("coupled_newton") {}
@@ -514,6 +532,7 @@ TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
         // The three equations of 1D: BiCGSTAB on the products, whatever
         // the name handed in, at every correction of the run as in the step.
         EXPECT_TRUE(found.solve_is_products) << found.solve_lines;
+        expect_two_products_an_iteration();
         EXPECT_TRUE(
             has_line(found.solve_lines, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."))
             << found.solve_lines;
@@ -547,6 +566,7 @@ TEST_F(CoupledNewton, JacobianProductsOfTheThreeDimensionalBlocks) {
         EXPECT_EQ(found.stops.size(), 4u);
         // BiCGSTAB on the products in 3D as well, without the 1D choice's line.
         EXPECT_TRUE(found.solve_is_products) << found.solve_lines;
+        expect_two_products_an_iteration();
         EXPECT_FALSE(contains(found.solve_lines, "set to"));
     }
 }

@@ -333,6 +333,12 @@ TEST_F(ExampleHeaders, WarningKindsOfARunAndTheKindsItsHeaderNames) {
     EXPECT_EQ(named,
               (std::vector<std::string>{"Warning: range_k too small!",
                                         "Error subroutine get_intmass: ... The spectrum is not positive"}));
+    EXPECT_EQ(wk::kinds_on_some_processors(input), (std::vector<bool>{false, false}));
+    // A kind that the rounding of the processor decides is marked after its phrase.
+    EXPECT_EQ(
+        wk::kinds_on_some_processors("! Warnings: \"a copy\" (on some processors): where the first run\n"
+                                     "!     missed it.\n!   \"range_k\": none.\n"),
+        (std::vector<bool>{true, false}));
     const struct {
         const char* phrase;
         const char* line;

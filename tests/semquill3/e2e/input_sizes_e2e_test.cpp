@@ -981,6 +981,21 @@ TEST_F(InputSizes, UnusualValuesThatRunSoundlyRun) {
     EXPECT_LT(energy, split_off_edge);
     EXPECT_GT(energy, split_off_edge - 0.05);
     EXPECT_GT(p_so, 0.99) << energy;
+
+    // The box-integrated 1D well of 30018 nodes by "laband", refused before for the transformation its
+    // whole-problem driver formed (30014 x 30014 complex values): the states kept come from the band, in
+    // well under 100 MB.
+    const auto long_well = run_changed(
+        "well_gaas_algaas_arpack_box_1d.in",
+        {{" x-nodes        = 9  11  9", " x-nodes        = 9  30000  9"},
+         {" schroedinger-1band-ev-solv      = arpack", " schroedinger-1band-ev-solv      = laband"}});
+    EXPECT_EQ(long_well.status, 0) << test_support::ending(long_well.out, 12);
+    EXPECT_FALSE(test_support::contains(long_well.out, "does not fit"))
+        << test_support::ending(long_well.out, 12);
+    // The address sanitizer's shadow memory makes every run larger.
+    if (!test_support::sanitized_build) {
+        EXPECT_LT(long_well.max_rss_kib, 100 * 1024);
+    }
 }
 
 // A wurtzite crystal field of any size, the gap check deciding (a range of -10 .. 10 eV refused -11 eV
@@ -1821,7 +1836,7 @@ TEST_F(InputSizes, FieldThatMakesTheCurrentSolvesFailIsNamedInTheirReport) {
          {" Warning main: The current equations of those steps take the magnetic field of "
           "magnetic-field-strength =  1.0000000000000001E+300 [T] in the Hall factors 1 / (1 + (mu B)^2) of "
           "their faces (mu the mobility of a face):",
-          " Line:          102", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength",
+          " Line:          107", " Keyword:  $magnetic-field", " Specifier: magnetic-field-strength",
           " Warning main: The results of those steps are not converged."}},
     };
     expect_located_stops(current_row);
@@ -2692,26 +2707,28 @@ TEST_F(InputSizes, StopsThatNamedNoItemNameWhereTheirCauseStands) {
          .last_lines = 16,
          .from3 = "model-number = 1  cluster-numbers = 1  model-name = effective-mass",
          .to3 = "model-number = 1  cluster-numbers = 1 2  model-name = effective-mass"},
-        // Box integration of a 1D well of 30018 nodes by the banded solver, whose driver forms the
-        // transformation of the band reduction, 30014 x 30014 complex values (13.4 GiB; the check holds
-        // the run to the least that any such solve forms, 6.7 GiB of reals): found by the eleventh round;
-        // the allocation failed with no item named.
+        // Box integration of a 1D well of 30018 nodes by the banded expert solver, whose driver forms the
+        // transformation of the band reduction, 30014 x 30014 complex values (13.4 GiB): found by the
+        // eleventh round with "laband", whose allocation failed with no item named. "laband" now solves
+        // the states it keeps on the band and runs there (UnusualValuesThatRunSoundlyRun); the check counts
+        // what the driver allocates.
         {.example = "well_gaas_algaas_arpack_box_1d.in",
          .from = " x-nodes        = 9  11  9",
          .to = " x-nodes        = 9  30000  9",
          .lines =
-             {" The solve of quantum cluster 1 by 'laband' does not fit in the memory of this run.",
+             {" The solve of quantum cluster 1 by 'LAPACK-ZHBGVX' does not fit in the memory of this run.",
               " the number of rows of the Hamiltonian = 30014 is too large for the memory of this run:",
-              " it sizes the eigenvectors or the transformation that the solver 'laband' forms, at least 8 "
-              "bytes x rows^2,",
-              " The solver is 'schroedinger-1band-ev-solv' = laband ($numeric-control, line 66 of run.in); "
-              "the grid and the cluster stand at:",
+              " it sizes what the solver 'LAPACK-ZHBGVX' allocates beside the matrix: the transformation of "
+              "the "
+              "band reduction, 4 eigenvectors, the copy of the band and the workspace,",
+              " The solver is 'schroedinger-1band-ev-solv' = LAPACK-ZHBGVX ($numeric-control, line 66 of "
+              "run.in); the grid and the cluster stand at:",
               " Line:           36", " Specifier: x-nodes", " x-nodes =            9       30000           9",
               " The regions of quantum cluster 1 stand at:"},
          .needs_memory_cap = true,
          .max_rss_kib = 100 * 1024,
          .from2 = " schroedinger-1band-ev-solv      = arpack",
-         .to2 = " schroedinger-1band-ev-solv      = laband",
+         .to2 = " schroedinger-1band-ev-solv      = LAPACK-ZHBGVX",
          .last_lines = 24},
         // The same well of 7500 nodes by ARPACK for 2495 states (2500 with the 5 more): its basis, its
         // eigenvectors and its Hessenberg workspace take 3.9e9 bytes, more than the run may take of 4 GiB

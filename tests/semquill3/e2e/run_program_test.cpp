@@ -36,21 +36,37 @@ TEST(RunProgram, FailedWaitIsAnError) {
 }
 
 TEST(RunProgram, TimeLimitIsOnTheProcessorTime) {
+    using test_support::stop_limit;
     test_support::run_options opt;
     opt.timeout_seconds = 1;
     // Three seconds of waiting take no processor time.
     const auto waiting = test_support::run_program("/bin/sleep", {"3"}, opt);
     EXPECT_FALSE(waiting.stopped) << waiting.seconds << " s";
+    EXPECT_EQ(waiting.stopped_by, stop_limit::none);
     EXPECT_EQ(waiting.status, 0);
     EXPECT_GE(waiting.seconds, 3.0);
-    // A loop without end is killed once it has computed for about the limit.
+    // A loop without end (user time, almost no system time) is killed once it has computed for about the
+    // limit. Only a machine that gives it less than the limit in the wall time of `wall_factor` times it
+    // kills it for the wall time, and then it has computed for less than the limit: a loop that had computed
+    // for much more had passed the limit unseen.
     opt.timeout_seconds = 0.5;
     const auto looping = test_support::run_program("/bin/sh", {"-c", "while :; do :; done"}, opt);
     EXPECT_TRUE(looping.stopped);
     EXPECT_EQ(looping.status, 128 + SIGKILL);
-    if (looping.seconds < test_support::wall_factor * opt.timeout_seconds) {
-        EXPECT_GE(looping.cpu_seconds, 0.5);
+    EXPECT_LT(looping.cpu_seconds, 2 * opt.timeout_seconds) << looping.seconds << " s of wall time";
+    if (looping.stopped_by == stop_limit::processor_time) {
+        EXPECT_GE(looping.cpu_seconds, opt.timeout_seconds);
+    } else {
+        EXPECT_EQ(looping.stopped_by, stop_limit::wall_time);
+        EXPECT_GE(looping.seconds, test_support::wall_factor * opt.timeout_seconds);
     }
+    // The output limit is told apart from the time limits.
+    test_support::run_options flood;
+    flood.timeout_seconds = 100;
+    flood.output_limit = 1 << 16;
+    const auto flooding = test_support::run_program("/bin/sh", {"-c", "while :; do echo flood; done"}, flood);
+    EXPECT_TRUE(flooding.stopped);
+    EXPECT_EQ(flooding.stopped_by, stop_limit::output);
 }
 
 } // namespace

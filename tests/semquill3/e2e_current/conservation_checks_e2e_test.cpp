@@ -221,7 +221,20 @@ class ConservationChecks : public sq3_run_fixture {
 // 0.2 V. The rows' share alone flagged converged runs: the 4 nm 2D diode at
 // a row bound of 1d-13 in any of three layouts (share 1.1e-2 at 0.05 V,
 // current 1.9e-7 from its twin) and the GaAs diode at its defaults (0.23
-// at 0.15 V, current 1.1e-5 off).
+// at 0.15 V, current 1.1e-5 off). The planes of faces, whose currents a 2D
+// run writes as its current densities, judge the coupled Newton's steps as
+// the block iteration's: at 1d-13 the 4 nm diode's rows leave its planes
+// beyond their allowance, and its steps are listed. The 1D p+n diode at a
+// row bound of 1d-4 lies off on the rows of its Poisson equation (its
+// Poisson solves at their default bound), which the run names; its
+// coupled Newton takes no other means, which would not change them. At a
+// row bound of 1d-8 the 4001-node diode's Newton on the residual itself
+// fails at 0.075 V, and the rows weighted by their floor end that step at
+// the bound 1.9e-3 off its twin (the next 7.3e-3): a bound too loose, and
+// the steps are listed naming it (before, the run left BiCGSTAB for the
+// band LU, whose Newton ended the step 9e-5 off at exit 0); under Prescott
+// the Newton ends every step within 1e-3 of the twin, and the run exits 0.
+// Every reported step names the controls of its method.
 TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
     const std::string tight =
         " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
@@ -242,22 +255,23 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
         const char* name;
         std::string input, twin;
         const std::string& controls;
-        bool flagged; // the run has steps that must be reported
-        bool checked; // the row runs in the checked build too
+        bool flagged;        // the run has steps that must be reported
+        bool checked;        // the row runs in the checked build too
+        bool either = false; // the run may report steps or not, by the kernel
     } cases[] = {
         {"1D, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", symmetric_steps),
          diode_1d(1001, tight, "0.1", symmetric_steps), coupled_controls, true, true},
         {"1D p+n, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", 3, "1d0", "0.001d0"),
-         diode_1d(1001, tight, "0.1", 3, "1d0", "0.001d0"), coupled_controls, true, true},
+         diode_1d(1001, tight, "0.1", 3, "1d0", "0.001d0"), poisson_controls, true, true},
         {"1D, 1001 nodes, default controls", diode_1d(1001, "", "0.025", 8),
          diode_1d(1001, tight, "0.025", 8), coupled_controls, true, false},
         {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false},
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
         {"1D, 4001 nodes, row bound 1d-8",
          diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, false, false},
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
         {"1D, 497 nodes, default controls", diode_1d(497, "", "0.025", 8), diode_1d(497, tight, "0.025", 8),
          coupled_controls, true, true},
         {"1D, 1001 nodes, default controls, 0.1 V steps", diode_1d(1001, "", "0.1", 5),
@@ -277,22 +291,23 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
          block_controls, true, true},
         {"2D 4 nm, row bound 1d-13, contacts along x",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "x"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x"), coupled_controls, false, false},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "x"), coupled_controls, true, false},
         {"2D 4 nm, row bound 1d-13, contacts along y",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "y"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "y"), coupled_controls, false, false},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "y"), coupled_controls, true, false},
         {"2D 4 nm, row bound 1d-13, p contact over half its face",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "half"),
-         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "half"), coupled_controls, false,
-         false},
+         diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "half"), coupled_controls, true, false},
     };
     for (const auto& c : cases) {
         if (test_support::sanitized_build && !c.checked) continue;
         SCOPED_TRACE(c.name);
         const run_result r = beside_twin(c.input, c.twin);
         EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
-        EXPECT_EQ(!r.unconverged.empty(), c.flagged);
-        if (c.flagged) {
+        if (!c.either) {
+            EXPECT_EQ(!r.unconverged.empty(), c.flagged);
+        }
+        if (!r.unconverged.empty()) {
             EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
             EXPECT_TRUE(has_line(r.out, c.controls));
         }
@@ -506,7 +521,12 @@ TEST_F(ConservationChecks, EveryPathReportsItsLooseStepsAndNamesTheControlThatAc
 // reported at every biased step (a plane beside the p contact 5e-4 A/m
 // against a contact current of 5e-11 A/m); judged on its contact currents
 // it exits 0, each step within 1e-3 of its twin and within 1e-2 of the
-// diode without field.
+// diode without field. The 3D block iteration's carriers cancel at 0 V to
+// 9e-5 of their current with the diagonal preconditioner (to 1e-6 with the
+// complete factor of the band, which the run took when its planes, 6.8e-4
+// of the carriers' current off, listed the step): a 3D step is judged by
+// its contact currents, which the probe of its whole step finds within
+// 1e-4 of the carriers' current of their solution.
 TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheirContactCurrents) {
     const std::string block = " current-poisson-method = block-iterative\n",
                       lapack = block + " current-problem = solve-for-fermi-LAPACK\n",
@@ -573,7 +593,7 @@ TEST_F(ConservationChecks, CurrentsZeroBySymmetryAndRunsInAFieldAreJudgedOnTheir
                      true),
          light_2d, true, 1e-9, 1e-5},
         {"lit 3D resistor, block iteration", resistor_3d(""), resistor_3d(block_tight), light_3d, true, 5e-14,
-         1e-6},
+         1e-3},
         {"lit 3D resistor, coupled Newton at 1d-22",
          resistor_3d(coupled_3d + " coupled-current-poisson-residual = 1d-22\n"),
          resistor_3d(coupled_3d +
@@ -699,21 +719,22 @@ std::string pn_bar_3d(const std::string& extra, const char* na, int x_nodes, con
 // the same grid along x, per cross-section. Each contact whose faces
 // conduct more than those of the other contact together takes the balance
 // of its carrier's discrete equations (the current of the other contact's
-// faces and the net source of the free nodes), as in 2D, and a step whose
-// planes of faces do not resolve its current (their rounding beyond 1e-3
-// of it) is judged on the probe of its whole step as well as on each
-// plane's own allowance (1e-3 and its rounding): every step that the run
-// does not list carries its twin's current within 1e-3 (measured: 6.4e-4
-// of it at most in the symmetric diode, whose 3D and 1D equations differ
-// by as much whatever the controls), and the rounding of the contact
-// currents, which no longer holds a majority carrier's faces, sets no
-// allowance. The p+n diodes' steps are listed under every kernel: their
-// contact currents lie within 1.9e-4 of the twin's, but the planes that
-// their written current densities give stand 1.02e-3 to 0.24 of the
-// current off, beyond their allowance (1.02e-3 to 1.9e-3); the block loop
-// bound of 1d-8 leaves them there. At a bound of 1d-13 they end within it,
-// and those runs end with exit 0, 1.2e-5 of the twin's current off at
-// most. Before, the p contact took the current through
+// faces and the net source of the free nodes), as in 2D. A 3D run writes
+// no current density: its steps are judged by their contact currents, on
+// the probe of the whole step wherever the planes of faces do not resolve
+// the current (their rounding beyond 1e-3 of it) or lie beyond their
+// allowance, and its planes are given as they are, without an allowance.
+// Every step that the run does not list carries its twin's current within
+// 1e-3 (measured: 6.4e-4 of it at most in the symmetric diode, whose 3D
+// and 1D equations differ by as much whatever the controls), and the
+// rounding of the contact currents, which no longer holds a majority
+// carrier's faces, sets no allowance. When the planes judged these steps,
+// the p+n diodes' steps were listed under every kernel, their contact
+// currents within 1.9e-4 of the twin's but their planes 1.02e-3 to 0.24 of
+// the current off, beyond their allowance (1.02e-3 to 1.9e-3), at the
+// block loop bound of 1d-8; at a bound of 1d-13 they end within it, and
+// those runs end with exit 0, 1.2e-5 of the twin's current off at most.
+// Before, the p contact took the current through
 // its faces, whose holes carry it on level differences of a few units in
 // the last place of their levels: its rounding, 1.7e-3 to 14 times the
 // current, became the allowance of every check, and steps 44 (p side
@@ -748,8 +769,7 @@ TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListThe
     };
     const int x_nodes = 78; // 12.7 nm cells
     int accepted = 0;       // steps the runs do not list
-    const std::string nearest =
-        "        planes between the contacts: the one nearest its allowance differs by ";
+    const std::string planes_as_they_are = "        planes between the contacts: they differ by up to ";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const run_result twin =
@@ -786,23 +806,18 @@ TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListThe
                         1e-3 * std::abs(twin.current[s]))
                 << "step " << s << " carries another current and is not listed";
         }
-        // Every step's planes are held to their allowance, and a step whose
-        // planes lie beyond it ends listed.
+        // No step is listed for its planes, which the line gives without an
+        // allowance.
+        EXPECT_FALSE(contains(bar.whole, " Warning current_poisson: The current through the planes"));
         const auto records = test_support::conservation_records(bar.out);
         for (std::size_t s = 1; s < records.size(); ++s) {
             const std::string& l = records[s].checks;
             EXPECT_FALSE(l.ends_with(" (the rounding of the contact currents)")) << l;
-            ASSERT_EQ(l.rfind(nearest, 0), 0u) << l;
-            if (test_support::figure_after(l, nearest) >
-                test_support::figure_after(l, " of the contact current, allowed ")) {
-                EXPECT_NE(bar.status, 0) << l;
-            }
+            ASSERT_EQ(l.rfind(planes_as_they_are, 0), 0u) << l;
+            EXPECT_TRUE(contains(l, " of the contact current, which no allowance bounds")) << l;
         }
     }
-    // The checks judge these steps rather than list them all (measured: the
-    // two of the symmetric diode and the five at a block loop bound of 1d-13
-    // accepted under every kernel, one of the 0.15 V p+n diode at its
-    // default bounds under two kernels).
+    // The checks judge these steps rather than list them all.
     EXPECT_GT(accepted, 0);
 }
 

@@ -341,7 +341,16 @@ TEST_F(CurrentEquations, TwoDimensionalLevelsTakeTheirOwnVariableUntilAStepFails
                      " current-poisson-method = block-iterative\n current-problem-cg-residual = 1d-20\n");
         const auto r = run(replaced(s, "number-of-steps = 3", "number-of-steps = 2"));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-        EXPECT_FALSE(contains(r.out, " Warning current_poisson:")) << test_support::ending(r.out, 20);
+        // No warning of the checks but, where a plane beside the p contact
+        // lies beyond 1e-3 of the current within the rounding of its
+        // majority holes' faces (1.1e-3 at 0.1 V), the one that says so.
+        for (const auto& l : lines_of(r.out))
+            if (l.rfind(" Warning current_poisson:", 0) == 0) {
+                EXPECT_EQ(
+                    l.rfind(" Warning current_poisson: The current densities that bias step 1 writes ", 0),
+                    0u)
+                    << l;
+            }
         EXPECT_FALSE(contains(r.out, " The bias step is not converged."));
         const auto total = test_support::step_currents_of(r.out).total;
         ASSERT_EQ(total.size(), 3u);
@@ -413,11 +422,15 @@ TEST_F(CurrentEquations, TwoDimensionalGridOfAWideBandKeepsTheDiagonalPreconditi
 
 // The conjugate gradients of 3D take the diagonal preconditioner too. The
 // bar of the examples converges with it at every step, and says nothing of
-// another means; lit uniformly, its 0 V step ends with the planes between
+// another means. Lit uniformly, its 0 V step ends with the planes between
 // the contacts 6.8e-4 of the largest carrier current off the contact
-// current where 1e-4 is allowed, and the run solves the step again, and the
-// next, with the complete factor of the band, said once; the lit bar's
-// carrier currents then cancel at 0 V (ConservationChecks).
+// current where 1e-4 is allowed; a 3D run writes no current density, and
+// its contact currents, which cancel to 9e-5 of the carriers' current
+// (zero by symmetry), lie within the 1e-4 that the probe of its whole step
+// allows: the step is not listed, and the run keeps the diagonal (when the
+// planes judged 3D steps, it solved the step again, and the next, with the
+// complete factor of the band, whose currents cancel to 1e-6). Where the
+// probe finds them beyond it, the planes' failure takes the band factor.
 TEST_F(CurrentEquations, ThreeDimensionalBlockIterationPreconditionsByTheDiagonalFirst) {
     const std::string bar = example("resistor_si_current_3d.in");
     const auto dark = run(bar);
@@ -434,14 +447,27 @@ TEST_F(CurrentEquations, ThreeDimensionalBlockIterationPreconditionsByTheDiagona
                                " import-generation = yes filename-generation = generation.dat\n"
                                "$end_import-data-on-material-grid\n");
     ASSERT_EQ(lit.status, 0) << test_support::ending(lit.out, 20);
+    // Either ending is honest (under Prescott the first attempt's carriers
+    // cancel to 3e-4 of their current, which its probe finds beyond the
+    // 1e-4, and its planes fail too): no other means, or the band factor
+    // once, for bias step 0, the step then converged.
     const std::string switched =
         " Warning current_poisson: Bias step 0 did not converge with the conjugate gradients of the current "
         "equations preconditioned by their diagonal; the run solves it again, and its later steps, with the "
         "complete factor of their band, its nodes reordered, as the preconditioner.\n";
-    EXPECT_EQ(test_support::count_of(lit.out, "did not converge with"), 1u)
-        << test_support::ending(lit.out, 20);
-    EXPECT_EQ(test_support::count_of(lit.out, switched), 1u);
-    EXPECT_TRUE(test_support::step_currents_of(lit.out).unconverged.empty());
+    const auto means = test_support::count_of(lit.out, "did not converge with");
+    EXPECT_LE(means, 1u) << test_support::ending(lit.out, 20);
+    EXPECT_EQ(test_support::count_of(lit.out, switched), means);
+    const auto currents = test_support::step_currents_of(lit.out);
+    EXPECT_TRUE(currents.unconverged.empty());
+    // Contact 1's electrons at 0 V, and the total they cancel to.
+    double el = 0.0;
+    for (const auto& l : lines_of(lit.out))
+        if (el == 0.0 && l.rfind(" Contact no.  1 -    el current ", 0) == 0)
+            el = std::stod(l.substr(32, 22));
+    ASSERT_FALSE(currents.total.empty());
+    EXPECT_GT(std::abs(el), 0.0);
+    EXPECT_LT(std::abs(currents.total[0]), 1e-3 * std::abs(el));
 }
 
 // The diode on 1001 nodes, 0-0.7 V in steps of 0.1 V, by the fully coupled
@@ -1184,12 +1210,22 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
 // shipped 1D current examples (block iteration, the steps of whose checks
 // solve the gathered Jacobian) name none either. With the example's
 // default row bound the coupled steps of low bias end short of their
-// solution, which the run reports.
+// solution, which the run reports. BiCGSTAB on the products with the
+// Jacobian, preconditioned by its diagonal, takes hundreds of iterations a
+// correction here (429 to its limit of 4000); on the gathered Jacobian
+// preconditioned by its band LU it would take one.
 TEST_F(CurrentEquations, CoupledOneDimensionalDiodeNamesItsBiCGSTAB) {
     const auto r = run(replaced(example("si_diode_1d.in"), " current-poisson-method = block-iterative\n",
                                 " current-poisson-method = couple-all-true\n"));
     EXPECT_TRUE(has_line(r.out, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."));
-    EXPECT_TRUE(contains(r.out, "\n BICGSTAB (no. of iterations): "));
+    const std::string counted = " BICGSTAB (no. of iterations): ";
+    int solves = 0;
+    for (const auto& l : lines_of(r.out))
+        if (l.rfind(counted, 0) == 0) {
+            ++solves;
+            EXPECT_GT(std::stoi(l.substr(counted.size())), 10) << l;
+        }
+    EXPECT_GT(solves, 0);
     EXPECT_EQ(test_support::other_solver_choice_lines(r.out), std::vector<std::string>{});
     EXPECT_EQ(r.status, contains(r.out, " Warning main: Those bias steps (sweep_step):") ? 1 : 0)
         << test_support::ending(r.out, 20);
@@ -1379,9 +1415,13 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
 // the coupled Newton of all three equations. With an exponentially weighted
 // face density the Newton ended every step from 0.275 V on at its iteration
 // limit, the planes between the contacts 2.7e-3 to 3.3e-2 from the contact
-// current, and the run exit 1. With a row bound of 1d-13 every step
-// converges, and the current per width is that of the 1D box equations on
-// the same grid (the banded block iteration) within 2e-4 (3.4e-5 at most).
+// current, and the run exit 1. The planes of faces, whose currents the run
+// writes, hold its steps: at a row bound of 1d-13 (which the checks once
+// took for converged) the rows leave the plane beside the p contact at
+// 0.025 V 0.51 of the contact current (1.8e-12 A/m) off, beyond the
+// rounding of its faces. With a row bound of 1d-16 every step converges,
+// and the current per width is that of the 1D box equations on the same
+// grid (the banded block iteration) within 2e-4 (3.4e-5 at most).
 // The default bound of 1e-6 A/m leaves boxes whose unbalanced currents are
 // a part of the diode's (2.4e-6 A/m at 0.5 V, 1.7e-14 at 0.025 V): such
 // steps are reported unconverged, naming the bound, and the run ends with
@@ -1402,7 +1442,7 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
         return std::move(c.total);
     };
     const auto r = run(replaced(s, " simulation-dimension = 2\n",
-                                " simulation-dimension = 2\n coupled-current-poisson-residual = 1d-13\n"));
+                                " simulation-dimension = 2\n coupled-current-poisson-residual = 1d-16\n"));
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_TRUE(has_line(r.out, " Solving coupled current-Poisson equation with Newton method..."));
     // A Newton solve at its limit only where the run then says that it

@@ -15,7 +15,9 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -216,6 +218,81 @@ TEST_F(NegfResultsRun, BarrierCurrentAtFiftyMillivolts) {
     EXPECT_NEAR(iv[0][1] / tsu_esaki, 1.0 - 0.00055, 1e-4);
     EXPECT_NEAR(last_value(r.out, " The averaged current for applied bias of V =     -0.050000000 [V] is: "),
                 1e16 * landauer[0].at(1), 1e-5 * iv[0][1]);
+}
+
+// The dissipated power of the barrier at -0.05 V, as shipped and with its
+// profile lowered by 0.1 eV, so that the band minimum lies below the zero of
+// the energies: at every inner point the trapezoid sum over the total
+// energies of the written energy-resolved current times the energy above
+// the band minimum, taken at the lower end of each interval; the mean of
+// the points in the averaged file and in the run's line. The band minimum
+// is that of the written band edge. The six digits of the energy-resolved
+// current hold the sum to 5e-6 of itself (to 3e-7 and 5e-8 here); an energy
+// measured from the lowest total energy (1e-5 eV above the band minimum)
+// moves it by 9e-5 and 5e-5.
+TEST_F(NegfResultsRun, DissipatedPowerIsTheEnergyWeightedCurrent) {
+    for (const bool lowered : {false, true}) {
+        SCOPED_TRACE(lowered ? "the profile lowered by 0.1 eV" : "as shipped");
+        std::string input = example("negf_barrier_1d.in");
+        if (lowered)
+            for (const auto& [from, to] : {std::pair{"potential_height = 0d0    start_point = 1 ",
+                                                     "potential_height = -0.1d0 start_point = 1 "},
+                                           std::pair{"potential_height = 0.2d0  start_point = 6 ",
+                                                     "potential_height = 0.1d0  start_point = 6 "},
+                                           std::pair{"potential_height = 0d0    start_point = 26",
+                                                     "potential_height = -0.1d0 start_point = 26"}})
+                input = replaced(input, from, to);
+        const auto r = lowered ? run(input) : run_shared(input);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+        double lowest_edge = std::numeric_limits<double>::infinity();
+        for (const auto& row : table(negf() / "conduction_band_edge_ind000.dat", 1))
+            lowest_edge = std::min(lowest_edge, row.at(1));
+        const auto minima = table(negf() / "convergence" / "minimum_conduction_band_edge_ind000.dat", 1);
+        ASSERT_FALSE(minima.empty());
+        const double min_pot = minima.back().at(1);
+        EXPECT_NEAR(min_pot, lowered ? -0.1 : 0.0, 1e-9);
+        EXPECT_NEAR(min_pot, lowest_edge, 1e-6);
+
+        const auto e = grid("mapping_E_ind000.dat");
+        const auto resolved = table(negf() / "current_energy_resolved_ind000_ij.dat");
+        const auto power = table(negf() / "dissipated_power_ind000.dat", 1);
+        EXPECT_EQ(lines_of(read_file(negf() / "dissipated_power_ind000.dat"))[0],
+                  "position[nm]  DissipatedPower[Watts/cm^2] ");
+        ASSERT_EQ(e.size(), 50u);
+        ASSERT_EQ(power.size(), 28u);
+        ASSERT_EQ(resolved.size(), power.size() * e.size());
+        double sum = 0;
+        for (std::size_t j = 0; j < power.size(); ++j) {
+            const auto at = [&](std::size_t i) -> const std::vector<double>& {
+                return resolved[j * e.size() + i];
+            };
+            double p = 0;
+            for (std::size_t i = 0; i < e.size(); ++i) {
+                ASSERT_EQ(at(i).size(), 3u);
+                EXPECT_EQ(at(i)[0], power[j].at(0)) << j << " " << i;
+                EXPECT_NEAR(at(i)[1], e[i], 5e-6 * std::abs(e[i])) << j << " " << i;
+                if (i + 1 < e.size())
+                    p += (e[i + 1] - e[i]) * (e[i] - min_pot) * (at(i)[2] + at(i + 1)[2]) / 2;
+            }
+            EXPECT_NEAR(power[j].at(1), p, 1e-5 * p) << power[j].at(0) << " nm";
+            sum += p;
+        }
+        const double mean = sum / static_cast<double>(power.size());
+        EXPECT_GT(mean, 1e4);
+        const auto averaged = table(negf() / "dissipated_power_averaged_ind000.dat");
+        ASSERT_EQ(averaged.size(), 1u);
+        ASSERT_EQ(averaged[0].size(), 1u);
+        EXPECT_NEAR(averaged[0][0], mean, 1e-5 * mean);
+        // The run's line: its label, the value in 16 places and the unit.
+        const std::string label = " The (averaged) dissipated power is ", unit = " [Watts/cm^2].";
+        std::string line;
+        for (const auto& l : lines_of(r.out))
+            if (l.rfind(label, 0) == 0) line = l;
+        ASSERT_EQ(line.size(), label.size() + 16 + unit.size()) << line;
+        EXPECT_TRUE(line.ends_with(unit)) << line;
+        EXPECT_NEAR(std::stod(line.substr(label.size(), 16)), mean, 1e-5 * mean) << line;
+    }
 }
 
 // The resonant-tunnelling diode from 0 to 0.25 V: the current peaks at

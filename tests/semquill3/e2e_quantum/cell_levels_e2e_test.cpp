@@ -582,6 +582,112 @@ TEST_F(CellLevels, ItJamHolesOfWiresAreEigenpairsToTheirToleranceOrListed) {
     }
 }
 
+// Tolerances finer than the floor at which it_jam's sweeps stall, about
+// 1e-8 of the levels: a GaAs wire of 3 x 2 nm in Al(0.25)Ga(0.75)As in 2D
+// (the shipped 6-band wire example on 0.25 nm cells, the quantum cluster
+// 5.5 x 4.5 nm) by box integration, 6 states of 4x4 holes at
+// 'schroedinger-kp-residual' 1d-8 and 1d-10 and of 6x6 holes at 1d-8;
+// the 6-band well of the shipped example in Al(0.25)Ga(0.75)As, and the
+// shipped well by box integration, at 1d-8; against the
+// Chebyshev-filtered Arnoldi solve (the wire) and the dense one (the
+// wells) at 1d-12. Each run ends at exit 0 with every state within its
+// tolerance (the tolerance times the level) of the reference, or at exit
+// 1 with its states listed, naming the floor that the solve continued
+// from them reached where it stalled. Before, the states were judged at
+// 1e-8 of the operator's scale, and every such run ended at exit 0: the
+// 4x4 wire's states up to 26 (1d-8) and 2600 (1d-10) times their
+// tolerance off, the 6x6 wire's 4.1 times, the wells' 2.5 and 1.4 times.
+// Now the 4x4 wire ends at exit 0 within 0.41 of the tolerance at 1d-8,
+// the other runs at exit 1.
+TEST_F(CellLevels, ItJamHolesAtTolerancesBelowTheirFloorAreWithinThemOrListed) {
+    std::string wire = example("wire_gaas_algaas_kp6_2d.in");
+    wire = wire.substr(0, wire.find("$output-1-band-schroedinger"));
+    const std::vector<std::pair<std::string, std::string>> edits = {
+        {" x-coordinates = 0d0 24d0\n y-coordinates = 0d0 24d0",
+         " x-coordinates = 0d0 6.5d0\n y-coordinates = 0d0 5.5d0"},
+        {"region-priority = 1  x-coordinates = 0d0 24d0  y-coordinates = 0d0 24d0",
+         "region-priority = 1  x-coordinates = 0d0 6.5d0  y-coordinates = 0d0 5.5d0"},
+        {"x-coordinates = 8d0 16d0  y-coordinates = 8d0 16d0",
+         "x-coordinates = 1.75d0 4.75d0  y-coordinates = 1.75d0 3.75d0"},
+        {" x-grid-lines   = 0d0 8d0 16d0 24d0\n x-nodes        = 7  7  7\n x-grid-factors = 1d0 1d0 1d0\n"
+         " y-grid-lines   = 0d0 8d0 16d0 24d0\n y-nodes        = 7  7  7\n y-grid-factors = 1d0 1d0 1d0\n",
+         " x-grid-lines   = 0d0 6.5d0\n x-nodes        = 25\n x-grid-factors = 1d0\n"
+         " y-grid-lines   = 0d0 5.5d0\n y-nodes        = 21\n y-grid-factors = 1d0\n"},
+        {"x-coordinates = 7d0 17d0  y-coordinates = 7d0 17d0",
+         "x-coordinates = 0.5d0 6d0  y-coordinates = 0.5d0 5d0"},
+        {"xalloy = 0.3d0", "xalloy = 0.25d0"},
+        {" schroedinger-kp-ev-solv   = lapack\n",
+         " schroedinger-kp-ev-solv   = SOLVER\n schroedinger-kp-discretization = box-integration\n"
+         " schroedinger-kp-residual = RESIDUAL\n"},
+        {"number-of-eigenvalues-per-band = 4 4 4", "number-of-eigenvalues-per-band = COUNT COUNT COUNT"},
+    };
+    for (const auto& [from, to] : edits)
+        wire = test_support::replaced(wire, from, to);
+    const std::string four = test_support::replaced(
+        test_support::replaced(wire, "model-name = 6x6kp", "model-name = 4x4kp"),
+        " valence-band-numbers           = 1 2 3\n number-of-eigenvalues-per-band = COUNT COUNT COUNT",
+        " valence-band-numbers           = 1 2\n number-of-eigenvalues-per-band = COUNT COUNT");
+    const std::string shipped_well = test_support::kp6_well_at_zone_centre(
+        " schroedinger-kp-ev-solv   = SOLVER\n schroedinger-kp-residual = RESIDUAL\n", "COUNT COUNT COUNT");
+    const std::string well = test_support::replaced(shipped_well, "xalloy = 0.3d0", "xalloy = 0.25d0");
+    // The shipped well by box integration, its quantum region off the
+    // domain's border nodes.
+    const std::string box_well =
+        test_support::replaced(test_support::replaced(shipped_well, " schroedinger-kp-residual = RESIDUAL\n",
+                                                      " schroedinger-kp-residual = RESIDUAL\n"
+                                                      " schroedinger-kp-discretization = box-integration\n"),
+                               "base-geometry = line  x-coordinates = 0d0 50d0\n$end_quantum-regions",
+                               "base-geometry = line  x-coordinates = 1d0 49d0\n$end_quantum-regions");
+    struct row {
+        std::string what, input, reference, heading;
+        std::vector<std::string> residuals;
+    };
+    const std::vector<row> rows{
+        {"4x4 wire", four, "chearn", " Eigenvalues (dir dir):", {"1d-8", "1d-10"}},
+        {"6x6 wire", wire, "chearn", " Eigenvalues (dir dir):", {"1d-8"}},
+        {"6x6 well", well, "LAPACK-ZHEEVX", " Eigenvalues (dir):", {"1d-8"}},
+        {"6x6 well by box integration", box_well, "LAPACK-ZHEEVX", " Eigenvalues (dir):", {"1d-8"}},
+    };
+    const std::string listed = " Warning calculate_kp_eigenvalues: it_jam's states are not eigenpairs to the "
+                               "solve's tolerance with either smoother: ";
+    const auto at = [](const std::string& input, const std::string& solver, const std::string& residual) {
+        return test_support::replaced(filled(input, solver, 6), "RESIDUAL", residual);
+    };
+    for (const row& c : rows) {
+        const auto ref = run(at(c.input, c.reference, "1d-12"));
+        ASSERT_EQ(ref.status, 0) << c.what << "\n" << ref.out;
+        // The holes' listing follows the electrons'.
+        const auto want = test_support::eigenvalue_listings(ref.out, c.heading);
+        ASSERT_EQ(want.size(), 2u) << c.what << "\n" << ref.out;
+        ASSERT_EQ(want[1].size(), 6u) << c.what;
+        for (const std::string& residual : c.residuals) {
+            const std::string what = c.what + " at " + residual;
+            const double eps = std::stod(test_support::replaced(residual, "d", "e"));
+            const auto r = run(at(c.input, "it_jam", residual));
+            const auto got = test_support::eigenvalue_listings(r.out, c.heading);
+            ASSERT_EQ(got.size(), 2u) << what << "\n" << r.out;
+            ASSERT_EQ(got[1].size(), 6u) << what;
+            if (r.status == 0) {
+                for (std::size_t k = 0; k < 6; ++k)
+                    EXPECT_NEAR(got[1][k], want[1][k], eps * std::abs(want[1][k]))
+                        << what << ", state " << k + 1;
+                EXPECT_FALSE(contains(r.out, listed)) << what << "\n" << r.out;
+            } else {
+                // The states listed, or the solve ended at its iteration
+                // limit (the 4x4 wire at 1d-10 under some kernels).
+                EXPECT_EQ(r.status, 1) << what << "\n" << r.out;
+                const bool limit =
+                    contains(r.out, " Warning calculate_kp_eigenvalues: it_jam did not converge in ");
+                ASSERT_EQ(test_support::count_of(r.out, listed), limit ? 0u : 1u) << what << "\n" << r.out;
+                if (!limit) {
+                    const std::string line = r.out.substr(r.out.find(listed));
+                    EXPECT_TRUE(contains(line.substr(0, line.find('\n')), "state ")) << what << "\n" << r.out;
+                }
+            }
+        }
+    }
+}
+
 // Flat GaAs cells of 4x4 and 6x6 k.p holes by box integration, 4 states
 // asked for, by each dense solver and FEASTd: periodic cells in 1D (81
 // points) and 2D (17 x 17), a 1D cell with Neumann borders. The top level

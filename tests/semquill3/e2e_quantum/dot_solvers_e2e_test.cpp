@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -171,6 +173,46 @@ TEST_F(DotSolvers, ItJamWarnsOnceWhereTheCountCutsThePair) {
     }
 }
 
+// it_jam ends its single-band solve at tolerances of its own: a residual
+// given for it is said once in the run (which solves electrons and heavy
+// holes), naming the item and its line, and the states are those of the
+// run without it (before, the run printed the residual as if it were used
+// and said nothing else).
+TEST_F(DotSolvers, ItJamSaysOnceThatItTakesNoResidualOfTheInput) {
+    std::string dot = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / dot_example);
+    dot = test_support::replaced(dot, "schroedinger-1band-ev-solv      = arpack",
+                                 "schroedinger-1band-ev-solv      = it_jam");
+    dot += "\n$quantum-model-holes\n model-number = 1  cluster-numbers = 1  model-name = effective-mass\n"
+           " valence-band-numbers           = 1\n number-of-eigenvalues-per-band = 1\n"
+           " separation-model               = eigenvalue\n boundary-condition-100         = Dirichlet\n"
+           " boundary-condition-010         = Dirichlet\n$end_quantum-model-holes\n";
+    const auto plain = run(dot);
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    const std::string text = test_support::replaced(dot, "schroedinger-1band-ev-solv      = it_jam",
+                                                    "schroedinger-1band-ev-solv      = it_jam\n"
+                                                    " schroedinger-1band-residual     = 1d-9");
+    // The line of the entry that gives it.
+    int line = 1;
+    for (std::size_t at = 0; at < text.find("schroedinger-1band-residual"); ++at)
+        line += text[at] == '\n' ? 1 : 0;
+    const auto r = run(text);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, " Residual:" + std::string(14, ' ') + "1.000000E-09")) << r.out;
+    const std::string warning =
+        " Warning calculate_sg_eigenvalues: 'schroedinger-1band-residual' = 1.000000E-09 "
+        "($numeric-control, line " +
+        std::to_string(line) + " of ";
+    EXPECT_EQ(test_support::count_of(r.out, warning), 1u) << warning << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         " has no part in the single-band solve of 'it_jam', which ends where its values "
+                         "change by less than 1E-10 from one sweep to the next"))
+        << r.out;
+    EXPECT_EQ(test_support::count_of(plain.out, "'schroedinger-1band-residual'"), 0u) << plain.out;
+    EXPECT_EQ(test_support::eigenvalue_listings(r.out, " Eigenvalues (dir dir):"),
+              test_support::eigenvalue_listings(plain.out, " Eigenvalues (dir dir):"));
+    EXPECT_EQ(test_support::eigenvalue_listings(r.out, " Eigenvalues (dir dir):").size(), 2u) << r.out;
+}
+
 // With an iteration limit of 30, the solver's own outer iterations, there is
 // nothing to go on with: the dot's solve ends unconverged, names the solver's
 // item, and the run exits 1.
@@ -185,4 +227,127 @@ TEST_F(DotSolvers, ItJamWithinItsOwnThirtyIterationsEndsUnconvergedOnTheDot) {
                                 "iterations."))
         << r.out;
     EXPECT_FALSE(contains(r.out, "outer iterations (")) << r.out;
+}
+
+namespace {
+
+// A stretch of a grid axis: from `from` to `to` (nm) in cells of `h` nm.
+struct stretch {
+    double from, to, h;
+};
+
+// A GaAs box dot in Al(0.25)Ga(0.75)As in `dim` dimensions at zero
+// potential, the same grid along each axis, the dot and the quantum region
+// (Dirichlet borders) the same span along each axis; its 4 lowest
+// single-band electron states by box integration with `solver`.
+std::string box_dot(int dim, const std::vector<stretch>& axis, std::pair<double, double> dot,
+                    std::pair<double, double> quantum, const std::string& solver) {
+    const auto nm = [](double v) {
+        std::ostringstream s;
+        s << v << "d0";
+        return s.str();
+    };
+    const char* names[3] = {"x", "y", "z"};
+    const auto span = [&](std::pair<double, double> s) {
+        std::string t;
+        for (int d = 0; d < dim; ++d)
+            t += std::string("  ") + names[d] + "-coordinates = " + nm(s.first) + " " + nm(s.second);
+        return t;
+    };
+    const std::pair<double, double> whole{axis.front().from, axis.back().to};
+    std::string lines = nm(whole.first), nodes, factors, grid, domain, boundaries;
+    for (const auto& a : axis) {
+        lines += " " + nm(a.to);
+        nodes += " " + std::to_string(static_cast<int>(std::lround((a.to - a.from) / a.h)) - 1);
+        factors += " 1d0";
+    }
+    const char* directions[3] = {"100", "010", "001"};
+    for (int d = 0; d < dim; ++d) {
+        grid += std::string(" ") + names[d] + "-grid-lines   = " + lines + "\n " + names[d] +
+                "-nodes        =" + nodes + "\n " + names[d] + "-grid-factors =" + factors + "\n";
+        domain +=
+            std::string(" ") + names[d] + "-coordinates = " + nm(whole.first) + " " + nm(whole.second) + "\n";
+        boundaries += std::string(" boundary-condition-") + directions[d] + " = Dirichlet\n";
+    }
+    const std::string geometry = dim == 2 ? "rectangle" : "cuboid";
+    return "$global-settings\n output-directory = output/\n debug-level = 0\n number-of-parallel-threads = "
+           "1\n"
+           "$end_global-settings\n$simulation-dimension\n dimension = " +
+           std::to_string(dim) + "\n orientation = " + (dim == 2 ? "1 1 0" : "1 1 1") +
+           "\n$end_simulation-dimension\n$domain-coordinates\n" + domain +
+           " pseudomorphic-on = GaAs\n$end_domain-coordinates\n$regions\n"
+           " region-number = 1  base-geometry = " +
+           geometry + "  region-priority = 1" + span(whole) +
+           "\n region-number = 2  base-geometry = " + geometry + "  region-priority = 2" + span(dot) +
+           "\n$end_regions\n$grid-specification\n" + grid +
+           "$end_grid-specification\n$region-cluster\n cluster-number = 1  region-numbers = 1 3\n"
+           " cluster-number = 2  region-numbers = 2\n$end_region-cluster\n$material\n"
+           " material-number = 1  material-name = Al(x)Ga(1-x)As  alloy-function = constant  cluster-numbers "
+           "= 1\n"
+           " material-number = 2  material-name = GaAs  cluster-numbers = 2\n$end_material\n$alloy-function\n"
+           " material-number = 1  function-name = constant  xalloy = 0.25d0\n$end_alloy-function\n"
+           "$global-parameters\n lattice-temperature = 300.0d0\n$end_global-parameters\n"
+           "$simulation-flow-control\n flow-scheme = 3\n strain-calculation = zero-strain-amorphous\n"
+           "$end_simulation-flow-control\n$numeric-control\n simulation-dimension = " +
+           std::to_string(dim) +
+           "\n zero-potential = yes\n schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = " +
+           solver +
+           "\n$end_numeric-control\n$quantum-regions\n region-number = 1  region-priority = 1  base-geometry "
+           "= " +
+           geometry + span(quantum) +
+           "\n$end_quantum-regions\n$quantum-cluster\n cluster-number = 1  region-numbers = "
+           "1\n$end_quantum-cluster\n"
+           "$quantum-model-electrons\n model-number = 1  cluster-numbers = 1  model-name = effective-mass\n"
+           " conduction-band-numbers = 1\n number-of-eigenvalues-per-band = 4\n separation-model = "
+           "eigenvalue\n" +
+           boundaries + "$end_quantum-model-electrons\n";
+}
+
+} // namespace
+
+// The Arnoldi solves of box integration, in regular and shift-invert mode,
+// give the levels of the other solvers of the same matrix, Chebyshev-
+// filtered Arnoldi and Jacobi-Davidson, within 1e-9 eV: GaAs dots in
+// Al(0.25)Ga(0.75)As, a cube of 2.5 nm in a quantum region of 4.5 nm on
+// cells of 0.25 nm, the same cube on cells of 0.25 nm in the dot and 0.5
+// nm beyond, and a square of 2.5 nm in 2D on cells of 0.125 nm. The
+// assembly puts the Arnoldi shift on the diagonal of every point, 1e-5 eV
+// in 3D and 1e-8 eV in 2D, before the scaling by the box volumes. Before,
+// every ARPACK level lay that shift over the volume above the others:
+// 6.4e-7 eV (uniform cube), 6.4e-9 eV (square), and on the mixed cells of
+// the cube 3.5e-7 to 4.5e-7 eV, by the share of the shift that each
+// state carries.
+TEST_F(DotSolvers, ArnoldiLevelsOfBoxIntegrationCarryNoShift) {
+    struct row {
+        std::string what;
+        int dim;
+        std::vector<stretch> axis;
+        std::pair<double, double> dot, quantum;
+    };
+    const std::vector<row> rows = {
+        {"3D cube, 0.25 nm", 3, {{0, 5.5, 0.25}}, {1.5, 4}, {0.5, 5}},
+        {"3D cube, 0.25 nm in the dot, 0.5 nm beyond",
+         3,
+         {{0, 1.5, 0.5}, {1.5, 4, 0.25}, {4, 5.5, 0.5}},
+         {1.5, 4},
+         {0.5, 5}},
+        {"2D square, 0.125 nm", 2, {{0, 5.5, 0.125}}, {1.5, 4}, {0.5, 5}},
+    };
+    for (const row& c : rows) {
+        const std::string listing = c.dim == 3 ? " Eigenvalues (dir dir dir):" : " Eigenvalues (dir dir):";
+        const auto levels = [&](const std::string& solver) {
+            const auto r = run(box_dot(c.dim, c.axis, c.dot, c.quantum, solver));
+            EXPECT_EQ(r.status, 0) << c.what << ", " << solver << "\n" << r.out;
+            auto v = sp_well::last_listing(r.out, listing);
+            EXPECT_GE(v.size(), 4u) << c.what << ", " << solver << "\n" << r.out;
+            v.resize(4);
+            return v;
+        };
+        const auto want = levels("chearn");
+        for (const std::string solver : {"Jacobi-Davidson", "arpack", "arpack-shift-invert"}) {
+            const auto got = levels(solver);
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[k], want[k], 1e-9) << c.what << ", " << solver << ", state " << k + 1;
+        }
+    }
 }

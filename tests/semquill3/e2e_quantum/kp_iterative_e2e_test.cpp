@@ -5,7 +5,9 @@
 // beside) within 1e-5 eV, and within 1e-8 eV for the contour integral.
 #include "column_rows.hpp"
 #include "sq3_gaas_cube_input.hpp"
+#include "sq3_golden.hpp"
 #include "sq3_kp6_well.hpp"
+#include "sq3_level_files.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -50,6 +53,38 @@ class KpIterative : public sq3_run_fixture {
         for (std::size_t k = 0; k < want.size(); ++k)
             EXPECT_NEAR(got[k], want[k], 1e-5) << what << " state " << k + 1;
     }
+    // The k.p eigenvalues that a shipped well's run by Jacobi-Davidson wrote,
+    // against the golden copies `stem`_levels and `stem`_dispersion of the
+    // solves that shifted their correction equation by the target from the
+    // first step: the levels of the eigenvalue tables to their printed 9
+    // digits and every value of the dispersion files to their printed 6
+    // digits (the band shares of a level lie within the solve's tolerance,
+    // not the printed digits, of each other's). The
+    // correction equation of the selected pair gives them all; no solve was
+    // taken again.
+    void expect_jacobi_davidson_levels(const test_support::run_result& r, const std::string& model,
+                                       const std::string& stem) {
+        namespace lf = test_support::level_files;
+        EXPECT_FALSE(contains(r.out, "the solve is taken again")) << stem;
+        const fs::path kp = dir / "output" / "kp";
+        std::string levels;
+        for (const std::string carrier : {"el", "hl"}) {
+            const fs::path table = kp / ("kp_" + model + "eigenvalues_qc001_" + carrier + "_1D_dir.dat");
+            if (fs::exists(table)) levels += lf::table_levels(table, carrier, false).text;
+        }
+        const fs::path golden = fs::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "e2e_quantum";
+        EXPECT_TRUE(test_support::matches_golden(levels, golden / (stem + "_levels.golden"),
+                                                 {.relative = 0, .absolute = 1.5e-9}));
+        std::vector<std::string> dispersion;
+        for (const auto& f : fs::directory_iterator(kp))
+            if (f.path().filename().string().rfind("kpar1D_disp_", 0) == 0)
+                dispersion.push_back(f.path().filename().string());
+        std::sort(dispersion.begin(), dispersion.end());
+        EXPECT_FALSE(dispersion.empty()) << stem;
+        EXPECT_TRUE(test_support::matches_golden(lf::files_text(kp, dispersion),
+                                                 golden / (stem + "_dispersion.golden"),
+                                                 {.relative = 1.5e-6, .absolute = 1e-12}));
+    }
 };
 
 // "LAPACK-ZHEEVX", 6x6 holes at k = 0: three Kramers pairs.
@@ -66,6 +101,8 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
         EXPECT_EQ(r.status, 0) << c.solver << r.out;
         EXPECT_TRUE(has_line(r.out, c.line)) << c.solver;
         expect_states(first_listing(r.out, true), holes6, c.solver);
+        if (c.solver == "Jacobi-Davidson")
+            expect_jacobi_davidson_levels(r, "6x6", "jacobi_davidson_kp6_well");
     }
 }
 
@@ -84,6 +121,12 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
 // solve and it_jam, which compute a state more than they keep, warn too, and
 // so does FEASTd, whose window (0.08 eV below the edge) holds the states
 // past the count; before, FEASTd listed the same 7 states without a word.
+// A search for further copies that puts a state in place of a listed one
+// says so once in the run, naming a listed state and a level of the dense
+// solve (before, nothing was said); such runs occur among the rows, and
+// the first pass of the Chebyshev-filtered Arnoldi holds too few copies of
+// the fourfold levels on every kernel tried (default, Prescott,
+// Sandybridge), so its further passes say it in each of its rows.
 TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
     std::string cell = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
     cell = test_support::replaced(cell, "xalloy = 0.3d0", "xalloy = 0d0");
@@ -129,6 +172,9 @@ TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
     const std::string arnoldi = " schroedinger-kp-more-ev   = 0\n schroedinger-kp-iterations = 1000\n";
     const std::string filtered = " schroedinger-chearn-hl-cutoff = 0.1d0\n";
     const std::string window = " schroedinger-chearn-hl-cutoff = 0.08d0\n";
+    const std::string found =
+        "the search for further copies of the degenerate levels found a state of the level at";
+    std::size_t replacing_runs = 0;
     for (const row& c :
          {row{4, "Jacobi-Davidson", "", false}, row{8, "Jacobi-Davidson", "", false},
           row{7, "arpack", arnoldi, true}, row{8, "arpack", arnoldi, false},
@@ -151,7 +197,36 @@ TEST_F(KpIterative, PeriodicCellLevelsComeWithEveryCopy) {
         EXPECT_EQ(contains(r.out, "E-01 eV (3 of its copies among them)"), c.cut) << what;
         EXPECT_EQ(test_support::count_of(r.out, "states asked for cut the degenerate level"), c.cut ? 1u : 0u)
             << what;
+        const std::size_t said = test_support::count_of(r.out, found);
+        EXPECT_LE(said, 1u) << what << "\n" << r.out;
+        if (c.solver == "chearn") {
+            EXPECT_EQ(test_support::count_of(r.out, " Warning ch_arpack: " + found.substr(0, 10)), 1u)
+                << what << "\n"
+                << r.out;
+        }
+        if (said == 0) continue;
+        ++replacing_runs;
+        // The level found and the state that gave way, both levels of the
+        // cell, the state one of those asked for.
+        std::smatch m;
+        const std::string rest = r.out.substr(r.out.find(found) + found.size());
+        ASSERT_TRUE(
+            std::regex_search(rest, m,
+                              std::regex(R"(^ *(\S+) that the solve had missed; it takes the place of state )"
+                                         R"((\d+) of the (\d+), at *(\S+) \(the values)")))
+            << what << "\n"
+            << rest.substr(0, 200);
+        const double level = std::stod(m[1]), listed = std::stod(m[4]);
+        const int state = std::stoi(m[2]), of = std::stoi(m[3]);
+        const auto near_a_level = [&](double e) {
+            return std::any_of(want.begin(), want.end(), [&](double w) { return std::abs(w - e) < 1e-5; });
+        };
+        EXPECT_TRUE(near_a_level(level)) << what << ": " << level;
+        EXPECT_TRUE(near_a_level(listed) || listed < want.back()) << what << ": " << listed;
+        EXPECT_GE(state, 1) << what;
+        EXPECT_GE(of, c.states) << what;
     }
+    EXPECT_GT(replacing_runs, 0u);
 }
 
 // 8x8 electrons and holes by ARPACK around E_separate, with the iteration
@@ -231,6 +306,7 @@ TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
     // 1e-4 of their largest value (printed to 6 digits; the eigenvectors of
     // the projected pencil, which are not orthogonal within a pair, missed
     // them by 2.6e-2 for electrons and 1.7e-1 for holes).
+    expect_jacobi_davidson_levels(r, "8x8", "jacobi_davidson_kp8_well");
     const fs::path kp = dir / "output" / "kp";
     const auto el = pair_components(kp, "el", 4), hl = pair_components(kp, "hl", 6);
     fs::remove_all(dir / "output");

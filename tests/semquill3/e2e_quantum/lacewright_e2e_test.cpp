@@ -64,6 +64,12 @@ TEST_F(LacewrightRun, LanczosSearchWritesTheBulkGammaBandEdges) {
     EXPECT_FALSE(fs::exists(dir / "ham_values.dat"));
 }
 
+// Jacobi-Davidson around the gap (target 0.7 eV): the solve with the
+// correction equation of the selected pair from the first step finds ten
+// values above the gap; the check of its levels finds the valence top it
+// missed, and the run says once that it takes the solve again with the
+// equation of the target, which gives both edges (before, every solve took
+// the target's equation from the start).
 TEST_F(LacewrightRun, DavidsonSearchAroundTheGapWritesTheSameEdges) {
     const auto r = run_example(
         "", "",
@@ -73,6 +79,15 @@ TEST_F(LacewrightRun, DavidsonSearchAroundTheGapWritesTheSameEdges) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "num_ev_converged          10")) << r.out;
     EXPECT_EQ(read_file(dir / "eigenvalues.dat"), "  0.000004  1.549999\n");
+    EXPECT_EQ(test_support::count_of(r.out,
+                                     " Warning eigensolver_davidson: the check of the levels found a state "
+                                     "of the level at  4.008"),
+              1u)
+        << r.out;
+    EXPECT_EQ(test_support::count_of(r.out,
+                                     "the solve is taken again with its correction equation shifted by the "
+                                     "target until the selected pair's residual falls below 1e-2"),
+              1u);
 }
 
 // An alloy matrix of GaAs and a second parent that is GaAs under the name

@@ -689,6 +689,95 @@ TEST_F(PeriodicCells, ClusterInsideTheDomainTakesThePeriodOfItsOwnNodes) {
     }
 }
 
+// A periodic box cluster that ends inside its domain on a grid whose cells
+// beyond the cluster differ from its last one: a GaAs well of 3.5 nm in
+// Al(0.25)Ga(0.75)As, the cluster from 1.5 to 10 nm on cells of 0.25 nm in
+// a domain to 13 nm whose cells beyond are 0.75 nm; the same in 2D, the
+// cluster from 1 to 6 nm along x (0.25 nm cells, 0.75 nm beyond to 9 nm),
+// Dirichlet along y; and a 3D dot array periodic along x alone, the
+// cluster from 1 to 5 nm (0.5 nm cells, 1 nm beyond to 8 nm). Single-band
+// electrons and 6-band k.p holes by box integration, at five K (three in
+// 3D): the printed period and the levels at every K are those of the twin,
+// the cluster filling its own domain (within 1e-8 eV). Before, the
+// spacing that closed the period was the cell beyond the cluster, which
+// made the period 0.5 nm longer (9.25 nm against 8.75 nm in 1D): the
+// levels lay up to 4.8e-2 (1D), 0.14 (2D, 3D) eV off the twin's for the
+// electrons and 2.1e-3 and 3.8e-3 eV for the holes, at exit 0.
+TEST_F(PeriodicCells, ClusterInsideTheDomainClosesItsPeriodWithItsOwnLastCell) {
+    const std::vector<segment> x1 = {{1.5, 10, 0.25}}, x2 = {{1, 6, 0.25}}, x3 = {{1, 5, 0.5}};
+    const auto beyond = [](std::vector<segment> a, segment before, segment after) {
+        a.insert(a.begin(), before);
+        a.push_back(after);
+        return a;
+    };
+    const std::vector<segment> y = {{0, 4, 0.5}}, z = {{0, 3, 0.5}};
+    const std::string sg = " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = laband\n";
+    const std::string kp =
+        " schroedinger-kp-discretization = box-integration\n schroedinger-kp-ev-solv = LAPACK-ZHEEVX\n";
+    struct row {
+        std::string name;
+        cell inside, twin;
+    };
+    std::vector<row> rows;
+    for (const auto& [carriers, numeric] :
+         {std::pair<std::string, std::string>{"el", sg}, std::pair<std::string, std::string>{"hl", kp}}) {
+        cell one{{beyond(x1, {0, 1.5, 0.5}, {10, 13, 0.75})}, {5}, {{4, 7.5}}, 0.25, carriers, 3, numeric};
+        one.quantum = {{1.5, 10}};
+        cell one_twin = one;
+        one_twin.axes = {x1};
+        one_twin.quantum = {};
+        rows.push_back({"1D " + carriers, one, one_twin});
+        // The 2D k.p solve takes the dense driver of 2D, "lapack".
+        cell two{{beyond(x2, {0, 1, 0.5}, {6, 9, 0.75}), y},
+                 {5, 1},
+                 {{2, 4.5}, {1, 3}},
+                 0.25,
+                 carriers,
+                 3,
+                 carriers == "el" ? numeric : test_support::replaced(numeric, "LAPACK-ZHEEVX", "lapack")};
+        two.quantum = {{1, 6}, {0.5, 3.5}};
+        two.boundaries = {"periodic", "Dirichlet"};
+        cell two_twin = two;
+        two_twin.axes[0] = x2;
+        rows.push_back({"2D " + carriers, two, two_twin});
+    }
+    cell three{{beyond(x3, {0, 1, 0.5}, {5, 8, 1}), y, z},
+               {3, 1, 1},
+               {{2, 4}, {1, 3}, {1, 2}},
+               0.25,
+               "el",
+               3,
+               " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = chearn\n"};
+    three.quantum = {{1, 5}, {0.5, 3.5}, {0.5, 2.5}};
+    three.boundaries = {"periodic", "Dirichlet", "Dirichlet"};
+    cell three_twin = three;
+    three_twin.axes[0] = x3;
+    rows.push_back({"3D el", three, three_twin});
+    for (const auto& row : rows) {
+        const std::size_t dim = row.inside.axes.size();
+        std::string heading = " Eigenvalues (per";
+        for (std::size_t d = 1; d < dim; ++d)
+            heading += " dir";
+        heading += "):";
+        const auto r = run(cell_input(row.inside));
+        ASSERT_EQ(r.status, 0) << row.name << "\n" << test_support::ending(r.out);
+        const double period = after(r.out, " L_x = ");
+        const auto levels = test_support::eigenvalue_listings(r.out, heading);
+        const auto t = run(cell_input(row.twin));
+        ASSERT_EQ(t.status, 0) << row.name << " twin\n" << test_support::ending(t.out);
+        EXPECT_NEAR(period, after(t.out, " L_x = "), 1e-6) << row.name;
+        const auto want = test_support::eigenvalue_listings(t.out, heading);
+        ASSERT_EQ(levels.size(), static_cast<std::size_t>(row.inside.ks[0])) << row.name << "\n" << r.out;
+        ASSERT_EQ(want.size(), levels.size()) << row.name;
+        for (std::size_t K = 0; K < levels.size(); ++K) {
+            ASSERT_EQ(levels[K].size(), want[K].size()) << row.name << ", K " << K + 1;
+            for (std::size_t s = 0; s < levels[K].size(); ++s)
+                EXPECT_NEAR(levels[K][s], want[K][s], 1e-8)
+                    << row.name << ", K " << K + 1 << ", state " << s + 1;
+        }
+    }
+}
+
 // The anisotropic finite differences wrap a periodic axis around at the ends
 // of the grid. A cell whose quantum cluster reaches both ends prints the
 // set-up's two warning lines of the periodic direction and then the line that

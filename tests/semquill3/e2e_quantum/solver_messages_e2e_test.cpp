@@ -39,14 +39,21 @@ void expect_in_order(const std::string& where, const std::vector<std::string>& l
 // specified lines first), and whether they are on standard error (the
 // stop's own text). it_jam on the 8-band well stops on the electrons with
 // its own text, then names the solver's line and the line of the model it
-// does not solve (before, nothing followed the stop).
+// does not solve (before, nothing followed the stop). Jacobi-Davidson's
+// advice names LAPACK-ZHEEVX; on the well whose 8-band parameters admit
+// spurious solutions (S not rescaled), where that solve stops too, a line
+// after it names the solvers that find the states beside E_separate
+// (before, the advice stood alone); with S rescaled the advice stands alone.
 TEST_F(SolverMessages, StopsNameTheSolverSettingAndItsLine) {
     struct row {
         std::string example;
         std::vector<std::pair<std::string, std::string>> edits;
         std::vector<std::string> lines;
         bool on_error;
+        std::vector<std::string> absent = {};
     };
+    const std::string spurious =
+        " The 8-band parameters of quantum cluster 1 admit spurious solutions in the gap";
     const std::vector<row> rows{
         {"qw_gaas_algaas_1d.in",
          {{" zero-potential       = yes\n",
@@ -73,6 +80,30 @@ TEST_F(SolverMessages, StopsNameTheSolverSettingAndItsLine) {
           " The solver Jacobi-Davidson converged no state in any pass within its 3 iterations "
           "('schroedinger-kp-iterations' in $numeric-control): raise them, or choose another solver with "
           "'schroedinger-kp-ev-solv' in $numeric-control (LAPACK-ZHEEVX or FEASTd)."},
+         false,
+         {spurious}},
+        {"qw_gaas_algaas_kp_1d.in",
+         {{" schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n", " schroedinger-kp-ev-solv   = Jacobi-Davidson\n"},
+          {" schroedinger-kp-iterations = 1000\n", " schroedinger-kp-iterations = 3\n"},
+          {" 8x8kp-params-rescale-S-to = one\n", ""}},
+         {" Warning setup_kp_parameters: The 8-band k.p parameters of material GaAs (quantum cluster 1) "
+          "admit "
+          "spurious solutions:",
+          " Error calculate_kp_eigenvalues (Jacobi-Davidson): 0 of 4 requested states found (el) in 24 "
+          "passes.",
+          " The solver Jacobi-Davidson converged no state in any pass within its 3 iterations "
+          "('schroedinger-kp-iterations' in $numeric-control): raise them, or choose another solver with "
+          "'schroedinger-kp-ev-solv' in $numeric-control (LAPACK-ZHEEVX or FEASTd).",
+          spurious +
+              " (see the warning of setup_kp_parameters): they upset the count of valence states from "
+              "which LAPACK-ZHEEVX takes its index window, so that solve can stop on too few states as "
+              "well; lapack, arpack and FEASTd find the states beside E_separate whatever their count."},
+         false},
+        // The solve the advice names stops on that input, as the line says.
+        {"qw_gaas_algaas_kp_1d.in",
+         {{" 8x8kp-params-rescale-S-to = one\n", ""}},
+         {" Error calculate_kp_eigenvalues: Too many eigenvalues specified. charge = el",
+          "  Very likely, there are spurious states in the band gap."},
          false},
         {"qw_gaas_algaas_kp_1d.in",
          {{" schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n", " schroedinger-kp-ev-solv   = it_jam\n"}},
@@ -92,6 +123,8 @@ TEST_F(SolverMessages, StopsNameTheSolverSettingAndItsLine) {
         const auto r = run(text);
         EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
         expect_in_order(c.on_error ? r.err : r.out, c.lines, c.example);
+        for (const std::string& l : c.absent)
+            EXPECT_FALSE(test_support::contains(r.out, l)) << c.example << ": " << l;
     }
 }
 

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -375,8 +377,14 @@ TEST_F(StrainMinimizationRun, InAsCubeIsFourFoldSymmetricAboutTheGrowthAxis) {
 // threshold (2^-104) near a relative residual of 5e-9, short of the
 // tolerance. The run says so once and takes the solve again on the
 // displacements in nm, which converges; it ends at exit 0 with the
-// displacements of that solve. Where the breakdown falls (info -10 or -11,
-// its iteration) depends on rounding, not whether it comes.
+// displacements of that solve, which it writes (in metres) and whose
+// extremes it prints. Where the breakdown falls (info -10 or -11, its
+// iteration) depends on rounding, not whether it comes. The largest
+// displacement is that of the surface of an inclusion: Eshelby's sphere of
+// the cube's volume (radius 1.861 nm) of misfit (a_InAs - a_GaAs) / a_GaAs
+// in isotropic GaAs (Poisson's ratio c12 / (c11 + c12) = 0.317) moves its
+// surface by 0.0857 nm; the cube's corners and the free surfaces 3 nm away
+// take it within 20 % (0.0782 nm).
 TEST_F(StrainMinimizationRun, OctantBoxSolveThatBreaksDownInMetresIsTakenAgainInNm) {
     std::string in = cube;
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
@@ -397,6 +405,8 @@ TEST_F(StrainMinimizationRun, OctantBoxSolveThatBreaksDownInMetresIsTakenAgainIn
         ASSERT_NE(in.find(from), std::string::npos) << from;
         in.replace(in.find(from), from.size(), to);
     }
+    in = replaced(in, " strain-crystal-system    = yes\n",
+                  " strain-crystal-system    = yes\n displacements            = yes\n");
     const auto r = run(in);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string said =
@@ -411,9 +421,34 @@ TEST_F(StrainMinimizationRun, OctantBoxSolveThatBreaksDownInMetresIsTakenAgainIn
               std::string::npos);
     const std::string after = r.out.substr(at);
     EXPECT_FALSE(contains(after, "Linear Equation Solver")) << after;
-    // The displacements of the solve in nm: its largest, printed in nm.
-    const std::string largest = " maximum displacement =      78.210835";
-    EXPECT_TRUE(contains(after, largest)) << after;
+    // The extremes of the written displacements (ten nodes an axis, three
+    // components a node, six digits), printed in nm.
+    const fs::path files = dir / "output" / "strain";
+    EXPECT_TRUE(contains(read_file(files / "displacements3D.fld"), "\nveclen =        3\n"));
+    const auto nodes = numeric_rows(files / "displacements3D.dat");
+    ASSERT_EQ(nodes.size(), 1000u);
+    double largest = -1, smallest = 1;
+    for (const auto& u : nodes) {
+        ASSERT_EQ(u.size(), 3u);
+        largest = std::max({largest, u[0], u[1], u[2]});
+        smallest = std::min({smallest, u[0], u[1], u[2]});
+    }
+    const auto printed = [&](const std::string& label) -> double {
+        const auto lines = lines_of(after);
+        const auto l = std::find_if(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.rfind(label, 0) == 0; });
+        EXPECT_NE(l, lines.end()) << label << "\n" << after;
+        if (l == lines.end()) return NAN;
+        EXPECT_TRUE(l->ends_with(" nm")) << *l;
+        return std::stod(l->substr(label.size()));
+    };
+    EXPECT_NEAR(printed(" maximum displacement = "), largest * 1e9, 5e-6 * largest * 1e9);
+    EXPECT_NEAR(printed(" minimum displacement = "), smallest * 1e9, 5e-6 * -smallest * 1e9);
+    const double misfit = (a_inas - a_gaas) / a_gaas, nu = 56.6 / (122.1 + 56.6);
+    const double radius = std::cbrt(27.0 * 3.0 / (4.0 * M_PI));
+    const double eshelby = misfit * radius * (1 + nu) / (3 * (1 - nu));
+    EXPECT_NEAR(eshelby, 0.0857, 1e-4);
+    EXPECT_NEAR(largest * 1e9, eshelby, 0.2 * eshelby);
 }
 
 // The raw save of a solved strain (either scheme), read back by another run,
@@ -568,5 +603,74 @@ TEST_F(StrainMinimizationRun, BoxIntegrationPeriodicLayer) {
                     EXPECT_LT(std::abs(row[c]), 1e-8) << y;
             }
         }
+    }
+}
+
+namespace {
+
+// The InAs square of the example made a 4 nm inclusion from x = `from` to
+// `from` + 4 nm, periodic along x over the domain [`x0`, `x1`] with the x
+// grid `lines`, `nodes`; solved by box integration.
+std::string periodic_inclusion(double x0, double x1, double from, const std::string& lines,
+                               const std::string& nodes) {
+    const auto nm = [](double v) {
+        std::ostringstream s;
+        s << v << "d0";
+        return s.str();
+    };
+    const std::string span = "x-coordinates = " + nm(x0) + " " + nm(x1);
+    std::string in = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "inas_inclusion_strain_2d.in");
+    in = replaced(in, " x-coordinates    = 0d0 16d0", " " + span);
+    for (const char* layer : {"y-coordinates = 0d0 4d0", "y-coordinates = 4d0 16d0"})
+        in = replaced(in, "x-coordinates = 0d0 16d0   " + std::string(layer), span + "   " + layer);
+    in = replaced(in, "x-coordinates = 6d0 10d0", "x-coordinates = " + nm(from) + " " + nm(from + 4));
+    std::istringstream counts(nodes);
+    std::string ones;
+    for (int n = 0; counts >> n;)
+        ones += ones.empty() ? "1d0" : " 1d0";
+    in = replaced(in, " x-grid-lines   = 0d0 16d0\n x-nodes        = 31\n x-grid-factors = 1d0",
+                  " x-grid-lines   = " + lines + "\n x-nodes        = " + nodes +
+                      "\n x-grid-factors = " + ones);
+    in = replaced(in, " boundary-condition-x     = Neumann", " boundary-condition-x     = periodic");
+    return replaced(
+        in, "$output-strain",
+        "$numeric-control\n simulation-dimension = 2\n new-strain-routine = yes\n$end_numeric-control\n"
+        "$output-strain");
+}
+
+} // namespace
+
+// Box integration closes a periodic axis over the grid's last cell, in its
+// spacing and its material, as the first node sees it: the elastic energy of
+// a 4 nm InAs inclusion in GaAs, periodic along x, is that of the inclusion
+// moved along the period. On 0.5 nm cells over 16 nm the inclusion from
+// 11.5 nm, which ends one cell before the period closes, against the one
+// from 3.5 nm; on cells of 1 nm to 4 nm, 0.5 nm to 15 nm and 1 nm to 16 nm,
+// the inclusion from 11 nm against the same period started at 15 nm, where
+// the inclusion ends on the grid's last node. Before, the last cell took
+// the material of the cell below it on either side of the period's end:
+// 63.333 against 53.147 eV/nm on the even cells, 72.439 against 53.195
+// eV/nm on the others.
+TEST_F(StrainMinimizationRun, BoxIntegrationPeriodicAxisClosesOverTheGridsLastCell) {
+    const auto energy = [&](const std::string& input) {
+        const auto r = run(input);
+        EXPECT_EQ(r.status, 0) << r.out;
+        const std::string label = " energy of elastic deformation = ";
+        const auto at = r.out.find(label);
+        EXPECT_NE(at, std::string::npos) << r.out;
+        return at == std::string::npos ? 0.0 : std::stod(r.out.substr(at + label.size()));
+    };
+    const struct {
+        std::string what, moved, there;
+    } rows[] = {
+        {"even cells", periodic_inclusion(0, 16, 11.5, "0d0 16d0", "31"),
+         periodic_inclusion(0, 16, 3.5, "0d0 16d0", "31")},
+        {"uneven cells", periodic_inclusion(0, 16, 11, "0d0 4d0 15d0 16d0", "3  21  0"),
+         periodic_inclusion(15, 31, 27, "15d0 20d0 31d0", "4  21")},
+    };
+    for (const auto& row : rows) {
+        const double moved = energy(row.moved), there = energy(row.there);
+        EXPECT_GT(there, 0) << row.what;
+        EXPECT_NEAR(moved, there, 1e-6 * there) << row.what;
     }
 }

@@ -264,23 +264,78 @@ TEST_F(Eigensolve, WindowOfAWholeSpectrumDriverIsTheWholeSolvesStates) {
     }
 }
 
-// Every driver keeps its own states inside a degenerate level, whatever part
-// of the spectrum the caller keeps: the pairs of a time-reversal doubled
-// matrix (each level twofold, as a Kramers pair of the k.p models) come
-// back as the named LAPACK driver gives them on the whole matrix, column by
-// column, for a caller that keeps a few states and for one that keeps all.
-// The per-state outputs (spin shares, dipoles) read these vectors.
-TEST_F(Eigensolve, DriversKeepTheirOwnStatesInsideDegenerateLevels) {
+// The quantities a run writes per level, from the states of each level:
+// levels are the runs of values closer than 1e-9; per level, the density
+// of every row summed over the level's copies, the share of the odd rows
+// (the spin-up rows of an interleaved k.p state) and, for every pair of
+// levels, the sum of |<x_j| O |x_k>|^2 over their copies for the operator
+// O = diag(i) (a dipole along the rows). All of them are the same for any
+// orthonormal basis of each level's space.
+struct level_sums {
+    std::vector<std::vector<int>> levels; // the columns (0-based) of each level
+    std::vector<std::vector<double>> density;
+    std::vector<double> up_share;
+    std::vector<std::vector<double>> elements;
+};
+
+// `column(j)` gives the N rows of state j (0-based) of the m states whose
+// values are `w`.
+template <class Column> level_sums sums_of(int N, const std::vector<double>& w, int m, const Column& column) {
+    level_sums s;
+    for (int j = 0; j < m; ++j) {
+        if (j == 0 || std::abs(w[static_cast<std::size_t>(j)] - w[static_cast<std::size_t>(j - 1)]) > 1e-9)
+            s.levels.emplace_back();
+        s.levels.back().push_back(j);
+    }
+    for (const auto& level : s.levels) {
+        std::vector<double> d(static_cast<std::size_t>(N), 0.0);
+        double up = 0;
+        for (const int j : level)
+            for (int i = 1; i <= N; ++i) {
+                const double a = std::norm(column(j, i));
+                d[static_cast<std::size_t>(i - 1)] += a;
+                if (i % 2 == 1) up += a;
+            }
+        s.density.push_back(d);
+        s.up_share.push_back(up);
+    }
+    for (const auto& a : s.levels) {
+        s.elements.emplace_back();
+        for (const auto& b : s.levels) {
+            double sum = 0;
+            for (const int j : a)
+                for (const int k : b) {
+                    cplx e = 0;
+                    for (int i = 1; i <= N; ++i)
+                        e += std::conj(column(j, i)) * static_cast<double>(i) * column(k, i);
+                    sum += std::norm(e);
+                }
+            s.elements.back().push_back(sum);
+        }
+    }
+    return s;
+}
+
+// Every driver gives the named LAPACK driver's levels and, for each level,
+// its space: on a time-reversal doubled matrix (each level twofold, as a
+// Kramers pair of the k.p models) the values and the per-level sums of
+// the states kept equal those of the named driver on the whole problem,
+// for a caller that keeps a few states and for one that keeps all, on the
+// band (a narrow band), through the dense reduction (a wide one) and by the
+// driver itself. Which vectors a level comes in is left to the solve, as
+// it is to the driver under another BLAS kernel: no single copy is
+// compared.
+TEST_F(Eigensolve, DriversGiveTheNamedDriversLevelsAndTheSpaceOfEachLevel) {
     const int n = 30, N = 2 * n;
-    // A complex Hermitian tridiagonal block and its conjugate, either
-    // interleaved (two spin rows per node: half bandwidth 2) or stacked (a
-    // tridiagonal matrix that splits in two).
-    const auto doubled = [&](bool interleaved, bool real) {
+    // A complex Hermitian block coupling nodes up to `reach` apart and its
+    // conjugate, either interleaved (two spin rows per node: half bandwidth
+    // 2 reach) or stacked (a matrix that splits in two).
+    const auto doubled = [&](bool interleaved, bool real, int reach) {
         farray<cplx, 2> h({N, N}, cplx(0));
         for (int i = 1; i <= n; ++i)
-            for (int j = i; j <= std::min(i + 1, n); ++j) {
+            for (int j = i; j <= std::min(i + reach, n); ++j) {
                 const cplx a = i == j ? cplx(0.05 * i + 0.3 * std::sin(0.9 * i))
-                                      : cplx(-0.4 - 0.01 * i, real ? 0.0 : 0.15 + 0.002 * i);
+                                      : cplx(-0.4 - 0.01 * i, real ? 0.0 : 0.15 + 0.002 * i) / double(j - i);
                 for (int s = 0; s < 2; ++s) {
                     const cplx v = s == 0 ? a : std::conj(a);
                     const int r = interleaved ? 2 * i - 1 + s : i + s * n,
@@ -309,22 +364,32 @@ TEST_F(Eigensolve, DriversKeepTheirOwnStatesInsideDegenerateLevels) {
     const struct {
         std::string solver;
         bool interleaved, real;
+        int reach;            // of the couplings, in nodes
         int kd;               // band storage of the banded driver, 0: full matrix
         std::string location; // of the num_ev = 6 states kept, or "number"
     } cases[] = {
-        {"lapack", true, false, 0, "bottom"},
-        {"lapack", true, false, 0, "top"},
-        {"lapack", true, true, 0, "bottom"},
-        {"laband", true, false, 2, "bottom"},
-        {"laband", true, false, 2, "top"},
-        {"laband", false, false, 1, "bottom"},
-        {"LAPACK-ZHEEVX", true, false, 0, "bottom"},
-        {"LAPACK-ZHEEVX", true, false, 0, "top"},
-        {"LAPACK-ZHEEVX", false, false, 0, "bottom"},
-        {"LAPACK-ZHEEVX", true, false, 0, "number"},
+        {"lapack", true, false, 1, 0, "bottom"},
+        {"lapack", true, false, 1, 0, "top"},
+        {"lapack", true, true, 1, 0, "bottom"},
+        {"lapack", true, false, 12, 0, "bottom"},
+        {"lapack", true, true, 12, 0, "top"},
+        {"lapack", false, false, 1, 0, "bottom"},
+        {"LAPACK-ZHEEV", true, true, 1, 0, "bottom"},
+        {"laband", true, false, 1, 2, "bottom"},
+        {"laband", true, false, 1, 2, "top"},
+        {"laband", false, false, 1, 1, "bottom"},
+        {"laband", true, false, 12, 24, "bottom"},
+        {"laband", true, true, 1, 2, "top"},
+        {"LAPACK-ZHEEVX", true, false, 1, 0, "bottom"},
+        {"LAPACK-ZHEEVX", true, false, 1, 0, "top"},
+        {"LAPACK-ZHEEVX", false, false, 1, 0, "bottom"},
+        {"LAPACK-ZHEEVX", true, false, 1, 0, "number"},
+        {"LAPACK-ZHEEVX", true, false, 12, 0, "number"},
     };
     for (const auto& c : cases) {
-        const farray<cplx, 2> h = doubled(c.interleaved, c.real);
+        SCOPED_TRACE(c.solver + " interleaved " + std::to_string(c.interleaved) + " real " +
+                     std::to_string(c.real) + " reach " + std::to_string(c.reach) + " " + c.location);
+        const farray<cplx, 2> h = doubled(c.interleaved, c.real, c.reach);
         const bool banded = c.kd > 0, x_driver = c.solver == "LAPACK-ZHEEVX";
         const farray<cplx, 2> m = banded ? band_of(h, c.kd) : h;
         const std::vector<double> b =
@@ -344,7 +409,7 @@ TEST_F(Eigensolve, DriversKeepTheirOwnStatesInsideDegenerateLevels) {
             std::vector<cplx> ab(m.flat().begin(), m.flat().end()), bb(b.begin(), b.end());
             info = LAPACKE_zhbgv(LAPACK_COL_MAJOR, 'V', 'U', N, c.kd, 0, ab.data(), c.kd + 1, bb.data(), 1,
                                  w.data(), z.data(), N);
-        } else if (c.real) {
+        } else if (c.real && c.solver == "lapack") {
             std::vector<double> a;
             for (const cplx& v : h.flat())
                 a.push_back(v.real());
@@ -354,30 +419,69 @@ TEST_F(Eigensolve, DriversKeepTheirOwnStatesInsideDegenerateLevels) {
             z.assign(h.flat().begin(), h.flat().end());
             info = LAPACKE_zheev(LAPACK_COL_MAJOR, 'V', 'U', N, z.data(), N, w.data());
         }
-        ASSERT_EQ(info, 0) << c.solver;
+        ASSERT_EQ(info, 0);
+        // The complex drivers take a real matrix too; "lapack" names the real one there.
+        const bool complexL = !c.real || c.solver != "lapack";
         // The first column of the driver's block that the caller's column 1 is.
         const int first = x_driver ? 1 : il;
+        const std::vector<double> wanted(w.begin() + (first - 1), w.begin() + (first + 5));
         // Levels twofold: the pairs lie far closer than their spacing.
-        EXPECT_LT(std::abs(w[static_cast<std::size_t>(first)] - w[static_cast<std::size_t>(first - 1)]), 1e-9)
-            << c.solver;
+        for (int j = 0; j < 6; j += 2) {
+            EXPECT_LT(std::abs(wanted[static_cast<std::size_t>(j + 1)] - wanted[static_cast<std::size_t>(j)]),
+                      1e-12);
+            if (j > 0) {
+                EXPECT_GT(wanted[static_cast<std::size_t>(j)] - wanted[static_cast<std::size_t>(j - 1)],
+                          1e-4);
+            }
+        }
+        const level_sums named = sums_of(N, wanted, 6, [&](int j, int i) {
+            return z[static_cast<std::size_t>((i - 1) + N * (first - 1 + j))];
+        });
+        ASSERT_EQ(named.levels.size(), 3u);
         for (const int kept : {6, N}) {
             if (x_driver && kept == N) continue;
             const std::string interval = c.location == "number" ? "number" : "default";
             const auto s =
-                run(m, kept == N ? N : 6, c.location, c.solver, !c.real, interval, kept, 0, 0, il, iu, b);
-            ASSERT_FALSE(s.run.stopped()) << c.solver << s.run.out;
+                run(m, kept == N ? N : 6, c.location, c.solver, complexL, interval, kept, 0, 0, il, iu, b);
+            ASSERT_FALSE(s.run.stopped()) << s.run.out;
+            // The pairs found: the index window of the X driver, else the whole spectrum's count.
+            EXPECT_EQ(s.found, x_driver ? 6 : N) << "kept " << kept;
+            // The caller's column of the driver's column `first`.
+            const int offset = kept == N ? il - 1 : 0;
+            std::vector<double> values;
+            for (int j = 1; j <= 6; ++j)
+                values.push_back(s.values[static_cast<std::size_t>(offset + j - 1)]);
+            for (int j = 0; j < 6; ++j)
+                EXPECT_NEAR(values[static_cast<std::size_t>(j)], wanted[static_cast<std::size_t>(j)], 1e-12)
+                    << "kept " << kept << " state " << j + 1;
+            // Each state an eigenvector of the matrix (of the pencil with B for the
+            // banded driver) to rounding: the level sums alone do not tell a
+            // state of H from one of its conjugate.
             for (int j = 1; j <= 6; ++j) {
-                const int k = (kept == N ? il : first) + j - 1; // the driver's column
-                const int col = kept == N ? il + j - 1 : j;     // the caller's
-                EXPECT_NEAR(s.values[static_cast<std::size_t>(col - 1)], w[static_cast<std::size_t>(k - 1)],
-                            1e-12)
-                    << c.solver;
                 double worst = 0;
-                for (int i = 1; i <= N; ++i)
-                    worst = std::max(worst, std::abs(s.vectors(i, col) -
-                                                     z[static_cast<std::size_t>((i - 1) + N * (k - 1))]));
-                EXPECT_LT(worst, 1e-10)
-                    << c.solver << " kd " << c.kd << " " << c.location << " kept " << kept << " state " << j;
+                for (int i = 1; i <= N; ++i) {
+                    cplx y = -values[static_cast<std::size_t>(j - 1)] * b[static_cast<std::size_t>(i - 1)] *
+                             s.vectors(i, offset + j);
+                    for (int k = 1; k <= N; ++k)
+                        y += h(i, k) * s.vectors(k, offset + j);
+                    worst = std::max(worst, std::abs(y));
+                }
+                EXPECT_LT(worst, 1e-10) << "kept " << kept << " state " << j << ": residual";
+            }
+            const level_sums got =
+                sums_of(N, values, 6, [&](int j, int i) { return s.vectors(i, offset + j + 1); });
+            ASSERT_EQ(got.levels, named.levels) << "kept " << kept;
+            for (std::size_t l = 0; l < named.levels.size(); ++l) {
+                double worst = 0;
+                for (int i = 0; i < N; ++i)
+                    worst = std::max(worst, std::abs(got.density[l][static_cast<std::size_t>(i)] -
+                                                     named.density[l][static_cast<std::size_t>(i)]));
+                EXPECT_LT(worst, 1e-10) << "kept " << kept << " level " << l + 1 << ": density";
+                EXPECT_NEAR(got.up_share[l], named.up_share[l], 1e-10)
+                    << "kept " << kept << " level " << l + 1;
+                for (std::size_t k = 0; k < named.levels.size(); ++k)
+                    EXPECT_NEAR(got.elements[l][k], named.elements[l][k], 1e-8 * (1 + named.elements[l][k]))
+                        << "kept " << kept << " levels " << l + 1 << ", " << k + 1;
             }
         }
     }

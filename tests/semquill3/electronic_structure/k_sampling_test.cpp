@@ -170,12 +170,13 @@ TEST_F(KSampling, OneNodeOfAPeriodicAxisHasNoKValues) {
 // period is the cluster's: x from 2 to 10.5 nm of a 14 nm axis (first
 // spacing 0.5, last 1.5, 2.5 beyond, the grid's last 1), y from 1 to 4 nm
 // of 5.5 nm (1, 1.5, 1 beyond, the grid's last 0.5), z from 0.5 nm to the
-// grid's end at 3 nm (0.5 and 1): box integration closes over the spacing
-// beyond the last node (the last spacing where the cluster reaches the
-// grid's end), 11, 4 and 3.5 nm; finite differences over the mean of the
-// cluster's end spacings, 9.5, 4.25 and 3.25 nm. Before, every path took
-// the domain's axis: box 15, 6 and 4 nm, finite differences 15.5, 6.25 and
-// 3.75 nm.
+// grid's end at 3 nm (0.5 and 1): box integration closes over the
+// cluster's own last cell, whose material closes it too, 10, 4.5 and 3.5
+// nm; finite differences over the mean of the cluster's end spacings, 9.5,
+// 4.25 and 3.25 nm. Before, every path took the domain's axis: box 15, 6
+// and 4 nm, finite differences 15.5, 6.25 and 3.75 nm; and then box
+// integration the spacing beyond the cluster's last node, which lies
+// outside the cluster: 11 and 4 nm along x and y.
 // Each row sets the k.p discretisation of its dimension alone and the
 // opposite one for the other two dimensions, so that the period follows
 // the discretisation of the dimension the run has.
@@ -222,7 +223,7 @@ TEST_F(KSampling, PeriodIsTheNodesOfTheAxisOnEveryPath) {
         {"cluster inside the domain",
          {{0, 2, 2.5, 3, 4, 5, 6, 7, 8, 9, 10.5, 13, 14}, {0, 1, 2, 2.5, 4, 5, 5.5}, {0, 0.5, 1, 2, 3}},
          {{1, 9}, {1, 3}, {1, 3}},
-         {110, 40, 35},
+         {100, 45, 35},
          {95, 42.5, 32.5}},
     };
     const char* axes[3] = {"x", "y", "z"};

@@ -155,8 +155,10 @@ TEST(Periodicity, SpacingsAroundANode) {
         double lower, upper; // nm
     };
     const spacing_case cases[] = {
-        {4, per, none, {4, 1, 1}, {10, 1, 1}, 10, 4}, // periodic cluster inside a longer axis
-        {10, per, none, {4, 1, 1}, {10, 1, 1}, 9, 10},
+        // A periodic cluster inside a longer axis closes with its own last
+        // cell (9 nm), not the one beyond it (10 nm).
+        {4, per, none, {4, 1, 1}, {10, 1, 1}, 9, 4},
+        {10, per, none, {4, 1, 1}, {10, 1, 1}, 9, 9},
         {1, per, none, {1, 1, 1}, {13, 1, 1}, 12, 1}, // whole axis: both ends use the last spacing
         {13, per, none, {1, 1, 1}, {13, 1, 1}, 12, 12},
         {4, none, neu, {4, 1, 1}, {10, 1, 1}, 0, 4}, // Neumann sides are empty

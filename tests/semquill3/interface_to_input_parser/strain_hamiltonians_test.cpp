@@ -149,16 +149,20 @@ TEST_F(StrainHamiltonians, MaterialPointChecks) {
     const auto c = run_captured([] { dp::get_deformation_pot_vb(2); });
     EXPECT_EQ(c.status, 1);
     const auto got = lines(c.out);
-    ASSERT_EQ(got.size(), 9u) << c.out;
+    // The stop's own nine lines, then where both potentials of the material stand.
+    ASSERT_EQ(got.size(), 12u) << c.out;
     EXPECT_EQ(got[0], " Error get_deformation_pot_vb: Conduction band deformation potential a_c");
     EXPECT_EQ(got[5], " semquill3 definition of a_c  =>  a_c = a_gap + a_v");
     EXPECT_EQ(got[6].rfind(" a_c (Gamma) = ", 0), 0u);
     EXPECT_EQ(got[8].rfind(" a_gap (Gamma) = a_c (Gamma) - a_v = ", 0), 0u);
+    EXPECT_EQ(got[9], " a_c and a_v of material 2 'material2' stand at:");
+    EXPECT_EQ(got[10].rfind(" absolute-deformation-potentials-cbs of binary-type ", 0), 0u);
+    EXPECT_EQ(got[11].rfind(" absolute-deformation-potential-vb of binary-type ", 0), 0u);
     // A NaN potential fails the check instead of passing it.
     sq3::material_models::binary_zb_dflt[1].absolute_deformation_potentials_cbs[0] = std::nan("");
     const auto nan_stop = run_captured([] { dp::get_deformation_pot_vb(2); });
     EXPECT_EQ(nan_stop.status, 1);
-    EXPECT_EQ(lines(nan_stop.out).size(), 9u) << nan_stop.out;
+    EXPECT_EQ(lines(nan_stop.out).size(), 12u) << nan_stop.out;
 
     struct row {
         std::function<void()> call;

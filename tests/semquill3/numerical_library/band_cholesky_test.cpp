@@ -230,4 +230,40 @@ TEST(BandCholesky, IndefiniteMatrixGivesNoFactor) {
     EXPECT_EQ(f.width(), 0);
 }
 
+// Whether a band fits is known from the pattern alone: fits() orders the
+// nodes and makes no factor, of a matrix that has one or not; the factor of
+// a pattern that fits is made afterwards in that order, and a pattern too
+// wide is refused either way.
+TEST(BandCholesky, FitsFromThePatternWithoutAFactor) {
+    const pair_matrix narrow = junction(301, 5, 1e10), wide = junction(200, 40, 1e10);
+    const int n = static_cast<int>(narrow.diag.size());
+    band_cholesky f;
+    EXPECT_TRUE(f.fits(n, narrow.rows, narrow.columns));
+    EXPECT_EQ(f.width(), 0) << "no factor made";
+    EXPECT_FALSE(f.fits(static_cast<int>(wide.diag.size()), wide.rows, wide.columns));
+    EXPECT_FALSE(f.factor(wide.diag, {}, wide.rows, wide.columns, wide.values));
+    // An indefinite matrix of the narrow pattern fits, but has no factor.
+    pair_matrix indefinite = narrow;
+    indefinite.diag[static_cast<std::size_t>(n / 2)] = -1.0;
+    EXPECT_TRUE(f.fits(n, indefinite.rows, indefinite.columns));
+    EXPECT_FALSE(f.factor(indefinite.diag, {}, indefinite.rows, indefinite.columns, indefinite.values));
+    EXPECT_EQ(f.width(), 0);
+    ASSERT_TRUE(f.factor(narrow.diag, {}, narrow.rows, narrow.columns, narrow.values));
+    EXPECT_GT(f.width(), 0);
+    EXPECT_LE(f.width(), 2 * 5);
+    std::vector<double> x(static_cast<std::size_t>(n)), y(x.size());
+    for (int k = 0; k < n; ++k)
+        x[static_cast<std::size_t>(k)] = 1.0 + std::sin(0.05 * k);
+    f.solve(y, narrow.times(x));
+    EXPECT_LT(relative_difference(y, x), 1e-6);
+
+    // Another pattern of as many nodes is ordered anew: 320 x 5 fits, 40 x 40 does not.
+    const pair_matrix strip = junction(320, 5, 1e10), square = junction(40, 40, 1e10);
+    ASSERT_EQ(strip.diag.size(), square.diag.size());
+    const int m = static_cast<int>(strip.diag.size());
+    EXPECT_TRUE(f.fits(m, strip.rows, strip.columns));
+    EXPECT_FALSE(f.fits(m, square.rows, square.columns));
+    EXPECT_TRUE(f.fits(m, strip.rows, strip.columns));
+}
+
 } // namespace

@@ -279,4 +279,85 @@ TEST(ConjugateGradientPhysics, PoissonTwoDimensionalAgreesWithBandSolve) {
     run_state::reset_all();
 }
 
+// cg_diagonal against cg with the same diagonal's solve: the same
+// iterations, codes, messages and results, on a system that converges, one
+// that stops at its limit, a start that needs a few steps and one that
+// already solves the system, a zero right-hand side and an indefinite
+// diagonal whose r . z vanishes.
+TEST(ConjugateGradient, DiagonalPreconditionerInFewerPassesGivesTheSameSolve) {
+    // A tridiagonal system whose couplings span eight decades, as across a junction.
+    const int n = 60;
+    std::vector<std::vector<double>> m(n, std::vector<double>(n, 0.0));
+    for (int i = 0; i + 1 < n; ++i) {
+        const double g = std::pow(10.0, -8.0 * i / n);
+        m[i][i + 1] = m[i + 1][i] = -g;
+        m[i][i] += g;
+        m[i + 1][i + 1] += g;
+    }
+    m[0][0] += 1.0;
+    std::vector<double> b(n), solution(n);
+    for (int i = 0; i < n; ++i)
+        b[static_cast<std::size_t>(i)] = std::cos(0.2 * i) * std::pow(10.0, -8.0 * i / n);
+    struct row {
+        const char* name;
+        std::vector<std::vector<double>> a;
+        std::vector<double> b, x0;
+        int limit;
+        double tol;
+    };
+    std::vector<row> rows = {
+        {"converges", m, b, std::vector<double>(n, 0.0), 2000, 1e-13},
+        {"at its limit", m, b, std::vector<double>(n, 0.0), 7, 1e-13},
+        {"nonzero start", m, b, std::vector<double>(n, 0.5), 2000, 1e-10},
+        {"zero right-hand side", m, std::vector<double>(n, 0.0), std::vector<double>(n, 0.0), 10, 0.0},
+        {"indefinite diagonal", {{1, 0}, {0, -1}}, {1, 1}, {0, 0}, 10, 1e-12},
+    };
+    {
+        // The solution as the start: done before the first step.
+        dense_operator op{m};
+        solve_result r = solve(op, b, std::vector<double>(n, 0.0), 2000, 1e-15);
+        rows.push_back({"start within its tolerance", m, b, r.x, 2000, 1e-6});
+    }
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        const int size = static_cast<int>(t.b.size());
+        std::vector<double> d(t.b.size());
+        for (std::size_t i = 0; i < d.size(); ++i)
+            d[i] = t.a[i][i];
+        dense_operator op{t.a};
+        int calls = 0;
+        const psolve_procedure diagonal = [&](std::span<double> x, std::span<const double> r) {
+            ++calls;
+            for (std::size_t i = 0; i < x.size(); ++i)
+                x[i] = r[i] / d[i];
+        };
+        solve_result want{t.x0, t.limit, 99, t.tol, {}};
+        {
+            out::capture cap;
+            cg(size, want.x, want.iter, want.resid, want.info, t.b, op.matvec(), diagonal);
+            want.printed = cap.str();
+        }
+        dense_operator fused{t.a};
+        const product_dot_procedure product_dot = [&](std::span<const double> p, std::span<double> q) {
+            fused.matvec()(1.0, p, 0.0, q);
+            double s = 0.0;
+            for (std::size_t i = 0; i < p.size(); ++i)
+                s += p[i] * q[i];
+            return s;
+        };
+        solve_result got{t.x0, t.limit, 99, t.tol, {}};
+        {
+            out::capture cap;
+            cg_diagonal(size, got.x, got.iter, got.resid, got.info, t.b, fused.matvec(), product_dot, d);
+            got.printed = cap.str();
+        }
+        EXPECT_EQ(got.iter, want.iter);
+        EXPECT_EQ(got.info, want.info);
+        EXPECT_EQ(got.printed, want.printed);
+        EXPECT_NEAR(got.resid, want.resid, 1e-12 * std::abs(want.resid));
+        for (std::size_t i = 0; i < got.x.size(); ++i)
+            EXPECT_NEAR(got.x[i], want.x[i], 1e-12 * (std::abs(want.x[i]) + 1e-300)) << i;
+    }
+}
+
 } // namespace

@@ -81,7 +81,8 @@ class Jdqz : public ::testing::Test {
 
     // jdqz on matrix 1 with the drivers' settings unless changed.
     static run solve(int n, int kmax, cplx target, bool wanted = true, int jmax = 20, int jmin = 8,
-                     int method = 2, int order = 0, int lwork_less = 0, bool real = false) {
+                     int method = 2, int order = 0, int lwork_less = 0, bool real = false,
+                     dv::correction shift = dv::correction::selected_pair) {
         run r;
         const int m = 30, l = 2;
         const int tp = method == 1 ? m + 4 : 2 * l + 9;
@@ -92,7 +93,11 @@ class Jdqz : public ::testing::Test {
         std::vector<cplx> zwork(u(n) * u(std::max(lwork, 1)));
         r.kmax = kmax;
         r.out = run_captured([&] {
-            if (real)
+            if (shift != dv::correction::selected_pair)
+                dv::jdqz_with(real ? dv::real_binding() : dv::complex_binding(), 1, r.alpha, r.beta, r.eivec,
+                              wanted, n, target, 1e-10, r.kmax, jmax, jmin, method, m, l, 100, 1000, 1e-9,
+                              order, 2, zwork, lwork, dv::start_seed, {}, shift);
+            else if (real)
                 dv::jdqz_real(1, r.alpha, r.beta, r.eivec, wanted, n, target, 1e-10, r.kmax, jmax, jmin,
                               method, m, l, 100, 1000, 1e-9, order, 2, zwork, lwork);
             else
@@ -574,8 +579,11 @@ TEST_F(Jdqz, ComplexMatricesOfEveryBandArePreconditionedByTheirDiagonal) {
 }
 
 // Two uncoupled copies of a tridiagonal matrix: every eigenvalue is doubly
-// degenerate. With the diagonal preconditioner the solver finds both
-// states of each pair.
+// degenerate. With the diagonal preconditioner and its correction equation
+// shifted by the target until the pair is near, the solver finds both
+// states of each pair. (With the selected pair's equation from the first
+// step it can miss a copy: the driver's check of the levels finds it, and
+// the driver takes the solve again so, LockedLevels.*.)
 TEST_F(Jdqz, DegeneratePairsAreBothFoundWithTheDiagonal) {
     const int half = 60, n = 2 * half;
     {
@@ -588,7 +596,7 @@ TEST_F(Jdqz, DegeneratePairsAreBothFoundWithTheDiagonal) {
     }
     const cplx target = 0.01;
     pc::setup_david_precond_jac_c(target, 1);
-    const auto r = solve(n, 6, target, true, 20, 8);
+    const auto r = solve(n, 6, target, true, 20, 8, 2, 0, 0, false, dv::correction::target_until_near);
     ASSERT_FALSE(r.out.stopped()) << r.out.out;
     ASSERT_EQ(r.kmax, 6);
     std::vector<double> got;

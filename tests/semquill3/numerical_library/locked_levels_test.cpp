@@ -163,9 +163,14 @@ class LockedLevels : public ::testing::Test {
 // all m copies; the vectors are orthonormal eigenvectors; the drivers say
 // whether the count cuts the last level. The drivers used to return a
 // level of m copies fewer times (and the next level in their place):
-// without the completion nearly every row fails.
+// without the completion nearly every row fails. The rows are one run: each
+// driver says once that its search put a copy in place of a listed state,
+// and Jacobi-Davidson, whose check found that its solve missed a state,
+// says once that it solves again with the correction equation shifted by
+// the target.
 TEST_F(LockedLevels, EveryCopyOfEachLevelAndTheWordOnACutLevel) {
     const int b = 40;
+    std::string printed;
     for (const char* solver : {"arpack", "arpack_real", "davidson", "davidson_real"})
         for (const int m : {2, 3, 4, 6})
             for (const int nev : {2 * m, 2 * m + 1}) {
@@ -175,6 +180,7 @@ TEST_F(LockedLevels, EveryCopyOfEachLevelAndTheWordOnACutLevel) {
                 const int n = m * b;
                 const solved r = solve(solver, n, nev);
                 ASSERT_FALSE(r.out.stopped()) << what << "\n" << r.out.out;
+                printed += r.out.out;
                 ASSERT_EQ(r.nconv, nev) << what;
                 for (int j = 0; j < nev; ++j)
                     EXPECT_NEAR(r.values[u(j)], w[u(j)], 1e-8) << what << ", state " << j + 1;
@@ -198,6 +204,22 @@ TEST_F(LockedLevels, EveryCopyOfEachLevelAndTheWordOnACutLevel) {
                 sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
                 sq3::sparse_matrix_rout_real::deallocate_sparse_matrix_real(1);
             }
+    const auto lines = [&](const std::string& text) {
+        std::size_t count = 0;
+        for (auto at = printed.find(text); at != std::string::npos; at = printed.find(text, at + 1))
+            ++count;
+        return count;
+    };
+    for (const char* routine :
+         {"eigensolver_complex_arpack", "eigensolver_real_arpack", "eigensolver_davidson"})
+        EXPECT_EQ(
+            lines(std::string("Warning ") + routine +
+                  ": the search for further copies of the degenerate levels found a state of the level at"),
+            1u)
+            << routine;
+    EXPECT_EQ(lines("Warning eigensolver_davidson: the check of the levels found a state of the level at"),
+              1u);
+    EXPECT_EQ(lines("the solve is taken again with its correction equation shifted by the target"), 1u);
 }
 
 // A spectrum symmetric about the target: m identical open chains of b sites
@@ -358,7 +380,10 @@ TEST_F(LockedLevels, GapsAndFarValuesAreThoseOfTheValuesScale) {
 // a loose and a full run and then ends on a value past the last level; a
 // run that fails ends it as failed, before or after a copy entered, and a
 // complement too small for a run ends it as whole. With the cut asked for,
-// a copy of the last level from the complement makes the count cut it.
+// a copy of the last level from the complement makes the count cut it. The
+// completion tells how many rounds put a pair in place of a listed state,
+// and the first of them: state k, its value and the value that took its
+// place; the warning of it is said once in a run for each routine.
 TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
     using ll::completion;
     using ll::run;
@@ -372,6 +397,8 @@ TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
         bool check_cut;
         completion ended;
         std::vector<double> values;
+        int replaced = 0;             // rounds that put a pair in place of a listed state
+        double listed = 0, found = 0; // the first of them
     };
     const double next = 2.0, missing = 0.0;
     const std::vector<row> rows{
@@ -379,7 +406,10 @@ TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
          {{run::pair, missing}, {run::pair, missing}, {run::pair, next}},
          false,
          completion::whole,
-         {0, 0, 1}},
+         {0, 0, 1},
+         1,
+         1.0,
+         missing},
         {"no room", {{run::no_room, 0}}, false, completion::whole, {0, 1, 1}},
         {"loose run fails", {{run::failed, 0}}, false, completion::failed, {0, 1, 1}},
         {"full run fails", {{run::pair, missing}, {run::failed, 0}}, false, completion::failed, {0, 1, 1}},
@@ -387,7 +417,10 @@ TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
          {{run::pair, missing}, {run::pair, missing}, {run::failed, 0}},
          false,
          completion::failed,
-         {0, 0, 1}},
+         {0, 0, 1},
+         1,
+         1.0,
+         missing},
         {"copy of the last level", {{run::pair, 1.0}, {run::pair, 1.0}}, true, completion::cut, {0, 1, 1}},
         {"copy of the last level, cut not asked",
          {{run::pair, 1.0}, {run::pair, 1.0}},
@@ -411,7 +444,10 @@ TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
           {run::pair, 0.05}},
          false,
          completion::bounded,
-         {0, 0.05, 0.1}},
+         {0, 0.05, 0.1},
+         6,
+         1.0,
+         0.5},
     };
     for (const row& c : rows) {
         const int n = 6, k = 3;
@@ -428,9 +464,16 @@ TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
             z[u(3 + taken % 3)] = 1.0;
             return s.r;
         };
+        ll::replacement replaced;
         const completion ended = ll::complete(
-            n, k, values, vectors, 1e-8, 1e-4, [](double e) { return e; }, solve, c.check_cut);
+            n, k, values, vectors, 1e-8, 1e-4, [](double e) { return e; }, solve, c.check_cut, &replaced);
         EXPECT_EQ(ended, c.ended) << c.what;
+        EXPECT_EQ(replaced.count, c.replaced) << c.what;
+        if (c.replaced > 0) {
+            EXPECT_EQ(replaced.state, k) << c.what;
+            EXPECT_EQ(replaced.listed, c.listed) << c.what;
+            EXPECT_EQ(replaced.found, c.found) << c.what;
+        }
         EXPECT_EQ(taken, c.runs.size()) << c.what;
         std::sort(values.begin(), values.end());
         EXPECT_EQ(values, c.values) << c.what;
@@ -450,6 +493,57 @@ TEST_F(LockedLevels, CompletionTellsAFailedRunFromNoFurtherCopy) {
                                        "copy; further copies were not looked for: the states may lack "
                                        "copies of a level."))
         << r.out;
+    // Once in a run for each routine: a second replacement of the run says
+    // nothing, another routine says its own, a new run says it again.
+    const ll::replacement first{2, 8, -0.806575900, -0.801703500}, none{};
+    const std::string said =
+        " Warning eigensolver_davidson: the search for further copies of the degenerate "
+        "levels found a state of the level at -8.017035000E-01 that the solve had missed; "
+        "it takes the place of state 8 of the 8, at -8.065759000E-01 (the values of the "
+        "solver's operator; said once in the run).";
+    for (int again = 1; again <= 2; ++again) {
+        const auto w = run_captured([&] {
+            EXPECT_FALSE(ll::warn_replaced("eigensolver_davidson", 8, none));
+            EXPECT_TRUE(ll::warn_replaced("eigensolver_davidson", 8, first));
+            EXPECT_FALSE(ll::warn_replaced("eigensolver_davidson", 8, first));
+            EXPECT_TRUE(ll::warn_replaced("ch_arpack", 8, first));
+        });
+        EXPECT_TRUE(test_support::has_line(w.out, said)) << w.out;
+        std::size_t lines = 0;
+        for (auto at = w.out.find("the search for further copies"); at != std::string::npos;
+             at = w.out.find("the search for further copies", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 2u) << w.out;
+        sq3::run_state::reset_all();
+    }
+}
+
+// The states that later passes changed, compared from the wanted end: a
+// copy that entered shifts the states after it, the first changed state is
+// named with its value before and after; values within the gap, and
+// states past the count, are no change.
+TEST_F(LockedLevels, LaterPassesNameTheFirstStateTheyChanged) {
+    struct row {
+        const char* what;
+        std::vector<double> before, after;
+        int count;
+        int changed, state;
+        double listed, found;
+    };
+    const row rows[] = {
+        {"a copy entered second", {-0.8, -0.8017, -0.8066}, {-0.8, -0.8, -0.8017}, 3, 2, 2, -0.8017, -0.8},
+        {"nothing entered", {-0.8, -0.8, -0.8017}, {-0.8, -0.8 + 1e-12, -0.8017}, 3, 0, 0, 0, 0},
+        {"past the count", {1, 2, 3, 4}, {1, 2, 3, 3}, 3, 0, 0, 0, 0},
+        {"the first pass shorter", {1, 3}, {1, 1, 3}, 3, 1, 2, 3, 1},
+    };
+    for (const row& c : rows) {
+        const ll::replacement r = ll::changed_states(c.before, c.after, c.count, 1e-9);
+        EXPECT_EQ(r.count, c.changed) << c.what;
+        EXPECT_EQ(r.state, c.state) << c.what;
+        if (c.changed == 0) continue;
+        EXPECT_EQ(r.listed, c.listed) << c.what;
+        EXPECT_EQ(r.found, c.found) << c.what;
+    }
 }
 
 // A completion around a target (the score a distance from 0.5): values 0.5,

@@ -160,7 +160,7 @@ TEST(Newton1, ResidualAtItsRoundingFloorConvergesButNotAboveIt) {
             continue;
         }
         if (r.converged) {
-            EXPECT_EQ(st, status::converged);
+            EXPECT_EQ(st, status::converged_at_floor);
             EXPECT_EQ(iter, 2);
             EXPECT_FALSE(check);
             EXPECT_NEAR(x[0], c, 1e-14);
@@ -247,6 +247,50 @@ TEST(Newton1, ZeroCorrectionEndsInTheSpuriousConvergenceWarning) {
     EXPECT_NE(cap.str().find(" fmin     = "), std::string::npos);
     EXPECT_NE(cap.str().find("Warning newton: Spurious convergence (gradient of funcV zero)."),
               std::string::npos);
+}
+
+// A trial point whose merit is that of the start, to every digit, is no
+// decrease, however small the decrease the test of sufficient decrease asks
+// for: where alf lambda slope lies below the last place of fold, the sum
+// fold + alf lambda slope is fold itself. F_0 = K + e x_1 with K = 1e8 and
+// e = 1e-9, below half a unit in the last place of K, stays K whatever x_1
+// does, while the slope g.p = K e p_1 asks for a decrease along a
+// correction that moves x_1 alone: the line search backtracks to its
+// minimum step and the solve ends on its spurious-convergence warning in
+// its first iteration, x as it started. Taken for a decrease, every full
+// step moved x_1 by 1 and repeated the residual to the iteration limit.
+TEST(Newton1, TrialThatLeavesTheMeritUnchangedIsNoDecrease) {
+    const double k = 1e8, e = 1e-9;
+    ASSERT_EQ(k + e, k);
+    int calls = 0;
+    std::vector<double> x{1.0, 0.0};
+    int iter = 8;
+    bool check = true;
+    out::capture cap;
+    const status st = mod_newton::newton(
+        x, check, iter, 1e-6, 1e-8, 100.0, 1e-4,
+        [&](std::span<const double> v, std::span<double> f) {
+            ++calls;
+            f[0] = k + e * v[1];
+            f[1] = v[0] - 1.0;
+        },
+        [](std::span<double> d, std::span<const double>, std::span<const double>) {
+            d[0] = 0.0;
+            d[1] = -1.0;
+        },
+        [&](std::span<const double>, std::span<const double> f, std::span<double> g) {
+            g[0] = f[1];
+            g[1] = e * f[0];
+        },
+        false, {}, ends::stall);
+    const std::string printed = cap.str();
+    EXPECT_EQ(st, status::line_search_stalled) << printed;
+    EXPECT_EQ(iter, 1);
+    EXPECT_EQ(x[1], 0.0);
+    EXPECT_GT(calls, 2) << "the line search backtracks";
+    EXPECT_NE(printed.find("Warning newton: Spurious convergence (gradient of funcV zero)."),
+              std::string::npos);
+    EXPECT_EQ(printed.find("maxits"), std::string::npos);
 }
 
 TEST(Newton1And3, DebugOutputFollowsTheRunsDebugLevel) {

@@ -41,7 +41,8 @@ TEST_F(ProfilesTest, MaterialGridOneLinePerCell) {
     std::filesystem::create_directory("out");
     const auto r = run([] { po::material_grid_out("out/"); });
     ASSERT_FALSE(r.stopped()) << r.message;
-    EXPECT_TRUE(contains(r.out, " Plotted material_grid1D.dat"));
+    // The one line of the call, with one leading blank as the other profiles print theirs.
+    EXPECT_EQ(r.out, " Plotted material_grid1D.dat\n");
     const auto l = lines("out/material_grid1D.dat");
     ASSERT_EQ(l.size(), 4u);
     EXPECT_EQ(l[0], "MaterialGrid[nm] MaterialNumber[] MaterialGridLength[nm]");

@@ -589,12 +589,21 @@ void deallocate_jacobian_coupled() {
     }
 }
 
+namespace {
+long long products_formed = 0;
+} // namespace
+
 void matvec_df(double alpha, std::span<const double> x, double beta, std::span<double> y) {
     if (y.size() != static_cast<std::size_t>(dim_problem) * static_cast<std::size_t>(g::lengvecv)) {
         out::print({"Error matvec_DF: Wrong dimension."});
         stop();
     }
     planned_product(alpha, x, beta, y);
+    ++products_formed;
+}
+
+long long jacobian_products() {
+    return products_formed;
 }
 
 void tmatvec_df(double alpha, std::span<const double> x, double beta, std::span<double> y) {

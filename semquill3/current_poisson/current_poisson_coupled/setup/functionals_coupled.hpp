@@ -52,6 +52,9 @@ bool jacobian_built();
 // beta is exactly 0).
 void matvec_df(double alpha, std::span<const double> x, double beta, std::span<double> y);
 void tmatvec_df(double alpha, std::span<const double> x, double beta, std::span<double> y);
+// The products J x that matvec_df has formed since the program started: a
+// solve's count is its change over the solve.
+long long jacobian_products();
 // x := b / d, d the main diagonal of the diagonal blocks of J, gathered
 // once per build of J.
 void psolve_jac_current_df(std::span<double> x, std::span<const double> b);

@@ -3,13 +3,9 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
-#include "densities/densities.hpp"
-#include "densities/deriv_densities.hpp"
+#include "current_block/present_densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/text_util.hpp"
-#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
-#include "poisson_block/poisson_control.hpp"
-#include "store_data/potentials/potentials.hpp"
 
 #include <new>
 
@@ -31,22 +27,15 @@ std::string_view deriv_density_carrier; // the same for the derivative cache
     stop();
 }
 
-// The values of one mode at every address, in `values`.
+// The values of one mode at every address, in `values`: the densities of
+// the present fields, through the values a reuse scope of them keeps
+// (present_densities), which are the same computations: the solves of both
+// carriers at the same levels, the electrons' and the holes' matrix, ask
+// for both densities.
 void evaluate(bool derivative, std::string_view carrier, array1<double>& values) {
-    const auto& phi = potentials::phiv;
-    const auto& old = pass_over_mod::potv_old;
-    const bool classical = poisson_control::classl;
-    const bool shifted = !classical && old.allocated();
-    for (int a = 1; a <= gitter::lengvecv; ++a) {
-        const double p = phi(a);
-        const double shift = shifted ? p - old(a) : 0.0;
-        if (derivative)
-            values(a) = classical ? deriv_densities::deriv_density(a, p, shift, carrier, "class")
-                                  : deriv_densities::deriv_density(a, p, shift, carrier);
-        else
-            values(a) = classical ? densities::density(a, p, shift, carrier, 0, 0, "BothSpin", "class")
-                                  : densities::density(a, p, shift, carrier, 0, 0, "BothSpin");
-    }
+    for (int a = 1; a <= gitter::lengvecv; ++a)
+        values(a) = derivative ? present_densities::deriv_density_at(a, carrier)
+                               : present_densities::density_at(a, carrier);
 }
 
 } // namespace
