@@ -287,7 +287,9 @@ TEST_F(ConservationChecks, UnconvergedOneDimensionalRunsSaySoOrCarryTheConverged
     // method, path and contact layout: there all rows of 1D and 2D took 437 s
     // of processor time on a loaded machine (the 4 nm rows of 2D 38 to 148 s
     // each, those of 4001 nodes 25 s each), against ctest's limit of 600 s;
-    // the marked rows take 82 s.
+    // the marked rows took 82 s then. With the checks of the current steps
+    // as they are now, the marked rows of 1D take 256 s there and those of
+    // 2D 39 s.
     const int symmetric_steps = test_support::sanitized_build ? 1 : 3;
     judge_unconverged({
         {"1D, row bound 1d-4",
