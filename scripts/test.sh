@@ -11,8 +11,11 @@
 # again in build-checked/ with the bounds checks and the address and
 # undefined-behaviour sanitizers and runs every test there too.
 #
-# The second compiler's build and its tests run beside the second pass of the
-# tests in build/ (their output in build-alt/alt.log, shown when they end).
+# The longest example, the double-gate CBR run, starts as soon as build/ is
+# built and runs beside both passes of the tests there, which leave it out
+# (its output in build/long_example.log, shown when it ends). The second
+# compiler's build and its tests run beside the second pass of the tests in
+# build/ (their output in build-alt/alt.log, shown when they end).
 # The checked build and then its tests run beside the normal build and its
 # tests, their output in build-checked/build.log and build-checked/test.log
 # (the test log is shown at the end, the build log when the build fails), so
@@ -72,11 +75,24 @@ if $with32; then
   set +m
 fi
 alt=""
+long=""
 trap 'kill -- -"$checked" 2>/dev/null || true; [ -z "$build32" ] || kill -- -"$build32" 2>/dev/null || true
-[ -z "$alt" ] || kill -- -"$alt" 2>/dev/null || true' EXIT
+[ -z "$alt" ] || kill -- -"$alt" 2>/dev/null || true; [ -z "$long" ] || kill -- -"$long" 2>/dev/null || true' EXIT
 
 bash "$root/scripts/build.sh"
-(cd "$root/build" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600 -LE build32)
+# The longest test of build/, the double-gate CBR example (the first pass
+# waited for it alone when it ran there), and the row that reads its logs run
+# on their own from here, beside both passes below; neither pass runs them, so
+# that no two runs of the example write its work folder at once.
+long_example='^(examples|ExampleHeaders[.]NamesEveryWarningKind)/semquill3/cbr_dgfet_2d$'
+long_fixture='^examples/semquill3/cbr_dgfet_2d$'
+long_log="$root/build/long_example.log"
+set -m
+(cd "$root/build" && ctest --output-on-failure --timeout 600 -R "$long_example") >"$long_log" 2>&1 &
+long=$!
+set +m
+(cd "$root/build" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600 -LE build32 \
+  -E "$long_example" -FS "$long_fixture")
 # The second compiler's build and its tests run beside the second pass below,
 # which leaves cores idle while its longest tests end; their output is in
 # build-alt/alt.log, shown when they are done.
@@ -93,13 +109,22 @@ set +m
 # The same tests under OpenBLAS's Prescott kernels (SSE3, which every x86-64
 # processor runs): a test that holds only with the rounding of the kernels the
 # machine picks by itself fails here on any machine. The double-gate CBR
-# example is left out of this pass: its five CBR solves took 838 s of
+# example is left out of this pass too: its five CBR solves took 838 s of
 # processor time with the machine's kernels and 1133 s with these, side by
 # side on a loaded machine, which would make it the longest step of the
-# whole script; its run is checked in the pass above.
+# whole script; its run with the machine's kernels, started after the build,
+# goes on beside this pass.
 (cd "$root/build" && OPENBLAS_CORETYPE=Prescott ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" \
-  --timeout 600 -LE build32 -E '^(examples|ExampleHeaders[.]NamesEveryWarningKind)/semquill3/cbr_dgfet_2d$' \
-  -FS '^examples/semquill3/cbr_dgfet_2d$')
+  --timeout 600 -LE build32 -E "$long_example" -FS "$long_fixture")
+echo "Waiting for the double-gate CBR example in build/ ..."
+long_status=0
+wait "$long" || long_status=$?
+long=""
+cat "$long_log"
+if [ "$long_status" -ne 0 ]; then
+  echo "The double-gate CBR example or the row that reads its logs failed; their output is above and in $long_log" >&2
+  exit 1
+fi
 echo "Waiting for the second compiler's build and tests in build-alt/ ..."
 alt_status=0
 wait "$alt" || alt_status=$?

@@ -2,7 +2,8 @@
 # Runs the set-up scripts against stand-ins of the machine's tools, so that
 # nothing on the machine changes: scripts/install-deps.sh (as root, through
 # sudo, and as a user without sudo), scripts/sparskit-i386.sh (fetched once,
-# then reused) and scripts/test.sh with SEMQUILL_32BIT on, off and wrong.
+# then reused) and scripts/test.sh with SEMQUILL_32BIT on, off and wrong,
+# and with a failing build or test run beside its passes.
 # Every stand-in writes what it was asked into one log.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -41,7 +42,10 @@ if [ "$1" = download ]; then
   for p in "$@"; do case "$p" in *:i386) touch "${p%:i386}.deb" ;; esac; done
 fi'
 stand_in dpkg-deb 'echo "dpkg-deb $*" >>"$FAKE_LOG"; mkdir -p "$3/usr/lib"; touch "$3/usr/lib/libskit.a"'
-stand_in ctest 'echo "ctest in $(basename "$PWD")${OPENBLAS_CORETYPE:+ under $OPENBLAS_CORETYPE}: $*" >>"$FAKE_LOG"'
+# ctest fails (status 8) where one of its words is FAKE_CTEST_FAILS.
+stand_in ctest 'echo "ctest in $(basename "$PWD")${OPENBLAS_CORETYPE:+ under $OPENBLAS_CORETYPE}: $*" >>"$FAKE_LOG"
+for word in "$@"; do [ "$word" = "${FAKE_CTEST_FAILS:-}" ] && exit 8; done
+exit 0'
 sudo_dir="$work/sudo"
 mkdir -p "$sudo_dir"
 # sudo's env_reset: the command gets a fresh environment.
@@ -134,12 +138,18 @@ done
 for s in build build-alt; do
   printf 'mkdir -p "$(dirname "$0")/../%s"\n' "$s" >>"$tree/scripts/$s.sh"
 done
+long='^(examples|ExampleHeaders[.]NamesEveryWarningKind)/semquill3/cbr_dgfet_2d$'
+long_setup='^examples/semquill3/cbr_dgfet_2d$'
 for setting in on off; do
   rm -rf "$tree/build" "$tree/build-alt" "$tree/build-checked" "$tree/build-32"
   run "test_$setting" "$tools" SEMQUILL_32BIT="$setting" SEMQUILL_JOBS=2 -- bash "$tree/scripts/test.sh"
   expect_status "test_$setting" 0
-  expect_log "test_$setting" "ctest in build: --output-on-failure -j 2 --timeout 600 -LE build32"
-  expect_log "test_$setting" "ctest in build under Prescott: --output-on-failure -j 2 --timeout 600 -LE build32"
+  # Both passes leave the double-gate example and its row out; a ctest of its own runs them once.
+  expect_log "test_$setting" "ctest in build: --output-on-failure -j 2 --timeout 600 -LE build32 -E $long -FS $long_setup"
+  expect_log "test_$setting" \
+    "ctest in build under Prescott: --output-on-failure -j 2 --timeout 600 -LE build32 -E $long -FS $long_setup"
+  expect_log "test_$setting" "ctest in build: --output-on-failure --timeout 600 -R $long"
+  expect_out "test_$setting" "Waiting for the double-gate CBR example in build/ ..."
   expect_log "test_$setting" "ctest in build-alt:"
   expect_log "test_$setting" "ctest in build-checked:"
   if [ "$setting" = on ]; then
@@ -166,6 +176,13 @@ expect_log test_alt_fails "ctest in build under Prescott:"
 expect_no_log test_alt_fails "ctest in build-alt:"
 expect_out test_alt_fails "The second compiler's build or its tests failed"
 cp "$work/build-alt.sh" "$tree/scripts/build-alt.sh"
+# The double-gate example runs beside both passes: its failure fails the script, after the second pass.
+rm -rf "$tree/build" "$tree/build-alt" "$tree/build-checked" "$tree/build-32"
+run test_long_fails "$tools" SEMQUILL_32BIT=off SEMQUILL_JOBS=2 FAKE_CTEST_FAILS=-R -- bash "$tree/scripts/test.sh"
+expect_status test_long_fails 1
+expect_log test_long_fails "ctest in build under Prescott:"
+expect_no_out test_long_fails "Waiting for the second compiler's build"
+expect_out test_long_fails "The double-gate CBR example or the row that reads its logs failed"
 run test_wrong "$tools" SEMQUILL_32BIT=yes -- bash "$tree/scripts/test.sh"
 expect_status test_wrong 1
 expect_out test_wrong "SEMQUILL_32BIT must be on or off, not 'yes'"

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <regex>
 #include <sstream>
@@ -178,6 +179,20 @@ const std::string integrated_controls =
     "'current-problem-iterations' or 'current-poisson-iterations' in '$numeric-control'.";
 const std::string poisson_controls = " Lower 'nonlinear-poisson-residual' in '$numeric-control'.";
 
+// A run beside its twin, as the tables of unconverged runs give it.
+struct unconverged_case {
+    const char* name;
+    std::string input, twin;
+    const std::string& controls;
+    bool flagged;        // the run has steps that must be reported
+    bool checked;        // the row runs in the checked build too
+    bool either = false; // the run may report steps or not, by the kernel
+};
+
+// The loose controls of the block iteration in those tables.
+const std::string loose_block = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
+                                " current-block-relaxation-Fermi = 0.5d0\n";
+
 class ConservationChecks : public sq3_run_fixture {
   protected:
     ConservationChecks() : sq3_run_fixture("e2e_conservation_") {}
@@ -204,6 +219,31 @@ class ConservationChecks : public sq3_run_fixture {
                     << "step " << s << " carries another current and is not reported";
             }
         return r;
+    }
+    // Each case beside its twin (in the checked build the cases marked
+    // `checked` only): a run exits 1 where it reports steps, and then
+    // names the controls of its method and no other.
+    void judge_unconverged(const std::vector<unconverged_case>& cases) {
+        for (const auto& c : cases) {
+            if (test_support::sanitized_build && !c.checked) continue;
+            SCOPED_TRACE(c.name);
+            const run_result r = beside_twin(c.input, c.twin);
+            EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
+            if (!c.either) {
+                EXPECT_EQ(!r.unconverged.empty(), c.flagged);
+            }
+            if (!r.unconverged.empty()) {
+                EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
+                EXPECT_TRUE(has_line(r.out, c.controls));
+            }
+            // Each method names its own controls only.
+            if (&c.controls == &coupled_controls) {
+                EXPECT_FALSE(has_line(r.out, block_controls));
+                EXPECT_FALSE(has_line(r.out, block_controls_1d));
+            } else {
+                EXPECT_FALSE(has_line(r.out, coupled_controls));
+            }
+        }
     }
 };
 
@@ -235,30 +275,23 @@ class ConservationChecks : public sq3_run_fixture {
 // band LU, whose Newton ended the step 9e-5 off at exit 0); under Prescott
 // the Newton ends every step within 1e-3 of the twin, and the run exits 0.
 // Every reported step names the controls of its method.
-TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
+TEST_F(ConservationChecks, UnconvergedOneDimensionalRunsSaySoOrCarryTheConvergedCurrent) {
     const std::string tight =
         " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
-    const std::string loose = " current-poisson-residual = 1d-3\n current-problem-iterations = 2\n"
-                              " current-block-relaxation-Fermi = 0.5d0\n";
     const std::string lapack = " current-poisson-method = block-iterative\n"
                                " current-problem = solve-for-fermi-LAPACK\n";
     // The symmetric diode at a row bound of 1d-4 diverges from its second
     // step on: its three steps take 271 s of the test's 508 s in the checked
     // build (12 s of 25 s in release), which takes its first step alone.
     // The checked build runs the rows marked `checked` only, one of each
-    // method, path and contact layout but the coupled Newton of 2D on 4 nm
-    // cells: there all rows took 437 s of processor time on a loaded
-    // machine (the 4 nm rows 38 to 148 s each, those of 4001 nodes 25 s
-    // each), against ctest's limit of 600 s; the marked rows take 82 s.
+    // method, path and contact layout: there all rows of 1D and 2D took 437 s
+    // of processor time on a loaded machine (the 4 nm rows of 2D 38 to 148 s
+    // each, those of 4001 nodes 25 s each), against ctest's limit of 600 s;
+    // the marked rows took 82 s then. With the checks of the current steps
+    // as they are now, the marked rows of 1D take 256 s there and those of
+    // 2D 39 s.
     const int symmetric_steps = test_support::sanitized_build ? 1 : 3;
-    const struct {
-        const char* name;
-        std::string input, twin;
-        const std::string& controls;
-        bool flagged;        // the run has steps that must be reported
-        bool checked;        // the row runs in the checked build too
-        bool either = false; // the run may report steps or not, by the kernel
-    } cases[] = {
+    judge_unconverged({
         {"1D, row bound 1d-4",
          diode_1d(1001, " coupled-current-poisson-residual = 1d-4\n", "0.1", symmetric_steps),
          diode_1d(1001, tight, "0.1", symmetric_steps), coupled_controls, true, true},
@@ -267,27 +300,47 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
          diode_1d(1001, tight, "0.1", 3, "1d0", "0.001d0"), poisson_controls, true, true},
         {"1D, 1001 nodes, default controls", diode_1d(1001, "", "0.025", 8),
          diode_1d(1001, tight, "0.025", 8), coupled_controls, true, false},
-        {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
-        {"1D, 4001 nodes, row bound 1d-8",
-         diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
         {"1D, 497 nodes, default controls", diode_1d(497, "", "0.025", 8), diode_1d(497, tight, "0.025", 8),
          coupled_controls, true, true},
         {"1D, 1001 nodes, default controls, 0.1 V steps", diode_1d(1001, "", "0.1", 5),
          diode_1d(1001, tight, "0.1", 5), coupled_controls, false, false},
         {"1D GaAs, default controls", gaas_1d(""), gaas_1d(tight), coupled_controls, false, true},
-        {"1D block iteration of box equations, loose controls", diode_1d(1001, lapack + loose, "0.1", 3),
+        {"1D block iteration of box equations, loose controls",
+         diode_1d(1001, lapack + loose_block, "0.1", 3),
          diode_1d(1001,
                   lapack + " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n"
                            " nonlinear-poisson-residual = 1d-14\n",
                   "0.1", 3),
          block_controls_1d, true, true},
-        {"2D turned, loose block controls", diode_2d(loose, true), diode_2d("", true), block_controls, true,
-         true},
+    });
+}
+
+// The rows of 4001 nodes that the test of 1D above once held as well: with
+// them, it took 281 s of processor time in the release build. The checked
+// build leaves them out.
+TEST_F(ConservationChecks, UnconvergedFineOneDimensionalRunsSaySoOrCarryTheConvergedCurrent) {
+    if (test_support::sanitized_build) GTEST_SKIP() << "the checked build leaves these rows out";
+    const std::string tight =
+        " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
+    judge_unconverged({
+        {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
+        {"1D, 4001 nodes, row bound 1d-8",
+         diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 6),
+         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
+    });
+}
+
+// The rows of 2D that the test of 1D above once held as well: with them,
+// it took 340 s of processor time in the release build. The checked build
+// leaves out the coupled Newton on 4 nm cells.
+TEST_F(ConservationChecks, UnconvergedTwoDimensionalRunsSaySoOrCarryTheConvergedCurrent) {
+    judge_unconverged({
+        {"2D turned, loose block controls", diode_2d(loose_block, true), diode_2d("", true), block_controls,
+         true, true},
         {"2D turned, default controls", diode_2d("", true), diode_2d("", false), block_controls, false,
          false},
-        {"2D, three contacts, loose block controls", three_contacts(loose), three_contacts(""),
+        {"2D, three contacts, loose block controls", three_contacts(loose_block), three_contacts(""),
          block_controls, true, true},
         {"2D 4 nm, row bound 1d-13, contacts along x",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "x"),
@@ -298,27 +351,7 @@ TEST_F(ConservationChecks, UnconvergedRunsSaySoOrCarryTheConvergedCurrent) {
         {"2D 4 nm, row bound 1d-13, p contact over half its face",
          diode_2d_fine(" coupled-current-poisson-residual = 1d-13\n", "half"),
          diode_2d_fine(" coupled-current-poisson-residual = 1d-20\n", "half"), coupled_controls, true, false},
-    };
-    for (const auto& c : cases) {
-        if (test_support::sanitized_build && !c.checked) continue;
-        SCOPED_TRACE(c.name);
-        const run_result r = beside_twin(c.input, c.twin);
-        EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
-        if (!c.either) {
-            EXPECT_EQ(!r.unconverged.empty(), c.flagged);
-        }
-        if (!r.unconverged.empty()) {
-            EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
-            EXPECT_TRUE(has_line(r.out, c.controls));
-        }
-        // Each method names its own controls only.
-        if (&c.controls == &coupled_controls) {
-            EXPECT_FALSE(has_line(r.out, block_controls));
-            EXPECT_FALSE(has_line(r.out, block_controls_1d));
-        } else {
-            EXPECT_FALSE(has_line(r.out, coupled_controls));
-        }
-    }
+    });
 }
 
 // Every path of a current-Poisson step with a loose Poisson bound and with
@@ -715,58 +748,27 @@ std::string pn_bar_3d(const std::string& extra, const char* na, int x_nodes, con
     return s;
 }
 
-// The block iteration's contact currents in 3D beside the 1D band solve on
-// the same grid along x, per cross-section. Each contact whose faces
-// conduct more than those of the other contact together takes the balance
-// of its carrier's discrete equations (the current of the other contact's
-// faces and the net source of the free nodes), as in 2D. A 3D run writes
-// no current density: its steps are judged by their contact currents, on
-// the probe of the whole step wherever the planes of faces do not resolve
-// the current (their rounding beyond 1e-3 of it) or lie beyond their
-// allowance, and its planes are given as they are, without an allowance.
-// Every step that the run does not list carries its twin's current within
-// 1e-3 (measured: 6.4e-4 of it at most in the symmetric diode, whose 3D
-// and 1D equations differ by as much whatever the controls), and the
-// rounding of the contact currents, which no longer holds a majority
-// carrier's faces, sets no allowance. When the planes judged these steps,
-// the p+n diodes' steps were listed under every kernel, their contact
-// currents within 1.9e-4 of the twin's but their planes 1.02e-3 to 0.24 of
-// the current off, beyond their allowance (1.02e-3 to 1.9e-3), at the
-// block loop bound of 1d-8; at a bound of 1d-13 they end within it, and
-// those runs end with exit 0, 1.2e-5 of the twin's current off at most.
-// Before, the p contact took the current through
-// its faces, whose holes carry it on level differences of a few units in
-// the last place of their levels: its rounding, 1.7e-3 to 14 times the
-// current, became the allowance of every check, and steps 44 (p side
-// 3e19 cm^-3, 0.03 V), 5.6 (3e18 cm^-3, 0.025 V), 4.7 (3e18 cm^-3, tight
-// bounds, 0.03 V) and 0.15 times (3e18 cm^-3, 0.15 V) their twin's current
-// off, some of the wrong sign, ended at exit 0, as did the symmetric diode
-// with a face of 316 nm x 316 nm 8e-3 off; each kernel wrote another
-// figure.
-TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListTheStep) {
-    const std::string tight =
-        " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
+// A row of the 3D diodes below: the bounds, the acceptors of the p side, the
+// sweep and the face of the bar.
+struct bar_3d_row {
+    const char* name;
+    std::string bounds;
+    const char *na, *step;
+    int steps;
+    std::string face = "100";
+    bool block_bound = false; // the block loop bound to 1d-13 (500 iterations): converged
+};
+
+// Each row's bar beside its 1D twin on the same grid along x, the runs made
+// by `run_input`: every step that the bar does not list carries the
+// twin's current per cross-section within 1e-3, no step is listed for its
+// planes, and the rows together have steps that are not listed.
+void judge_3d_rows(const std::vector<bar_3d_row>& rows,
+                   const std::function<run_result(const std::string&)>& run_input) {
     const std::string band = " current-poisson-method = block-iterative\n"
                              " current-problem = solve-for-fermi-LAPACK\n"
                              " nonlinear-poisson-residual = 1d-14\n"
                              " current-poisson-residual = 1d-12\n current-poisson-iterations = 500\n";
-    const struct {
-        const char* name;
-        std::string bounds;
-        const char *na, *step;
-        int steps;
-        std::string face = "100";
-        bool block_bound = false; // the block loop bound to 1d-13 (500 iterations): converged
-    } rows[] = {
-        {"p 3e19, default bounds, 0.03 V steps", "", "30d0", "0.03", 2},
-        {"p 3e18, tight bounds, 0.03 V steps", tight, "3d0", "0.03", 2},
-        {"p 3e18, default bounds, 0.025 V steps", "", "3d0", "0.025", 3},
-        {"p 3e19, tight bounds, 0.15 V steps", tight, "30d0", "0.15", 2},
-        {"p 3e18, default bounds, 0.15 V steps", "", "3d0", "0.15", 2},
-        {"symmetric 1e16, face 316 nm, tight bounds, 0.02 V steps", tight, "0.01d0", "0.02", 2, "316.2"},
-        {"p 3e18, tight bounds, block loop 1d-13, 0.03 V steps", tight, "3d0", "0.03", 2, "100", true},
-        {"p 3e18, block loop 1d-13, 0.025 V steps", "", "3d0", "0.025", 3, "100", true},
-    };
     const int x_nodes = 78; // 12.7 nm cells
     int accepted = 0;       // steps the runs do not list
     const std::string planes_as_they_are = "        planes between the contacts: they differ by up to ";
@@ -819,6 +821,62 @@ TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListThe
     }
     // The checks judge these steps rather than list them all.
     EXPECT_GT(accepted, 0);
+}
+
+// The block iteration's contact currents in 3D beside the 1D band solve on
+// the same grid along x, per cross-section. Each contact whose faces
+// conduct more than those of the other contact together takes the balance
+// of its carrier's discrete equations (the current of the other contact's
+// faces and the net source of the free nodes), as in 2D. A 3D run writes
+// no current density: its steps are judged by their contact currents, on
+// the probe of the whole step wherever the planes of faces do not resolve
+// the current (their rounding beyond 1e-3 of it) or lie beyond their
+// allowance, and its planes are given as they are, without an allowance.
+// Every step that the run does not list carries its twin's current within
+// 1e-3 (measured: 6.4e-4 of it at most in the symmetric diode, whose 3D
+// and 1D equations differ by as much whatever the controls), and the
+// rounding of the contact currents, which no longer holds a majority
+// carrier's faces, sets no allowance. When the planes judged these steps,
+// the p+n diodes' steps were listed under every kernel, their contact
+// currents within 1.9e-4 of the twin's but their planes 1.02e-3 to 0.24 of
+// the current off, beyond their allowance (1.02e-3 to 1.9e-3), at the
+// block loop bound of 1d-8; at a bound of 1d-13 they end within it, and
+// those runs end with exit 0, 1.2e-5 of the twin's current off at most.
+// Before, the p contact took the current through
+// its faces, whose holes carry it on level differences of a few units in
+// the last place of their levels: its rounding, 1.7e-3 to 14 times the
+// current, became the allowance of every check, and steps 44 (p side
+// 3e19 cm^-3, 0.03 V), 5.6 (3e18 cm^-3, 0.025 V), 4.7 (3e18 cm^-3, tight
+// bounds, 0.03 V) and 0.15 times (3e18 cm^-3, 0.15 V) their twin's current
+// off, some of the wrong sign, ended at exit 0, as did the symmetric diode
+// with a face of 316 nm x 316 nm 8e-3 off; each kernel wrote another
+// figure.
+TEST_F(ConservationChecks, ThreeDimensionalDiodesCarryTheirTwinsCurrentOrListTheStep) {
+    const std::string tight =
+        " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
+    judge_3d_rows(
+        {
+            {"p 3e19, default bounds, 0.03 V steps", "", "30d0", "0.03", 2},
+            {"p 3e18, tight bounds, 0.03 V steps", tight, "3d0", "0.03", 2},
+            {"p 3e18, default bounds, 0.025 V steps", "", "3d0", "0.025", 3},
+            {"p 3e18, tight bounds, block loop 1d-13, 0.03 V steps", tight, "3d0", "0.03", 2, "100", true},
+        },
+        [&](const std::string& input) { return run_input(input); });
+}
+
+// The other rows of the test above, in a test of their own: all eight rows
+// in one took 341 s of processor time in the checked build.
+TEST_F(ConservationChecks, ThreeDimensionalDiodesOfOtherSweepsAndFacesCarryTheirTwinsCurrentOrListTheStep) {
+    const std::string tight =
+        " nonlinear-poisson-residual = 1d-14\n coupled-current-poisson-residual = 1d-14\n";
+    judge_3d_rows(
+        {
+            {"p 3e19, tight bounds, 0.15 V steps", tight, "30d0", "0.15", 2},
+            {"p 3e18, default bounds, 0.15 V steps", "", "3d0", "0.15", 2},
+            {"symmetric 1e16, face 316 nm, tight bounds, 0.02 V steps", tight, "0.01d0", "0.02", 2, "316.2"},
+            {"p 3e18, block loop 1d-13, 0.025 V steps", "", "3d0", "0.025", 3, "100", true},
+        },
+        [&](const std::string& input) { return run_input(input); });
 }
 
 // The 3D diode of 1e16 cm^-3 on either side, 20 nm cells, lit with 1e15

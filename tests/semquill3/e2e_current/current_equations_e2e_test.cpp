@@ -152,6 +152,27 @@ class CurrentEquations : public sq3_run_fixture {
   protected:
     CurrentEquations() : sq3_run_fixture("e2e_current_eq_") {}
     fs::path current_dir() const { return ran_in / "output" / "current"; }
+    // The long bar with `method` at the default controls of 3D: exit 1, the
+    // lines `lines` that name the controls to change; with the controls
+    // that the 3D example sets (the bound of the current rows lowered to
+    // 1e-20 A), exit 0 and Ohm's law.
+    void long_bar_names_its_controls(const char* method, const std::vector<std::string>& lines) {
+        const std::string raised =
+            " current-poisson-iterations = 30\n current-poisson-residual = 1d-8\n"
+            " coupled-current-poisson-residual = 1d-20\n"
+            " current-problem-iterations = 20\n current-problem-cg-iterations = 5000\n";
+        fs::remove_all(dir / "output");
+        const auto d = run(long_bar(method, 99));
+        EXPECT_EQ(d.status, 1);
+        for (const auto& l : lines)
+            EXPECT_TRUE(has_line(d.out, l)) << l;
+        EXPECT_TRUE(has_line(d.out, " Warning main: The results of those steps are not converged."));
+        fs::remove_all(dir / "output");
+        const auto r = run(long_bar(method, 99, raised));
+        ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
+        EXPECT_FALSE(contains(r.out, "do not add up to zero"));
+        ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+    }
 };
 
 } // namespace
@@ -963,35 +984,20 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
 // the contacts stay 1.4e-3 to 2.4e-3 from the contact current, the contact
 // currents up to 1.0e-3 from the converged ones, and both runs are
 // reported.)
-TEST_F(CurrentEquations, LongBarNamesTheControlsItsStepsNeed) {
-    const struct {
-        const char* method;
-        std::vector<std::string> lines;
-    } cases[] = {
-        {"couple-all-false",
-         {" The bias step is not converged.",
-          " Lower 'coupled-current-poisson-residual' or increase 'coupled-current-poisson-iterations' in "
-          "'$numeric-control'."}},
-        {"block-iterative",
-         {" Increase 'current-poisson-iterations' or 'current-poisson-residual' in '$numeric-control'."}},
-    };
-    const std::string raised = " current-poisson-iterations = 30\n current-poisson-residual = 1d-8\n"
-                               " coupled-current-poisson-residual = 1d-20\n"
-                               " current-problem-iterations = 20\n current-problem-cg-iterations = 5000\n";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.method);
-        fs::remove_all(dir / "output");
-        const auto d = run(long_bar(c.method, 99));
-        EXPECT_EQ(d.status, 1);
-        for (const auto& l : c.lines)
-            EXPECT_TRUE(has_line(d.out, l)) << l;
-        EXPECT_TRUE(has_line(d.out, " Warning main: The results of those steps are not converged."));
-        fs::remove_all(dir / "output");
-        const auto r = run(long_bar(c.method, 99, raised));
-        ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-        EXPECT_FALSE(contains(r.out, "do not add up to zero"));
-        ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
-    }
+TEST_F(CurrentEquations, LongBarOfOneCarrierAtATimeNamesTheControlsItsStepsNeed) {
+    long_bar_names_its_controls(
+        "couple-all-false",
+        {" The bias step is not converged.",
+         " Lower 'coupled-current-poisson-residual' or increase 'coupled-current-poisson-iterations' in "
+         "'$numeric-control'."});
+}
+
+// The same bar with the block iteration, in a test of its own: both methods
+// in one took 417 s of processor time in the checked build.
+TEST_F(CurrentEquations, LongBarOfTheBlockIterationNamesTheControlsItsStepsNeed) {
+    long_bar_names_its_controls(
+        "block-iterative",
+        {" Increase 'current-poisson-iterations' or 'current-poisson-residual' in '$numeric-control'."});
 }
 
 // The bar on 500 cells with all three equations in one Newton step, both
@@ -1017,15 +1023,21 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
         "matrix, its rows scaled and reordered, preconditioned by their band LU or incomplete LU "
         "factorisation, and this Newton solve again.";
     const std::string maxits = " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.";
-    // The checked build runs the seven-point stencil's bar only: each bar
-    // takes some 1000 s of processor time there, and the anisotropic
-    // stencil's bar goes through the same Newton and the same switches.
+    // The checked build runs the seven-point stencil's bar only, its Newton
+    // solves limited to 25 iterations in place of 100: with 100 the bar took
+    // 949 s of processor time there, with 25 it takes 275 s (110 s and 30 s
+    // in release); the anisotropic stencil's bar goes through the same
+    // Newton and the same switches. At 25 iterations the Newton of
+    // 0.1 V still ends at its limit on the residual itself and with the rows
+    // weighted, before the run takes the gathered Jacobian and Ohm's current.
     std::vector<const char*> methods{"couple-all-true"};
     if (!test_support::sanitized_build) methods.push_back("couple-all-true-aniso");
+    const std::string newton_limit =
+        test_support::sanitized_build ? " coupled-current-poisson-iterations = 25\n" : "";
     for (const char* method : methods) {
         SCOPED_TRACE(method);
         fs::remove_all(dir / "output");
-        const auto r = run(long_bar(method, 249));
+        const auto r = run(long_bar(method, 249, newton_limit));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         // The residual itself first; the weighted rows only after a Newton
         // solve that failed on it, said once.
@@ -1438,7 +1450,17 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     s = replaced(s, " current-poisson-method = block-iterative\n", "");
     s = replaced(s, " current               = yes\n", "");
     s = replaced(s, " recombination         = yes\n", "");
-    s = replaced(s, "step-size = 0.1d0\n number-of-steps = 3", "step-size = 0.025d0\n number-of-steps = 20");
+    // The checked build sweeps to 0.5 V in 10 steps of 0.05 V: the 20 steps
+    // took 602 s of processor time there (62 s in release, where the 10
+    // steps take 21 s). Its tight run also converges every step, its
+    // default run also reports steps naming the bound, and the 2D currents
+    // stand beside the 1D ones of the same biases.
+    const bool coarse = test_support::sanitized_build;
+    const std::size_t n = coarse ? 10 : 20; // bias steps
+    const double step_v = coarse ? 0.05 : 0.025;
+    s = replaced(s, "step-size = 0.1d0\n number-of-steps = 3",
+                 coarse ? "step-size = 0.05d0\n number-of-steps = 10"
+                        : "step-size = 0.025d0\n number-of-steps = 20");
     // The total current of contact 1 at every step as the log prints it,
     // and the steps the closing lines name unconverged.
     const auto steps = [](const std::string& out, std::vector<int>& unconverged) {
@@ -1479,9 +1501,9 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
         EXPECT_TRUE(has_line(d.out, " Warning main: The results of those steps are not converged."));
     }
     EXPECT_EQ(test_support::conservation_line_faults(d.out), std::vector<std::string>{});
-    ASSERT_EQ(loose.size(), 21u);
-    ASSERT_EQ(tight.size(), 21u);
-    for (std::size_t step = 1; step <= 20; ++step) {
+    ASSERT_EQ(loose.size(), n + 1);
+    ASSERT_EQ(tight.size(), n + 1);
+    for (std::size_t step = 1; step <= n; ++step) {
         if (std::find(unconverged.begin(), unconverged.end(), static_cast<int>(step)) != unconverged.end())
             continue;
         EXPECT_NEAR(loose[step], tight[step], 1e-3 * std::abs(tight[step]))
@@ -1494,11 +1516,11 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
         diode_2um(" current-problem = solve-for-fermi-LAPACK\n nonlinear-poisson-residual = 1d-14\n"));
     ASSERT_EQ(b.status, 0) << test_support::ending(b.out, 20);
     const auto one = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
-    ASSERT_EQ(two.size(), 21u);
+    ASSERT_EQ(two.size(), n + 1);
     ASSERT_EQ(one.size(), 21u);
-    for (std::size_t step = 1; step <= 20; ++step)
-        EXPECT_NEAR(two[step] / 100e-9, one[step], 2e-4 * one[step])
-            << 0.025 * static_cast<double>(step) << " V";
+    for (std::size_t step = 1; step <= n; ++step)
+        EXPECT_NEAR(two[step] / 100e-9, one[step * 20 / n], 2e-4 * one[step * 20 / n])
+            << step_v * static_cast<double>(step) << " V";
 }
 
 // Since the contacts take the balance of the discrete equations, their
