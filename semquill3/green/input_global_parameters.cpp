@@ -206,9 +206,8 @@ void max_energy_factor(section& s) {
         if (!(gv::max_energy_factor > 0.0))
             out::write("(A,G0.6,A)",
                        {" Warning: max_energy_factor = ", gv::max_energy_factor,
-                        " (line " + std::to_string(s.line()) + " of " +
-                            std::string(block_entries::input_file()) + ", " + s.keyword() +
-                            ") is not positive: max_energy_factor * kBT lies below the energy of two LO "
+                        keys::where(s, s.line()) +
+                            " is not positive: max_energy_factor * kBT lies below the energy of two LO "
                             "phonons, which then sets the maximum energy of the total energy grid, so the "
                             "factor plays no part in the run."});
         return;
@@ -301,9 +300,8 @@ void limit_for_density_convergence(section& s) {
     out::write(
         "(A,G0.6,A)",
         {" Error input_start: limit-for-density-convergence = ", v,
-         " (line " + std::to_string(s.line()) + " of " + std::string(block_entries::input_file()) + ", " +
-             s.keyword() +
-             ") must be positive: the density iteration ends only once the density changes by less than "
+         keys::where(s, s.line()) +
+             " must be positive: the density iteration ends only once the density changes by less than "
              "it, and a change is never below 0."});
     keys::place(s);
     stop();
@@ -391,9 +389,8 @@ void photons(section& s) {
         if (gv::gainl && gv::photon_number < 1) {
             out::write("(A,I0,A)",
                        {" Error input_start: photon_number = ", gv::photon_number,
-                        " (line " + std::to_string(s.line()) + " of " +
-                            std::string(block_entries::input_file()) + ", " + s.keyword() +
-                            ") must be at least 1: the gain is calculated at that many photon energies."});
+                        keys::where(s, s.line()) +
+                            " must be at least 1: the gain is calculated at that many photon energies."});
             keys::place(s);
             stop();
         }

@@ -78,9 +78,8 @@ range range_of(section& s, const char* start_key, const char* end_key, int bound
     const std::string taken = ": the entry is set on the points " + std::to_string(r.start) + " to " +
                               std::to_string(r.end) + " of the " + grid + ".";
     const auto say = [&](const char* key, int value, int line, const std::string& where) {
-        out::print({"Warning: " + std::string(key) + " = " + std::to_string(value) + " (line " +
-                    std::to_string(line) + " of " + std::string(block_entries::input_file()) + ", " +
-                    s.keyword() + ") " + where + taken});
+        out::print({"Warning: " + std::string(key) + " = " + std::to_string(value) + keys::where(s, line) +
+                    " " + where + taken});
     };
     if (start_given && !start_taken)
         say(start_key, start_value, start_line,

@@ -49,6 +49,8 @@ enum class hint { integer, real, yes_no, no_yes, acoustic };
 void hint_block(const section& s, hint kind);
 // The place alone: "Line:", "Keyword:", "Specifier:".
 void place(const section& s);
+// The place within a sentence: " (line 80 of run.in, $global-parameters-NEGF)".
+std::string where(const section& s, int line);
 
 // "yes", "Yes", "YES".
 bool is_yes(std::string_view value);

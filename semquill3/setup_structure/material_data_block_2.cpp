@@ -2,6 +2,7 @@
 #include "setup_structure/material_rows.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/output_count.hpp"
 #include "common/stop.hpp"
@@ -411,7 +412,7 @@ void band_edge_pass(bool electrons, array1<int>& count_work, const material_grou
                     stop();
                 }
                 if (electrons ? e > f : e < f)
-                    edge_beyond_cap(electrons, b, m, row[static_cast<std::size_t>(b - 1)],
+                    edge_beyond_cap(electrons, b, m, at1(row, b),
                                     electrons ? limits::cond_band_max : limits::val_band_max);
                 oct.at(o, b) = electrons ? std::min(e, f) : std::max(e, f);
             }
@@ -633,7 +634,7 @@ void place_negative_alpha(point_table& table, const material_groups& groups, boo
         const auto row = table.row(m);
         const int n = std::min<int>(table.count(m), static_cast<int>(row.size()));
         for (int b = 1; b <= n; ++b) {
-            const double alpha = row[static_cast<std::size_t>(b - 1)];
+            const double alpha = at1(row, b);
             if (!(alpha < 0.0)) continue;
             const int material = material_point::material_of_point("Setup_Nonparabolicities", m);
             out::write("(A,ES12.5,A,A,A,I0,A,I0,A,I0,A,A,A)",
