@@ -265,7 +265,9 @@ TEST_F(NegfInput, RangeKeysThatFallBackSayWhereTheirPointLies) {
         for (int i = 1; i <= static_cast<int>(p.size()); ++i)
             EXPECT_EQ(p(i), i >= r.from && i <= to ? 0.1 : 0.0) << i;
         // Each warning follows the hint of its key.
-        if (!r.warnings.empty()) EXPECT_TRUE(contains(out, "taking the default value:")) << out;
+        if (!r.warnings.empty()) {
+            EXPECT_TRUE(contains(out, "taking the default value:")) << out;
+        }
     }
 }
 
