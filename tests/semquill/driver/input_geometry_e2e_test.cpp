@@ -185,7 +185,9 @@ TEST(InputGeometry, DopedRegionsOutsideTheGridAreSaid) {
             "(Structure::build)!";
         EXPECT_EQ(count(r.r.out, "holds no cell centre of the grid"), c.said ? 1u : 0u)
             << r.r.out.substr(0, 3000);
-        if (c.said) EXPECT_TRUE(contains(r.r.out, warning)) << r.r.out.substr(0, 3000);
+        if (c.said) {
+            EXPECT_TRUE(contains(r.r.out, warning)) << r.r.out.substr(0, 3000);
+        }
     }
     // A region of doping alone inside the device, and one of a material alone outside it: nothing is said.
     for (const char* extra :
@@ -226,7 +228,7 @@ TEST(InputGeometry, OverlappingQuantumRegionsAreSaidOnce) {
         const auto r = run(std::string("quantum_") + c.name, second(c.x, c.extra));
         EXPECT_EQ(r.r.status, 0) << ending(r.r.out);
         EXPECT_EQ(count(r.r.out, "overlap, and both solve"), c.said ? 1u : 0u) << r.r.out.substr(0, 4000);
-        if (c.said)
+        if (c.said) {
             EXPECT_TRUE(contains(
                 r.r.out, "WARNING: The extents of quantum region 'well' (item 'x' = [15, 35] of group "
                          "'quantum/region' in run.in, line 85) and quantum region 'well2' (item 'x' = "
@@ -234,6 +236,7 @@ TEST(InputGeometry, OverlappingQuantumRegionsAreSaidOnce) {
                          "Gamma: where they overlap, the density of that band is the sum of both "
                          "regions' (QuantumIn::doPrepare)!"))
                 << r.r.out.substr(0, 4000);
+        }
     }
 }
 
