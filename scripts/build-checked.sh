@@ -5,8 +5,8 @@
 # tables only (full debug information would cost a fifth more compile time);
 # the programs' code is compiled at -O2 on top of them, the tests stay at
 # -O0 (tests/CMakeLists.txt). Under the sanitizers -Og runs the code about
-# four times faster than -O0, and -O2 takes the checked build's tests
-# another half of their processor time or more, so that they end within the
+# four times faster than -O0, and -O2 takes another third off the
+# processor time of the checked build's tests, so that they end within the
 # time of the other builds' tests. The benchmarks are left out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
