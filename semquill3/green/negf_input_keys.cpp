@@ -51,13 +51,13 @@ void place(const section& s) {
     place_with(s, plain);
 }
 
-bool is_yes(std::string_view value) {
-    return value == "yes" || value == "Yes" || value == "YES";
-}
-
 std::string where(const section& s, int line) {
     return " (line " + std::to_string(line) + " of " + std::string(block_entries::input_file()) + ", " +
            s.keyword() + ")";
+}
+
+bool is_yes(std::string_view value) {
+    return value == "yes" || value == "Yes" || value == "YES";
 }
 
 bool is_no(std::string_view value) {
