@@ -327,11 +327,12 @@ double getquclustervolume(int num_qc, bool print, std::optional<std::string_view
         if (box && static_cast<std::size_t>(d) <= boundary_words.size()) {
             const std::string_view w = at1(boundary_words, d);
             const int last = nodes_along(d);
+            // A periodic axis closes with the cluster's own last cell, as the
+            // box assembly closes its period: the cell beyond a cluster that
+            // ends inside its domain lies outside it, and the mean of the end
+            // spacings of a cluster that fills its axis is no cell of it.
             if (w == "per") {
-                if (extent[1] == last)
-                    extra = gridpostprocessing::getextragridspacingperiodic(d);
-                else
-                    upper = extent[1] + 1;
+                extra = spacings_along(d)(std::max(extent[1] - 1, 1));
             } else if (w == "dir" || w == "neu") {
                 upper = std::min(extent[1] + 1, last);
             }

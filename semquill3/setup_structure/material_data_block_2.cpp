@@ -5,17 +5,21 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/output_count.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/flow_control.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/band_parameters/band_parameters_common.hpp"
+#include "input_parser/band_parameters/degeneracies/cb_vb_degeneracy.hpp"
+#include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
 #include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/mod_global_parameters.hpp"
+#include "input_parser/quantum_cluster/mod_qm_models.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/text_util.hpp"
 #include "input_parser/unit_conversions.hpp"
@@ -37,6 +41,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -347,6 +353,99 @@ std::string material_name_of_point(int m) {
     stop();
 }
 
+// A band mass that a ternary's interpolation (its bowing) or an input
+// override makes zero or negative at a material grid point: the single-band
+// solves would take it (levels of -1162 eV in a GaAs well whose
+// Al(0.3)Ga(0.7)As Gamma masses bow by +0.5), the densities of states its
+// sign. The end binaries' own masses are refused where they are read; this
+// looks at every point's masses once per group of alike points, before any
+// solve, and stops naming the band, the point, the material, its alloy
+// content and the places of the values the mass is made of.
+void check_point_masses(const material_groups& groups) {
+    for (const int m : groups.first) {
+        const auto p = material_point::locate_content("band_edge_setup", m);
+        if (material_point::crystal_of_kind(p.kind).empty()) continue;
+        const double x = mod_new_band_struc::alloy_at_point(m, p.material);
+        for (const bool electrons : {true, false}) {
+            const int bands = electrons ? num_cbands(p.material) : num_vbands(p.material);
+            for (int b = 1; b <= bands; ++b) {
+                const std::vector<double> masses =
+                    electrons ? cb_masses(p.material, b, {x}) : vb_masses(p.material, b, {x});
+                const auto bad =
+                    std::find_if(masses.begin(), masses.end(), [](double v) { return !(v > 0); });
+                if (bad == masses.end()) continue;
+                const char* kind = electrons ? "conduction" : "valence";
+                out::write("(A,I0,A,A,A,I0,A,ES12.5,A,I0,A,I0,A,A,A,F8.5,A)",
+                           {" Error band_edge_setup: mass ", static_cast<int>(bad - masses.begin()) + 1,
+                            " of ", kind, " band ", b, " is ", *bad, " [m0] at material grid point ", m,
+                            " of material ", p.material, " '",
+                            std::string(input_parser::rtrim(band_parameters::material_name(p.material))),
+                            "' (alloy content ", x,
+                            "): a band mass must be positive. The mass is made of the values at:"});
+                const std::array<band_parameters::record_item, 1> items = {band_parameters::record_item{
+                    electrons ? "conduction-band-masses" : "valence-band-masses",
+                    electrons ? "bow-conduction-band-masses" : "bow-valence-band-masses"}};
+                band_parameters::place_record_values(p.material, items);
+                stop();
+            }
+        }
+    }
+}
+
+// Whether a quantum model of the run solves band b of the carrier: the
+// bands a single-band model names, the valence bands 1 to 3 of every k.p
+// model and conduction band 1 of the 8-band one.
+bool band_solved(bool electrons, int b) {
+    for (const auto& model : mod_qm_models::qm_models) {
+        if (model.model_type == 1) {
+            if (model.carrier == (electrons ? 1 : 2) &&
+                std::find(model.bands.begin(), model.bands.end(), b) != model.bands.end())
+                return true;
+        } else if (model.model_type >= 2 && model.model_type <= 4) {
+            if (electrons ? model.model_type == 2 && b == 1 : b <= 3) return true;
+        }
+    }
+    return false;
+}
+
+// A band whose energy at a material grid point lies beyond the cap serves
+// the run where a quantum model solves it, or where the cap lies within 40
+// k_B T of the point's band edge (the lowest conduction band, the highest
+// valence band, the band itself included), so that a carrier would occupy
+// it there to more than the rounding of the density. Elsewhere the cap
+// changes nothing the run computes: 1000 eV for the L and X bands of GaAs
+// (a usual way to switch valleys off) gives the results of 99 eV.
+bool band_serves(bool electrons, int b, std::span<const double> row, int n, double cap) {
+    if (band_solved(electrons, b) || n < 1) return true;
+    double edge = at1(row, 1);
+    for (int c = 2; c <= n; ++c)
+        edge = electrons ? std::min(edge, at1(row, c)) : std::max(edge, at1(row, c));
+    const double temperature = pd::temperaturev > 0 ? pd::temperaturev : mod_global_parameters::lattice_temp;
+    const double kt = mod_physical_constants::boltzmann_constant * temperature / abs_q();
+    return (electrons ? cap - edge : edge - cap) < 40 * kt;
+}
+
+// The bands of a material that the run took at the cap, said once each.
+std::mutex capped_lock;
+std::set<std::array<int, 3>> capped_said;
+const run_state::registrar capped_registered{[] { capped_said.clear(); }};
+
+// The warning of a band beyond the cap that serves nothing in the run.
+void warn_capped_band(bool electrons, int band, int m, double energy, double cap) {
+    const int material = material_point::material_of_point("band_edge_setup", m);
+    {
+        const std::lock_guard<std::mutex> hold(capped_lock);
+        if (!capped_said.insert({electrons ? 1 : 2, material, band}).second) return;
+    }
+    const char* kind = electrons ? "conduction" : "valence";
+    out::write("(A,A,A,I0,A,I0,A,A,A,ES12.5,A,A,A,A,A)",
+               {" Warning band_edge_setup: ", kind, " band ", band, " of material ", material, " '",
+                std::string(input_parser::rtrim(band_parameters::material_name(material))), "' lies at ",
+                energy, " [eV], ", electrons ? "above " : "below ", std::to_string(static_cast<int>(cap)),
+                " eV; no quantum model of the run solves it and no carrier occupies it, so ",
+                std::to_string(static_cast<int>(cap)) + " eV stands in its place."});
+}
+
 // One carrier pass of the band-edge set-up.
 void band_edge_pass(bool electrons, array1<int>& count_work, const material_groups& groups) {
     const int nb = electrons ? pd::max_cond : pd::max_valence;
@@ -411,9 +510,12 @@ void band_edge_pass(bool electrons, array1<int>& count_work, const material_grou
                               material_name_of_point(m) + ").");
                     stop();
                 }
-                if (electrons ? e > f : e < f)
-                    edge_beyond_cap(electrons, b, m, at1(row, b),
-                                    electrons ? limits::cond_band_max : limits::val_band_max);
+                if (electrons ? e > f : e < f) {
+                    const double cap = electrons ? limits::cond_band_max : limits::val_band_max;
+                    if (band_serves(electrons, b, row, n, cap))
+                        edge_beyond_cap(electrons, b, m, at1(row, b), cap);
+                    warn_capped_band(electrons, b, m, at1(row, b), cap);
+                }
                 oct.at(o, b) = electrons ? std::min(e, f) : std::max(e, f);
             }
         }
@@ -598,6 +700,7 @@ void setup_bandedge() {
 void setup_bandedge(const material_groups& groups) {
     test_time::initialize_cpu_time();
     ib2::get_maxval_bands(pd::max_cond, pd::max_valence);
+    check_point_masses(groups);
     array1<int> count_work({g::lengvecv});
     band_edge_pass(true, count_work, groups);
     band_edge_pass(false, count_work, groups);

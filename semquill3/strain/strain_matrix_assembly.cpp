@@ -69,10 +69,124 @@ struct assembly {
     int reference = 1;
     bool symmetric = false;
     std::array<std::string, 3> codes{"neu", "neu", "neu"};
+    bool periodic = false; // some axis is periodic
     std::ofstream* debug = nullptr;
 };
 
 enum class job { numb, save, list };
+
+// Along a periodic axis nodes 1 and n of the axis are one node of the
+// period: node 1 borrows the boxes below it from node n and node n those
+// above it from node 1, so both rows hold the same whole box, one equation
+// twice, and nothing tied the two displacements. The solution could jump at
+// the period's end: a 4 nm InAs inclusion in GaAs on cells of 0.5 nm that
+// touched the end of its period had 8.5 % less elastic energy than inside
+// it. Node n keeps its unknowns and its row ties them to node 1's,
+// D (u_n - u_1) = 0 with D its own diagonal; node 1's row keeps the whole
+// box. The node whose unknowns a node's stand for: itself, or with the last
+// index along every periodic axis taken back to 1.
+std::array<int, 3> period_node(int i, int j, int k, const std::array<std::string, 3>& codes) {
+    std::array<int, 3> node = {i, j, k};
+    const std::array<int, 3> count = {gitter::n_1, gitter::n_2, gitter::n_3};
+    for (int d = 1; d <= dim(); ++d)
+        if (at1(codes, d) == "per" && at1(node, d) == at1(count, d) && at1(count, d) > 1) at1(node, d) = 1;
+    return node;
+}
+
+// Whether node (i, j, k) of the period touches the substrate: node 1 of a
+// periodic axis at its own boxes or at those of its twin at the axis's end.
+bool pinned_in_period(int i, int j, int k, const std::array<std::string, 3>& codes, int number) {
+    std::array<int, 3> node = {i, j, k};
+    const std::array<int, 3> count = {gitter::n_1, gitter::n_2, gitter::n_3};
+    std::array<bool, 3> twin{};
+    int twins = 0;
+    for (int d = 1; d <= dim(); ++d) {
+        at1(twin, d) = at1(codes, d) == "per" && at1(node, d) == 1 && at1(count, d) > 1;
+        twins += at1(twin, d) ? 1 : 0;
+    }
+    if (twins == 0) return strain_dirichlet_to_zero(i, j, k, number);
+    for (int mask = 0; mask < 8; ++mask) {
+        std::array<int, 3> at = node;
+        bool used = true;
+        for (int d = 1; d <= 3; ++d)
+            if ((mask >> (d - 1)) & 1) {
+                used = used && at1(twin, d);
+                at1(at, d) = at1(count, d);
+            }
+        if (used && strain_dirichlet_to_zero(at[0], at[1], at[2], number)) return true;
+    }
+    return false;
+}
+
+// The checks of a node's own diagonal entry.
+void check_diagonal(double v, double tolerance) {
+    if (v == 0) {
+        out::line("Error define_strain_problem: Diagonal element is zero!");
+        stop();
+    }
+    if (!(std::abs(v) > tolerance)) {
+        out::line("Error (?) define_strain_problem: ABS(value) < SymmetryTolerance for diagonal part.");
+        stop();
+    }
+}
+
+// The column of stencil position s of the box of node (x, y, z), a node at
+// a periodic axis's end taken as its node of the period.
+int period_column(int x, int y, int z, int s, const std::array<std::string, 3>& codes) {
+    const int g = (s - 1) / 3 + 1, c = (s - 1) % 3 + 1;
+    const auto& o = dim() == 2 ? at1(stencil_groups_2d, g) : at1(stencil_groups_3d, g);
+    const auto node = period_node(x + o[0], y + o[1], z + o[2], codes);
+    return 3 * (node_number(node[0], node[1], node[2]) - 1) + c;
+}
+
+// Row r of a periodic system: its diagonal, then its off-diagonal entries.
+void put_row(job what, int r, double diagonal, const std::vector<std::pair<int, double>>& merged,
+             std::ofstream* debug, long long count) {
+    if (what == job::list)
+        ll::add_new_r(std::make_unique<ll::element>(diagonal, r, r), strain_data::head, strain_data::tail, 1);
+    else
+        sr::add_element_sparse_real(r, r, diagonal, false, true, 1);
+    long long n = count - static_cast<long long>(merged.size());
+    for (const auto& [col, v] : merged) {
+        ++n;
+        if (what == job::save) {
+            if (debug) *debug << fortran_format::free_format({r, col, v, n}) << '\n';
+            sr::add_element_sparse_real(r, col, v, false, true, 1);
+        } else {
+            ll::add_new_r(std::make_unique<ll::element>(v, r, col), strain_data::head, strain_data::tail, 1);
+        }
+    }
+}
+
+// The rows of node m that tie its unknowns to those of node `twin`, the node
+// of the period it stands for: D u_m - D u_twin = 0 with D the diagonal of
+// its own boxes. Returns the off-diagonal elements met.
+long long tie_to_period_node(job what, int m, int twin, int slots,
+                             const std::array<std::array<int, 3>, 8>& slot_key,
+                             const std::vector<double>& slot_k, const std::array<int, 3>& node, int L,
+                             int centre) {
+    if (what == job::numb) return 3;
+    for (int c = 1; c <= 3; ++c) {
+        const int r = 3 * (m - 1) + c, col = 3 * (twin - 1) + c;
+        double v = 0;
+        for (int slot = 1; slot <= slots; ++slot)
+            if (at1(slot_key, slot) == node)
+                v += slot_k[static_cast<std::size_t>((slot - 1) * 57 * 3 + (c - 1) * L + c + centre - 1)];
+        if (v == 0) {
+            out::line("Error define_strain_problem: Diagonal element is zero!");
+            stop();
+        }
+        strain_data::b_strainv(r) = 0;
+        if (what == job::list) {
+            ll::add_new_r(std::make_unique<ll::element>(v, r, r), strain_data::head, strain_data::tail, 1);
+            ll::add_new_r(std::make_unique<ll::element>(-v, r, col), strain_data::head, strain_data::tail, 1);
+        } else {
+            sr::add_element_sparse_real(r, r, v, false, true, 1);
+            sr::add_element_sparse_real(r, col, -v, false, true, 1);
+        }
+    }
+    return 3;
+}
 
 // The rows of every node; returns the number of off-diagonal elements met.
 long long setupstrainmatrix(const assembly& a, job what) {
@@ -97,6 +211,7 @@ long long setupstrainmatrix(const assembly& a, job what) {
     // assembly.
     std::vector<double> octant_k(static_cast<std::size_t>(8 * 57 * 3)), slot_k(octant_k.size());
     std::array<std::array<int, 3>, 8> slot_key{};
+    std::vector<std::pair<int, double>> merged; // a periodic row's off-diagonal columns and values
     long long count = 0;
     for (int k = 1; k <= gitter::n_3; ++k) {
         if (d == 3) out::print({k, gitter::n_3});
@@ -141,12 +256,57 @@ long long setupstrainmatrix(const assembly& a, job what) {
                         to[e] += from[e];
                 }
                 const int m = node_number(i, j, k);
+                const auto twin = period_node(i, j, k, a.codes);
+                if (a.periodic && twin != std::array<int, 3>{i, j, k}) {
+                    count += tie_to_period_node(what, m, node_number(twin[0], twin[1], twin[2]), slots,
+                                                slot_key, slot_k, {i, j, k}, L, centre);
+                    continue;
+                }
                 if (!counting) {
                     const auto g = set_right_handside(i, j, k);
                     for (int c = 1; c <= 3; ++c)
                         strain_data::b_strainv(3 * (m - 1) + c) = at1(g, c) + at1(f, c);
                 }
-                const bool pin = !counting && strain_dirichlet_to_zero(i, j, k, a.reference);
+                const bool pin = !counting && (a.periodic ? pinned_in_period(i, j, k, a.codes, a.reference)
+                                                          : strain_dirichlet_to_zero(i, j, k, a.reference));
+                if (a.periodic) {
+                    // The columns of the nodes at a periodic axis's end are
+                    // those of node 1 of the axis: entries that meet in one
+                    // column are summed, those that meet on the diagonal
+                    // join it.
+                    for (int c = 1; c <= 3; ++c) {
+                        const int r = 3 * (m - 1) + c;
+                        merged.clear();
+                        double diagonal = 0;
+                        for (int s = 1; s <= L; ++s)
+                            for (int slot = 1; slot <= slots; ++slot) {
+                                const double v = slot_k[static_cast<std::size_t>((slot - 1) * 57 * 3 +
+                                                                                 (c - 1) * L + s - 1)];
+                                const auto& [x, y, z] = at1(slot_key, slot);
+                                if (s == c + centre && x == i && y == j && z == k) {
+                                    if (!counting) check_diagonal(v, tolerance);
+                                    diagonal += v;
+                                    continue;
+                                }
+                                if (!(std::abs(v) > tolerance)) continue;
+                                const int col = period_column(x, y, z, s, a.codes);
+                                if (col == r) {
+                                    diagonal += v;
+                                    continue;
+                                }
+                                auto at = std::find_if(merged.begin(), merged.end(),
+                                                       [col](const auto& e) { return e.first == col; });
+                                if (at == merged.end())
+                                    merged.emplace_back(col, v);
+                                else
+                                    at->second += v;
+                            }
+                        count += static_cast<long long>(merged.size());
+                        if (counting) continue;
+                        put_row(what, r, pin ? pinned(diagonal) : diagonal, merged, a.debug, count);
+                    }
+                    continue;
+                }
                 for (int c = 1; c <= 3; ++c) {
                     const int r = 3 * (m - 1) + c;
                     for (int s = 1; s <= L; ++s)
@@ -343,6 +503,7 @@ void define_strain_problem(bool& symmetric) {
         symmetric = false;
     }
     a.symmetric = symmetric;
+    a.periodic = periodic;
 
     const bool debug = system_specific_module::debuglevel > 10;
     std::ofstream unit18;

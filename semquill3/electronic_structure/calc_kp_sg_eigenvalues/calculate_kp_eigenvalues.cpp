@@ -20,6 +20,7 @@
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace sq3::mod_calculate_kp_eigenvalues {
@@ -105,12 +106,26 @@ void norm_weights(kp_solve& s) {
         else
             stop("Error calculate_kp_eigenvalues: SchroedingerkpDiscrC ill-defined.");
     }
+    // A periodic cluster's states are normalised with the measure of the
+    // rows its Hamiltonian is assembled on, 1/d^2 for box integration and
+    // 1/(2^dim d^2) for finite differences: the node volumes of the cluster
+    // lack the cell that closes the period (or hold the cell beyond a
+    // cluster inside its domain), so the band shares of its states summed to
+    // 1.06 (box) and 1.10 (finite differences) in a 1D well filling its period.
+    const int dim = module_common_masks::domain_dimension;
+    bool periodic = false;
+    for (int d = 1; d <= std::min<int>(dim, static_cast<int>(s.boundary.size())); ++d)
+        periodic = periodic || std::string_view(at1(s.boundary, d)).substr(0, 3) == "per";
+    const double rows = s.discretization == "box-integration" ? 1.0 : std::ldexp(1.0, -dim);
     const auto& volumes = gitter::qcv(s.num_qc).norm_sgv;
     for (int j = 1; j <= s.dim_qc; ++j)
         for (int c = 1; c <= s.kp_dim; ++c) {
             const int i = (j - 1) * s.kp_dim + c;
             const double d = at1(s.diagV, i);
-            at1(s.normv, i) = by_volume ? volumes(j) : 1.0 / (d * d);
+            if (periodic)
+                at1(s.normv, i) = rows / (d * d);
+            else
+                at1(s.normv, i) = by_volume ? volumes(j) : 1.0 / (d * d);
         }
 }
 

@@ -18,6 +18,7 @@
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/eigensolver_cheby_arpack/chearn_arpack.hpp"
 #include "numerical_library/eigensolver_cheby_arpack/chebyshev_filter.hpp"
@@ -250,6 +251,41 @@ int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, p
     return nconv;
 }
 
+// The assembly of an "arpack" solve puts the Arnoldi shift s on some bands
+// only (kp_arnoldi_shift): ARPACK's values are those of D (A + S) D, each
+// lifted by its state's share y^H D S D y / y^H y, which differs from band to
+// band and so between the copies of one level (up to 5.6e-7 eV in a 3D dot of
+// 6-band holes on cells of 0.25 nm, scaling as 1/h^3). The values kept are
+// the states' Rayleigh quotients on D A D: each state's share comes off its
+// value, the solve itself unchanged.
+void take_off_arnoldi_shift(const kp_solve& s, pass_arrays& w, int n) {
+    const auto pattern = mod_setup_kp_mat::kp_arnoldi_shift({s.kp_dim, s.first, s.last});
+    if (pattern.shift == 0.0) return;
+    auto& m = sparse_matrix::sparsev(s.id);
+    if (pattern.couplings) sparse_store::lay_out(m);
+    const auto band = [&s](int r) { return (r - 1) % s.kp_dim + s.first; };
+    const int columns = std::min(n, w.vectors.extent(2));
+    for (int j = 1; j <= columns; ++j) {
+        double share = 0, norm = 0;
+        for (int r = 1; r <= s.N; ++r) {
+            const cplx y = w.vectors(r, j);
+            norm += std::norm(y);
+            if (!pattern.on_band(band(r))) continue;
+            const double d = at1(s.diagV, r);
+            share += d * d * std::norm(y);
+            if (!pattern.couplings) continue;
+            // The couplings of row r to the same band at the neighbours
+            // after it, the upper triangle of the Hermitian store.
+            for (int k = at1(m.ija, r); k < at1(m.ija, r + 1); ++k) {
+                const int c = at1(m.ija, k);
+                if (c <= r || c > s.N || band(c) != band(r)) continue;
+                share += 2 * d * at1(s.diagV, c) * (std::conj(y) * w.vectors(c, j)).real();
+            }
+        }
+        if (norm > 0) at1(w.values, j) -= pattern.shift * share / norm;
+    }
+}
+
 void refuse_shift_invert() {
     if (control_numeric::schroedingerkpshiftinvertl)
         stop("Shift-invert not implemented yet. Linear equation solver is missing.");
@@ -265,6 +301,7 @@ void arpack_holes(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
     // Without further states the solver tells whether num_ev cuts a level.
     bool beyond = false;
     const int nconv = arpack_solve(s, "LR", n, tol, w, n == s.num_ev ? &beyond : nullptr);
+    take_off_arnoldi_shift(s, w, n);
     for (double& e : w.values)
         e -= discretize_kp_box::e_pot_shift;
     out::print({"Arnoldi (ARPACK) output: converged eigenvalues = ", nconv});
@@ -315,6 +352,7 @@ void arpack_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 
         const int nconv = arpack_solve(s, "SM", n, tol, w, &beyond);
         shift_diagonal(s, -c);
         check_descending(w.values, n, "eigensolver_complex_arpack");
+        take_off_arnoldi_shift(s, w, n);
         // The value farthest from the spectrum centre: the solver's last level.
         int far_k = 1;
         for (int k = 2; k <= n; ++k)

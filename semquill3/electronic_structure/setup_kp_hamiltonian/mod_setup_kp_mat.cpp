@@ -410,6 +410,19 @@ int kp_states_of_cluster(int num_qc) {
     return states;
 }
 
+arnoldi_shift_pattern kp_arnoldi_shift(const kp_type_info& t) {
+    const int dim = module_common_masks::domain_dimension;
+    arnoldi_shift_pattern p;
+    p.first = t.first;
+    if (trimmed(getcontrols::getkpeigenvaluesolver(dim)) != "arpack") return p;
+    p.shift = dim == 1 ? control_numeric::disturb_arnoldi1d
+                       : (dim == 3 ? control_numeric::disturb_arnoldi3d : control_numeric::disturb_arnoldi2d);
+    const std::string_view discretization = trimmed(getcontrols::getkpdiscretization(dim));
+    p.box = discretization == "box-integration";
+    p.couplings = discretization == "finite-differences";
+    return p;
+}
+
 void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
                      std::span<const std::string> boundary, std::string_view matrix_formC, bool printl,
                      farray<cplx, 2>& matrixM, std::vector<double>& diagv, const kp_job& job) {
@@ -424,9 +437,6 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
     a.id = id;
     a.form = std::string(matrix_formC);
     a.m = &matrixM;
-    a.shift = dim == 1 ? control_numeric::disturb_arnoldi1d
-                       : (dim == 3 ? control_numeric::disturb_arnoldi3d : control_numeric::disturb_arnoldi2d);
-    a.arpack = trimmed(getcontrols::getkpeigenvaluesolver(dim)) == "arpack";
     const std::string discretization(trimmed(getcontrols::getkpdiscretization(dim)));
     if (a.form == "laband" && discretization == "finitedifference1D") {
         out::print({"Error Setup_kp_Matrix: matrix_formC = " + a.form});
@@ -468,6 +478,9 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
     }
     a.npoints = g::dim_qrv(num_qc);
     a.t = optics ? kp_type_info{8, 1, 8} : get_kp_type_info(band_kpC);
+    // The shift of an "arpack" solve, which its branch takes off the values.
+    a.shift = kp_arnoldi_shift(a.t).shift;
+    a.arpack = a.shift != 0.0;
     const int n = optics ? get_dim_kp_matrix(num_qc, "opt") : get_dim_kp_matrix(num_qc);
     auto& info = ll::linkedlistv(id);
     if (a.form == "iterat") {

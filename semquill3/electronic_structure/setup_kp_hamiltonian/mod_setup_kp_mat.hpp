@@ -80,6 +80,22 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
                      farray<std::complex<double>, 2>& matrixM, std::vector<double>& diagv,
                      const kp_job& job = {});
 
+// The Arnoldi shift that the assembly of an "arpack" solve adds, and where:
+// on the diagonal of the bands `on_band` names and, under finite differences
+// (all but the 1D scheme), on every coupling of such a band to itself at a
+// neighbouring point. The solver's values carry its share; the branch takes
+// that off after the solve. Every other solver gets no shift.
+struct arnoldi_shift_pattern {
+    double shift = 0;       // eV; 0: the assembly adds none
+    bool box = false;       // box integration: the bands 6 to 8
+    bool couplings = false; // the same-band couplings of neighbouring points carry it too
+    bool on_band(int b) const { return box ? b >= 6 : (b == first || (b >= 3 && b <= 5)); }
+    int first = 0; // the model's first band
+};
+// The pattern of the current solver and discretisation of the simulation
+// dimension for a model `t`.
+arnoldi_shift_pattern kp_arnoldi_shift(const kp_type_info& t);
+
 // Before a dense k.p matrix of (bands x points)^2 complex values is made
 // (`arrays` naming it): when the solve does not fit beside what the run
 // holds, the run stops naming the points of quantum cluster num_qc, the

@@ -3,6 +3,7 @@
 // structure in k.p, arrays of wires (2D) and dots (3D) solved by box
 // integration and by finite differences with isotropic and anisotropic
 // masses at the same K, and the norm of periodic 1D states in a flat cell.
+#include "sq3_level_files.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -1297,6 +1298,102 @@ TEST_F(PeriodicCells, DispersionPlotOfAClusterPeriodicAlongZAloneHoldsTheListedL
             EXPECT_NEAR(values[K], levels[K][static_cast<std::size_t>(state - 1)], 1e-5)
                 << "state " << state << ", K " << K + 1;
             EXPECT_NEAR(coords[K + 1], k[K], 1e-6) << "K " << K + 1;
+        }
+    }
+}
+
+// The band shares of every state of a periodic cluster of 6-band holes sum
+// to 1 with every driver and discretisation, and the summed density of each
+// Kramers pair is laband's: a GaAs well of 4 nm in Al(0.3)Ga(0.7)As filling
+// its period of 8 nm (0.25 nm cells), the same cluster inside a longer
+// domain (0.5 nm cells beyond it), and a 2D array of 3 x 2 nm wires in a
+// 6 x 4 nm cell periodic along x, at K = 0 and at the zone edge. Before,
+// lapack and LAPACK-ZHEEVX normalised the states of box integration with the
+// cluster's node volumes, which lack the cell that closes the period (and
+// inside the longer domain hold the cell beyond it): sums up to 1.1e-2 off 1
+// in 1D (either way) and 8.0e-2 in 2D, the pairs' densities up to 5.9e-3
+// off laband's (of 0.67 at most); finite differences 3.8e-4 (1D), 1.1e-2
+// (the 1D scheme) and 2.7e-2 (2D) off with every driver.
+TEST_F(PeriodicCells, HoleStatesOfAPeriodicClusterCarryTheirWholeBandShares) {
+    namespace lf = test_support::level_files;
+    const std::string box = " schroedinger-kp-discretization = box-integration\n";
+    const std::string fd = " schroedinger-kp-discretization = finite-differences\n";
+    const std::string fd1 = " schroedinger-kp-discretization = finite-differences-1D\n";
+    const std::string output = "$output-kp-data\n destination-directory = kp/\n complex-wave-functions = no\n"
+                               " vb-num-ev-min = 1  vb-num-ev-max = 6\n vb-k-par-min = 1  vb-k-par-max = 1\n "
+                               "vb-k-SL-min = 1  vb-k-SL-max = 2\n"
+                               "$end_output-kp-data\n";
+    const auto solver = [](const char* name) {
+        return std::string(" schroedinger-kp-ev-solv = ") + name + "\n";
+    };
+    const cell one{{{{0, 8, 0.25}}}, {2}, {{2, 6}}, 0.3, "hl", 6, "", output};
+    cell inside = one;
+    inside.axes = {{{0, 1, 0.5}, {1, 9, 0.25}, {9, 11, 0.5}}};
+    inside.well = {{3, 7}};
+    inside.quantum = {{1, 9}};
+    const cell two{
+        {{{0, 6, 0.5}}, {{0, 4, 0.5}}}, {2, 1}, {{1.5, 4.5}, {1, 3}}, 0.3, "hl", 4, "", output, 1, {},
+        {"periodic", "Dirichlet"}};
+    const struct {
+        std::string name;
+        cell c;
+        std::string numeric;
+        bool density; // the pairs' densities against those of the first row, laband's
+    } rows[] = {
+        {"1D box laband", one, box + solver("laband"), false},
+        {"1D box lapack", one, box + solver("lapack"), true},
+        {"1D box LAPACK-ZHEEVX", one, box + solver("LAPACK-ZHEEVX"), true},
+        {"1D box inside, LAPACK-ZHEEVX", inside, box + solver("LAPACK-ZHEEVX"), false},
+        {"1D box inside, lapack", inside, box + solver("lapack"), false},
+        {"1D finite differences, lapack", one, fd + solver("lapack"), false},
+        {"1D finite differences, arpack", one, fd + solver("arpack"), false},
+        {"1D finite-differences-1D, LAPACK-ZHEEVX", one, fd1 + solver("LAPACK-ZHEEVX"), false},
+        {"2D box lapack", two, box + solver("lapack"), false},
+        {"2D finite differences, lapack", two, fd + solver("lapack"), false},
+    };
+    // Per K of laband's run, each level's summed density at every row of its file.
+    std::vector<std::vector<std::vector<double>>> laband;
+    for (const auto& row : rows) {
+        cell c = row.c;
+        c.numeric = row.numeric;
+        const auto r = run(cell_input(c));
+        ASSERT_EQ(r.status, 0) << row.name << "\n" << test_support::ending(r.out);
+        const std::string d = c.axes.size() == 1 ? "1D_per" : "2D_perdir";
+        for (const std::string K : {"0001", "0002"}) {
+            const fs::path kp = dir / "output" / "kp";
+            const auto table = lf::rows_of(kp / ("kp_6x6eigenvalues_qc001_hl_kSL" + K + "_" + d + ".dat"));
+            ASSERT_GE(table.size(), 4u) << row.name << ", K " << K;
+            std::vector<double> energies;
+            for (const auto& t : table) {
+                ASSERT_GE(t.size(), 7u);
+                EXPECT_NEAR(t[6], 1.0, 1e-9) << row.name << ", K " << K << ", state " << t[0];
+                energies.push_back(t[1]);
+            }
+            if (c.axes.size() != 1 || row.c.quantum.size() != 0) continue;
+            const auto psi =
+                lf::rows_of(kp / ("kp_6x6psi_squared_qc001_hl_kpar0001_kSL" + K + "_1D_per.dat"));
+            std::vector<std::vector<double>> levels;
+            for (const auto& level : lf::levels_of(energies)) {
+                std::vector<double> n;
+                for (const auto& p : psi) {
+                    double sum = 0;
+                    for (const int s : level)
+                        sum += p.at(static_cast<std::size_t>(s));
+                    n.push_back(sum);
+                }
+                levels.push_back(n);
+            }
+            if (&row == rows) laband.push_back(levels);
+            if (!row.density) continue;
+            const auto& want = laband.at(K == "0001" ? 0 : 1);
+            ASSERT_EQ(levels.size(), want.size()) << row.name;
+            for (std::size_t l = 0; l < levels.size(); ++l) {
+                const double top = *std::max_element(want[l].begin(), want[l].end());
+                ASSERT_EQ(levels[l].size(), want[l].size());
+                for (std::size_t i = 0; i < want[l].size(); ++i)
+                    EXPECT_NEAR(levels[l][i], want[l][i], 1e-5 * top)
+                        << row.name << ", K " << K << ", level " << l + 1 << ", row " << i + 1;
+            }
         }
     }
 }
