@@ -284,6 +284,21 @@ void take_off_arnoldi_shift(const kp_solve& s, pass_arrays& w, int n) {
         }
         if (norm > 0) at1(w.values, j) -= pattern.shift * share / norm;
     }
+    // The copies of a level, lifted by different shares, come out of the
+    // solve in their lifted order: they stay in the descending order of the
+    // solver's values, which the callers check.
+    std::vector<int> order(static_cast<std::size_t>(columns));
+    for (int j = 1; j <= columns; ++j)
+        at1(order, j) = j;
+    std::stable_sort(order.begin(), order.end(),
+                     [&w](int a, int b) { return at1(w.values, a) > at1(w.values, b); });
+    if (std::is_sorted(order.begin(), order.end())) return;
+    const pass_arrays copy = w;
+    for (int j = 1; j <= columns; ++j) {
+        at1(w.values, j) = at1(copy.values, at1(order, j));
+        for (int r = 1; r <= s.N; ++r)
+            w.vectors(r, j) = copy.vectors(r, at1(order, j));
+    }
 }
 
 void refuse_shift_invert() {

@@ -417,7 +417,7 @@ arnoldi_shift_pattern kp_arnoldi_shift(const kp_type_info& t) {
     if (trimmed(getcontrols::getkpeigenvaluesolver(dim)) != "arpack") return p;
     p.shift = dim == 1 ? control_numeric::disturb_arnoldi1d
                        : (dim == 3 ? control_numeric::disturb_arnoldi3d : control_numeric::disturb_arnoldi2d);
-    const std::string_view discretization = trimmed(getcontrols::getkpdiscretization(dim));
+    const std::string discretization(trimmed(getcontrols::getkpdiscretization(dim)));
     p.box = discretization == "box-integration";
     p.couplings = discretization == "finite-differences";
     return p;
