@@ -700,10 +700,10 @@ void setup_bandedge() {
 void setup_bandedge(const material_groups& groups) {
     test_time::initialize_cpu_time();
     ib2::get_maxval_bands(pd::max_cond, pd::max_valence);
-    check_point_masses(groups);
     array1<int> count_work({g::lengvecv});
     band_edge_pass(true, count_work, groups);
     band_edge_pass(false, count_work, groups);
+    check_point_masses(groups);
     test_time::get_cpu_time();
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -251,3 +252,112 @@ TEST_F(DatabaseSigns, NegativeMobilitiesOfEveryModelStopNamingTheirEntry) {
 }
 
 } // namespace
+
+// A band mass that a ternary's bowing makes negative at a material point
+// stops before any solve, naming the mass, the point, the material and its
+// alloy content, then the binaries' masses and the bowing with their lines:
+// the Al(0.3)Ga(0.7)As Gamma masses of the shipped well bowed by +0.5 (a sign
+// slip), in the database and by an input entry of "$ternary-zb-default".
+// Before, the run ended at exit 0 with levels of -1162.4 eV. A bowing that
+// leaves the mass positive (0.1: 0.071 m0) runs.
+TEST_F(DatabaseSigns, MassesThatTheBowingMakesNegativeStopBeforeTheSolve) {
+    const std::string ternary = "ternary-type = Al(x)Ga(1-x)As\n";
+    const std::string bowing = "bow-conduction-band-masses = 0d0 0d0 0d0";
+    const std::string bent = "bow-conduction-band-masses = 0.5d0 0.5d0 0.5d0";
+    const std::string entry = "$ternary-zb-default\n ternary-type = Al(x)Ga(1-x)As\n " + bent +
+                              " 0d0 0d0 0d0 0d0 0d0 0d0\n$end_ternary-zb-default\n\n$global-parameters";
+    const std::string example =
+        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_1d.in");
+    const int input_line = line_of(test_support::replaced(example, "$global-parameters", entry),
+                                   "$ternary-zb-default", "bow-conduction-band-masses");
+    const std::string place = " bow-conduction-band-masses of ternary-type Al(x)Ga(1-x)As: ";
+    const struct {
+        std::string what;
+        std::vector<edit> input, db;
+        std::string bowing_place;
+    } rows[] = {
+        {"database",
+         {},
+         {{bowing, bent}},
+         "database database.in, line " +
+             std::to_string(line_of(database, ternary, "bow-conduction-band-masses"))},
+        {"input",
+         {{"$global-parameters", entry}},
+         {},
+         "input file run.in, line " + std::to_string(input_line)},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.what);
+        const auto r = run_edited("qw_gaas_algaas_1d.in", c.input, c.db, ternary);
+        EXPECT_EQ(r.status, 1) << test_support::ending(r.out);
+        expect_in_order(
+            r.out,
+            {" Error band_edge_setup: mass 1 of conduction band 1 is -1.31000E-02 [m0] at material grid "
+             "point 1 "
+             "of material 1 'Al(x)Ga(1-x)As' (alloy content  0.30000): a band mass must be positive. The "
+             "mass "
+             "is made of the values at:",
+             " Material 1 'Al(x)Ga(1-x)As' takes it from binary(x) AlAs, binary(1-x) GaAs and the bowing of "
+             "ternary-type Al(x)Ga(1-x)As:",
+             " conduction-band-masses of binary-type AlAs: database database.in, line " +
+                 std::to_string(line_of(database, "binary-type = AlAs\n", "conduction-band-masses")) +
+                 ", $binary-zb-default",
+             " conduction-band-masses of binary-type GaAs: database database.in, line " +
+                 std::to_string(line_of(database, gaas, "conduction-band-masses")) + ", $binary-zb-default",
+             place + c.bowing_place + ", $ternary-zb-default"});
+        EXPECT_FALSE(contains(r.out, " Eigenvalues (")) << test_support::ending(r.out);
+    }
+    const auto sound = run_edited("qw_gaas_algaas_1d.in", {},
+                                  {{bowing, "bow-conduction-band-masses = 0.1d0 0.1d0 0.1d0"}}, ternary);
+    EXPECT_EQ(sound.status, 0) << test_support::ending(sound.out);
+}
+
+// The cap of the band edges, 100 eV, stands for a band the run neither
+// solves nor occupies: the shipped GaAs p-n diode with its L and X energies
+// at 1000 eV (a usual way to switch valleys off) runs to exit 0, says once
+// for each band that 100 eV stands in its place, and writes what the run
+// with 99 eV writes (but the echo of the material's parameters). A band that
+// a quantum model solves still stops there: a GaAs Gamma energy of 2000 eV
+// in the shipped single-band well. Before, the diode stopped in the band-edge
+// set-up.
+TEST_F(DatabaseSigns, CapStandsForBandsTheRunNeitherSolvesNorOccupies) {
+    const std::string energies = "conduction-band-energies = 0.719d0 1.015d0 1.181d0";
+    const auto outputs = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir / "output"))
+            if (e.is_regular_file() && e.path().parent_path().filename() != "material_parameters")
+                files[fs::relative(e.path(), dir / "output").string()] = read_file(e.path());
+        return files;
+    };
+    const auto off = run_edited("pn_junction_gaas_1d.in", {},
+                                {{energies, "conduction-band-energies = 0.719d0 1000d0 1000d0"}}, gaas);
+    ASSERT_EQ(off.status, 0) << test_support::ending(off.out);
+    const auto capped = outputs();
+    for (const int band : {2, 3}) {
+        const std::string said = " Warning band_edge_setup: conduction band " + std::to_string(band) +
+                                 " of material 1 'GaAs' lies at ";
+        const auto lines = lines_of(off.out);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.starts_with(said); }),
+                  1)
+            << said;
+    }
+    const auto at99 = run_edited("pn_junction_gaas_1d.in", {},
+                                 {{energies, "conduction-band-energies = 0.719d0 99d0 99d0"}}, gaas);
+    ASSERT_EQ(at99.status, 0) << test_support::ending(at99.out);
+    const auto below = outputs();
+    ASSERT_GE(below.size(), 3u);
+    EXPECT_EQ(capped.size(), below.size());
+    for (const auto& [name, text] : below) {
+        ASSERT_EQ(capped.count(name), 1u) << name;
+        EXPECT_TRUE(capped.at(name) == text) << name;
+    }
+
+    const auto solved = run_edited("qw_gaas_algaas_1d.in", {},
+                                   {{energies, "conduction-band-energies = 2000d0 1.015d0 1.181d0"}}, gaas);
+    EXPECT_EQ(solved.status, 1) << test_support::ending(solved.out);
+    EXPECT_TRUE(contains(solved.out,
+                         " Error band_edge_setup: the energy  1.40038E+03 [eV] of conduction band 1 at "
+                         "material grid point 1 of material 1 'Al(x)Ga(1-x)As' lies above 100 eV"))
+        << test_support::ending(solved.out);
+}

@@ -674,3 +674,65 @@ TEST_F(StrainMinimizationRun, BoxIntegrationPeriodicAxisClosesOverTheGridsLastCe
         EXPECT_NEAR(moved, there, 1e-6 * there) << row.what;
     }
 }
+
+// The default scheme closes a periodic axis as box integration does: node n
+// of the axis is node 1, so a structure moved along the period keeps its
+// elastic energy and its strain field. A 4 nm InAs inclusion in GaAs,
+// periodic along x over 16 nm, at five places, two of which touch the end of
+// the period, on cells of 0.5 and 0.25 nm: one energy within 1e-6, and the
+// inclusion from 0 nm has the strains of the one from 6 nm moved by 6 nm.
+// Before, nodes 1 and n held the same equation twice and nothing tied their
+// displacements: where the inclusion touched the period's end the
+// displacement could jump there, 51.586 against 56.391 eV/nm (0.5 nm cells)
+// and 51.444 against 56.279 eV/nm (0.25 nm) inside the period.
+TEST_F(StrainMinimizationRun, DefaultSchemeTiesTheEndsOfAPeriodicAxis) {
+    const auto energy_of = [](const std::string& out) {
+        const std::string label = " energy of elastic deformation = ";
+        const auto at = out.find(label);
+        return at == std::string::npos ? 0.0 : std::stod(out.substr(at + label.size()));
+    };
+    // The strains of every cell, by its position (nm).
+    const auto strains = [&] {
+        std::map<std::pair<long, long>, std::vector<double>> cells;
+        for (const auto& row : numeric_rows(dir / "output" / "strain" / "strain2D_x_y_e_ij_cr.dat"))
+            cells[{std::lround(row.at(0) * 1000), std::lround(row.at(1) * 1000)}] =
+                std::vector<double>(row.begin() + 2, row.end());
+        return cells;
+    };
+    for (const auto& [h, nodes] : {std::pair<double, const char*>{0.5, "31"}, {0.25, "63"}}) {
+        std::vector<double> energies;
+        std::map<std::pair<long, long>, std::vector<double>> at0, at6;
+        for (const double from : {0.0, 3.0, 6.0, 9.5, 12.0}) {
+            const auto r = run(replaced(periodic_inclusion(0, 16, from, "0d0 16d0", nodes),
+                                        " new-strain-routine = yes\n", " new-strain-routine = no\n"));
+            ASSERT_EQ(r.status, 0) << h << " nm, from " << from << "\n" << r.out;
+            energies.push_back(energy_of(r.out));
+            if (from == 0) at0 = strains();
+            if (from == 6) at6 = strains();
+        }
+        ASSERT_GT(energies.front(), 0) << h;
+        for (std::size_t p = 1; p < energies.size(); ++p)
+            EXPECT_NEAR(energies[p], energies.front(), 1e-6 * energies.front())
+                << h << " nm, place " << p + 1;
+        ASSERT_EQ(at0.size(), at6.size()) << h;
+        double top = 0;
+        for (const auto& [where, e] : at6)
+            for (const double v : e)
+                top = std::max(top, std::abs(v));
+        ASSERT_GT(top, 1e-3) << h;
+        // The largest difference of a strain between the moved cells.
+        double worst = 0;
+        std::pair<long, long> worst_at{};
+        for (const auto& [where, e] : at6) {
+            const std::pair<long, long> moved{(where.first + 10000) % 16000, where.second};
+            ASSERT_EQ(at0.count(moved), 1u) << h << " nm, x " << where.first;
+            for (std::size_t c = 0; c < e.size(); ++c)
+                if (std::abs(at0[moved][c] - e[c]) > worst) {
+                    worst = std::abs(at0[moved][c] - e[c]);
+                    worst_at = where;
+                }
+        }
+        EXPECT_LE(worst, 1e-5 * top) << h << " nm, at the cell " << worst_at.first << ", " << worst_at.second
+                                     << " pm of the inclusion from 6 nm, of strains up to " << top;
+    }
+}

@@ -8,12 +8,14 @@
 
 #include "common/run_state.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/quantum_cluster/mod_qm_models.hpp"
 #include "interface_to_input_parser/input_block_2.hpp"
 #include "model_solid_theory/cb_new_energy.hpp"
 #include "output/control_output.hpp"
 #include "setup_structure/material_data_block_2.hpp"
 #include "store_data/physical_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -215,52 +217,100 @@ TEST_F(MaterialDataSetup, ThreeDimensionalCornerPointHoldsEachCell) {
 
 TEST_F(MaterialDataSetup, EdgesBeyondTheCapStopAndEnergiesThatAreNotANumber) {
     // The edges are capped at 100 eV (conduction) and -100 eV (valence): an
-    // edge up to the cap is taken as it is, one beyond it stops, naming the
-    // band and the material, rather than passing as the cap. The energies at
-    // the point hold the temperature shift, 0.1 eV or so.
+    // edge up to the cap is taken as it is. A band beyond it that serves the
+    // run, one that a quantum model solves or that lies within 40 kT of the
+    // point's edge (the lowest conduction, the highest valence band), stops,
+    // naming the band and the material, rather than passing as the cap; any
+    // other is taken at the cap, said once per band and material. The
+    // energies at the point hold the temperature shift, 0.1 eV or so.
     struct row {
         std::vector<double> conduction, valence;
-        const char* stop; // nullptr: the edges are taken
+        const char* stop;   // nullptr: the edges are taken
+        const char* warned; // the warning of a band taken at the cap
+        int solved = 0;     // the conduction band a single-band model solves
     };
     const std::vector<double> cb = {0.719, 1.015, 1.181}, vb = {-0.9137, -0.9137, -0.9137};
     const row rows[] = {
-        {{0.719, 99.9, 1.181}, vb, nullptr},
+        {{0.719, 99.9, 1.181}, vb, nullptr, nullptr},
         // Just below the cap at the point: 99.98 eV there.
-        {{0.719, 100.09, 1.181}, vb, nullptr},
-        {cb, {-99.7, -99.7, -99.7}, nullptr},
+        {{0.719, 100.09, 1.181}, vb, nullptr, nullptr},
+        {cb, {-99.7, -99.7, -99.7}, nullptr, nullptr},
+        {{0.719, 100.2, 1.181},
+         vb,
+         nullptr,
+         " Warning band_edge_setup: conduction band 2 of material 1 'GaAs' lies at  1.00092E+02 [eV], above "
+         "100 eV; no quantum model of the run solves it and no carrier occupies it, so 100 eV stands in its "
+         "place."},
+        {{0.719, 1000.0, 1000.0}, vb, nullptr, " Warning band_edge_setup: conduction band 3 of material 1"},
+        {{2000.0, 1.015, 1.181}, vb, nullptr, " Warning band_edge_setup: conduction band 1 of material 1"},
         {{0.719, 100.2, 1.181},
          vb,
          "of conduction band 2 at material grid point 1 of material 1 'GaAs' lies above 100 eV, the cap of "
-         "every conduction-band edge: the run would take 100 eV in its place."},
-        {{0.719, 150.0, 1.181},
-         vb,
-         "of conduction band 2 at material grid point 1 of material 1 'GaAs' lies above"},
+         "every conduction-band edge: the run would take 100 eV in its place.",
+         nullptr,
+         2},
         {{2000.0, 1.015, 1.181},
          vb,
-         "of conduction band 1 at material grid point 1 of material 1 'GaAs' lies above"},
+         "of conduction band 1 at material grid point 1 of material 1 'GaAs' lies above",
+         nullptr,
+         1},
+        // Every band beyond the cap: the cap would be the edge.
+        {{150.0, 150.0, 150.0},
+         vb,
+         "of conduction band 1 at material grid point 1 of material 1 'GaAs' lies above",
+         nullptr},
         {cb,
          {-100.5, -100.5, -100.5},
          "of valence band 1 at material grid point 1 of material 1 'GaAs' lies below "
-         "-100 eV, the cap of every valence-band edge: the run would take -100 eV"},
+         "-100 eV, the cap of every valence-band edge: the run would take -100 eV",
+         nullptr},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(testing::PrintToString(r.conduction) + testing::PrintToString(r.valence));
+        SCOPED_TRACE(testing::PrintToString(r.conduction) + testing::PrintToString(r.valence) + " solved " +
+                     std::to_string(r.solved));
         // The valence edges of a material are kept from one set-up to the next.
         sq3::run_state::reset_all();
         device({{1, "GaAs"}}, {{grid_test::even_planes(2)}}, false);
         zb_record(1).conduction_band_energies = r.conduction;
         zb_record(1).valence_band_energies = r.valence;
+        if (r.solved != 0) {
+            sq3::type_qm_model model;
+            model.model_number = 1;
+            model.cluster_number = 1;
+            model.carrier = 1;
+            model.model_type = 1;
+            model.num_bands = 1;
+            model.bands = {r.solved};
+            sq3::mod_qm_models::qm_models = {model};
+        }
         sq3::mod_new_band_struc::reset();
         build_bands();
         if (!r.stop) {
-            setup_all();
+            const std::string out = setup_all();
             // A set-up that stopped (reported by setup_all) leaves no edges to read.
             if (!pd::e_cm.allocated() || !pd::e_vm.allocated()) continue;
             const auto p = values_of(1);
             for (int b = 1; b <= 3; ++b) {
-                EXPECT_NEAR(pd::e_cm(b, 1) / q, p.ec[static_cast<std::size_t>(b - 1)], 1e-12) << b;
+                EXPECT_NEAR(pd::e_cm(b, 1) / q, std::min(p.ec[static_cast<std::size_t>(b - 1)], 100.0), 1e-12)
+                    << b;
                 EXPECT_NEAR(pd::e_vm(b, 1) / q, p.ev[static_cast<std::size_t>(b - 1)], 1e-12) << b;
             }
+            const auto lines = test_support::lines_of(out);
+            const auto warnings = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.starts_with(" Warning band_edge_setup:");
+            });
+            if (!r.warned) {
+                EXPECT_EQ(warnings, 0) << out;
+                continue;
+            }
+            // One for each band beyond the cap, once however many points it has.
+            EXPECT_EQ(warnings, std::count_if(r.conduction.begin(), r.conduction.end(),
+                                              [](double e) { return e > 100.1; }))
+                << out;
+            EXPECT_TRUE(test_support::contains(out, r.warned)) << out;
+            // Set up again, the run says nothing more.
+            const auto again = run_captured([] { mdb::setup_bandedge(); });
+            EXPECT_FALSE(test_support::contains(again.out, "Warning band_edge_setup")) << again.out;
             continue;
         }
         const auto stopped = run_captured([] {
@@ -281,6 +331,7 @@ TEST_F(MaterialDataSetup, EdgesBeyondTheCapStopAndEnergiesThatAreNotANumber) {
             << stopped.out;
         EXPECT_TRUE(test_support::contains(stopped.out, "\n band-shift of binary-type GaAs")) << stopped.out;
     }
+    sq3::mod_qm_models::qm_models.clear();
 
     // A NaN stops, naming the unknown and the material, instead of passing as the cap.
     sq3::run_state::reset_all();
