@@ -381,10 +381,9 @@ TEST_F(DotSolvers, ArnoldiLevelsOfKpHolesCarryNoShift) {
         const auto levels = [&](const std::string& solver) {
             std::string in = box_dot(c.dim, c.axis, {1.5, 4}, {0.5, 5}, "chearn");
             in = test_support::replaced(
-                in,
-                " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = chearn\n",
-                " schroedinger-kp-discretization = " + c.discretization + "\n schroedinger-kp-ev-solv = " +
-                    solver + "\n schroedinger-kp-residual = 1d-12\n");
+                in, " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = chearn\n",
+                " schroedinger-kp-discretization = " + c.discretization +
+                    "\n schroedinger-kp-ev-solv = " + solver + "\n schroedinger-kp-residual = 1d-12\n");
             const auto at = in.find("$quantum-model-electrons");
             in = in.substr(0, at) +
                  "$quantum-model-holes\n model-number = 1  cluster-numbers = 1  model-name = 6x6kp\n"
@@ -392,7 +391,8 @@ TEST_F(DotSolvers, ArnoldiLevelsOfKpHolesCarryNoShift) {
                  " separation-model = eigenvalue\n boundary-condition-100 = Dirichlet\n"
                  " boundary-condition-010 = Dirichlet\n" +
                  (c.dim == 3 ? " boundary-condition-001 = Dirichlet\n" : "") +
-                 " method-of-brillouin-zone-integration = 1D\n num-kp-parallel = 1\n$end_quantum-model-holes\n";
+                 " method-of-brillouin-zone-integration = 1D\n num-kp-parallel = "
+                 "1\n$end_quantum-model-holes\n";
             const auto r = run(in);
             EXPECT_EQ(r.status, 0) << c.what << ", " << solver << "\n" << test_support::ending(r.out);
             auto v = sp_well::last_listing(r.out, listing);
