@@ -130,7 +130,11 @@ TEST(QuantumRegionSetup, OneDimensionalClusters) {
     // Volume of a cluster by its bounding box, closed by the boundary words.
     EXPECT_DOUBLE_EQ(qr::getquclustervolume(2), 4e-9);
     const std::vector<std::string> per = {"per", "dir", "dir"}, dir = {"dir", "dir", "dir"};
-    EXPECT_DOUBLE_EQ(qr::getquclustervolume(2, false, "box-integration", per), 5e-9); // up to node 6
+    // A periodic cluster inside its domain closes with its own last cell, as
+    // the box assembly closes the period: cluster 2 (nodes 3-5) with 1 nm,
+    // cluster 1 (nodes 1-2) with 2 nm, not the 1 nm cell beyond it.
+    EXPECT_DOUBLE_EQ(qr::getquclustervolume(2, false, "box-integration", per), 5e-9);
+    EXPECT_DOUBLE_EQ(qr::getquclustervolume(1, false, "box-integration", per), 4e-9);
     EXPECT_DOUBLE_EQ(qr::getquclustervolume(2, false, "box", dir), 5e-9);
     EXPECT_DOUBLE_EQ(qr::getquclustervolume(2, false, "finite-differences", per), 4e-9);
     EXPECT_DOUBLE_EQ(qr::get_h_periodic_outside(2, 1), 2e-9);
@@ -145,8 +149,10 @@ TEST(QuantumRegionSetup, OneDimensionalClusters) {
 TEST(QuantumRegionSetup, PeriodicVolumeOverTheWholeAxis) {
     ASSERT_FALSE(build_clusters({{{0, 1, 3, 7}}, {}, {1, 1, 1}}).did_stop);
     const std::vector<std::string> per = {"per", "", ""};
-    // x(n_1) - x(1) + (h(1) + h(n_1 - 1)) / 2
-    EXPECT_DOUBLE_EQ(qr::getquclustervolume(1, false, "box-integration", per), 7e-9 + 2.5e-9);
+    // x(n_1) - x(1) + h(n_1 - 1): the period closes with the cluster's own
+    // last cell, as the box assembly and the K values close it (before, the
+    // mean of the end spacings, 2.5 nm).
+    EXPECT_DOUBLE_EQ(qr::getquclustervolume(1, false, "box-integration", per), 7e-9 + 4e-9);
 }
 
 TEST(QuantumRegionSetup, TwoDimensionalClusters) {
