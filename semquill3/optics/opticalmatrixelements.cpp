@@ -5,6 +5,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_optics.hpp"
+#include "electronic_structure/auxiliaries_to_extract_info/mod_examine_kp_state.hpp"
 #include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp.hpp"
@@ -79,7 +80,10 @@ void calculate6x6kpmatrixelement(int num_qc, int ev, int ik, std::span<const cpl
                     " outside the stored ", sp.extent(3), " and ", sp.extent(6), "."});
         stop();
     }
-    const auto& w = gitter::qcv(num_qc).norm_sgv;
+    // The measure the hole states are normalised over: on a periodic axis
+    // the boxes hold the cell that closes the period, which the node volumes
+    // lack.
+    const std::vector<double> w = mod_examine_kp_state::state_measures(num_qc, 2);
     const int offset = spin == "up" ? 0 : 3;
     std::array<cplx, 3> m{};
     std::array<cplx, 6> spinor{};
@@ -87,7 +91,7 @@ void calculate6x6kpmatrixelement(int num_qc, int ev, int ik, std::span<const cpl
         for (int c = 1; c <= 6; ++c)
             at1(spinor, c) = sp(c, j, ev, 1, 1, ik);
         rotations::rotate_spinor_calculation2sim(spinor);
-        const cplx e = std::conj(at1(psi_e, j)) * w(j);
+        const cplx e = std::conj(at1(psi_e, j)) * at1(w, j);
         for (int a = 1; a <= 3; ++a)
             at1(m, a) += e * at1(spinor, offset + a);
     }

@@ -159,6 +159,23 @@ slot_weights examine_kp_state_basisxyz(int num_qc, int charge, std::string_view 
     return s;
 }
 
+std::vector<double> state_measures(int num_qc, int charge) {
+    const auto& volumes = gitter::qcv(num_qc).norm_sgv;
+    std::vector<double> m(volumes.begin(), volumes.end());
+    const auto* rec = stored_state(num_qc, charge);
+    if (rec == nullptr) return m;
+    const int dim = module_common_masks::domain_dimension;
+    bool periodic = false;
+    for (int d = 1; d <= dim; ++d)
+        periodic = periodic || fortran_text::trim(at1(rec->boundarycv, d)) == "per";
+    if (!periodic) return m;
+    if (fortran_text::trim(getcontrols::getkpdiscretization(dim)) != "box-integration" && dim == 1) {
+        std::array<std::string, 3> boundary = rec->boundarycv;
+        return mod_discretize_kp::get_hv1d(num_qc, gitter::dim_qrv(num_qc), boundary);
+    }
+    return box_measures(num_qc, *rec);
+}
+
 state_character examine_kp_state(int num_qc, int charge, int ev, int kpar, int K, int dim_boundary) {
     state_character r{};
     int kp_flag = 0;

@@ -259,7 +259,9 @@ int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, p
 // the states' Rayleigh quotients on D A D: each state's share comes off its
 // value, the solve itself unchanged.
 void take_off_arnoldi_shift(const kp_solve& s, pass_arrays& w, int n) {
-    const auto pattern = mod_setup_kp_mat::kp_arnoldi_shift({s.kp_dim, s.first, s.last});
+    auto pattern = mod_setup_kp_mat::kp_arnoldi_shift({s.kp_dim, s.first, s.last});
+    // The shift the assembly of this matrix put on it, if any.
+    pattern.shift = mod_setup_kp_mat::assembled_arnoldi_shift(s.id);
     if (pattern.shift == 0.0) return;
     auto& m = sparse_matrix::sparsev(s.id);
     if (pattern.couplings) sparse_store::lay_out(m);

@@ -2,6 +2,7 @@
 
 #include "common/memorymanagement.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -29,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 namespace sq3::mod_setup_kp_mat {
 
@@ -72,6 +74,14 @@ void bad_mode() {
 
 // Held while a k.p matrix is written to the debug files.
 std::mutex dump_lock;
+
+// The Arnoldi shift each sparse matrix was assembled with.
+std::mutex shifts_lock;
+std::unordered_map<int, double> assembled_shifts;
+const run_state::registrar shifts_registered{[] {
+    const std::lock_guard<std::mutex> hold(shifts_lock);
+    assembled_shifts.clear();
+}};
 
 enum class task { list, count, save };
 enum class scheme { finite_differences, finitedifference1d, box };
@@ -410,6 +420,12 @@ int kp_states_of_cluster(int num_qc) {
     return states;
 }
 
+double assembled_arnoldi_shift(int id) {
+    const std::lock_guard<std::mutex> hold(shifts_lock);
+    const auto at = assembled_shifts.find(id);
+    return at == assembled_shifts.end() ? 0.0 : at->second;
+}
+
 arnoldi_shift_pattern kp_arnoldi_shift(const kp_type_info& t) {
     const int dim = module_common_masks::domain_dimension;
     arnoldi_shift_pattern p;
@@ -566,7 +582,11 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
         out::print({"Maximal diagonal number                = ", a.kd});
     }
     // A matrix handed in again keeps its storage: allocate refills it in place.
-    if (a.form == "iterat") matrixM = {};
+    if (a.form == "iterat") {
+        matrixM = {};
+        const std::lock_guard<std::mutex> hold(shifts_lock);
+        assembled_shifts[id] = a.arpack ? a.shift : 0.0;
+    }
     const int columns = a.form == "laband" ? a.kd + 1 : n;
     if (a.form == "laband" || a.form == "lapack")
         hamiltonian_memory::allocate_or_stop(

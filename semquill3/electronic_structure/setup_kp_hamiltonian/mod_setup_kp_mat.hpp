@@ -95,6 +95,9 @@ struct arnoldi_shift_pattern {
 // The pattern of the current solver and discretisation of the simulation
 // dimension for a model `t`.
 arnoldi_shift_pattern kp_arnoldi_shift(const kp_type_info& t);
+// The Arnoldi shift that the last assembly of sparse matrix `id` added, 0
+// where it added none (or no assembly made that matrix).
+double assembled_arnoldi_shift(int id);
 
 // Before a dense k.p matrix of (bands x points)^2 complex values is made
 // (`arrays` naming it): when the solve does not fit beside what the run

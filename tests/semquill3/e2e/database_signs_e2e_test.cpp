@@ -257,9 +257,11 @@ TEST_F(DatabaseSigns, NegativeMobilitiesOfEveryModelStopNamingTheirEntry) {
 // stops before any solve, naming the mass, the point, the material and its
 // alloy content, then the binaries' masses and the bowing with their lines:
 // the Al(0.3)Ga(0.7)As Gamma masses of the shipped well bowed by +0.5 (a sign
-// slip), in the database and by an input entry of "$ternary-zb-default".
-// Before, the run ended at exit 0 with levels of -1162.4 eV. A bowing that
-// leaves the mass positive (0.1: 0.071 m0) runs.
+// slip), in the database and by an input entry of "$ternary-zb-default", and
+// its light-hole masses bowed by +1. Before, each run ended at exit 0, with
+// levels of -1162.4 eV (the Gamma masses) or with the light holes' negative
+// mass taken as it was. A bowing that leaves the mass positive (0.1: 0.071
+// m0) runs.
 TEST_F(DatabaseSigns, MassesThatTheBowingMakesNegativeStopBeforeTheSolve) {
     const std::string ternary = "ternary-type = Al(x)Ga(1-x)As\n";
     const std::string bowing = "bow-conduction-band-masses = 0d0 0d0 0d0";
@@ -270,21 +272,36 @@ TEST_F(DatabaseSigns, MassesThatTheBowingMakesNegativeStopBeforeTheSolve) {
         read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_1d.in");
     const int input_line = line_of(test_support::replaced(example, "$global-parameters", entry),
                                    "$ternary-zb-default", "bow-conduction-band-masses");
-    const std::string place = " bow-conduction-band-masses of ternary-type Al(x)Ga(1-x)As: ";
+    const auto database_line = [&](const std::string& anchor, const std::string& specifier) {
+        return "database database.in, line " + std::to_string(line_of(database, anchor, specifier));
+    };
     const struct {
         std::string what;
         std::vector<edit> input, db;
+        std::string head;      // the mass, its band and value
+        std::string specifier; // the masses' specifier
         std::string bowing_place;
     } rows[] = {
         {"database",
          {},
          {{bowing, bent}},
-         "database database.in, line " +
-             std::to_string(line_of(database, ternary, "bow-conduction-band-masses"))},
+         "mass 1 of conduction band 1 is -1.31000E-02",
+         "conduction-band-masses",
+         database_line(ternary, "bow-conduction-band-masses")},
         {"input",
          {{"$global-parameters", entry}},
          {},
+         "mass 1 of conduction band 1 is -1.31000E-02",
+         "conduction-band-masses",
          "input file run.in, line " + std::to_string(input_line)},
+        // The light holes bowed by +1: 0.1186 - 0.21 m0.
+        {"light holes",
+         {},
+         {{"bow-valence-band-masses = 0d0 0d0 0d0 0d0 0d0 0d0",
+           "bow-valence-band-masses = 0d0 0d0 0d0 1d0 1d0 1d0"}},
+         "mass 1 of valence band 2 is -9.13814E-02",
+         "valence-band-masses",
+         database_line(ternary, "bow-valence-band-masses")},
     };
     for (const auto& c : rows) {
         SCOPED_TRACE(c.what);
@@ -292,19 +309,17 @@ TEST_F(DatabaseSigns, MassesThatTheBowingMakesNegativeStopBeforeTheSolve) {
         EXPECT_EQ(r.status, 1) << test_support::ending(r.out);
         expect_in_order(
             r.out,
-            {" Error band_edge_setup: mass 1 of conduction band 1 is -1.31000E-02 [m0] at material grid "
-             "point 1 "
-             "of material 1 'Al(x)Ga(1-x)As' (alloy content  0.30000): a band mass must be positive. The "
-             "mass "
-             "is made of the values at:",
+            {" Error band_edge_setup: " + c.head +
+                 " [m0] at material grid point 1 of material 1 'Al(x)Ga(1-x)As' (alloy content  0.30000): a "
+                 "band mass must be positive. The mass is made of the values at:",
              " Material 1 'Al(x)Ga(1-x)As' takes it from binary(x) AlAs, binary(1-x) GaAs and the bowing of "
              "ternary-type Al(x)Ga(1-x)As:",
-             " conduction-band-masses of binary-type AlAs: database database.in, line " +
-                 std::to_string(line_of(database, "binary-type = AlAs\n", "conduction-band-masses")) +
+             " " + c.specifier + " of binary-type AlAs: " +
+                 database_line("binary-type = AlAs\n", c.specifier) + ", $binary-zb-default",
+             " " + c.specifier + " of binary-type GaAs: " + database_line(gaas, c.specifier) +
                  ", $binary-zb-default",
-             " conduction-band-masses of binary-type GaAs: database database.in, line " +
-                 std::to_string(line_of(database, gaas, "conduction-band-masses")) + ", $binary-zb-default",
-             place + c.bowing_place + ", $ternary-zb-default"});
+             " bow-" + c.specifier + " of ternary-type Al(x)Ga(1-x)As: " + c.bowing_place +
+                 ", $ternary-zb-default"});
         EXPECT_FALSE(contains(r.out, " Eigenvalues (")) << test_support::ending(r.out);
     }
     const auto sound = run_edited("qw_gaas_algaas_1d.in", {},

@@ -8,6 +8,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "current_block/recombination_models/rec_direct_qw_fast.hpp"
+#include "electronic_structure/auxiliaries_to_extract_info/mod_examine_kp_state.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -324,7 +325,8 @@ void opening_checks() {
 
 // Single-band electrons with 6-band holes, made from the zone-centre
 // states of the run: the electron a constant envelope normalised over the
-// cluster's boxes, the holes the valence components 3-8 of the four heavy
+// boxes of the period (the closing cell included, as the states of the run
+// are), the holes the valence components 3-8 of the four heavy
 // and light holes. The constant envelope takes from each hole state its
 // three components of one spin, so over both spins and the four states the
 // squares add up to 4, each weighted with (E_P1 + 2 E_P2) / 3. Through the
@@ -336,10 +338,12 @@ TEST_F(KpMomentum, SixBandElementsWithSingleBandElectrons) {
 
 void six_band_checks() {
     const int n = sq3::gitter::dim_qrv(1);
-    const auto& w = sq3::gitter::qcv(1).norm_sgv;
+    const auto w = sq3::mod_examine_kp_state::state_measures(1, 2);
     double volume = 0.0;
     for (int p = 1; p <= n; ++p)
-        volume += w(p);
+        volume += w[static_cast<std::size_t>(p - 1)];
+    // 21 nodes of 0.5 nm closing the 10 nm cell with one more: 10.5 nm.
+    EXPECT_NEAR(volume, 105.0, 1e-9);
     std::vector<cplx> psi(static_cast<std::size_t>(n), cplx{1.0 / std::sqrt(volume), 0.0});
     auto eight = qs::kpchargev[1].qcv[0];
     auto& six = qs::kpchargev[1].qcv[0];

@@ -228,6 +228,7 @@ TEST_F(MaterialDataSetup, EdgesBeyondTheCapStopAndEnergiesThatAreNotANumber) {
         const char* stop;   // nullptr: the edges are taken
         const char* warned; // the warning of a band taken at the cap
         int solved = 0;     // the conduction band a single-band model solves
+        int kp_model = 0;   // the type of a k.p model of the run: 2 for 8x8
     };
     const std::vector<double> cb = {0.719, 1.015, 1.181}, vb = {-0.9137, -0.9137, -0.9137};
     const row rows[] = {
@@ -254,6 +255,18 @@ TEST_F(MaterialDataSetup, EdgesBeyondTheCapStopAndEnergiesThatAreNotANumber) {
          "of conduction band 1 at material grid point 1 of material 1 'GaAs' lies above",
          nullptr,
          1},
+        // Within 40 kT (1.03 eV at 300 K) of the edge, 99.4 eV at the point.
+        {{99.5, 100.2, 1000.0},
+         vb,
+         "of conduction band 2 at material grid point 1 of material 1 'GaAs' lies above",
+         nullptr},
+        // The Gamma band of an 8-band k.p model of the electrons.
+        {{2000.0, 1.015, 1.181},
+         vb,
+         "of conduction band 1 at material grid point 1 of material 1 'GaAs' lies above",
+         nullptr,
+         0,
+         2},
         // Every band beyond the cap: the cap would be the edge.
         {{150.0, 150.0, 150.0},
          vb,
@@ -273,14 +286,14 @@ TEST_F(MaterialDataSetup, EdgesBeyondTheCapStopAndEnergiesThatAreNotANumber) {
         device({{1, "GaAs"}}, {{grid_test::even_planes(2)}}, false);
         zb_record(1).conduction_band_energies = r.conduction;
         zb_record(1).valence_band_energies = r.valence;
-        if (r.solved != 0) {
+        if (r.solved != 0 || r.kp_model != 0) {
             sq3::type_qm_model model;
             model.model_number = 1;
             model.cluster_number = 1;
-            model.carrier = 1;
-            model.model_type = 1;
-            model.num_bands = 1;
-            model.bands = {r.solved};
+            model.carrier = r.kp_model == 0 || r.kp_model == 2 ? 1 : 2;
+            model.model_type = r.kp_model != 0 ? r.kp_model : 1;
+            model.num_bands = r.kp_model != 0 ? 3 : 1;
+            model.bands = r.kp_model != 0 ? std::vector<int>{1, 2, 3} : std::vector<int>{r.solved};
             sq3::mod_qm_models::qm_models = {model};
         }
         sq3::mod_new_band_struc::reset();
@@ -293,7 +306,9 @@ TEST_F(MaterialDataSetup, EdgesBeyondTheCapStopAndEnergiesThatAreNotANumber) {
             for (int b = 1; b <= 3; ++b) {
                 EXPECT_NEAR(pd::e_cm(b, 1) / q, std::min(p.ec[static_cast<std::size_t>(b - 1)], 100.0), 1e-12)
                     << b;
-                EXPECT_NEAR(pd::e_vm(b, 1) / q, p.ev[static_cast<std::size_t>(b - 1)], 1e-12) << b;
+                EXPECT_NEAR(pd::e_vm(b, 1) / q, std::max(p.ev[static_cast<std::size_t>(b - 1)], -100.0),
+                            1e-12)
+                    << b;
             }
             const auto lines = test_support::lines_of(out);
             const auto warnings = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
@@ -304,8 +319,10 @@ TEST_F(MaterialDataSetup, EdgesBeyondTheCapStopAndEnergiesThatAreNotANumber) {
                 continue;
             }
             // One for each band beyond the cap, once however many points it has.
-            EXPECT_EQ(warnings, std::count_if(r.conduction.begin(), r.conduction.end(),
-                                              [](double e) { return e > 100.1; }))
+            EXPECT_EQ(
+                warnings,
+                std::count_if(r.conduction.begin(), r.conduction.end(), [](double e) { return e > 100.1; }) +
+                    std::count_if(r.valence.begin(), r.valence.end(), [](double e) { return e < -100.1; }))
                 << out;
             EXPECT_TRUE(test_support::contains(out, r.warned)) << out;
             // Set up again, the run says nothing more.
