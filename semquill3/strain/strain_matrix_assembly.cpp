@@ -81,10 +81,11 @@ enum class job { numb, save, list };
 // twice, and nothing tied the two displacements. The solution could jump at
 // the period's end: a 4 nm InAs inclusion in GaAs on cells of 0.5 nm that
 // touched the end of its period had 8.5 % less elastic energy than inside
-// it. Node n keeps its unknowns and its row ties them to node 1's,
-// D (u_n - u_1) = 0 with D its own diagonal; node 1's row keeps the whole
-// box. The node whose unknowns a node's stand for: itself, or with the last
-// index along every periodic axis taken back to 1.
+// it. Every row takes node 1's columns in place of node n's: node 1's row
+// then couples the whole box to node 1 alone, and node n's, whose own
+// diagonal holds its lower boxes only, differs from it by D (u_n - u_1), so
+// that u_n = u_1. The node whose columns a node's stand for: itself, or
+// with the last index along every periodic axis taken back to 1.
 std::array<int, 3> period_node(int i, int j, int k, const std::array<std::string, 3>& codes) {
     std::array<int, 3> node = {i, j, k};
     const std::array<int, 3> count = {gitter::n_1, gitter::n_2, gitter::n_3};
@@ -94,7 +95,8 @@ std::array<int, 3> period_node(int i, int j, int k, const std::array<std::string
 }
 
 // Whether node (i, j, k) of the period touches the substrate: node 1 of a
-// periodic axis at its own boxes or at those of its twin at the axis's end.
+// periodic axis at its own boxes or at those of its twin at the axis's end
+// (both rows of the node are pinned alike).
 bool pinned_in_period(int i, int j, int k, const std::array<std::string, 3>& codes, int number) {
     std::array<int, 3> node = {i, j, k};
     const std::array<int, 3> count = {gitter::n_1, gitter::n_2, gitter::n_3};
@@ -156,36 +158,6 @@ void put_row(job what, int r, double diagonal, const std::vector<std::pair<int, 
             ll::add_new_r(std::make_unique<ll::element>(v, r, col), strain_data::head, strain_data::tail, 1);
         }
     }
-}
-
-// The rows of node m that tie its unknowns to those of node `twin`, the node
-// of the period it stands for: D u_m - D u_twin = 0 with D the diagonal of
-// its own boxes. Returns the off-diagonal elements met.
-long long tie_to_period_node(job what, int m, int twin, int slots,
-                             const std::array<std::array<int, 3>, 8>& slot_key,
-                             const std::vector<double>& slot_k, const std::array<int, 3>& node, int L,
-                             int centre) {
-    if (what == job::numb) return 3;
-    for (int c = 1; c <= 3; ++c) {
-        const int r = 3 * (m - 1) + c, col = 3 * (twin - 1) + c;
-        double v = 0;
-        for (int slot = 1; slot <= slots; ++slot)
-            if (at1(slot_key, slot) == node)
-                v += slot_k[static_cast<std::size_t>((slot - 1) * 57 * 3 + (c - 1) * L + c + centre - 1)];
-        if (v == 0) {
-            out::line("Error define_strain_problem: Diagonal element is zero!");
-            stop();
-        }
-        strain_data::b_strainv(r) = 0;
-        if (what == job::list) {
-            ll::add_new_r(std::make_unique<ll::element>(v, r, r), strain_data::head, strain_data::tail, 1);
-            ll::add_new_r(std::make_unique<ll::element>(-v, r, col), strain_data::head, strain_data::tail, 1);
-        } else {
-            sr::add_element_sparse_real(r, r, v, false, true, 1);
-            sr::add_element_sparse_real(r, col, -v, false, true, 1);
-        }
-    }
-    return 3;
 }
 
 // The rows of every node; returns the number of off-diagonal elements met.
@@ -256,18 +228,14 @@ long long setupstrainmatrix(const assembly& a, job what) {
                         to[e] += from[e];
                 }
                 const int m = node_number(i, j, k);
-                const auto twin = period_node(i, j, k, a.codes);
-                if (a.periodic && twin != std::array<int, 3>{i, j, k}) {
-                    count += tie_to_period_node(what, m, node_number(twin[0], twin[1], twin[2]), slots,
-                                                slot_key, slot_k, {i, j, k}, L, centre);
-                    continue;
-                }
                 if (!counting) {
                     const auto g = set_right_handside(i, j, k);
                     for (int c = 1; c <= 3; ++c)
                         strain_data::b_strainv(3 * (m - 1) + c) = at1(g, c) + at1(f, c);
                 }
-                const bool pin = !counting && (a.periodic ? pinned_in_period(i, j, k, a.codes, a.reference)
+                const auto period = period_node(i, j, k, a.codes);
+                const bool pin = !counting && (a.periodic ? pinned_in_period(period[0], period[1], period[2],
+                                                                             a.codes, a.reference)
                                                           : strain_dirichlet_to_zero(i, j, k, a.reference));
                 if (a.periodic) {
                     // The columns of the nodes at a periodic axis's end are

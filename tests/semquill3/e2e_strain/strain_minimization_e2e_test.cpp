@@ -174,12 +174,13 @@ class StrainMinimizationRun : public sq3_run_fixture {
 
 } // namespace
 
-// The last node plane of the periodic axis is the first: its rows tie its
-// displacements to those of the first plane, whose columns every other row
-// takes in place of its own, and BiCGSTAB solves the system. The matrix is
-// built through the element list (the default) or by a counting pass and a
-// writing pass, which must agree (before, the first and last planes held
-// the same rows twice, a singular system of 4168 off-diagonal elements).
+// The last node plane of the periodic axis is the first: every row takes
+// the first plane's columns in place of the last's, which makes the last
+// plane's displacements those of the first, and BiCGSTAB solves the system.
+// The matrix is built through the element list (the default) or by a
+// counting pass and a writing pass, which must agree (before, the first and
+// last planes held the same rows twice with nothing to tie them, a singular
+// system of 4168 off-diagonal elements).
 TEST_F(StrainMinimizationRun, PeriodicLayerMatchesCoherentGrowth) {
     EXPECT_NEAR(e_par, -0.0141274, 5e-8);
     EXPECT_NEAR(e_perp, 0.0134263, 5e-8);
@@ -200,7 +201,7 @@ TEST_F(StrainMinimizationRun, PeriodicLayerMatchesCoherentGrowth) {
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         for (const auto& pass : route.passes)
             EXPECT_TRUE(has_line(r.out, pass)) << pass;
-        EXPECT_TRUE(has_line(r.out, " Number of off-diagonal elements =                  2709")) << r.out;
+        EXPECT_TRUE(has_line(r.out, " Number of off-diagonal elements =                  3459")) << r.out;
         // A periodic boundary needs the full matrix.
         EXPECT_TRUE(
             has_line(r.out, "define_strain_problem: Periodic boundary conditions are used for strain."));
