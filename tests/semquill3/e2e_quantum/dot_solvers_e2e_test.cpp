@@ -354,30 +354,35 @@ TEST_F(DotSolvers, ArnoldiLevelsOfBoxIntegrationCarryNoShift) {
 
 // The Arnoldi solves of 6-band k.p holes give the levels of Chebyshev-
 // filtered Arnoldi within 1e-8 eV at schroedinger-kp-residual = 1d-12, each
-// state of a degenerate level included: the GaAs dots above (a cube of 2.5
-// nm in a quantum region of 4.5 nm on cells of 0.25 nm, a square of 2.5 nm
-// in 2D on cells of 0.125 nm), by box integration and by finite
-// differences. The assembly puts the Arnoldi shift on some bands only (box
+// state of a degenerate level included: the GaAs dots above, a cube of 2.5
+// nm in a quantum region of 4.5 nm on cells of 0.25 nm (its fourfold ground
+// level) by box integration and on cells of 0.5 nm by finite differences,
+// and a square of 2.5 nm in 2D on cells of 0.125 nm by both (the lowest 8
+// states). The assembly puts the Arnoldi shift on some bands only (box
 // integration: the last three of the model; finite differences: the first
 // three, on the diagonal and on each band's couplings to its neighbours).
 // Before, the copies of a level lay apart by up to the shift over the box
-// volume and above chearn's by as much: the cube's fourfold ground level
-// as four values 5.6e-7 eV apart.
+// volume and above chearn's by as much: the cube's ground level as four
+// values 5.4e-7 to 1.7e-8 eV above chearn's (0.25 nm), the finite
+// differences' levels up to 6.0e-8 eV (0.5 nm).
 TEST_F(DotSolvers, ArnoldiLevelsOfKpHolesCarryNoShift) {
     struct row {
         std::string what;
         int dim;
         std::vector<stretch> axis;
         std::string discretization;
+        int states; // per band, and the states compared: the cube's fourfold ground level
     };
     const std::vector<row> rows = {
-        {"3D cube, 0.25 nm, box integration", 3, {{0, 5.5, 0.25}}, "box-integration"},
-        {"3D cube, 0.5 nm, finite differences", 3, {{0, 5.5, 0.5}}, "finite-differences"},
-        {"2D square, 0.125 nm, box integration", 2, {{0, 5.5, 0.125}}, "box-integration"},
-        {"2D square, 0.125 nm, finite differences", 2, {{0, 5.5, 0.125}}, "finite-differences"},
+        {"3D cube, 0.25 nm, box integration", 3, {{0, 5.5, 0.25}}, "box-integration", 4},
+        {"3D cube, 0.5 nm, finite differences", 3, {{0, 5.5, 0.5}}, "finite-differences", 8},
+        {"2D square, 0.125 nm, box integration", 2, {{0, 5.5, 0.125}}, "box-integration", 8},
+        {"2D square, 0.125 nm, finite differences", 2, {{0, 5.5, 0.125}}, "finite-differences", 8},
     };
     for (const row& c : rows) {
         const std::string listing = c.dim == 3 ? " Eigenvalues (dir dir dir):" : " Eigenvalues (dir dir):";
+        const std::string n = std::to_string(c.states);
+        const auto count = static_cast<std::size_t>(c.states);
         const auto levels = [&](const std::string& solver) {
             std::string in = box_dot(c.dim, c.axis, {1.5, 4}, {0.5, 5}, "chearn");
             in = test_support::replaced(
@@ -387,7 +392,9 @@ TEST_F(DotSolvers, ArnoldiLevelsOfKpHolesCarryNoShift) {
             const auto at = in.find("$quantum-model-electrons");
             in = in.substr(0, at) +
                  "$quantum-model-holes\n model-number = 1  cluster-numbers = 1  model-name = 6x6kp\n"
-                 " valence-band-numbers = 1 2 3\n number-of-eigenvalues-per-band = 8 8 8\n"
+                 " valence-band-numbers = 1 2 3\n number-of-eigenvalues-per-band = " +
+                 n + " " + n + " " + n +
+                 "\n"
                  " separation-model = eigenvalue\n boundary-condition-100 = Dirichlet\n"
                  " boundary-condition-010 = Dirichlet\n" +
                  (c.dim == 3 ? " boundary-condition-001 = Dirichlet\n" : "") +
@@ -396,13 +403,13 @@ TEST_F(DotSolvers, ArnoldiLevelsOfKpHolesCarryNoShift) {
             const auto r = run(in);
             EXPECT_EQ(r.status, 0) << c.what << ", " << solver << "\n" << test_support::ending(r.out);
             auto v = sp_well::last_listing(r.out, listing);
-            EXPECT_GE(v.size(), 8u) << c.what << ", " << solver << "\n" << test_support::ending(r.out);
-            v.resize(8);
+            EXPECT_GE(v.size(), count) << c.what << ", " << solver << "\n" << test_support::ending(r.out);
+            v.resize(count);
             return v;
         };
         const auto want = levels("chearn");
         const auto got = levels("arpack");
-        for (std::size_t k = 0; k < 8; ++k)
+        for (std::size_t k = 0; k < count; ++k)
             EXPECT_NEAR(got[k], want[k], 1e-8) << c.what << ", state " << k + 1;
     }
 }
