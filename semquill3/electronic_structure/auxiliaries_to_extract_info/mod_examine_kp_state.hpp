@@ -14,12 +14,11 @@
 // states, which leaves the conduction-band slots at 0.
 #pragma once
 
-#include <vector>
-
 #include <array>
 #include <complex>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace sq3::mod_examine_kp_state {
 
