@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -529,7 +530,7 @@ std::optional<std::string> walked_text(std::string_view specifier) {
 
 // One pass over the material grid per file.
 void write_column_file(const column_file& c, const std::string& path) {
-    std::ofstream f(directoryfileexist::native_path(path), std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(path), std::ios::trunc);
     if (!f) {
         out::print({"Error out_in: Unable to open file: ", path});
         stop();
@@ -626,13 +627,14 @@ bool write_material(std::string_view directory, int m, std::optional<int> point)
         out::write("(A,A,A)",
                    {" Writing material parameters for material '", trim(info.material_name), "' to file:"});
     out::write("(1x,A)", {path});
-    std::ofstream f(directoryfileexist::native_path(path), std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(path), std::ios::trunc);
     if (!f) {
         out::write("(A,A)", {" Unable to open file: ", filename});
         out::line(" See if directory exists.");
         stop();
     }
     write_block(f, info.material_number, zb, label, x);
+    f.close_or_stop("OutputMaterialForDatabase");
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -69,7 +70,7 @@ struct assembly {
     int reference = 1;
     bool symmetric = false;
     std::array<std::string, 3> codes{"neu", "neu", "neu"};
-    std::ofstream* debug = nullptr;
+    result_stream* debug = nullptr;
 };
 
 enum class job { numb, save, list };
@@ -345,7 +346,7 @@ void define_strain_problem(bool& symmetric) {
     a.symmetric = symmetric;
 
     const bool debug = system_specific_module::debuglevel > 10;
-    std::ofstream unit18;
+    result_stream unit18;
     if (debug) {
         unit18.open(std::string(fortran_text::trim(control_output::debugdirectoryc)) +
                     (symmetric ? "spars.dat" : "spnsy.dat"));
