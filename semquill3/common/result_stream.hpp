@@ -24,7 +24,8 @@ namespace sq3 {
 class result_stream : public std::ostream {
   public:
     result_stream() : std::ostream(nullptr) { rdbuf(&buf_); }
-    explicit result_stream(const std::string& path, std::ios::openmode mode = std::ios::out) : result_stream() {
+    explicit result_stream(const std::string& path, std::ios::openmode mode = std::ios::out)
+        : result_stream() {
         open(path, mode);
     }
     explicit result_stream(const char* path, std::ios::openmode mode = std::ios::out)

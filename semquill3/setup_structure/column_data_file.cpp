@@ -87,8 +87,8 @@ class point_reader {
     // The count of the lines warned of but not named.
     void report_lines_not_named() const {
         if (odd_lines_.not_shown() == 0) return;
-        out::line(" Warning ReadDataFile: " + std::to_string(odd_lines_.not_shown()) + " more lines of file " +
-                  name_ + " hold another count of numbers than a data point has.");
+        out::line(" Warning ReadDataFile: " + std::to_string(odd_lines_.not_shown()) +
+                  " more lines of file " + name_ + " hold another count of numbers than a data point has.");
     }
 
     void skip_line() {

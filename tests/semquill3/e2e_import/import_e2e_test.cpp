@@ -225,9 +225,9 @@ TEST_F(ImportRun, DopingProfileFromAFileActsAsTheFunction) {
 
 } // namespace
 
-// An imported potential whose rows do not each hold a point: the Part's
-// reading is kept (a point runs on over a line end, the rest of a line is
-// not read), and a warning names the file, the line and its text. Before,
+// An imported potential whose rows do not each hold a point: the points are
+// read as before (a point runs on over a line end, the rest of a line is not
+// read), and a warning names the file, the line and its text. Before,
 // a row that lacked its value took the next row's position as that value
 // (a spike of 35 V at 25 nm here), and decimal commas gave another
 // potential, both without a word.
