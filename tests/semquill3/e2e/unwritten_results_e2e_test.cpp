@@ -63,7 +63,8 @@ class UnwrittenResults : public sq3_run_fixture {
         fs::remove_all(dir / "output");
         fs::create_directories((dir / file).parent_path());
         fs::create_symlink("/dev/full", dir / file);
-        const auto r = run_input(input);
+        last_run_ = run_input(input);
+        const auto& r = last_run_;
         EXPECT_EQ(r.status, 1) << tail_of(r);
         EXPECT_TRUE(fs::is_symlink(dir / file));
         const std::string stop_line = test_support::printed_line(r.err, -1);
@@ -80,6 +81,8 @@ class UnwrittenResults : public sq3_run_fixture {
                 << tail_of(r);
         }
     }
+
+    test_support::run_result last_run_; // of expect_stop_naming
 
     static std::string tail_of(const test_support::run_result& r) {
         return r.err + r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
@@ -161,4 +164,18 @@ TEST_F(UnwrittenResults, AFileSizeLimitStopsTheRunAtTheFirstFileItCuts) {
         "large).");
     EXPECT_TRUE(contains(test_support::printed_line(r.out, -1), " The run did not finish: the "))
         << tail_of(r);
+}
+
+// The spinor files of the optics are written record by record: a record
+// that cannot be written keeps the report of its handles, and the stop after
+// it names the file (before, the report alone).
+TEST_F(UnwrittenResults, ASpinorFileOfTheOpticsOnAFullDisk) {
+    const std::string input =
+        test_support::replaced(example("qw_absorption_kp_1d.in"), " lattice-temperature = 300.0d0",
+                               " lattice-temperature = 250.0d0");
+    const std::string file = "output/optics/optics_out_spinor_hl1D_thread_id000.raw";
+    expect_stop_naming(input, file);
+    EXPECT_EQ(test_support::printed_line(last_run_.err, -1),
+              "STOP Error save_spinor1D: cannot write the file '" + file + "' (No space left on device).");
+    EXPECT_TRUE(has_line(last_run_.out, " Error save_spinor1D: status /= 0")) << tail_of(last_run_);
 }
