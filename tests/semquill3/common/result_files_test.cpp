@@ -227,6 +227,12 @@ TEST_F(ResultFiles, FilesThatCouldNotBeWrittenStopTheRunAtTheNextOpen) {
              sq3::result_stream f(p);
              f << std::string(1 << 17, 'x');
          }},
+        {"result_stream of many short lines",
+         [](const std::string& p) {
+             sq3::result_stream f(p);
+             for (int i = 0; i < 5000; ++i)
+                 f << i << ' ' << 0.5 * i << '\n';
+         }},
         {"text_file left to its destructor",
          [](const std::string& p) {
              sq3::field_text::text_file f(p, "writer");
@@ -286,7 +292,8 @@ TEST_F(ResultFiles, TheEndOfTheRunNamesTheFilesItCouldNotWrite) {
     const fs::path table = dir / "table.dat", last = dir / "last.dat";
     fs::create_symlink("/dev/full", table);
     fs::create_symlink("/dev/full", last);
-    auto kept = std::make_unique<sq3::result_stream>(table.string());
+    // Kept by a pointer, as a table that lives across the steps, after a move.
+    auto kept = std::make_unique<sq3::result_stream>(sq3::result_stream(table.string()));
     *kept << "  300.0  0.1E+001\n";
     {
         sq3::field_text::text_file f(last.string(), "writer");

@@ -129,6 +129,27 @@ TEST_F(UnwrittenResults, EveryFileOfTheSiliconDiodeOnAFullDisk) {
         EXPECT_TRUE(std::find(files.begin(), files.end(), expected) != files.end()) << expected;
     for (const std::string& file : one_of_each_name(files))
         expect_stop_naming(input, file);
+    // These writers stop at once, under their own names, before the run says
+    // they are done.
+    const struct {
+        const char* file;
+        const char* writer;
+    } own[] = {
+        {"output/current/IV_characteristics1D.dat", "Output_IV_characteristics"},
+        {"output/current/IV_characteristics1D_new.dat", "Output_IV_characteristics"},
+        {"output/material_grid1D.dat", "writematerialgridarrays"},
+        {"output/doping_profile1D.dat", "writematerialgridarrays"},
+        {"output/material_parameters/MaterialParameters_Material001_Si.dat", "OutputMaterialForDatabase"},
+        {"output/sweep_index_to_voltage1D.dat", "main"},
+        {"output/densities/intrinsic_density1D_ind001.dat", "write_vectors"}};
+    for (const auto& c : own) {
+        expect_stop_naming(input, c.file);
+        EXPECT_EQ(test_support::printed_line(last_run_.err, -1), std::string("STOP Error ") + c.writer +
+                                                                     ": cannot write the file '" + c.file +
+                                                                     "' (No space left on device).");
+        if (std::string(c.writer) == "Output_IV_characteristics")
+            EXPECT_FALSE(contains(last_run_.out, "Output of I-V characteristics done."));
+    }
 }
 
 // The writers of a k.p well, a one-band well of two materials and a
