@@ -36,25 +36,15 @@ void rewatch(result_stream* from, result_stream* to) {
 
 } // namespace
 
-result_stream::buffer::int_type result_stream::buffer::overflow(int_type c) {
-    errno = 0;
-    const int_type r = std::filebuf::overflow(c);
-    if (traits_type::eq_int_type(r, traits_type::eof()) && error == 0) error = errno;
-    return r;
-}
-
+// A long text goes past the buffer to the file at once; when that write
+// fails, nothing of it is left for the close to try again, so its errno is
+// kept here. A buffered text that could not be written stays in the buffer,
+// and the close meets the same failure.
 std::streamsize result_stream::buffer::xsputn(const char* s, std::streamsize n) {
     errno = 0;
     const std::streamsize put = std::filebuf::xsputn(s, n);
     if (put < n && error == 0) error = errno;
     return put;
-}
-
-int result_stream::buffer::sync() {
-    errno = 0;
-    const int r = std::filebuf::sync();
-    if (r != 0 && error == 0) error = errno;
-    return r;
 }
 
 result_stream::result_stream(result_stream&& other) noexcept

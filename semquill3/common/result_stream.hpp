@@ -60,7 +60,8 @@ class result_stream : public std::ostream {
     static void close_open_streams();
 
   private:
-    // The file buffer, which keeps the errno of its first failed write.
+    // The file buffer, which keeps the errno of a failed write that the
+    // close cannot repeat.
     class buffer : public std::filebuf {
       public:
         buffer() = default;
@@ -73,9 +74,7 @@ class result_stream : public std::ostream {
         int error = 0;
 
       protected:
-        int_type overflow(int_type c) override;
         std::streamsize xsputn(const char* s, std::streamsize n) override;
-        int sync() override;
     };
 
     // Closes a watched stream; false when its file could not be written.

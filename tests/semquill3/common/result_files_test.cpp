@@ -233,6 +233,12 @@ TEST_F(ResultFiles, FilesThatCouldNotBeWrittenStopTheRunAtTheNextOpen) {
              for (int i = 0; i < 5000; ++i)
                  f << i << ' ' << 0.5 * i << '\n';
          }},
+        {"result_stream flushed line by line",
+         [](const std::string& p) {
+             sq3::result_stream f(p);
+             for (int i = 0; i < 3; ++i)
+                 f << i << std::endl;
+         }},
         {"text_file left to its destructor",
          [](const std::string& p) {
              sq3::field_text::text_file f(p, "writer");
