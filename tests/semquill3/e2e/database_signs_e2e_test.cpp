@@ -292,6 +292,7 @@ TEST_F(DatabaseSigns, ZerosThatAreDividedByNameTheirEntry) {
         std::string specifier; // the place line that follows them
         std::string keyword;
         bool last_line_of_list;
+        const char* block = "$binary-zb-default";
     } rows[] = {
         {"qw_gaas_algaas_1d.in",
          {cool},
@@ -314,6 +315,18 @@ TEST_F(DatabaseSigns, ZerosThatAreDividedByNameTheirEntry) {
          "principal-axes-vb-masses of binary-type GaAs",
          "principal-axes-vb-masses",
          true},
+        {"gan_algan_2deg_1d.in",
+         {{" lattice-temperature = 300.0d0", " lattice-temperature = 250.0d0"}},
+         "binary-type = GaN\n",
+         {"principal-axes-cb-masses = 1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0 1d0",
+          "principal-axes-cb-masses = 1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0 0d0"},
+         "STOP Error normalize_principal_axes: Division by zero.",
+         {" Principal axis 3 of minimum 1 of conduction band 1 of material 1 'GaN' is (0.00000, 0.00000, "
+          "0.00000); the axes stand at:"},
+         "principal-axes-cb-masses of binary-type GaN",
+         "principal-axes-cb-masses",
+         true,
+         "$binary-wz-default"},
         {"negf_barrier_1d.in",
          {{" potential_height = 0.2d0", " potential_height = 0.15d0"}},
          gaas,
@@ -360,8 +373,8 @@ TEST_F(DatabaseSigns, ZerosThatAreDividedByNameTheirEntry) {
                              ? last_value_line(database, c.anchor, c.specifier.substr(0, c.keyword.size()))
                              : line_of(database, c.anchor, c.keyword);
         std::vector<std::string> expected = c.lines;
-        expected.push_back(" " + c.specifier + ": database database.in, line " + std::to_string(line) +
-                           ", $binary-zb-default");
+        expected.push_back(" " + c.specifier + ": database database.in, line " + std::to_string(line) + ", " +
+                           c.block);
         expect_in_order(r.out, expected);
     }
 }
