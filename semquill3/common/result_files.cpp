@@ -41,22 +41,30 @@ struct declared_file {
 std::vector<declared_file> declared;
 
 // The files that could not be written, in the order found; `named` once a
-// stop or the end of the run has said so.
+// stop or the end of the run has said so. The record outlives the program's
+// statics, whose streams may still record a file when they are destroyed.
 struct unwritten_file {
     std::string path;
     int error;
     bool named;
 };
-std::mutex unwritten_mutex;
-std::vector<unwritten_file> unwritten;
+struct unwritten_record {
+    std::mutex mutex;
+    std::vector<unwritten_file> files;
+};
+unwritten_record& unwritten_files() {
+    static unwritten_record* const record = new unwritten_record;
+    return *record;
+}
 
 void reset() {
     run_start = {};
     started = false;
     complete = false;
     declared.clear();
-    const std::lock_guard<std::mutex> lock(unwritten_mutex);
-    unwritten.clear();
+    unwritten_record& u = unwritten_files();
+    const std::lock_guard<std::mutex> lock(u.mutex);
+    u.files.clear();
 }
 const run_state::registrar registered{reset};
 
@@ -156,13 +164,14 @@ bool declared_file_holds_non_finite(const std::string& path, const std::vector<i
     return false;
 }
 
+// With the record's mutex held.
 unwritten_file& record_locked(const std::string& path, int error) {
-    for (unwritten_file& u : unwritten)
+    for (unwritten_file& u : unwritten_files().files)
         if (u.path == path) {
             if (u.error == 0) u.error = error;
             return u;
         }
-    return unwritten.emplace_back(unwritten_file{path, error, false});
+    return unwritten_files().files.emplace_back(unwritten_file{path, error, false});
 }
 
 std::string reason(int error) {
@@ -172,15 +181,15 @@ std::string reason(int error) {
 } // namespace
 
 void record_unwritten(const std::string& path, int error) {
-    const std::lock_guard<std::mutex> lock(unwritten_mutex);
+    const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
     record_locked(path, error);
 }
 
 void stop_on_unwritten() {
     std::string message;
     {
-        const std::lock_guard<std::mutex> lock(unwritten_mutex);
-        for (unwritten_file& u : unwritten)
+        const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
+        for (unwritten_file& u : unwritten_files().files)
             if (!u.named) {
                 u.named = true;
                 message = "Error: cannot write the file '" + u.path + "'" + reason(u.error) + ".";
@@ -193,7 +202,7 @@ void stop_on_unwritten() {
 void stop_unwritten(std::string_view routine, const std::string& path, int error) {
     std::string message;
     {
-        const std::lock_guard<std::mutex> lock(unwritten_mutex);
+        const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
         unwritten_file& u = record_locked(path, error);
         u.named = true;
         message = "Error " + std::string(routine) + ": cannot write the file '" + path + "'" +
@@ -206,8 +215,8 @@ int check_written(int status) {
     result_stream::close_open_streams();
     std::vector<std::string> lines;
     {
-        const std::lock_guard<std::mutex> lock(unwritten_mutex);
-        for (unwritten_file& u : unwritten)
+        const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
+        for (unwritten_file& u : unwritten_files().files)
             if (!u.named) {
                 u.named = true;
                 lines.push_back("  " + u.path + reason(u.error));

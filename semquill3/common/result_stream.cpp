@@ -14,24 +14,35 @@ namespace {
 
 // The streams open now, so that the end of a run can close the ones that a
 // writer keeps open across its steps (at namespace scope, they would be
-// closed only after the run's end has been judged).
-std::mutex open_mutex;
-std::vector<result_stream*> open_streams;
+// closed only after the run's end has been judged). The list outlives every
+// stream: one at namespace scope of another file may still be open when the
+// program's statics are destroyed.
+struct open_list {
+    std::mutex mutex;
+    std::vector<result_stream*> streams;
+};
+open_list& open_streams() {
+    static open_list* const list = new open_list;
+    return *list;
+}
 
 void watch(result_stream* s) {
-    const std::lock_guard<std::mutex> lock(open_mutex);
-    open_streams.push_back(s);
+    open_list& l = open_streams();
+    const std::lock_guard<std::mutex> lock(l.mutex);
+    l.streams.push_back(s);
 }
 
 void unwatch(result_stream* s) {
-    const std::lock_guard<std::mutex> lock(open_mutex);
-    const auto it = std::find(open_streams.begin(), open_streams.end(), s);
-    if (it != open_streams.end()) open_streams.erase(it);
+    open_list& l = open_streams();
+    const std::lock_guard<std::mutex> lock(l.mutex);
+    const auto it = std::find(l.streams.begin(), l.streams.end(), s);
+    if (it != l.streams.end()) l.streams.erase(it);
 }
 
 void rewatch(result_stream* from, result_stream* to) {
-    const std::lock_guard<std::mutex> lock(open_mutex);
-    std::replace(open_streams.begin(), open_streams.end(), from, to);
+    open_list& l = open_streams();
+    const std::lock_guard<std::mutex> lock(l.mutex);
+    std::replace(l.streams.begin(), l.streams.end(), from, to);
 }
 
 } // namespace
@@ -114,8 +125,9 @@ void result_stream::close_or_stop(std::string_view routine) {
 void result_stream::close_open_streams() {
     std::vector<result_stream*> streams;
     {
-        const std::lock_guard<std::mutex> lock(open_mutex);
-        streams = open_streams;
+        open_list& l = open_streams();
+        const std::lock_guard<std::mutex> lock(l.mutex);
+        streams = l.streams;
     }
     for (result_stream* s : streams)
         s->settle();

@@ -122,14 +122,6 @@ int line_holding(const std::string& text, const std::string& part) {
     return 0;
 }
 
-// The line with its runs of blanks made one.
-std::string squeezed(const std::string& line) {
-    std::string s;
-    for (char c : line)
-        if (c != ' ' || (!s.empty() && s.back() != ' ')) s += c;
-    return s;
-}
-
 } // namespace
 
 // A newcomer's slips: a material name the database lacks, a region number
@@ -178,8 +170,9 @@ TEST_F(LocatedMessages, NewcomersSlipsNameTheirLine) {
             if (const auto p = l.find('@'); p != std::string::npos) l.replace(p, 1, edited);
             if (const auto p = l.find('#'); p != std::string::npos)
                 l.replace(p, 1, std::to_string(line_holding(input, c.second)));
-            at = std::find_if(at, lines.end(),
-                              [&](const std::string& s) { return squeezed(s) == squeezed(l); });
+            at = std::find_if(at, lines.end(), [&](const std::string& s) {
+                return test_support::squeezed(s) == test_support::squeezed(l);
+            });
             EXPECT_NE(at, lines.end()) << "missing, or out of order: " << l << "\n"
                                        << test_support::ending(r.out);
         }
