@@ -132,6 +132,9 @@ class point_reader {
     }
 
   private:
+    // A line of the file as the warnings show it, after one blank.
+    static void text_line(std::string_view line) { out::line(std::string(" ").append(trim(line))); }
+
     // After a point that ends on the current line and started on
     // first_line: a warning where it ran over a line end, or where the line
     // holds more than the point.
@@ -149,15 +152,15 @@ class point_reader {
                       " holds fewer numbers than a data point has (" + n +
                       ": coordinates and values); the point that starts there ends on line " +
                       std::to_string(line_) + ":");
-            out::line(" " + std::string(trim(first_text_)));
-            out::line(" " + std::string(trim(text_)));
+            text_line(first_text_);
+            text_line(text_);
         }
         if (more) {
             out::line(" Warning ReadDataFile: Line " + std::to_string(line_) + " of file " + name_ +
                       " holds more than the " + n +
                       " numbers of a data point (coordinates and values); the rest of the line is not read:");
-            out::line(" " + std::string(trim(text_)));
-            out::line(" not read: " + std::string(trim(std::string_view(text_).substr(rest))));
+            text_line(text_);
+            out::line(std::string(" not read: ").append(trim(std::string_view(text_).substr(rest))));
         }
         if (decimal_comma(text_) || (ran_over && decimal_comma(first_text_)))
             out::line(" A comma separates numbers: a number with a decimal comma reads as two.");

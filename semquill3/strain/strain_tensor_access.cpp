@@ -100,7 +100,7 @@ void place_elastic_constants(const layer& s, int p) {
                        std::string(input_parser::rtrim(band_parameters::material_name(s.material))) +
                        "' of elastic constants";
     for (std::size_t i = 0; i < n; ++i)
-        text += " " + out::sformat("(G0.6)", {s.C[i] / mod_input_scaling::prs0});
+        text.append(" ").append(out::sformat("(G0.6)", {s.C[i] / mod_input_scaling::prs0}));
     out::line(text + " [GPa]; they stand at:");
     band_parameters::place_record_value(s.material, "elastic-constants", "bow-elastic-constants");
 }
