@@ -1,8 +1,9 @@
 // Entry of semquill3: hands the command line over, runs the main program and
 // turns a stop into the exit status. The end of every run looks at the files
-// the run wrote: a run that ends normally with numbers that are not finite in
-// its results exits 1, and a run that stops says in its last log line that
-// its files are incomplete.
+// the run wrote: a file that could not be written is named and the run exits
+// 1, a run that ends normally with numbers that are not finite in its
+// results exits 1, and a run that stops says in its last log line that its
+// files are incomplete.
 #include "common/command_line_module.hpp"
 #include "common/memorymanagement.hpp"
 #include "common/output.hpp"
@@ -17,6 +18,7 @@
 namespace {
 
 int ended(int status) {
+    status = sq3::result_files::check_written(status);
     if (status == 0) return sq3::result_files::check_results(status);
     sq3::result_files::mark_unfinished();
     return status;

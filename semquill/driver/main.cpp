@@ -77,6 +77,24 @@ class OutputRedirect {
 // A run that ended with unconverged solves ends with exit code -1, so that a script can tell.
 bool unconvergedRun = false;
 
+// A run that could not write a result file ends so too: the writers that let the run go on after their own
+// line have recorded the file, and these lines name them again among the run's last.
+bool unwrittenRun = false;
+
+void printUnwrittenFiles() {
+    const std::vector<std::string> files = out::takeUnwrittenFiles();
+    if (files.empty()) return;
+    unwrittenRun = true;
+    std::ostream& os = out::stream();
+    os << "\nERROR: The run could not write " << files.size()
+       << (files.size() == 1 ? " result file" : " result files") << "; its results are incomplete:\n";
+    constexpr std::size_t listed = 10;
+    for (std::size_t i = 0; i < files.size() && i < listed; ++i)
+        os << "  " << files[i] << '\n';
+    if (files.size() > listed) os << "  and " << files.size() - listed << " more files.\n";
+    out::flush();
+}
+
 void processFile(const std::string& fileName, const Path& installPath, RunMode mode, bool diagnostics,
                  bool logFile) {
     const std::string rule(77, '=');
@@ -96,6 +114,7 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
             // The bias steps before a stop have written their results: the ones that did not converge are
             // named after the stop's own lines, as at a normal end.
             printUnconvergedSteps(simulator.unconvergedSteps);
+            printUnwrittenFiles();
             throw;
         }
         out::line("\n" + rule + "\n DONE.\n" + rule + "\n");
@@ -103,6 +122,7 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
     }
     // After the timing summaries: these are the run's last lines.
     printUnconvergedSteps(unconverged);
+    printUnwrittenFiles();
     unconvergedRun = unconvergedRun || !unconverged.empty();
     redirect.restore();
 }
@@ -159,7 +179,7 @@ int run(int argc, char** argv) {
 
     // A named file that could not be processed, or whose child failed, leaves its mark in the exit code.
     normalEnd = true;
-    return allDone && !unconvergedRun ? 0 : FATAL_EXIT_CODE;
+    return allDone && !unconvergedRun && !unwrittenRun ? 0 : FATAL_EXIT_CODE;
 }
 
 } // namespace

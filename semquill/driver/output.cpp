@@ -1,7 +1,10 @@
 #include "driver/output.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
+#include <utility>
 
 namespace semquill::out {
 
@@ -10,6 +13,9 @@ namespace {
 // with "tail -f" shows every line as it is written, the lines written with text() too, and what comes on
 // standard error stands in order with it. The cost is one write per line (bench/semquill_output_buffering).
 [[maybe_unused]] const bool lineBuffered = std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) == 0;
+
+std::mutex unwrittenMutex;
+std::vector<std::string> unwritten;
 } // namespace
 
 std::ostream& stream() {
@@ -27,6 +33,16 @@ void line(std::string_view text) {
 void flush() {
     stream().flush();
     std::fflush(stdout);
+}
+
+void unwrittenFile(const std::string& name) {
+    const std::lock_guard<std::mutex> lock(unwrittenMutex);
+    if (std::find(unwritten.begin(), unwritten.end(), name) == unwritten.end()) unwritten.push_back(name);
+}
+
+std::vector<std::string> takeUnwrittenFiles() {
+    const std::lock_guard<std::mutex> lock(unwrittenMutex);
+    return std::exchange(unwritten, {});
 }
 
 } // namespace semquill::out

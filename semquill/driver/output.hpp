@@ -5,7 +5,9 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace semquill::out {
 
@@ -21,5 +23,13 @@ void line(std::string_view text);
 // Flushes the stream and the C library's standard output, before handle 1 is redirected or restored and
 // before the program stops.
 void flush();
+
+// A result file that could not be created or written completely (a full disk, a file-size limit), where its
+// writer names it in a line of its own and lets the run go on: the end of the run names it again and ends
+// with the fatal exit code, so such a run is never taken as a success. A file is recorded once.
+void unwrittenFile(const std::string& name);
+
+// The files recorded since the last call, in the order found; the record is emptied.
+std::vector<std::string> takeUnwrittenFiles();
 
 } // namespace semquill::out

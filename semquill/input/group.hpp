@@ -108,6 +108,8 @@ class Group {
     std::string itemLocation(const std::string& name, const std::string& value) const;
     // "group 'path' in file, line n": where the group itself stands.
     std::string groupLocation() const;
+    // The file the group was read from; empty before it is linked.
+    const std::string& fileName() const { return fileName_; }
 
   protected:
     virtual void doPrepare() {}

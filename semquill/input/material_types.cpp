@@ -33,7 +33,11 @@ void RegionG::MaterialTypeG::initIndex(const MaterialList& materials) {
             materialNumber = static_cast<int>(i);
             return;
         }
-    fatalError("ERROR: Unknown material '" + name + "' (RegionG::MaterialTypeG::initIndex)");
+    const std::string database = materials.empty() ? std::string() : materials.front()->fileName();
+    fatalError("ERROR: Unknown material '" + name + "' (RegionG::MaterialTypeG::initIndex)\nThe region's " +
+               itemLocation("name", "\"" + name + "\"") + " is the name of no material of the database" +
+               (database.empty() ? std::string() : " " + database) +
+               " (names are compared with their letter case).");
 }
 
 void RegionG::MaterialTypeG::checkMaterial(const MaterialList& materials) {

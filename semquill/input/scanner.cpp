@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
@@ -49,6 +51,21 @@ Scanner::Scanner(const char* text, std::string fileName, bool validatorMode, Inp
 
 void Scanner::error(const std::string& message) const {
     reportInputError(message, fileName_, line_);
+}
+
+// The groups still open, outermost first, each with its path and the line it opens on.
+void Scanner::unclosedGroups() const {
+    std::vector<const InputTree*> open;
+    for (const InputTree* g = current_; g && g != root_; g = g->parent())
+        open.push_back(g);
+    std::string path, groups;
+    for (auto g = open.rbegin(); g != open.rend(); ++g) {
+        path += (path.empty() ? "" : "/") + (*g)->name();
+        groups += (groups.empty() ? "" : "; ") + ("group '" + path + "', opened on line ") +
+                  std::to_string((*g)->line());
+    }
+    fatalStop("Unclosed groups at end of file in " + fileName_ + ", line " + std::to_string(line_) +
+              ".\nLeft open: " + groups + ".\n");
 }
 
 Token Scanner::make(int code) const {
@@ -209,7 +226,7 @@ Token Scanner::next() {
             // A group left open is a fault of the file as a whole: it is reported with the line counter at
             // its end.
             line_ = endLine_;
-            if (current_ != root_) error("Unclosed groups at end of file");
+            if (current_ != root_) unclosedGroups();
             return make(0);
         }
         if (isBlank(c)) {

@@ -46,6 +46,8 @@ class Scanner {
     bool deferConditionals = false;
 
     [[noreturn]] void error(const std::string& message) const;
+    // The end of a file that leaves groups open: the error with the groups and the lines they open on.
+    [[noreturn]] void unclosedGroups() const;
 
   private:
     Token make(int code) const;

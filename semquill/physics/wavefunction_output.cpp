@@ -36,12 +36,17 @@ class ColumnFile {
     ColumnFile(Global& global, const std::string& fileName) {
         name_ = QualifiedName(global.output.createPath(), labelInFileName(fileName)).str();
         if (!namesNothingHere(name_)) stream.open(nativeFileName(name_), std::ios::out | std::ios::trunc);
-        if (!stream.is_open()) out::line("WARNING: Could not open file '" + name_ + "'!");
+        if (!stream.is_open()) {
+            out::line("WARNING: Could not open file '" + name_ + "'!");
+            out::unwrittenFile(name_);
+        }
     }
     ~ColumnFile() {
         if (!stream.is_open()) return;
         stream.close();
-        if (stream.fail()) out::line("WARNING: Could not write file '" + name_ + "'!");
+        if (!stream.fail()) return;
+        out::line("WARNING: Could not write file '" + name_ + "'!");
+        out::unwrittenFile(name_);
     }
     bool good() const { return stream.is_open(); }
     // Ends the line and flushes it.

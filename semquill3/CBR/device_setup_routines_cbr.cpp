@@ -5,6 +5,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -188,7 +189,7 @@ void output2ddata(int n_x, int n_y, double dx, double dy, const array2<double>& 
     if (text_file.value_or(false)) {
         const std::string name = std::string(directory) + std::string(labelc) + "_xy.dat";
         directoryfileexist::fileexistwrite(name);
-        std::ofstream f(directoryfileexist::native_path(name));
+        result_stream f(directoryfileexist::native_path(name));
         for (int i = 1; i <= n_x; ++i)
             for (int j = 1; j <= n_y; ++j)
                 f << fortran_format::render("(1000(\" \",E14.6))",

@@ -5,6 +5,7 @@
 #include "DFT/xc_functionals.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -45,7 +46,7 @@ const run_state::registrar registered{reset};
 void append_numbers(const char* name, std::initializer_list<double> values) {
     const std::string path = directoryfileexist::getglobaldirectoryname(name);
     const bool first = created_files.insert(path).second;
-    std::ofstream f(directoryfileexist::native_path(path), first ? std::ios::trunc : std::ios::app);
+    result_stream f(directoryfileexist::native_path(path), first ? std::ios::trunc : std::ios::app);
     if (!f) {
         out::line(std::string("Error many-body dot: Could not open the file ") + path);
         stop();

@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -32,7 +33,7 @@ const run_state::registrar registered{reset};
 void append_line(std::string_view directory, std::string_view name, const std::vector<double>& values) {
     const std::string path = std::string(field_text::trim(directory)) + std::string(name);
     const bool first = opened.insert(path).second;
-    std::ofstream f(path, first ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
+    result_stream f(path, first ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
     std::string line;
     for (std::size_t k = 0; k < values.size() && k < 300; ++k)
         line += "  " + fortran_format::format_e(values[k], 14, 6);

@@ -8,6 +8,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/flow_control.hpp"
@@ -69,7 +70,7 @@ std::string electrolyte_file(const std::string& stem, std::optional<int> index) 
 // Writes the lines as the file's whole new content (or appends them).
 void write_file(const std::string& name, const std::vector<std::string>& lines, bool append = false) {
     directoryfileexist::fileexistwrite(name);
-    std::ofstream f(directoryfileexist::native_path(name), append ? std::ios::app : std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(name), append ? std::ios::app : std::ios::trunc);
     if (!f) {
         out::print({"Error check_electrolyte: Unable to open file: ", name});
         stop();

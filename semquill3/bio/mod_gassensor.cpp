@@ -3,6 +3,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -64,9 +65,9 @@ void check_gas_state() {
     stop();
 }
 
-std::ofstream open_table(const char* name, const char* header) {
+result_stream open_table(const char* name, const char* header) {
     directoryfileexist::fileexistwrite(name);
-    std::ofstream f(directoryfileexist::native_path(name), std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(name), std::ios::trunc);
     if (!f) {
         out::print({"Error GasSensor: cannot write the file '" + std::string(name) + "'."});
         stop();
@@ -75,7 +76,7 @@ std::ofstream open_table(const char* name, const char* header) {
     return f;
 }
 
-void record(std::ofstream& f, std::initializer_list<fortran_format::item> values) {
+void record(result_stream& f, std::initializer_list<fortran_format::item> values) {
     f << fortran_format::render("(40(' ',E14.6E3))", values).front() << '\n';
 }
 
@@ -125,9 +126,9 @@ void gassensor(double& sigma) {
     const double debye_length = std::sqrt(eps / (charge * charge * doping_concentration * beta));
     out::print({"DebyeLength = ", debye_length, " [m]"});
 
-    std::ofstream effect =
+    result_stream effect =
         open_table(effect_file, "ElectricField DeltaSurfacePotential SurfaceChargeDensity f_0 f_minus Theta");
-    std::ofstream zero_dos =
+    result_stream zero_dos =
         open_table(zero_dos_file, "ElectricField DeltaSurfacePotential doping_concentration");
 
     // The band bending and the charge run on from one field value to the next.

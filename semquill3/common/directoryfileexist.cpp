@@ -2,6 +2,7 @@
 
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "common/zero_padded_integer.hpp"
@@ -178,7 +179,7 @@ void fileexistwrite(std::string_view filename) {
     if (fs::exists(path, ec)) {
         // Opened for appending, so that an existing file is not truncated.
         if (!fs::is_directory(path, ec)) {
-            std::ofstream f(path, std::ios::app);
+            result_stream f(path, std::ios::app);
             ok = static_cast<bool>(f);
         }
     } else if (!name.empty()) {

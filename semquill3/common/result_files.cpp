@@ -2,16 +2,20 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
+#include "common/stop.hpp"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -36,11 +40,31 @@ struct declared_file {
 };
 std::vector<declared_file> declared;
 
+// The files that could not be written, in the order found; `named` once a
+// stop or the end of the run has said so. The record outlives the program's
+// statics, whose streams may still record a file when they are destroyed.
+struct unwritten_file {
+    std::string path;
+    int error;
+    bool named;
+};
+struct unwritten_record {
+    std::mutex mutex;
+    std::vector<unwritten_file> files;
+};
+unwritten_record& unwritten_files() {
+    static unwritten_record* const record = new unwritten_record;
+    return *record;
+}
+
 void reset() {
     run_start = {};
     started = false;
     complete = false;
     declared.clear();
+    unwritten_record& u = unwritten_files();
+    const std::lock_guard<std::mutex> lock(u.mutex);
+    u.files.clear();
 }
 const run_state::registrar registered{reset};
 
@@ -140,7 +164,74 @@ bool declared_file_holds_non_finite(const std::string& path, const std::vector<i
     return false;
 }
 
+// With the record's mutex held.
+unwritten_file& record_locked(const std::string& path, int error) {
+    for (unwritten_file& u : unwritten_files().files)
+        if (u.path == path) {
+            if (u.error == 0) u.error = error;
+            return u;
+        }
+    return unwritten_files().files.emplace_back(unwritten_file{path, error, false});
+}
+
+std::string reason(int error) {
+    return error == 0 ? std::string() : " (" + std::string(std::strerror(error)) + ")";
+}
+
 } // namespace
+
+void record_unwritten(const std::string& path, int error) {
+    const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
+    record_locked(path, error);
+}
+
+void stop_on_unwritten() {
+    std::string message;
+    {
+        const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
+        for (unwritten_file& u : unwritten_files().files)
+            if (!u.named) {
+                u.named = true;
+                message = "Error: cannot write the file '" + u.path + "'" + reason(u.error) + ".";
+                break;
+            }
+    }
+    if (!message.empty()) stop(message);
+}
+
+void stop_unwritten(std::string_view routine, const std::string& path, int error) {
+    std::string message;
+    {
+        const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
+        unwritten_file& u = record_locked(path, error);
+        u.named = true;
+        message = "Error " + std::string(routine) + ": cannot write the file '" + path + "'" +
+                  reason(u.error) + ".";
+    }
+    stop(message);
+}
+
+int check_written(int status) {
+    result_stream::close_open_streams();
+    std::vector<std::string> lines;
+    {
+        const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
+        for (unwritten_file& u : unwritten_files().files)
+            if (!u.named) {
+                u.named = true;
+                lines.push_back("  " + u.path + reason(u.error));
+            }
+    }
+    if (lines.empty()) return status;
+    out::print({"Error: the run could not write these files completely:"});
+    constexpr std::size_t listed = 10;
+    for (std::size_t i = 0; i < lines.size() && i < listed; ++i)
+        out::print({lines[i]});
+    if (lines.size() > listed)
+        out::print({"  and " + std::to_string(lines.size() - listed) + " more files."});
+    out::flush();
+    return 1;
+}
 
 void infinity_allowed_in_columns(const std::string& path, std::vector<int> columns) {
     struct stat st {};

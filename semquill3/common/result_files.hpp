@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sq3::result_files {
@@ -51,6 +52,26 @@ int check_results(int status);
 // The run has gone through all its steps: a stop after this (the report of
 // unconverged solves) leaves finished files.
 void mark_run_complete();
+
+// A file of the run that could not be written or completed: a write, flush
+// or close of it failed. `error` is the errno of the failure, 0 where it is
+// not known. A file is recorded once.
+void record_unwritten(const std::string& path, int error);
+
+// Where the run opens its next file: when a file was recorded as not written
+// and no stop has named it yet, stops the run with
+// "Error: cannot write the file '<path>' (<reason>)."
+void stop_on_unwritten();
+
+// The stop of a writer that found its own file not written:
+// "Error <routine>: cannot write the file '<path>' (<reason>).", the reason
+// as recorded (the file is recorded with `error` if it was not yet).
+[[noreturn]] void stop_unwritten(std::string_view routine, const std::string& path, int error = 0);
+
+// At the end of a run, normal or after a stop: closes the result streams
+// still open; when files could not be written that no stop named, prints
+// them (up to ten, then their count) and returns 1; otherwise `status`.
+int check_written(int status);
 
 // After a stop (status other than 0) of a run that was not complete: when
 // the run has written files into its output folder, prints as the last log

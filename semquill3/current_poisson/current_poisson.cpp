@@ -3,6 +3,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -63,7 +64,7 @@ namespace cn = control_numeric;
 
 // The log channel: opened by the initialising call, left open until the
 // next log is opened or the run ends.
-std::ofstream log_channel;
+result_stream log_channel;
 
 // The calls of the drivers, counted, and the last one that noted its step
 // as unconverged: a step is noted once, whatever finds it unconverged.

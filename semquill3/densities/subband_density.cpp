@@ -4,6 +4,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -246,7 +247,7 @@ void subbanddensity(std::string_view chargec, std::string_view directory, std::o
         }
         const std::string file = stem + "_integrated.dat";
         directoryfileexist::fileexistwrite(file);
-        std::ofstream f(directoryfileexist::native_path(file));
+        result_stream f(directoryfileexist::native_path(file));
         std::string header = "num_ev   " + quantity + "[" + word + unit + "]";
         if (fullband) header += "  " + quantity + "_fullband[" + word + unit + "]";
         f << header << '\n';

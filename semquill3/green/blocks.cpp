@@ -3,6 +3,7 @@
 #include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/electron_electron_self_energy.hpp"
@@ -128,7 +129,7 @@ double mixing_weight(const bool* convl) {
 }
 
 void contact_diagnostic() {
-    std::ofstream f =
+    result_stream f =
         negf_files::replace_file(trimmed(gv::greendirectorytestdebugc) + "aimag_selfRT3.dat", "blocks");
     std::vector<fortran_format::item> row;
     for (int iez = 1; iez <= nc::nez; ++iez) {
@@ -147,12 +148,12 @@ void band_edge_files(work& w, const std::string& nnn) {
     const std::string dir = trimmed(gv::greendirectoryc);
     const std::string base = "conduction_band_edge_ind" + nnn;
     if (gv::originalnegfoutputl) {
-        std::ofstream f = negf_files::replace_file(dir + base + "_old.dat", "blocks");
+        result_stream f = negf_files::replace_file(dir + base + "_old.dat", "blocks");
         for (int k = 1; k <= nz; ++k)
             negf_files::write_row(f, {at1(w.total_potentialv, k)});
     }
     {
-        std::ofstream f = negf_files::replace_file(dir + base + ".dat", "blocks");
+        result_stream f = negf_files::replace_file(dir + base + ".dat", "blocks");
         f << "position[nm]   E_c[eV]\n";
         for (int k = 1; k <= nz; ++k)
             negf_files::write_row(f, {nc::x_coordv(k), at1(w.total_potentialv, k)});
@@ -167,8 +168,8 @@ void band_edge_files(work& w, const std::string& nnn) {
     out::print({"Ez=", gv::ez_mappingv(iez), "and E=", gv::e_mappingv(ie)});
     out::print({"info was", static_cast<int>(info)});
     const std::string dir = trimmed(gv::greendirectoryc);
-    std::ofstream fi = negf_files::replace_file(dir + "aimag_emergency.dat", "blocks");
-    std::ofstream fr = negf_files::replace_file(dir + "real_emergency.dat", "blocks");
+    result_stream fi = negf_files::replace_file(dir + "aimag_emergency.dat", "blocks");
+    result_stream fr = negf_files::replace_file(dir + "real_emergency.dat", "blocks");
     // The device matrix without contacts, the band edge measured from the
     // lower of the two contact potentials.
     auto a = w.m(w.leftm);
@@ -210,7 +211,7 @@ void band_failed(int iez, int ie, lapack_int info) {
         fortran_format::free_format({"Ez=", gv::ez_mappingv(iez), "and E=", gv::e_mappingv(ie)}),
         fortran_format::free_format({"info was", static_cast<int>(info)}),
     };
-    std::ofstream f = negf_files::replace_file("error.dat", "blocks");
+    result_stream f = negf_files::replace_file("error.dat", "blocks");
     for (const std::string& l : lines) {
         out::line(l);
         f << l << '\n';
@@ -327,7 +328,7 @@ double lesser(work& w, int iez, int ie, double mix, bool rescaled) {
     return block_change(l, w.old_greenlm.data(), n2);
 }
 
-void write_matrix_rows(std::ofstream& f, matrix_view<const double> m) {
+void write_matrix_rows(result_stream& f, matrix_view<const double> m) {
     std::vector<fortran_format::item> row;
     for (int r = 1; r <= m.rows(); ++r) {
         row.clear();
@@ -365,15 +366,15 @@ void spectra(const std::string& nnn, bool rescaled) {
         out::print({"Error: Allocation failed. - blocks"});
         stop();
     }
-    std::ofstream ana = negf_files::replace_file(d + "spectrum_ana_ind" + nnn + ".mtx", "blocks");
-    std::ofstream aux_file;
+    result_stream ana = negf_files::replace_file(d + "spectrum_ana_ind" + nnn + ".mtx", "blocks");
+    result_stream aux_file;
     if (kres) aux_file = negf_files::replace_file(d + "aux_spectrum_ana.dat", "blocks");
-    std::ofstream diag_file = negf_files::replace_file(d + "diag_spectrum_ind" + nnn + ".dat", "blocks");
+    result_stream diag_file = negf_files::replace_file(d + "diag_spectrum_ind" + nnn + ".dat", "blocks");
     const std::string label2 = "spectrum_ana2_ind" + nnn;
-    std::ofstream ana2;
+    result_stream ana2;
     if (gv::originalnegfoutputl) ana2 = negf_files::replace_file(d + label2 + ".mtx", "blocks");
-    std::ofstream aver = negf_files::replace_file(d + "spectrum_aver_ind" + nnn + ".dat", "blocks");
-    std::ofstream deriv = negf_files::replace_file(d + "deriv_spectrum_ind" + nnn + ".dat", "blocks");
+    result_stream aver = negf_files::replace_file(d + "spectrum_aver_ind" + nnn + ".dat", "blocks");
+    result_stream deriv = negf_files::replace_file(d + "deriv_spectrum_ind" + nnn + ".dat", "blocks");
 
     matrix_view<double> sm(spectrumm.data(), nz, nez);
     matrix_view<double> am(aux.data(), nz, ne);
@@ -403,9 +404,9 @@ void spectra(const std::string& nnn, bool rescaled) {
         write_matrix_rows(aux_file, am);
         aux_file.close();
         const std::string k = trimmed(gv::greendirectory_k_resolvedc);
-        std::ofstream kp = negf_files::replace_file(d + k + "aux_kp_energy.dat", "blocks");
+        result_stream kp = negf_files::replace_file(d + k + "aux_kp_energy.dat", "blocks");
         for (int j = 1; j <= nez; ++j) {
-            std::ofstream fj = negf_files::replace_file(
+            result_stream fj = negf_files::replace_file(
                 d + k + "aux_spectrum_ana" + zero_padded_integer::int_to_char999(j) + ".mtx", "blocks");
             const double shift = gv::ez_mappingv(j) - gv::ez_mappingv(1);
             negf_files::write_row(kp, {shift});

@@ -7,6 +7,7 @@
 // the density converges.
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "green/contact_blocks.hpp"
@@ -205,7 +206,7 @@ void get_real_barrier_contacts(double voltage) {
     out::print({hyphens});
     const std::string dir = contact::contact_directory();
     {
-        std::ofstream f = negf_files::replace_file(dir + "scat_damp.dat", routine);
+        result_stream f = negf_files::replace_file(dir + "scat_damp.dat", routine);
         negf_files::write_row(f, {scat_damp_contact});
     }
     if (gv::cycle_counter == 1) {
@@ -216,8 +217,8 @@ void get_real_barrier_contacts(double voltage) {
     contact::contact_potentials(w, true, routine);
     contact::write_contact_potentials(w, routine);
     clear_contact_lesser();
-    std::ofstream scat10 = negf_files::replace_file(dir + "left_scat10.dat", routine);
-    std::ofstream compare = negf_files::replace_file(dir + "left_scatcompare0.dat", routine);
+    result_stream scat10 = negf_files::replace_file(dir + "left_scat10.dat", routine);
+    result_stream compare = negf_files::replace_file(dir + "left_scatcompare0.dat", routine);
     std::vector<fortran_format::item> row;
     const int n = w.n;
     const auto lead = [&](int c, int iez, int ie) {

@@ -1,6 +1,7 @@
 #include "green/coherent_eigenstates.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/global_variables.hpp"
@@ -23,7 +24,7 @@ namespace nc = numerical_constants;
 namespace pc = physical_constants;
 
 void write_record(const std::string& name, const double* values, int n) {
-    std::ofstream f = negf_files::replace_file(name, "solve_schroedinger");
+    result_stream f = negf_files::replace_file(name, "solve_schroedinger");
     std::vector<fortran_format::item> row;
     row.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)

@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "green/drift_momentum.hpp"
 #include "green/global_variables.hpp"
@@ -72,7 +73,7 @@ double occupation(const occupation_of& o, double e, double shifted, double volta
 }
 
 void append_drift(const char* name, double value) {
-    std::ofstream f =
+    result_stream f =
         negf_files::append_file(gv::greendirectoryc + gv::greendirectorycontactc + name, "coherent_problem");
     negf_files::write_row(f, {value});
 }

@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "green/coherent_problem.hpp"
@@ -100,9 +101,9 @@ std::array<double, 2> refresh_drift(double voltage, bool rescale_right) {
 
 void append_drift(const std::array<double, 2>& drift, const char* routine) {
     const std::string dir = contact_directory();
-    std::ofstream l = negf_files::append_file(dir + "drift.dat", routine);
+    result_stream l = negf_files::append_file(dir + "drift.dat", routine);
     negf_files::write_row(l, {at1(drift, 1)});
-    std::ofstream r = negf_files::append_file(dir + "drift2.dat", routine);
+    result_stream r = negf_files::append_file(dir + "drift2.dat", routine);
     negf_files::write_row(r, {at1(drift, 2)});
 }
 
@@ -131,7 +132,7 @@ void write_contact_potentials(work& w, const char* routine) {
         row.clear();
         for (int i = 1; i <= w.n; ++i)
             row.emplace_back(-w.poisson(i, c));
-        std::ofstream f = negf_files::replace_file(
+        result_stream f = negf_files::replace_file(
             dir + (c == 1 ? "left_contact_potential.dat" : "right_contact_potential.dat"), routine);
         negf_files::write_row(f, row);
     }
@@ -227,13 +228,13 @@ void output_phase(work& w, const char* ext, const char* routine) {
     if (system_specific_module::debuglevel > 3) {
         const std::string dir = gv::greendirectorytestdebugc;
         const std::string e(ext);
-        std::ofstream re1 = negf_files::replace_file(dir + "real_selfR1" + e, routine);
-        std::ofstream im1 = negf_files::replace_file(dir + "aimag_selfR1" + e, routine);
-        std::ofstream re2 = negf_files::replace_file(dir + "real_selfR2" + e, routine);
-        std::ofstream im2 = negf_files::replace_file(dir + "aimag_selfR2" + e, routine);
+        result_stream re1 = negf_files::replace_file(dir + "real_selfR1" + e, routine);
+        result_stream im1 = negf_files::replace_file(dir + "aimag_selfR1" + e, routine);
+        result_stream re2 = negf_files::replace_file(dir + "real_selfR2" + e, routine);
+        result_stream im2 = negf_files::replace_file(dir + "aimag_selfR2" + e, routine);
         const int r = nc::nr_dself;
         for (int ie = 1; ie <= ne; ++ie) {
-            const auto table = [&](std::ofstream& f, int c, bool imag) {
+            const auto table = [&](result_stream& f, int c, bool imag) {
                 row.clear();
                 for (int iez = 1; iez <= nez; ++iez) {
                     const complex8 s =
@@ -253,9 +254,9 @@ void output_phase(work& w, const char* ext, const char* routine) {
     std::fill(w.spectrumm.begin(), w.spectrumm.end(), complex8{});
     matrix_view<complex8> spec(w.spectrumm.data(), n, nez);
     const std::string dir = contact_directory();
-    std::ofstream mtx = negf_files::replace_file(dir + "contact_spec.mtx", routine);
-    std::ofstream re = negf_files::replace_file(dir + "Re_contact_spec_ij.dat", routine);
-    std::ofstream im = negf_files::replace_file(dir + "Im_contact_spec_ij.dat", routine);
+    result_stream mtx = negf_files::replace_file(dir + "contact_spec.mtx", routine);
+    result_stream re = negf_files::replace_file(dir + "Re_contact_spec_ij.dat", routine);
+    result_stream im = negf_files::replace_file(dir + "Im_contact_spec_ij.dat", routine);
     for (int i = 1; i <= n - 1; ++i) {
         row.clear();
         for (int j = 1; j <= nez; ++j) {

@@ -1,6 +1,7 @@
 #include "green/correlation_output.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/coherent_eigenstates.hpp"
@@ -74,7 +75,7 @@ class table_writer {
     void close() { f_.close(); }
 
   private:
-    std::ofstream f_;
+    result_stream f_;
     std::vector<fortran_format::item> row_;
 };
 
@@ -197,7 +198,7 @@ void accumulate(complex_matrix& total, const complex_matrix& a, double weight) {
 void write_green_profile() {
     const int nz = nc::nz;
     const int centre = nz / 2 + 1;
-    std::ofstream f = negf_files::replace_file(gv::greendirectoryc + "green.dat", "correlation");
+    result_stream f = negf_files::replace_file(gv::greendirectoryc + "green.dat", "correlation");
     for (int p = 1; p <= nz; ++p)
         negf_files::write_row(f, {(p - nz / 2 - 1) * nc::delta, gv::greenlt4(p, centre, 1, nc::ne).imag()});
 }
@@ -212,7 +213,7 @@ void append_probes(const matrices& m) {
     const std::string dir = gv::greendirectoryc + gv::greendirectoryscratesc;
     std::vector<fortran_format::item> row;
     auto append = [&](const char* name, int first, int last, auto value) {
-        std::ofstream f = negf_files::append_file(dir + name, "correlation");
+        result_stream f = negf_files::append_file(dir + name, "correlation");
         row.clear();
         for (int k = first; k <= last; ++k)
             row.emplace_back(value(k));

@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "green/global_variables.hpp"
@@ -49,7 +50,7 @@ std::string contact_file(const char* name) {
 
 // One value appended to a history file, which is created when missing.
 void append_value(const char* name, double value) {
-    std::ofstream f = negf_files::append_or_create(contact_file(name), "get_drift_momentum");
+    result_stream f = negf_files::append_or_create(contact_file(name), "get_drift_momentum");
     negf_files::write_row(f, {value});
 }
 

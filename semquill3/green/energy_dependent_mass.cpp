@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_files.hpp"
@@ -84,7 +85,7 @@ void spectral_average() {
 
     const std::string table = gv::greendirectoryc + "massM_int.mtx";
     {
-        std::ofstream f = negf_files::replace_file(table, "get_intmass");
+        result_stream f = negf_files::replace_file(table, "get_intmass");
         std::vector<fortran_format::item> row;
         for (int i = 1; i <= ne; ++i) {
             row.clear();
@@ -99,7 +100,7 @@ void spectral_average() {
     written(table);
     const std::string edge = gv::greendirectoryc + "massV_int__not_used_in_algorithm.dat";
     {
-        std::ofstream f = negf_files::replace_file(edge, "get_intmass");
+        result_stream f = negf_files::replace_file(edge, "get_intmass");
         f << " energy_Ez[eV]  int_mass[m0]\n";
         for (int j = 1; j <= nez; ++j)
             f << fortran_format::free_format({gv::ez_mappingv(j), at1(edge_mass, j)}) << '\n';
@@ -112,7 +113,7 @@ void spectral_average() {
 void get_intmass() {
     const int nz = nc::nz, nez = nc::nez, ne = nc::ne;
     auto& mass = gv::non_par_massm;
-    std::ofstream table;
+    result_stream table;
     if (gv::originalnegfoutputl)
         table = negf_files::replace_file(gv::greendirectoryc + "mass_nonparabolicity.mtx", "get_intmass");
     std::vector<fortran_format::item> row;

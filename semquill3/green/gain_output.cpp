@@ -1,6 +1,7 @@
 #include "green/gain_output.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "common/zero_padded_integer.hpp"
@@ -154,7 +155,7 @@ class table {
     void single(double x) { negf_files::write_row(f_, {x}); }
 
   private:
-    std::ofstream f_;
+    result_stream f_;
     std::vector<fortran_format::item> row_;
 };
 

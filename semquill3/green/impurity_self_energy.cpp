@@ -1,6 +1,7 @@
 #include "green/impurity_self_energy.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_files.hpp"
@@ -71,7 +72,7 @@ void window_means(bool signed_means, window_table& doping, window_table& dielec)
             dielec(z, l) = eps(nz);
         }
     const auto write = [&](const char* name, const window_table& t) {
-        std::ofstream f = negf_files::replace_file(gv::greendirectorytestdebugc + name, "el_imp_comb");
+        result_stream f = negf_files::replace_file(gv::greendirectorytestdebugc + name, "el_imp_comb");
         std::vector<fortran_format::item> row(static_cast<std::size_t>(nr + 1), fortran_format::item(0.0));
         for (int z = 1; z <= nz; ++z) {
             for (int l = 0; l <= nr; ++l)

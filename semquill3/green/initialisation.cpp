@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/coherent_problem.hpp"
@@ -58,13 +59,13 @@ void first_pass(double voltage, const std::string& index) {
                 gv::potentialv(z) -= at1(pc::muv, 2);
     }
     {
-        std::ofstream f = negf_files::replace_file(
+        result_stream f = negf_files::replace_file(
             gv::greendirectoryc + "potential_electrostatic_guess_ind" + index + ".dat", "initialisation");
         for (int z = 1; z <= nz; ++z)
             negf_files::write_row(f, {nc::x_coordv(z), gv::potentialv(z)});
     }
     {
-        std::ofstream f = negf_files::replace_file(gv::greendirectoryc + gv::greendirectorycontactc +
+        result_stream f = negf_files::replace_file(gv::greendirectoryc + gv::greendirectorycontactc +
                                                        "contact_and_device_potential.dat",
                                                    "initialisation");
         f << "position[nm]    ContactPotential_left[eV]   ContactPotential_right[eV]   PotentialEnergy\n";
@@ -101,7 +102,7 @@ void band_minimum(const std::string& index) {
     const std::string name = "minimum_conduction_band_edge_ind" + index + ".dat";
     out::print({"MIN(E_c): min_pot = ", m, " [eV] (written to: ", name, " )"});
     ++gv::min_pot_convergencycounter;
-    std::ofstream f = negf_files::append_file(gv::convergencedirectoryc + name, "initialisation");
+    result_stream f = negf_files::append_file(gv::convergencedirectoryc + name, "initialisation");
     const fortran_format::item line[] = {gv::min_pot_convergencycounter, m};
     negf_files::write_row(f, line, "(I12,3000(1X,E16.9))");
 }

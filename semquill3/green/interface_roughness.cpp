@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_files.hpp"
@@ -77,7 +78,7 @@ void obtain(roughness_work& w) {
 
 // "inter_pot.dat": V_I(1..nz) as one record.
 void write_inter_pot(const roughness_work& w) {
-    std::ofstream f = negf_files::replace_file(gv::greendirectoryc + "inter_pot.dat", "inter_face_roughness");
+    result_stream f = negf_files::replace_file(gv::greendirectoryc + "inter_pot.dat", "inter_face_roughness");
     const std::vector<fortran_format::item> row(w.v_i.begin(), w.v_i.end());
     negf_files::write_row(f, row);
 }
@@ -137,7 +138,7 @@ void inter_face_roughness() {
     roughness_work w;
     obtain(w);
     {
-        std::ofstream f =
+        result_stream f =
             negf_files::replace_file(gv::greendirectoryc + "interface_potential.dat", "inter_face_roughness");
         const fortran_format::item head[] = {"position[nm]   interface_potential[eV] "};
         negf_files::write_row(f, head, "(A)");

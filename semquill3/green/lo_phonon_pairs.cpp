@@ -1,6 +1,7 @@
 #include "green/lo_phonon_pairs.hpp"
 
 #include "common/one_based.hpp"
+#include "common/result_stream.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_files.hpp"
 #include "green/numerical_constants.hpp"
@@ -27,7 +28,7 @@ double width(int k) {
 
 // The counts of one table as one record, as integers or as reals.
 void write_counts(const std::string& name, const negf_array<int, 1>& counts, bool reals) {
-    std::ofstream f = negf_files::replace_file(gv::greendirectoryc + name, "initialisation");
+    result_stream f = negf_files::replace_file(gv::greendirectoryc + name, "initialisation");
     std::vector<fortran_format::item> row;
     row.reserve(counts.size());
     for (int c : counts)
@@ -41,7 +42,7 @@ void write_counts(const std::string& name, const negf_array<int, 1>& counts, boo
 // The coupling matrix as 1 and 0, one record per row.
 void write_coupling(const std::string& name, const negf_array<bool, 2>& c) {
     const int ne = nc::ne;
-    std::ofstream f = negf_files::replace_file(gv::greendirectoryc + name, "initialisation");
+    result_stream f = negf_files::replace_file(gv::greendirectoryc + name, "initialisation");
     std::vector<fortran_format::item> row(static_cast<std::size_t>(ne), fortran_format::item(0.0));
     for (int i = 1; i <= ne; ++i) {
         for (int j = 1; j <= ne; ++j)

@@ -1,6 +1,7 @@
 #include "green/lo_phonon_self_energy.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "green/blocks.hpp"
 #include "green/global_variables.hpp"
@@ -126,7 +127,7 @@ void lo_self_energies(bool approximated) {
         for (int i = nz - nr + 1; i <= nz; ++i)
             av(i, d) = tail;
     {
-        std::ofstream file = negf_files::replace_file(gv::greendirectorytestdebugc + "aver_beta.dat",
+        result_stream file = negf_files::replace_file(gv::greendirectorytestdebugc + "aver_beta.dat",
                                                       "LesserSelfEnergyInelasticLOphonons");
         std::vector<fortran_format::item> row(static_cast<std::size_t>(nz), fortran_format::item(0.0));
         for (int d = 1; d <= nr; ++d) {

@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_files.hpp"
@@ -187,7 +188,7 @@ void lesserselfenergyinelasticacousticphonons() {
         std::fill(em_index.begin(), em_index.end(), 1);
     }
     {
-        std::ofstream f = negf_files::replace_file(gv::greendirectorytestdebugc + "ab_indexV.dat",
+        result_stream f = negf_files::replace_file(gv::greendirectorytestdebugc + "ab_indexV.dat",
                                                    "LesserSelfEnergyInelasticAcousticPhonons");
         const fortran_format::item head[] = {"energy[eV]    abs_indexV"};
         negf_files::write_row(f, head, "(A)");
@@ -197,7 +198,7 @@ void lesserselfenergyinelasticacousticphonons() {
         }
     }
     {
-        std::ofstream f = negf_files::replace_file(gv::greendirectorytestdebugc + "em_indexV.dat",
+        result_stream f = negf_files::replace_file(gv::greendirectorytestdebugc + "em_indexV.dat",
                                                    "LesserSelfEnergyInelasticAcousticPhonons");
         std::vector<fortran_format::item> row(em_index.begin(), em_index.end());
         negf_files::write_row(f, row, "(300(1x,I5))");

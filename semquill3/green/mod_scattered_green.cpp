@@ -2,6 +2,7 @@
 
 #include "common/memorymanagement.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -31,7 +32,7 @@
 
 namespace sq3::mod_scattered_green {
 
-std::ofstream iv_characteristics;
+result_stream iv_characteristics;
 double start_cpu_seconds = 0.0;
 std::int64_t start_wall_ticks = 0;
 
@@ -136,7 +137,7 @@ void write_old_profiles() {
         {"epsilon_static_old.dat", &gv::dielec_eps0v},
     };
     for (const auto& [name, profile] : old) {
-        std::ofstream f = negf_files::replace_file(gv::structuredirectoryc + name);
+        result_stream f = negf_files::replace_file(gv::structuredirectoryc + name);
         std::vector<fortran_format::item> values(profile->begin(), profile->end());
         negf_files::write_row(f, values);
     }
@@ -389,7 +390,7 @@ void write_profile_files() {
     };
     std::vector<fortran_format::item> row;
     for (const profile_file& p : files) {
-        std::ofstream f = negf_files::replace_file(gv::structuredirectoryc + p.name);
+        result_stream f = negf_files::replace_file(gv::structuredirectoryc + p.name);
         f << p.header << '\n';
         for (int i = 1; i <= nc::nz; ++i) {
             row.clear();

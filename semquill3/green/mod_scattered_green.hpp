@@ -10,6 +10,7 @@
 // functions, self-energies and potential at every bias point.
 #pragma once
 
+#include "common/result_stream.hpp"
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -59,7 +60,7 @@ void furtheroutput();
 void release_run();
 
 // The current-voltage file, open from the set-up to the end of the run.
-extern std::ofstream iv_characteristics;
+extern result_stream iv_characteristics;
 // The clocks at the start of the present NEGF run (CPU seconds, wall ticks).
 extern double start_cpu_seconds;
 extern std::int64_t start_wall_ticks;

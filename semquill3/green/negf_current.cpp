@@ -1,6 +1,7 @@
 #include "green/negf_current.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/global_variables.hpp"
@@ -123,7 +124,7 @@ void get_current(int step, double bias, bool* converged) {
     const std::string& dir = gv::greendirectoryc;
     double power = 0.0;
     {
-        std::ofstream f = negf_files::replace_file(dir + "dissipated_power_ind" + nnn + ".dat", routine);
+        result_stream f = negf_files::replace_file(dir + "dissipated_power_ind" + nnn + ".dat", routine);
         f << "position[nm]  DissipatedPower[Watts/cm^2] " << '\n';
         for (int j = 1; j <= ni; ++j) {
             negf_files::write_row(f, {nc::x_coordv(j + 1), q * 1e16 * at1(e_current, j)});
@@ -146,13 +147,13 @@ void get_current(int step, double bias, bool* converged) {
     }
 
     {
-        std::ofstream f =
+        result_stream f =
             negf_files::append_or_create(gv::convergencedirectoryc + gv::filenameiterationscurrentc, routine);
         tables::write_rows(f, 1, ni, [&](int, int j) { return 1e16 * at1(current, j); });
     }
     double sum = 0.0;
     {
-        std::ofstream f = negf_files::replace_file(dir + "current_ind" + nnn + ".dat", routine);
+        result_stream f = negf_files::replace_file(dir + "current_ind" + nnn + ".dat", routine);
         f << "position[nm]   j[A/cm^2] " << '\n';
         for (int j = 1; j <= ni; ++j) {
             negf_files::write_row(f, {nc::x_coordv(j + 1), 1e16 * at1(current, j)});

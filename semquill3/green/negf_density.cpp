@@ -1,6 +1,7 @@
 #include "green/negf_density.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/global_variables.hpp"
@@ -75,7 +76,7 @@ double largest_relative_change(std::span<const double> now, std::span<const doub
 }
 
 void append_convergence_row(const std::string& name, int& counter, double convergence, double residual) {
-    std::ofstream f = negf_files::append_file(name, "get_density");
+    result_stream f = negf_files::append_file(name, "get_density");
     ++counter;
     const fortran_format::item row[] = {counter, convergence, residual};
     negf_files::write_row(f, row, "(I12,3000(1X,E16.9))");
@@ -142,13 +143,13 @@ void get_negf_density(int step) {
         tables::write_rows(dir + "density_old_ind" + nnn + ".dat", routine, nz, 1,
                            [](int z, int) { return gv::densityv(z) * 1e6; });
     {
-        std::ofstream f = negf_files::replace_file(dir + "density_ind" + nnn + ".dat", routine);
+        result_stream f = negf_files::replace_file(dir + "density_ind" + nnn + ".dat", routine);
         f << header << '\n';
         tables::write_rows(f, nz, 2,
                            [](int z, int k) { return k == 1 ? nc::x_coordv(z) : gv::densityv(z) * 1e6; });
     }
     {
-        std::ofstream f = negf_files::replace_file(dir + "density_ind" + nnn + "_test.dat", routine);
+        result_stream f = negf_files::replace_file(dir + "density_ind" + nnn + "_test.dat", routine);
         f << header << '\n';
         tables::write_rows(f, nz, 2,
                            [&](int z, int k) { return k == 1 ? nc::x_coordv(z) : at1(test, z) * 1e6; });
@@ -175,7 +176,7 @@ void get_negf_density(int step) {
 
     // The device average of n(z, E).
     {
-        std::ofstream f =
+        result_stream f =
             negf_files::replace_file(dir + "density_energy_resolved_averaged_ind" + nnn + ".dat", routine);
         f << "energy[eV]     density[eV-1*1e18/cm3]" << '\n';
         for (int i = 1; i <= ne; ++i) {
@@ -187,7 +188,7 @@ void get_negf_density(int step) {
         }
     }
     {
-        std::ofstream f =
+        result_stream f =
             negf_files::append_or_create(gv::convergencedirectoryc + gv::filenameiterationsdensityc, routine);
         tables::write_rows(f, 1, nz, [](int, int z) { return gv::densityv(z) * 1e6; });
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/fortran_format.hpp"
+#include "common/result_stream.hpp"
 
 #include <fstream>
 #include <initializer_list>
@@ -18,18 +19,18 @@ inline constexpr std::string_view row_format = "(3000(1X,E12.6))";
 
 // Creates (or empties) the file; a file that cannot be created stops the run
 // with a message that names the routine and the file.
-std::ofstream replace_file(const std::string& name, std::string_view routine = "scattered_green");
+result_stream replace_file(const std::string& name, std::string_view routine = "scattered_green");
 // Creates the file empty and closes it again.
 void create_empty(const std::string& name, std::string_view routine = "scattered_green");
 // Opens an existing file positioned at its end; a missing file is not
 // created but stops the run naming the routine and the file.
-std::ofstream append_file(const std::string& name, std::string_view routine);
+result_stream append_file(const std::string& name, std::string_view routine);
 // Opens the file at its end, creating it when missing; a file that cannot be
 // opened stops the run naming the routine and the file.
-std::ofstream append_or_create(const std::string& name, std::string_view routine);
+result_stream append_or_create(const std::string& name, std::string_view routine);
 // One table row: every value in E12.6 after a blank (or in `format`).
-void write_row(std::ofstream& f, std::span<const fortran_format::item> values,
+void write_row(result_stream& f, std::span<const fortran_format::item> values,
                std::string_view format = row_format);
-void write_row(std::ofstream& f, std::initializer_list<fortran_format::item> values);
+void write_row(result_stream& f, std::initializer_list<fortran_format::item> values);
 
 } // namespace sq3::negf_files

@@ -1,5 +1,6 @@
 #include "green/negf_plane_outputs.hpp"
 
+#include "common/result_stream.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_files.hpp"
@@ -30,7 +31,7 @@ void in_plane_output() {
     row.reserve(static_cast<std::size_t>(nz) + 1);
     for (int ie = 1; ie <= ne; ++ie) {
         const std::string iii = zero_padded_integer::int_to_char999(ie);
-        std::array<std::ofstream, 4> f{
+        std::array<result_stream, 4> f{
             negf_files::replace_file(dir + "im_G_lesser" + iii + ".dat", "in_plane_output"),
             negf_files::replace_file(dir + "spectral" + iii + ".dat", "in_plane_output"),
             negf_files::replace_file(dir + "im_sigma_R" + iii + ".dat", "in_plane_output"),

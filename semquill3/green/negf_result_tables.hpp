@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/fortran_format.hpp"
+#include "common/result_stream.hpp"
 #include "green/negf_files.hpp"
 
 #include <array>
@@ -14,7 +15,7 @@
 namespace sq3::negf_result_tables {
 
 // `rows` records, record r holding value(r, c) for c = 1..cols.
-template <class F> void write_rows(std::ofstream& f, int rows, int cols, F&& value) {
+template <class F> void write_rows(result_stream& f, int rows, int cols, F&& value) {
     std::vector<fortran_format::item> row;
     row.reserve(static_cast<std::size_t>(cols > 0 ? cols : 0));
     for (int r = 1; r <= rows; ++r) {
@@ -28,7 +29,7 @@ template <class F> void write_rows(std::ofstream& f, int rows, int cols, F&& val
 // The same into a file created anew (an existing one is replaced).
 template <class F>
 void write_rows(const std::string& name, const char* routine, int rows, int cols, F&& value) {
-    std::ofstream f = negf_files::replace_file(name, routine);
+    result_stream f = negf_files::replace_file(name, routine);
     write_rows(f, rows, cols, value);
 }
 
@@ -36,7 +37,7 @@ void write_rows(const std::string& name, const char* routine, int rows, int cols
 // q = 1..nq), row(p, q) giving them: the "_ij" layout of the
 // energy-resolved maps (position, energy, value).
 template <class R> void write_ij(const std::string& name, const char* routine, int np, int nq, R&& row) {
-    std::ofstream f = negf_files::replace_file(name, routine);
+    result_stream f = negf_files::replace_file(name, routine);
     for (int p = 1; p <= np; ++p)
         for (int q = 1; q <= nq; ++q) {
             const std::array<double, 3> v = row(p, q);

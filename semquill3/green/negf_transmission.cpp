@@ -1,5 +1,6 @@
 #include "green/negf_transmission.hpp"
 
+#include "common/result_stream.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_files.hpp"
@@ -82,7 +83,7 @@ void gettransmission(int step, double voltage) {
     negf_result_tables::write_rows(dir + "retransmission_ind" + nnn + ".dat", routine, nez, ne,
                                    [&](int k, int i) { return t1(k, i); });
     {
-        std::ofstream f = negf_files::replace_file(dir + "transmission_ind" + nnn + ".dat", routine);
+        result_stream f = negf_files::replace_file(dir + "transmission_ind" + nnn + ".dat", routine);
         f << fortran_format::free_format({"Ez_mappingV[eV]  Transmission[]"}) << '\n';
         for (int k = 1; k <= nez; ++k)
             negf_files::write_row(f, {gv::ez_mappingv(k), ne >= 1 ? t1(k, ne) : 0.0});
@@ -106,7 +107,7 @@ void gettransmission(int step, double voltage) {
     // uses it: the reference mass's would scale the current by m / 0.067.
     const double current = sum * pc::elementary_charge / pc::planck_constant / (2.0 * pi) / gv::kineticv(1) /
                            (nc::delta * nc::delta);
-    std::ofstream f = negf_files::replace_file(
+    result_stream f = negf_files::replace_file(
         gv::greendirectorytestdebugc + "current_transmission_ind" + nnn + ".dat", routine);
     f << fortran_format::free_format({"voltage[V]  current[???]"}) << '\n';
     negf_files::write_row(f, {voltage, current});

@@ -5,6 +5,7 @@
 // of the current-voltage file and the next voltage.
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
@@ -116,7 +117,7 @@ void dispatch_contacts(double voltage, bool outer) {
 }
 
 void create_with_header(const std::string& name, const char* header) {
-    std::ofstream f = negf_files::replace_file(name);
+    result_stream f = negf_files::replace_file(name);
     if (header) f << header << '\n';
 }
 
@@ -190,7 +191,7 @@ void inner_cycle(int step, double voltage) {
 // The lesser Green's function at the middle in-plane energy and the highest
 // total energy, for inspection.
 void write_greenl_check() {
-    std::ofstream f = negf_files::replace_file(gv::greendirectoryc + "test_greenL.mtx");
+    result_stream f = negf_files::replace_file(gv::greendirectoryc + "test_greenL.mtx");
     const int nz = nc::nz;
     // With one in-plane point the middle one is that point.
     const int middle = std::max(1, nc::nez / 2);

@@ -8,6 +8,7 @@
 // next to the contact (get_occ2, written below "fermi/").
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/contact_blocks.hpp"
@@ -109,7 +110,7 @@ void get_occ2(const std::array<int, 4>& periodic_boundarym, negf_array<double, 3
             }
         std::vector<fortran_format::item> row;
         for (int i = 1; i <= nz; ++i) {
-            std::ofstream f = negf_files::replace_file(dir + (s == 1 ? "left_fermi" : "right_fermi") +
+            result_stream f = negf_files::replace_file(dir + (s == 1 ? "left_fermi" : "right_fermi") +
                                                            zero_padded_integer::int_to_char999(i) + ".dat",
                                                        "get_occ2");
             for (int iez = 2; iez <= nez; ++iez) {
@@ -130,7 +131,7 @@ void get_occ2(const std::array<int, 4>& periodic_boundarym, negf_array<double, 3
                 occupationt3(iez, ie, s) = sum;
             }
     }
-    std::ofstream f = negf_files::replace_file(dir + "Emapping.dat", "get_occ2");
+    result_stream f = negf_files::replace_file(dir + "Emapping.dat", "get_occ2");
     for (int ie = 2; ie <= ne; ++ie)
         negf_files::write_row(f, {gv::e_mappingv(ie)});
 }

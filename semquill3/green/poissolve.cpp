@@ -1,6 +1,7 @@
 #include "green/poissolve.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -127,11 +128,11 @@ void write_potential_files(int index) {
     const int nz = nc::nz;
     const std::string base = "potential_electrostatic_ind" + zero_padded_integer::int_to_char999(index);
     if (gv::originalnegfoutputl) {
-        std::ofstream f = negf_files::replace_file(gv::greendirectoryc + base + "_old.dat", "poissolve");
+        result_stream f = negf_files::replace_file(gv::greendirectoryc + base + "_old.dat", "poissolve");
         for (int i = 1; i <= nz; ++i)
             negf_files::write_row(f, {-gv::potentialv(i)});
     }
-    std::ofstream f = negf_files::replace_file(gv::greendirectoryc + base + ".dat", "poissolve");
+    result_stream f = negf_files::replace_file(gv::greendirectoryc + base + ".dat", "poissolve");
     for (int i = 1; i <= nz; ++i)
         negf_files::write_row(f, {nc::x_coordv(i), gv::potentialv(i)});
     f.close();
@@ -190,7 +191,7 @@ void determineboundaryconditions(double voltage, double slope_factor, int index)
     }
     ++gv::poissonslopecounter;
     const std::string name = "poisson_slope_ind" + zero_padded_integer::int_to_char999(index) + ".dat";
-    std::ofstream f =
+    result_stream f =
         negf_files::append_file(gv::greendirectoryc + gv::greendirectorycontactc + name, "poissolve");
     const fortran_format::item row[] = {gv::poissonslopecounter, s * 1e5};
     negf_files::write_row(f, row, "(I12,3000(1X,E16.9))");

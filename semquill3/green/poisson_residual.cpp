@@ -1,6 +1,7 @@
 #include "green/poisson_residual.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -137,7 +138,7 @@ void solve_tridiagonal(std::span<double> step) {
     if (info != 0) {
         out::print({"problem with DGTSV in poissolve"});
         out::print({"info was", static_cast<int>(info)});
-        std::ofstream file = negf_files::replace_file(gv::greendirectoryc + "diag_poisson.dat", "poissolve");
+        result_stream file = negf_files::replace_file(gv::greendirectoryc + "diag_poisson.dat", "poissolve");
         for (int j = 1; j <= nz; ++j)
             negf_files::write_row(file, {static_cast<double>(j), pm::diagv(j)});
         file.close();

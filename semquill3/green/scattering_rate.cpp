@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/global_variables.hpp"
@@ -41,7 +42,7 @@ complex8 wave_vector(int z, int ie, double energy, double k) {
     return std::fabs(x) <= 1.0 ? complex8(0.0, std::acos(x) / d) : complex8{};
 }
 
-void write_rates(std::ofstream& f, const std::vector<complex8>& v) {
+void write_rates(result_stream& f, const std::vector<complex8>& v) {
     std::vector<fortran_format::item> row;
     row.reserve(v.size());
     for (const complex8& x : v)
@@ -78,9 +79,9 @@ void scattering_rate() {
                           static_cast<std::size_t>(ie - 1) * static_cast<std::size_t>(nez))];
     };
     const std::string dir = gv::greendirectoryc;
-    std::ofstream decay = negf_files::replace_file(dir + "decay_time.mtx", "scattering_rate");
-    std::ofstream decay2 = negf_files::replace_file(dir + "decay_time2.mtx", "scattering_rate");
-    std::ofstream average = negf_files::replace_file(dir + "average_decay_time.dat", "scattering_rate");
+    result_stream decay = negf_files::replace_file(dir + "decay_time.mtx", "scattering_rate");
+    result_stream decay2 = negf_files::replace_file(dir + "decay_time2.mtx", "scattering_rate");
+    result_stream average = negf_files::replace_file(dir + "average_decay_time.dat", "scattering_rate");
 
     const double two_by_hbar = 12.566370614359172 / physical_constants::planck_constant, d = nc::delta;
     const int pos[3] = {nr > 1 ? nr : 1, nz / 2, nz - nr};
@@ -117,13 +118,13 @@ void scattering_rate() {
     const std::string rates = dir + gv::greendirectoryscratesc;
     const int c = gv::cycle_counter;
     if (c == 1 || c == 5 || c == 15 || c == 50) {
-        std::ofstream snap = negf_files::replace_file(
+        result_stream snap = negf_files::replace_file(
             rates + "sc_rate" + zero_padded_integer::int_to_char999(c) + ".dat", "scattering_rate");
         write_rates(snap, avg);
     }
     std::vector<complex8> h(static_cast<std::size_t>(ne));
     const auto history = [&](const char* name, int p, int iez) {
-        std::ofstream f = negf_files::append_file(rates + name, "scattering_rate");
+        result_stream f = negf_files::append_file(rates + name, "scattering_rate");
         for (int ie = 1; ie <= ne; ++ie)
             h[static_cast<std::size_t>(ie - 1)] = t3(p, iez, ie);
         write_rates(f, h);
@@ -133,7 +134,7 @@ void scattering_rate() {
     history("sc_rate_mid.mtx", 2, 1);
     history("sc_rate_mid2.mtx", 2, nez / 2);
     {
-        std::ofstream f = negf_files::append_file(rates + "E_mappingV.mtx", "scattering_rate");
+        result_stream f = negf_files::append_file(rates + "E_mappingV.mtx", "scattering_rate");
         std::vector<fortran_format::item> grid;
         for (int ie = 1; ie <= ne; ++ie)
             grid.emplace_back(e(ie));

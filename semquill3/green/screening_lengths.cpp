@@ -1,6 +1,7 @@
 #include "green/screening_lengths.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/global_variables.hpp"
@@ -42,7 +43,7 @@ double mean(const negf_array<double, 1>& v) {
 }
 
 void append_length(const std::string& name, double length_nm) {
-    std::ofstream f = negf_files::append_file(name, "CalculateScreeningLength");
+    result_stream f = negf_files::append_file(name, "CalculateScreeningLength");
     negf_files::write_row(f, {length_nm});
 }
 
@@ -163,7 +164,7 @@ double lindhardscreeninglength() {
     }
     const double eps = mean(gv::dielec_eps0v);
     const complex8 c(0.0, pc::elementary_charge * 0.05066059182116889 / pc::dielectric_const);
-    std::ofstream f = negf_files::replace_file(gv::greendirectorytestdebugc + "Lindhard_test.dat",
+    result_stream f = negf_files::replace_file(gv::greendirectorytestdebugc + "Lindhard_test.dat",
                                                "CalculateScreeningLength");
     for (int d = 1 - nz; d <= nz - 1; ++d) {
         const fortran_format::item row[] = {d, (c * polarization[at(d)] / eps).real()};

@@ -1,6 +1,7 @@
 #include "green/spectral_output.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "common/zero_padded_integer.hpp"
@@ -108,7 +109,7 @@ void spectralfunction_ldos(int step) {
     if (gv::k_resolvedl) {
         std::vector<double> k_resolved(integrated.size());
         matrix_view<double> kr(k_resolved.data(), nz, ne);
-        std::ofstream f = negf_files::replace_file(dir + e_name + "_k_resolved_zEEk_ij.dat", routine);
+        result_stream f = negf_files::replace_file(dir + e_name + "_k_resolved_zEEk_ij.dat", routine);
         for (int z = 1; z <= nz; ++z)
             for (int i = 1; i <= ne; ++i) {
                 const int n = last_point_below(e(i));

@@ -3,6 +3,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -125,7 +126,7 @@ class volume_listing {
     }
 
   private:
-    std::ofstream file_;
+    result_stream file_;
 };
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "in_out_unformatted/raw_records.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/result_files.hpp"
 #include "common/stop.hpp"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 namespace sq3::raw_records {
@@ -42,6 +44,7 @@ record_writer::record_writer(std::string_view path, std::string_view routine)
 record_writer::record_writer(std::string_view path, std::string_view routine,
                              const std::function<void()>& cannot_open)
     : path_(trimmed(path)), routine_(routine) {
+    result_files::stop_on_unwritten();
     f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "wb");
     if (!f_) {
         cannot_open();
@@ -52,14 +55,25 @@ record_writer::record_writer(std::string_view path, std::string_view routine,
 
 record_writer::~record_writer() {
     if (!f_) return;
-    // A writer left by a stop keeps what it has written so far.
-    if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), f_);
-    std::fclose(f_);
+    // A writer left by a stop keeps what it has written so far; one that
+    // was not closed is closed here, and recorded when it could not be
+    // written.
+    errno = 0;
+    bool written = buf_.empty() || std::fwrite(buf_.data(), 1, buf_.size(), f_) == buf_.size();
+    int error = errno;
+    if (std::fclose(f_) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) result_files::record_unwritten(path_, error);
 }
 
 void record_writer::flush_buffer() {
-    if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size())
-        stop("Error " + routine_ + ": cannot write the file '" + path_ + "'.");
+    errno = 0;
+    if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) {
+        buf_.clear();
+        result_files::stop_unwritten(routine_, path_, errno);
+    }
     buf_.clear();
 }
 
@@ -67,8 +81,8 @@ void record_writer::raw(const void* p, std::size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
     if (buf_.size() + n > buffer_bytes) flush_buffer();
     if (n > buffer_bytes) {
-        if (std::fwrite(b, 1, n, f_) != n)
-            stop("Error " + routine_ + ": cannot write the file '" + path_ + "'.");
+        errno = 0;
+        if (std::fwrite(b, 1, n, f_) != n) result_files::stop_unwritten(routine_, path_, errno);
         return;
     }
     buf_.insert(buf_.end(), b, b + n);
@@ -177,9 +191,10 @@ void record_writer::reals_record(std::span<const double> v) {
 void record_writer::close() {
     if (!f_) return;
     flush_buffer();
+    errno = 0;
     const bool failed = std::fclose(f_) != 0;
     f_ = nullptr;
-    if (failed) stop("Error " + routine_ + ": cannot write the file '" + path_ + "'.");
+    if (failed) result_files::stop_unwritten(routine_, path_, errno);
 }
 
 // --- reader ---

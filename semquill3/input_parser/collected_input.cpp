@@ -155,7 +155,15 @@ void add_inp_spec(input_key_queue& queue, const keyword_queue& definitions, std:
 
 namespace {
 
-void missing_input(const input_key_node& node, const slot_definition& slot) {
+// Where an entry that lacks a required specifier stands: its number in the
+// keyword's block and the first line of its values (0 where it has none).
+struct entry_place {
+    std::string_view file;
+    int number;
+    int first_line;
+};
+
+void missing_input(const input_key_node& node, const slot_definition& slot, const entry_place& place) {
     static constexpr std::string_view banner56 = ">>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<<";
     out::line("");
     out::print({banner56});
@@ -164,36 +172,64 @@ void missing_input(const input_key_node& node, const slot_definition& slot) {
     out::print({"Specifier =  " + slot.name});
     out::print({"Input for this specifier was defined to be not optional."});
     out::print({banner56});
+    const std::string entry = " Entry " + std::to_string(place.number) + " of " +
+                              std::string(rtrim(std::string_view(node.keyword).substr(0, 89)));
+    if (place.first_line > 0)
+        out::line(entry + ", which starts on line " + std::to_string(place.first_line) + " of " +
+                  std::string(rtrim(place.file)) + ", gives no " + slot.name + ".");
+    else
+        out::line(entry + " of " + std::string(rtrim(place.file)) + " gives no " + slot.name + ".");
 }
 
 template <class Slots>
-bool check_kind(const input_key_node& node, const Slots& slots, const std::vector<slot_definition>& defs) {
+bool check_kind(const input_key_node& node, const Slots& slots, const std::vector<slot_definition>& defs,
+                const entry_place& place) {
     bool missing = false;
     for (size_t i = 0; i < slots.size(); ++i) {
         if (!slots[i].present && !defs[i].optional) {
-            missing_input(node, defs[i]);
+            missing_input(node, defs[i], place);
             missing = true;
         }
     }
     return missing;
 }
 
+template <class Slots> void first_line_of(const Slots& slots, int& first) {
+    for (const auto& s : slots)
+        if (s.present && s.line_number > 0 && (first == 0 || s.line_number < first)) first = s.line_number;
+}
+
+int first_line_of(const input_specifier& e) {
+    int first = 0;
+    first_line_of(e.in, first);
+    first_line_of(e.xs, first);
+    first_line_of(e.xd, first);
+    first_line_of(e.ca, first);
+    first_line_of(e.lo, first);
+    first_line_of(e.inar, first);
+    first_line_of(e.xsar, first);
+    first_line_of(e.xdar, first);
+    return first;
+}
+
 } // namespace
 
-void check_presence(const input_key_queue& queue) {
+void check_presence(const input_key_queue& queue, std::string_view file) {
     bool missing = false;
     for (const input_key_node& node : queue.nodes) {
         if (!node.layout) continue;
         const entry_layout& l = *node.layout;
+        int number = 0;
         for (const input_specifier& e : node.entries) {
-            missing |= check_kind(node, e.in, l.of(value_kind::in));
-            missing |= check_kind(node, e.xs, l.of(value_kind::xs));
-            missing |= check_kind(node, e.xd, l.of(value_kind::xd));
-            missing |= check_kind(node, e.ca, l.of(value_kind::ca));
-            missing |= check_kind(node, e.lo, l.of(value_kind::lo));
-            missing |= check_kind(node, e.inar, l.of(value_kind::inar));
-            missing |= check_kind(node, e.xsar, l.of(value_kind::xsar));
-            missing |= check_kind(node, e.xdar, l.of(value_kind::xdar));
+            const entry_place place{file, ++number, first_line_of(e)};
+            missing |= check_kind(node, e.in, l.of(value_kind::in), place);
+            missing |= check_kind(node, e.xs, l.of(value_kind::xs), place);
+            missing |= check_kind(node, e.xd, l.of(value_kind::xd), place);
+            missing |= check_kind(node, e.ca, l.of(value_kind::ca), place);
+            missing |= check_kind(node, e.lo, l.of(value_kind::lo), place);
+            missing |= check_kind(node, e.inar, l.of(value_kind::inar), place);
+            missing |= check_kind(node, e.xsar, l.of(value_kind::xsar), place);
+            missing |= check_kind(node, e.xdar, l.of(value_kind::xdar), place);
         }
     }
     if (missing) stop();

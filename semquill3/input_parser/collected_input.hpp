@@ -110,8 +110,10 @@ void input_built_up(input_key_queue& queue, std::string_view key, bool& start_af
 // Appends a new, empty entry to the keyword's node, laid out from its definition.
 void add_inp_spec(input_key_queue& queue, const keyword_queue& definitions, std::string_view keyword,
                   const parser_source& src);
-// Reports every required specifier that an entry lacks; ends the run if any.
-void check_presence(const input_key_queue& queue);
+// Reports every required specifier that an entry lacks, each followed by the
+// entry's number and the line of `file` on which it starts; ends the run if
+// any.
+void check_presence(const input_key_queue& queue, std::string_view file);
 
 } // namespace input_parser
 } // namespace sq3

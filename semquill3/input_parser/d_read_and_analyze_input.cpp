@@ -102,7 +102,7 @@ void d_read_and_analyze_input(std::string_view database_name, bool database_give
     value_pass(fam, lines, pass);
     out::print({name + ": Build up input queue for all database entries. (finished)"});
 
-    check_presence(d_common_queues::collected_input);
+    check_presence(d_common_queues::collected_input, d_parameters::input_filenamec);
     check_required_keywords(fam);
 }
 

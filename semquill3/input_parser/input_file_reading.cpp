@@ -4,6 +4,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "input_parser/line_scan.hpp"
@@ -291,7 +292,7 @@ void queue_built_up(queue_type& queue) {
         out::line(" ");
     }
 
-    std::ofstream no_macro;
+    result_stream no_macro;
     const std::string no_macro_name = name + ".no_macro";
     if (macros_used) {
         no_macro.open(directoryfileexist::native_path(no_macro_name), std::ios::trunc);

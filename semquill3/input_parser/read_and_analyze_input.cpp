@@ -37,7 +37,7 @@ void read_and_analyze_input(std::string_view input_filename, bool name_given, bo
     parameters::secondentry_specl = false;
     parameters::secondentry_keyl = false;
     value_pass(fam, lines, pass);
-    check_presence(common_queues::collected_input);
+    check_presence(common_queues::collected_input, parameters::input_filenamec);
     check_required_keywords(fam);
 }
 

@@ -172,7 +172,16 @@ double lo_phononenergy_at_gridpoint(int i) {
     check_point("LO_PhononEnergy_at_GridPoint", i);
     const auto p = at("LO_PhononEnergy_at_GridPoint", i);
     const double e = lo_phonon_energy(p.material, p.x);
-    if (!positive(e)) stop("Error LO_PhononEnergy_at_GridPoint: LO phonon energy must be positive.");
+    if (!positive(e))
+        stop_at("Error LO_PhononEnergy_at_GridPoint: LO phonon energy must be positive.", [&] {
+            out::print({"LO phonon energy = ", e, " [eV]"});
+            out::line(" Material grid point " + std::to_string(i) + " is of material " +
+                      std::to_string(p.material) + " '" +
+                      std::string(input_parser::rtrim(band_parameters::material_name(p.material))) +
+                      "'; its LO phonon energy stands at:");
+            band_parameters::place_record_value(p.material, "LO-phonon-energy", "bow-LO-phonon-energy",
+                                                band_parameters::value_kind::single);
+        });
     return e;
 }
 

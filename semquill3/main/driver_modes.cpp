@@ -5,6 +5,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "control_routines/flow_control.hpp"
 #include "densities/densities.hpp"
@@ -57,7 +58,7 @@ void temperature_head(int step) {
     out::write("(A)", {temperature_separator});
 }
 
-void write_line(std::ofstream& f, const std::vector<fortran_format::item>& items) {
+void write_line(result_stream& f, const std::vector<fortran_format::item>& items) {
     for (const auto& r :
          fortran_format::render("(100(\" \", E14.6))", std::span<const fortran_format::item>(items)))
         f << r << '\n';
@@ -82,8 +83,8 @@ void temperature_series(int& /*sweep_step*/) {
 void temperature_table_step(int scheme, int& /*sweep_step*/, int outer_step) {
     namespace gp = mod_global_parameters;
     namespace pd = physical_data;
-    std::ofstream* table = temperature_sweep_table();
-    std::ofstream* dos = temperature_sweep_dos_table();
+    result_stream* table = temperature_sweep_table();
+    result_stream* dos = temperature_sweep_dos_table();
     if (!table || !dos) {
         out::write("(A,I0,A)", {" Error main: flow-scheme = ", scheme,
                                 " writes one line per step of a temperature sweep,"});
@@ -182,7 +183,7 @@ void outputmaterialparameters() {
     }
     const std::string name = std::string(trim(mod_materialparameters::materialdirectory_out_c)) +
                              "database_materials_zincblende.dat";
-    std::ofstream f(directoryfileexist::native_path(name), std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(name), std::ios::trunc);
     if (!f) {
         out::print({"Error OutputMaterialParameters: Unable to open file: ", name});
         stop();

@@ -12,6 +12,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "control_routines/flow_control.hpp"
 #include "densities/add_interface_states.hpp"
@@ -61,7 +62,7 @@ std::string table_name(const char* base) {
            std::string(fortran_text::trim(dimension::dimensionc)) + ".dat";
 }
 
-void free_line(std::ofstream& f, std::initializer_list<fortran_format::item> items) {
+void free_line(result_stream& f, std::initializer_list<fortran_format::item> items) {
     f << fortran_format::free_format(items) << '\n';
 }
 

@@ -7,6 +7,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
@@ -62,7 +63,7 @@ namespace co = control_output;
 
 // The two temperature-sweep tables, open from outer step 0 to the end of
 // the sweep; the temperature-series modes write one line per step.
-std::unique_ptr<std::ofstream> sweep_table, sweep_dos_table;
+std::unique_ptr<result_stream> sweep_table, sweep_dos_table;
 
 void reset() {
     sweep_table.reset();
@@ -74,8 +75,8 @@ std::string output_directory() {
     return directoryfileexist::getglobaldirectoryname("");
 }
 
-std::unique_ptr<std::ofstream> open_table(const std::string& name) {
-    return std::make_unique<std::ofstream>(open_table_file(name, false));
+std::unique_ptr<result_stream> open_table(const std::string& name) {
+    return std::make_unique<result_stream>(open_table_file(name, false));
 }
 
 void write_mobility_header() {
@@ -116,7 +117,7 @@ void create_step_files(const outer_sweep_state& s) {
     }
     if (voltage_sweep::anyvoltagesweepactivel) {
         const std::string name = output_directory() + "sweep_index_to_voltage" + dim + ".dat";
-        std::ofstream f(directoryfileexist::native_path(name), std::ios::trunc);
+        result_stream f(directoryfileexist::native_path(name), std::ios::trunc);
     }
 }
 
@@ -370,10 +371,10 @@ void outer_sweep_head(outer_sweep_state& s, int step) {
     out::line(" ");
 }
 
-std::ofstream* temperature_sweep_table() {
+result_stream* temperature_sweep_table() {
     return sweep_table.get();
 }
-std::ofstream* temperature_sweep_dos_table() {
+result_stream* temperature_sweep_dos_table() {
     return sweep_dos_table.get();
 }
 

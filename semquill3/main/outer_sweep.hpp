@@ -2,6 +2,7 @@
 // the device set-up at every outer step and the voltage-sweep loops inside.
 #pragma once
 
+#include "common/result_stream.hpp"
 #include <fstream>
 #include <optional>
 #include <string>
@@ -50,7 +51,7 @@ void outer_sweep();
 
 // The temperature-sweep table and its density-of-states table, open from
 // outer step 0 to the end of a temperature sweep (nullptr otherwise).
-std::ofstream* temperature_sweep_table();
-std::ofstream* temperature_sweep_dos_table();
+result_stream* temperature_sweep_table();
+result_stream* temperature_sweep_dos_table();
 
 } // namespace sq3::main_program

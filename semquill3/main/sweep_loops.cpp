@@ -7,6 +7,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
@@ -63,7 +64,7 @@ std::string dimension_text() {
 }
 
 // Writes the items with a Fortran format, one line per record.
-void write_records(std::ofstream& f, std::string_view format,
+void write_records(result_stream& f, std::string_view format,
                    const std::vector<fortran_format::item>& items) {
     for (const auto& r : fortran_format::render(format, std::span<const fortran_format::item>(items)))
         f << r << '\n';
@@ -100,6 +101,7 @@ void write_voltage_table() {
     auto f = open_table_file(directoryfileexist::getglobaldirectoryname("") + "sweep_index_to_voltage" +
                              dimension_text() + ".dat");
     write_records(f, "(I14,50(\" \",E13.6))", items);
+    f.close_or_stop("main");
 }
 
 void step_head(bool inner_sweep_l, const type_doping_function* doping) {
@@ -252,8 +254,8 @@ bool one_step(outer_sweep_state& s, loop_state& l, int outer_step) {
 
 } // namespace
 
-std::ofstream open_table_file(const std::string& name, bool append) {
-    std::ofstream f(directoryfileexist::native_path(name), append ? std::ios::app : std::ios::trunc);
+result_stream open_table_file(const std::string& name, bool append) {
+    result_stream f(directoryfileexist::native_path(name), append ? std::ios::app : std::ios::trunc);
     if (!f) {
         out::print({"Error main: Unable to open file: ", name});
         stop();
@@ -329,7 +331,7 @@ void voltage_sweep_loops(outer_sweep_state& s, int outer_step) {
 void outputintegrateddensity(int step, std::optional<double> value, std::span<double> dens_outv) {
     const std::string dir(trim(co::density_directory_out));
     const std::string dim = dimension_text();
-    auto line = [&](std::ofstream& f) {
+    auto line = [&](result_stream& f) {
         std::vector<fortran_format::item> items{value.value_or(static_cast<double>(step))};
         for (double d : dens_outv)
             items.emplace_back(d);

@@ -5,6 +5,7 @@
 // simulation mode of the flow scheme and the step's output.
 #pragma once
 
+#include "common/result_stream.hpp"
 #include "main/outer_sweep.hpp"
 
 #include <fstream>
@@ -24,6 +25,6 @@ void outputintegrateddensity(int sweep_step, std::optional<double> value, std::s
 
 // Opens a table file of the run, appended to or written anew; stops the run
 // when the file cannot be opened.
-std::ofstream open_table_file(const std::string& name, bool append = true);
+result_stream open_table_file(const std::string& name, bool append = true);
 
 } // namespace sq3::main_program

@@ -9,6 +9,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/minimization/nelder_mead.hpp"
@@ -112,7 +113,7 @@ void overlap_exciton2d(const std::string& directory, const std::string& report,
     out::line(ff::free_format({""}));
     {
         directoryfileexist::fileexistwrite(report);
-        std::ofstream f(directoryfileexist::native_path(report), std::ios::app);
+        result_stream f(directoryfileexist::native_path(report), std::ios::app);
         for (const auto& l : block)
             f << l << '\n';
         if (!f.flush()) stop("Error overlap_exciton2d: cannot write the file '" + report + "'.");

@@ -4,6 +4,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_files.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
@@ -15,6 +16,7 @@
 #include "output/field_text.hpp"
 
 #include <bit>
+#include <cerrno>
 #include <complex>
 #include <cstdint>
 #include <cstdio>
@@ -104,6 +106,7 @@ bool write_record(int unit, int r, const std::vector<unsigned char>& bytes) {
     if (it == open_files.end() || it->second.record_bytes != static_cast<long long>(bytes.size()) || r < 1)
         return false;
     std::FILE* f = it->second.f;
+    errno = 0;
     return std::fseek(f, static_cast<long>((r - 1) * it->second.record_bytes), SEEK_SET) == 0 &&
            std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
 }
@@ -209,6 +212,7 @@ void save_record(int unit_el, int unit_hl, int record, int thread, Spinor el, Sp
             ok = write_record(unit, record, bytes);
         }
         if (ok) return;
+        const int error = errno;
         out::print({"Error save_spinor1D: status /= 0"});
         out::print({"thread id     = ", thread});
         out::print({"unit_el_id    = ", unit_el + 2 * thread});
@@ -218,6 +222,9 @@ void save_record(int unit_el, int unit_hl, int record, int thread, Spinor el, Sp
         out::print({"max_Num_hl1D  = ", o1::max_num_hl1d});
         out::print({"status        = ", 1});
         if (m <= 0) name_empty_state_window(unit == unit_el + 2 * thread ? "electron" : "hole");
+        // A write that failed names its file (a full disk, a file-size limit).
+        if (const auto it = open_files.find(unit); m > 0 && it != open_files.end())
+            result_files::stop_unwritten("save_spinor1D", it->second.path, error);
         stop();
     };
     if (o1::kind_kp_opticsc != "6x6" && o1::kind_kp_opticsc != "8x8") return;

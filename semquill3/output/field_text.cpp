@@ -3,10 +3,12 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/number_text.hpp"
+#include "common/result_files.hpp"
 #include "common/stop.hpp"
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -95,6 +97,7 @@ text_file::text_file(std::string_view path, std::string_view routine)
     put_number(0.0, last_.text);
     for (number_memo& m : columns_)
         std::memcpy(m.text, last_.text, number_width);
+    result_files::stop_on_unwritten();
     f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "w");
     if (!f_) stop("Error " + routine_ + ": cannot create the file '" + path_ + "'.");
     // The file gets only whole buffers of its own: the stream keeps none,
@@ -103,24 +106,35 @@ text_file::text_file(std::string_view path, std::string_view routine)
     std::setvbuf(f_, nullptr, _IONBF, 0);
 }
 
+// A file left by a stop keeps what it has written so far; one that a writer
+// did not close is closed here, and recorded when it could not be written.
 text_file::~text_file() {
-    if (f_) {
-        if (used_ > 0) std::fwrite(buf_.data(), 1, used_, f_);
-        std::fclose(f_);
+    if (!f_) return;
+    errno = 0;
+    bool written = used_ == 0 || std::fwrite(buf_.data(), 1, used_, f_) == used_;
+    int error = errno;
+    if (std::fclose(f_) != 0 && written) {
+        written = false;
+        error = errno;
     }
+    if (!written) result_files::record_unwritten(path_, error);
 }
 
 void text_file::flush_buffer() {
-    if (used_ > 0 && std::fwrite(buf_.data(), 1, used_, f_) != used_)
-        stop("Error " + routine_ + ": cannot write the file '" + path_ + "'.");
+    errno = 0;
+    if (used_ > 0 && std::fwrite(buf_.data(), 1, used_, f_) != used_) {
+        used_ = 0;
+        result_files::stop_unwritten(routine_, path_, errno);
+    }
     used_ = 0;
 }
 
 void text_file::put(std::string_view s) {
     if (used_ + s.size() > buf_.size()) flush_buffer();
     if (s.size() > buf_.size()) {
+        errno = 0;
         if (std::fwrite(s.data(), 1, s.size(), f_) != s.size())
-            stop("Error " + routine_ + ": cannot write the file '" + path_ + "'.");
+            result_files::stop_unwritten(routine_, path_, errno);
         return;
     }
     std::memcpy(buf_.data() + used_, s.data(), s.size());
@@ -204,9 +218,10 @@ void text_file::numbers(std::span<const double> values, int group) {
 void text_file::close() {
     if (!f_) return;
     flush_buffer();
+    errno = 0;
     const bool failed = std::fclose(f_) != 0;
     f_ = nullptr;
-    if (failed) stop("Error " + routine_ + ": cannot write the file '" + path_ + "'.");
+    if (failed) result_files::stop_unwritten(routine_, path_, errno);
 }
 
 } // namespace sq3::field_text

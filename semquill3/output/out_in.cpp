@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -17,6 +18,7 @@
 #include "input_parser/band_parameters/kp_parameters.hpp"
 #include "input_parser/band_parameters/lattice_constant.hpp"
 #include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/doping/doping_functions.hpp"
@@ -187,6 +189,19 @@ void minima(std::ostream& f, int n, const band_parameters::alloy_content& x, boo
     }
 }
 
+// Elastic constants all 0 are those of air, which the checks of the
+// constants pass: the moduli of the listing are then not numbers, and the
+// run's check of its results fails on them. Which entry gives them is said
+// here, where a material that is no air most likely got them from a slip.
+void name_elastic_constants_of_air(int n) {
+    out::line(
+        " Warning OutputMaterialForDatabase: The elastic constants of material " + std::to_string(n) + " '" +
+        std::string(fortran_text::trim(band_parameters::material_name(n))) +
+        "' are all 0, as of air, without elasticity: its Young's modulus and Poisson ratio are not numbers. "
+        "The elastic constants stand at:");
+    band_parameters::place_record_value(n, "elastic-constants", "bow-elastic-constants");
+}
+
 void write_block(std::ostream& f, int n, bool zb, const std::string& label,
                  const band_parameters::alloy_content& x) {
     const std::string tag = zb ? "zb" : "wz";
@@ -263,6 +278,7 @@ void write_block(std::ostream& f, int n, bool zb, const std::string& label,
              ", shear modulus = ", shearmodulus(c[0], c[1], c[2]), " ", "[GPa]",
              ", Young's modulus = ", youngmodulus(c[0], c[1], c[2]), " ", "[GPa]",
              ", Poisson ratio = ", poissonratio(c[0], c[1], c[2])});
+        if (c[0] == 0 && c[1] == 0 && c[2] == 0) name_elastic_constants_of_air(n);
     } else {
         cont(f, "(39x,D16.6,D16.6,20x,A,A)", {c[3], c[4]}, {"! ", "[GPa]"}, false);
     }
@@ -529,7 +545,7 @@ std::optional<std::string> walked_text(std::string_view specifier) {
 
 // One pass over the material grid per file.
 void write_column_file(const column_file& c, const std::string& path) {
-    std::ofstream f(directoryfileexist::native_path(path), std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(path), std::ios::trunc);
     if (!f) {
         out::print({"Error out_in: Unable to open file: ", path});
         stop();
@@ -626,13 +642,14 @@ bool write_material(std::string_view directory, int m, std::optional<int> point)
         out::write("(A,A,A)",
                    {" Writing material parameters for material '", trim(info.material_name), "' to file:"});
     out::write("(1x,A)", {path});
-    std::ofstream f(directoryfileexist::native_path(path), std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(path), std::ios::trunc);
     if (!f) {
         out::write("(A,A)", {" Unable to open file: ", filename});
         out::line(" See if directory exists.");
         stop();
     }
     write_block(f, info.material_number, zb, label, x);
+    f.close_or_stop("OutputMaterialForDatabase");
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/TightBinding/lacewright/TB.hpp"
@@ -179,7 +180,7 @@ void atomic_positions_out() {
         if (iqc < gitter::num_qr_regions) fail("In tight binding only one quantum cluster possible so far.");
     }
     directoryfileexist::fileexistwrite(name);
-    std::ofstream f(directoryfileexist::native_path(name), std::ios::out | std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(name), std::ios::out | std::ios::trunc);
     // The line ends after the last value.
     for (int i = 0; i < 3; ++i)
         f << ' ' << fortran_format::format_e(1.0, 13, 6, 3);

@@ -8,6 +8,7 @@
 #include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -228,7 +229,7 @@ void hartree_iteration(pair_state& s, bool calc_excitonL, std::ostream& file) {
 // The weight of each spinor component in the four starting spinors.
 void spinor_composition(const pair_state& s, const std::string& directory, std::optional<int> step) {
     const std::string path = directoryfileexist::join_path(directory, "spinor_composition.dat");
-    std::ofstream f = ep::open_result(path, step, routine);
+    result_stream f = ep::open_result(path, step, routine);
     if (s.modec != "kp_8b") return;
     const auto& w = gitter::qcv(1).norm_sgv;
     f << "E field      compositionM(i,:)    SUM(compositionM(i,:))\n";
@@ -388,7 +389,7 @@ void coulomb_matrix_element(std::string_view directory, std::optional<int> step,
     const std::string name = s.excitonc + "_energy" + std::string(grid_sources::dimensionc()) + "cb001_vb" +
                              zero_padded_integer::int_to_char999(j) + ".dat";
     const std::string path = directoryfileexist::join_path(dir, name);
-    std::ofstream file = ep::open_result(path, step, routine);
+    result_stream file = ep::open_result(path, step, routine);
     hartree_iteration(s, calc_excitonL, file);
     interband_elements(s);
     if (!calc_excitonL) closing_records(s, file);

@@ -4,6 +4,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/superlattice.hpp"
@@ -30,7 +31,7 @@ namespace {
 constexpr double pi = 3.141592653589793;
 
 // One record of up to 100 values per line, each " " and E16.6E3.
-void write_values(std::ofstream& f, const std::vector<double>& v) {
+void write_values(result_stream& f, const std::vector<double>& v) {
     std::string line;
     for (std::size_t i = 0; i < v.size(); ++i) {
         line += out::sformat("(\" \",E16.6E3)", {v[i]});
@@ -114,8 +115,8 @@ void write_dispersion_sl(int qc, std::string_view chargec, std::string_view mode
 
     directoryfileexist::fileexistwrite(disp_file);
     directoryfileexist::fileexistwrite(info_file);
-    std::ofstream disp(directoryfileexist::native_path(disp_file));
-    std::ofstream info(directoryfileexist::native_path(info_file));
+    result_stream disp(directoryfileexist::native_path(disp_file));
+    result_stream info(directoryfileexist::native_path(info_file));
     static constexpr const char* info_header[] = {
         " num_k_SL      k_z[pi/L]         k_z[1/AA]    ",
         " num_k_SL      k_x[pi/L_x]       k_x[1/AA]        k_y[pi/L_y]       k_y[1/AA]    ",

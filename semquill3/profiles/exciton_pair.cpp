@@ -6,6 +6,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -183,8 +184,8 @@ bool appends(std::optional<int> step) {
     return step && *step != -1;
 }
 
-std::ofstream open_result(const std::string& path, std::optional<int> step, std::string_view routine) {
-    std::ofstream f(directoryfileexist::native_path(path),
+result_stream open_result(const std::string& path, std::optional<int> step, std::string_view routine) {
+    result_stream f(directoryfileexist::native_path(path),
                     appends(step) ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     if (!f) {
         out::line(std::string("Error ") + std::string(routine) + ": cannot open the file '" + path + "'.");

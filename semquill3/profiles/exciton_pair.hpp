@@ -9,6 +9,7 @@
 // potentials in V, energies in eV.
 #pragma once
 
+#include "common/result_stream.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "numerical_library/farray.hpp"
 
@@ -71,7 +72,7 @@ void copy_kp_state(const quantum_solutions::kp_solution& s, int state, int first
 
 // Opens a result file: appended to when the step is given and not -1, else
 // written anew. Stops naming routine and file when it cannot.
-std::ofstream open_result(const std::string& path, std::optional<int> step, std::string_view routine);
+result_stream open_result(const std::string& path, std::optional<int> step, std::string_view routine);
 bool appends(std::optional<int> step);
 // Records "(100(" ",A))" and "(100(" ", E14.6E3))".
 std::string title_record(std::string_view text);

@@ -9,6 +9,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -167,7 +168,7 @@ void el_hl_screening(std::string_view directory, std::optional<int> step, int j,
     const std::string path = directoryfileexist::join_path(
         dir, std::string("el_hl_screening_energy") + std::string(grid_sources::dimensionc()) + "cb001_vb" +
                  zero_padded_integer::int_to_char999(j) + ".dat");
-    std::ofstream file = ep::open_result(path, step, routine);
+    result_stream file = ep::open_result(path, step, routine);
     out::print(
         {"Calculate Hartree correction for electron-hole screening? => calc_excitonL = ", calc_excitonL});
     out::print({"==> no Hartree correction!!!"});

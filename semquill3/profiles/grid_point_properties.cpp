@@ -3,6 +3,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/sweeps.hpp"
@@ -27,7 +28,7 @@ void grid_point_line(const std::string& file, std::span<const std::string> names
     // The table holds 20 names; more bands than fit widen it.
     const std::size_t used = names.size(), slots = std::max<std::size_t>(20, used);
     const bool append = step && *step != 0;
-    std::ofstream f(directoryfileexist::native_path(file), append ? std::ios::app : std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(file), append ? std::ios::app : std::ios::trunc);
     if (!f) stop("Error output_properties_at_position: cannot open the file '" + file + "'.");
     if (!append) {
         const std::size_t header = step ? slots : used;

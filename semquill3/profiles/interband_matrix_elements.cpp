@@ -5,6 +5,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/sweeps.hpp"
@@ -156,7 +157,7 @@ void write_lines(field_text::text_file& f, const std::vector<std::string>& lines
 }
 
 void append_line(const std::string& filename, const std::vector<std::string>& lines) {
-    std::ofstream f(directoryfileexist::native_path(filename), std::ios::out | std::ios::app);
+    result_stream f(directoryfileexist::native_path(filename), std::ios::out | std::ios::app);
     if (!f) stop("Error InterMatrixElementsOut: cannot open the file '" + filename + "'.");
     for (const auto& l : lines)
         f << l << '\n';

@@ -4,6 +4,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -47,9 +48,9 @@ std::string entry(std::string text) {
 }
 
 // Opens the file on the first call (anew, with the header), else for appending.
-std::ofstream printheaderline(const std::string& name, bool first_call, const std::vector<int>& order,
+result_stream printheaderline(const std::string& name, bool first_call, const std::vector<int>& order,
                               bool solar) {
-    std::ofstream f(directoryfileexist::native_path(name), first_call ? std::ios::trunc : std::ios::app);
+    result_stream f(directoryfileexist::native_path(name), first_call ? std::ios::trunc : std::ios::app);
     if (!f) {
         out::print({"Error Output_IV_characteristics: Unable to open file: ", name});
         stop();
@@ -120,7 +121,7 @@ void solar_cell(std::vector<double>& row, int n) {
 
 // The row: with special1d the currents from the cells' current densities
 // next to each contact, else the stored contact currents.
-void writecurrent(std::ofstream& f, const std::vector<int>& order, bool solar,
+void writecurrent(result_stream& f, const std::vector<int>& order, bool solar,
                   std::optional<bool> special1d) {
     if (special1d && !*special1d) {
         out::print({"Error WriteCurrent: If Special1DCaseL is present, it must be .TRUE."});
@@ -194,14 +195,16 @@ void output_iv_characteristics(const std::string& base, bool first_call) {
 
     const std::string trimmed(input_parser::rtrim(base));
     {
-        std::ofstream f = printheaderline(trimmed + ".dat", first_call, order, false);
+        result_stream f = printheaderline(trimmed + ".dat", first_call, order, false);
         writecurrent(f, order, false, std::nullopt);
+        f.close_or_stop("Output_IV_characteristics");
     }
     const bool one_d = module_common_masks::domain_dimension == 1 && !control_cbr::calculatecbr_l;
     if (one_d && control_numeric::currentproblemc1d.substr(0, 17) == "integrate-current") {
         const bool solar = mod_solar::calculatesolarcelll && c::num_contacts == 2;
-        std::ofstream f = printheaderline(trimmed + "_new.dat", first_call, order, solar);
+        result_stream f = printheaderline(trimmed + "_new.dat", first_call, order, solar);
         writecurrent(f, order, solar, true);
+        f.close_or_stop("Output_IV_characteristics");
     } else if (one_d && mod_solar::calculatesolarcelll && c::num_contacts == 2) {
         // The solar-cell figures are evaluated on the characteristic of the
         // integrated current equations only; the note of the figures names

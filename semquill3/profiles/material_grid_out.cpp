@@ -45,6 +45,7 @@ void writematerialgridarrays(matrix_view<const double> tablem, std::string_view 
             f.free_number(tablem(r, p), at1(memos, r));
         f.end_line();
     }
+    f.close();
 }
 
 void writematerialgridarray(std::span<const double> vectorv, std::string_view filename,

@@ -5,6 +5,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "densities/special_densities/bound_states_1d.hpp"
@@ -86,7 +87,7 @@ std::string file_tail(int r, int e, int h, int de, int dh) {
 void write_row(const std::string& name, int step, const std::vector<std::string>& header,
                std::string_view row_format, const std::vector<double>& values) {
     directoryfileexist::fileexistwrite(name);
-    std::ofstream f(directoryfileexist::native_path(name), step == 0 ? std::ios::trunc : std::ios::app);
+    result_stream f(directoryfileexist::native_path(name), step == 0 ? std::ios::trunc : std::ios::app);
     if (!f) stop("Error out_routines1d: cannot open the file '" + name + "'.");
     if (step == 0) {
         std::vector<ff::item> items(header.begin(), header.end());

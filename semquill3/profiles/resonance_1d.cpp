@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
@@ -152,7 +153,7 @@ det_value determinant(const window_matrix& w, cd e) {
     return {d + tail, dd + l * (dbeta_r * d_prev + beta_r * dd_prev) / c, std::abs(d) + std::abs(tail)};
 }
 
-void write_rows(std::ofstream& f, std::string_view format,
+void write_rows(result_stream& f, std::string_view format,
                 std::initializer_list<fortran_format::item> items) {
     for (const std::string& line : fortran_format::render(format, items))
         f << line << '\n';
@@ -263,12 +264,12 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
         }
     }
     {
-        std::ofstream f(directoryfileexist::native_path("check_pot.dat"), std::ios::trunc);
+        result_stream f(directoryfileexist::native_path("check_pot.dat"), std::ios::trunc);
         for (int k = 1; k <= big_n; ++k)
             f << fortran_format::free_format({x0 + k * step, at1(w.pot, k)}) << '\n';
         for (int j = i_quant_left; j <= i_quant_right; ++j)
             f << fortran_format::free_format({gitter::xgridv(g(j)), at1(potentialenergyv, j)}) << '\n';
-        std::ofstream m(directoryfileexist::native_path("check_mass.dat"), std::ios::trunc);
+        result_stream m(directoryfileexist::native_path("check_mass.dat"), std::ios::trunc);
         for (int k = 1; k <= big_n - 1; ++k)
             m << fortran_format::free_format({x0 + (k + 0.5) * step, at1(w.mass, k)}) << '\n';
         for (int j = i_quant_left; j <= i_quant_right - 1; ++j)
@@ -292,7 +293,7 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
 
     if (det_file) {
         // The determinant divided by the energy-independent product of diag(k)/2.
-        std::ofstream f(directoryfileexist::native_path(*det_file), std::ios::trunc);
+        result_stream f(directoryfileexist::native_path(*det_file), std::ios::trunc);
         for (int j = 1; j <= 1000; ++j) {
             const double e = e_start - 2.0 * delta_e + 4.0 * j * delta_e / 1000.0;
             const cd v = determinant(w, e).f;
@@ -332,7 +333,7 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
                      at1(w.right_diag, k - 1);
         at0(nn + 1) = -beta_r * at0(nn);
         generalmath::normalizevector_c(psi);
-        std::ofstream f(directoryfileexist::native_path(*func_file), std::ios::trunc);
+        result_stream f(directoryfileexist::native_path(*func_file), std::ios::trunc);
         for (int k = 1; k <= nn; ++k)
             write_rows(f, "(100(\" \", E14.6E3))",
                        {(x0 + k * step) / mod_input_scaling::l0, std::norm(at0(k)) + e_new.real(),
@@ -391,7 +392,7 @@ void get_resonance_1d(double voltage_offset, double lever_arm, int set_number, s
             e0 = r.e_res.real();
         }
         const std::string name = dir + "resonance_" + c + tail + deg;
-        std::ofstream f(directoryfileexist::native_path(name),
+        result_stream f(directoryfileexist::native_path(name),
                         index && *index != 0 ? std::ios::app : std::ios::trunc);
         if (index) {
             if (*index == 0) {

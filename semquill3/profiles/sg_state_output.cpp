@@ -1,4 +1,5 @@
 #include "profiles/sg_state_output.hpp"
+#include "common/result_stream.hpp"
 #include "profiles/dispersion_superlattice.hpp"
 
 #include "common/directoryfileexist.hpp"
@@ -181,7 +182,7 @@ void sweep_line(const std::string& filename, int step, double value, std::span<c
     if (system_specific_module::debuglevel > 99)
         out::print({"IRECL = ", 64 * (static_cast<int>(evs.size()) + 1)});
     directoryfileexist::fileexistwrite(filename);
-    std::ofstream f(directoryfileexist::native_path(filename),
+    result_stream f(directoryfileexist::native_path(filename),
                     step == 0 ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
     if (!f) stop("Error ev_and_ef_out_sg: cannot open the file '" + filename + "'.");
     exponent_fields::record rec(14, 1000);

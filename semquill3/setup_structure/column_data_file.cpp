@@ -7,8 +7,10 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/repeated_message.hpp"
 #include "common/stop.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -52,16 +54,41 @@ std::string first_line_of(const std::string& name) {
     return line;
 }
 
+// Whether a comma stands between two digits ("0,01"): a decimal comma,
+// which the reader takes for a separator.
+bool decimal_comma(std::string_view line) {
+    for (std::size_t i = 1; i + 1 < line.size(); ++i)
+        if (line[i] == ',' && std::isdigit(static_cast<unsigned char>(line[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(line[i + 1])))
+            return true;
+    return false;
+}
+
 // The points of a column data file one after another, in the way of
 // repeated list-directed reads: each point starts on a new line and the rest
 // of the line on which it ends is ignored.
+//
+// A reader that reports lines (the counting pass) warns where a line holds
+// another count of numbers than a point has: a point that runs on to the
+// next line (a row that lacks a value takes the next row's position as it),
+// and a rest of a line that is not read (a second point on the line, a
+// number with a decimal comma read as two). The first few such lines are
+// named with their text, the rest counted at the end of the pass.
 class point_reader {
   public:
-    explicit point_reader(std::string_view filename) : name_(trim(filename)), in_(dfe::native_path(name_)) {
+    explicit point_reader(std::string_view filename, bool report_lines = false)
+        : name_(trim(filename)), in_(dfe::native_path(name_)), report_lines_(report_lines) {
         if (!in_.is_open()) {
             out::write("(A,A)", {" Error ReadDataFile: Cannot open the file ", name_});
             stop();
         }
+    }
+
+    // The count of the lines warned of but not named.
+    void report_lines_not_named() const {
+        if (odd_lines_.not_shown() == 0) return;
+        out::line(" Warning ReadDataFile: " + std::to_string(odd_lines_.not_shown()) +
+                  " more lines of file " + name_ + " hold another count of numbers than a data point has.");
     }
 
     void skip_line() {
@@ -91,16 +118,54 @@ class point_reader {
             while (end < text_.size() && !separator(text_[end]))
                 ++end;
             if (!parse_number(std::string_view(text_).substr(pos_, end - pos_), values[got])) not_numbers();
-            if (got == 0) first_line = line_;
+            if (got == 0) {
+                first_line = line_;
+                first_text_ = text_;
+            }
             ++got;
             pos_ = end;
         }
+        if (report_lines_) report_point_lines(first_line, values.size());
         text_.clear();
         pos_ = 0;
         return true;
     }
 
   private:
+    // A line of the file as the warnings show it, after one blank.
+    static void text_line(std::string_view line) { out::line(std::string(" ").append(trim(line))); }
+
+    // After a point that ends on the current line and started on
+    // first_line: a warning where it ran over a line end, or where the line
+    // holds more than the point.
+    void report_point_lines(int first_line, std::size_t numbers) {
+        std::size_t rest = pos_;
+        while (rest < text_.size() && separator(text_[rest]))
+            ++rest;
+        const bool ran_over = first_line != line_;
+        const bool more = rest < text_.size();
+        if (!ran_over && !more) return;
+        if (!odd_lines_.next()) return;
+        const std::string n = std::to_string(numbers);
+        if (ran_over) {
+            out::line(" Warning ReadDataFile: Line " + std::to_string(first_line) + " of file " + name_ +
+                      " holds fewer numbers than a data point has (" + n +
+                      ": coordinates and values); the point that starts there ends on line " +
+                      std::to_string(line_) + ":");
+            text_line(first_text_);
+            text_line(text_);
+        }
+        if (more) {
+            out::line(" Warning ReadDataFile: Line " + std::to_string(line_) + " of file " + name_ +
+                      " holds more than the " + n +
+                      " numbers of a data point (coordinates and values); the rest of the line is not read:");
+            text_line(text_);
+            out::line(std::string(" not read: ").append(trim(std::string_view(text_).substr(rest))));
+        }
+        if (decimal_comma(text_) || (ran_over && decimal_comma(first_text_)))
+            out::line(" A comma separates numbers: a number with a decimal comma reads as two.");
+    }
+
     bool read_line(std::string& line) {
         if (!std::getline(in_, line)) return false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -128,6 +193,9 @@ class point_reader {
     std::string text_; // the line being read
     std::size_t pos_ = 0;
     int line_ = 0;
+    bool report_lines_;
+    std::string first_text_; // the line the point being read starts on
+    out::repeated_message odd_lines_{5};
 };
 
 // The label pairs of the report of the first two points, by dimension.
@@ -176,11 +244,12 @@ point_count determinenumberofdatapoints(std::string_view filename, int domaindim
         out::line(fortran_format::free_format(items));
     }
 
-    point_reader reader(name);
+    point_reader reader(name, true);
     std::vector<double> point(static_cast<std::size_t>(numbers > 0 ? numbers : 0));
     if (count.heading == 1) reader.skip_line();
     while (reader.next(point))
         ++count.points;
+    reader.report_lines_not_named();
     return count;
 }
 

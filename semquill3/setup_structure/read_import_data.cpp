@@ -126,6 +126,17 @@ void write(std::span<const double> x, std::span<const double> v, std::string_vie
 void import_solar_spectrum() {
     datamap::datamapv_type map;
     const int n = importdatafromfile::readdatafile(ms::filenamesolarspectrumc, 1, 1, map);
+    // The spectrum is integrated over the control volumes of its wavelengths:
+    // a single wavelength has none, and every integral of it divides by 0.
+    if (n < 2) {
+        out::line(
+            " Error import_data: The solar spectrum of file " +
+            std::string(trim(ms::filenamesolarspectrumc)) +
+            " ('file-solar-spectrum' of $optical-absorption) holds " + std::to_string(n) +
+            " wavelength; a spectrum needs at least two, the edges of the control volumes it is integrated "
+            "over.");
+        stop();
+    }
     importdatafromfile::check_ascending(ms::filenamesolarspectrumc, map, true);
     check_positive(ms::filenamesolarspectrumc, map);
 

@@ -7,6 +7,7 @@
 #include "spintronics/subroutines_spin.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/negf_files.hpp"
@@ -66,8 +67,8 @@ int eigensolver_work(int n) {
 
 void write_files(const lead_modes& lead) {
     const std::string dir = spin_files::mode_path(std::string("contact/") + lead.name + "/");
-    std::ofstream potential = negf_files::replace_file(dir + "potential.dat", "solve_schroedinger");
-    std::ofstream levels = negf_files::replace_file(dir + "eigenvalues.dat", "solve_schroedinger");
+    result_stream potential = negf_files::replace_file(dir + "potential.dat", "solve_schroedinger");
+    result_stream levels = negf_files::replace_file(dir + "eigenvalues.dat", "solve_schroedinger");
     const int rows = lead.vectors->extent(1);
     std::vector<fortran_format::item> column;
     for (int j = 1; j <= lead.n; ++j) {
@@ -76,7 +77,7 @@ void write_files(const lead_modes& lead) {
         column.clear();
         for (int i = 1; i <= rows; ++i)
             column.emplace_back((*lead.vectors)(i, j));
-        std::ofstream vector = negf_files::replace_file(
+        result_stream vector = negf_files::replace_file(
             dir + "Evector_" + zero_padded_integer::int_to_char999(j) + ".dat", "solve_schroedinger");
         negf_files::write_row(vector, column);
     }

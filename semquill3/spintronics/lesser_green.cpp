@@ -13,6 +13,7 @@
 // spin-up lesser diagonal to "densities/eden/".
 #include "spintronics/subroutines_spin.hpp"
 
+#include "common/result_stream.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/negf_files.hpp"
 #include "green/occupation_functions.hpp"
@@ -183,7 +184,7 @@ std::string densities_dir() {
 
 // A real nx x ny map as a table of ny records of nx values.
 void write_map(const std::string& name, const std::vector<double>& values) {
-    std::ofstream f = negf_files::replace_file(densities_dir() + name, "integrate_Glesser");
+    result_stream f = negf_files::replace_file(densities_dir() + name, "integrate_Glesser");
     spin_files::write_rows(f, matrix_view<const double>(values.data(), nc::ny, nc::nx, nc::nx, 1),
                            negf_files::row_format);
 }
@@ -270,7 +271,7 @@ void write_spin_tables(bool fields) {
 
 // The spin-up lesser diagonal of energy ie, one record per x index.
 void write_eden(int ie) {
-    std::ofstream f = negf_files::replace_file(densities_dir() + "eden/" +
+    result_stream f = negf_files::replace_file(densities_dir() + "eden/" +
                                                    zero_padded_integer::int_to_char999(ie) + "eden.dat",
                                                "integrate_Glesser");
     std::vector<fortran_format::item> row;

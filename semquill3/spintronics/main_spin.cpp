@@ -3,6 +3,7 @@
 #include "MonteCarlo/control_montecarlo.hpp"
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -117,8 +118,8 @@ double energy_of(int ie) {
 
 // The two occupation files of the up and down leads over the energy grid.
 void write_fermi_files() {
-    std::ofstream up = negf_files::replace_file(spin_files::mode_path("fermi_up.dat"), "green_2d_spin");
-    std::ofstream down = negf_files::replace_file(spin_files::mode_path("fermi_down.dat"), "green_2d_spin");
+    result_stream up = negf_files::replace_file(spin_files::mode_path("fermi_up.dat"), "green_2d_spin");
+    result_stream down = negf_files::replace_file(spin_files::mode_path("fermi_down.dat"), "green_2d_spin");
     for (int i = 1; i <= nc::ne; ++i) {
         const double e = energy_of(i);
         negf_files::write_row(up, {e, ss::spin_fermi(e, pc::mu_up)});
@@ -378,7 +379,7 @@ void iterate() {
             one_energy(ie);
         if (gv::scatteringl) ss::inelastic_la_phonons();
         {
-            std::ofstream f =
+            result_stream f =
                 negf_files::replace_file(spin_files::mode_path("E_mappingV.dat"), "green_2d_spin");
             std::vector<fortran_format::item> row;
             for (int ie = 1; ie <= nc::ne; ++ie)
@@ -388,7 +389,7 @@ void iterate() {
         out::print({""});
         out::print({"convergency:", gv::conv_density});
         out::print({std::string(36, '_')});
-        std::ofstream f = negf_files::append_file(spin_files::mode_path("convergency.dat"), "green_2d_spin");
+        result_stream f = negf_files::append_file(spin_files::mode_path("convergency.dat"), "green_2d_spin");
         negf_files::write_row(f, {gv::conv_density});
     }
 }

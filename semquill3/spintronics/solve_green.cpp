@@ -4,6 +4,7 @@
 #include "spintronics/subroutines_spin.hpp"
 
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "numerical_library/lapack_interface.hpp"
@@ -25,7 +26,7 @@ namespace nc = numerical_constants_spin;
 
 // The imaginary parts of the dense matrix before it is factorised.
 void write_debug_matrix(int n) {
-    std::ofstream f = spin_files::debug_file("test/invgreen.dat", "solve_green");
+    result_stream f = spin_files::debug_file("test/invgreen.dat", "solve_green");
     spin_files::write_rows(f, matrix_view<const complex8>(gv::leftm.data(), n, n),
                            spin_files::part::imaginary, "(3000(1X,E12.6))");
 }

@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
+#include "common/result_stream.hpp"
 #include "green/negf_files.hpp"
 #include "spintronics/common_spin.hpp"
 
@@ -23,7 +24,7 @@ std::vector<double> coordinates(int n, double spacing) {
     return c;
 }
 
-std::ofstream debug_file(const std::string& name, std::string_view routine) {
+result_stream debug_file(const std::string& name, std::string_view routine) {
     const auto slash = name.find_last_of('/');
     if (slash != std::string::npos) directoryfileexist::directoryexist(name.substr(0, slash + 1));
     return negf_files::replace_file(name, routine);
@@ -31,7 +32,7 @@ std::ofstream debug_file(const std::string& name, std::string_view routine) {
 
 namespace {
 template <class T, class Value>
-void rows(std::ofstream& f, matrix_view<const T> m, std::string_view format, Value value) {
+void rows(result_stream& f, matrix_view<const T> m, std::string_view format, Value value) {
     std::vector<fortran_format::item> row;
     row.reserve(static_cast<std::size_t>(m.cols()));
     for (int i = 1; i <= m.rows(); ++i) {
@@ -43,21 +44,21 @@ void rows(std::ofstream& f, matrix_view<const T> m, std::string_view format, Val
 }
 } // namespace
 
-void write_rows(std::ofstream& f, matrix_view<const std::complex<double>> m, part which,
+void write_rows(result_stream& f, matrix_view<const std::complex<double>> m, part which,
                 std::string_view format) {
     rows(f, m, format,
          [which](const std::complex<double>& z) { return which == part::real ? z.real() : z.imag(); });
 }
 
-void write_rows(std::ofstream& f, matrix_view<const double> m, std::string_view format) {
+void write_rows(result_stream& f, matrix_view<const double> m, std::string_view format) {
     rows(f, m, format, [](double x) { return x; });
 }
 
 void write_parts(const std::string& real_name, const std::string& imaginary_name,
                  matrix_view<const std::complex<double>> m, std::string_view format,
                  std::string_view routine) {
-    std::ofstream re = debug_file(real_name, routine);
-    std::ofstream im = debug_file(imaginary_name, routine);
+    result_stream re = debug_file(real_name, routine);
+    result_stream im = debug_file(imaginary_name, routine);
     write_rows(re, m, part::real, format);
     write_rows(im, m, part::imaginary, format);
 }

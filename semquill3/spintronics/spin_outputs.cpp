@@ -5,6 +5,7 @@
 // index for the Green's function, one per y row for the potential.
 #include "spintronics/subroutines_spin.hpp"
 
+#include "common/result_stream.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/negf_files.hpp"
 #include "output/out_avs.hpp"
@@ -49,7 +50,7 @@ void write_quantity(const quantity& q, const std::vector<double>& x, const std::
             m(i, j) = q.value(i, j);
     out_avs::write2dmatrixavs_r(x, y, matrix_view<const double>(values.data(), nx, ny), q.field,
                                 q.field + "_avs", q.directory);
-    std::ofstream f = negf_files::replace_file(q.directory + q.table, "ret_output");
+    result_stream f = negf_files::replace_file(q.directory + q.table, "ret_output");
     std::vector<fortran_format::item> row;
     row.reserve(static_cast<std::size_t>(ny));
     for (int i = 1; i <= nx; ++i) {
@@ -102,7 +103,7 @@ void ret_output(int ie) {
 }
 
 void writepotential() {
-    std::ofstream f = negf_files::replace_file(spin_files::mode_path("potentialM.dat"), "writepotential");
+    result_stream f = negf_files::replace_file(spin_files::mode_path("potentialM.dat"), "writepotential");
     const int nx = gv::potentialm.allocated() ? gv::potentialm.extent(1) : 0;
     const int ny = gv::potentialm.allocated() ? gv::potentialm.extent(2) : 0;
     // Row j of the file is column j of the array.
@@ -121,7 +122,7 @@ void fill_potential() {
     }
     pc::mu_upv.fill(pc::mu_up);
     pc::mu_downv.fill(pc::mu_down);
-    std::ofstream f = negf_files::replace_file(spin_files::mode_path("fermi_upV.dat"), "fill_potential");
+    result_stream f = negf_files::replace_file(spin_files::mode_path("fermi_upV.dat"), "fill_potential");
     std::vector<fortran_format::item> row;
     for (int k = 1; k <= pc::mu_upv.extent(1); ++k)
         row.emplace_back(pc::mu_upv(k));

@@ -8,6 +8,7 @@
 #include "spintronics/subroutines_spin.hpp"
 
 #include "common/fortran_text.hpp"
+#include "common/result_stream.hpp"
 #include "green/negf_files.hpp"
 #include "spintronics/common_spin.hpp"
 #include "spintronics/spin_files.hpp"
@@ -221,11 +222,11 @@ void get_transmission2(double energy) {
                             l, i, j, 1, b.n, at(a, i), at(b, j), [&](int k) { return at(b, k); }, at(a, l),
                             a.n, b.n, g1, g2, area2, area4, t, same);
         }
-        std::ofstream spin_up =
+        result_stream spin_up =
             negf_files::append_file(transmission_file(a, b, "spinup"), "get_transmission2");
         negf_files::write_row(spin_up, {energy, t[0].real()});
         spin_up.close();
-        std::ofstream spin_down =
+        result_stream spin_down =
             negf_files::append_file(transmission_file(a, b, "spindown"), "get_transmission2");
         negf_files::write_row(spin_down, {energy, t[1].real()});
     }

@@ -10,6 +10,7 @@
 #include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -70,7 +71,7 @@ struct assembly {
     bool symmetric = false;
     std::array<std::string, 3> codes{"neu", "neu", "neu"};
     bool periodic = false; // some axis is periodic
-    std::ofstream* debug = nullptr;
+    result_stream* debug = nullptr;
 };
 
 enum class job { numb, save, list };
@@ -143,7 +144,7 @@ int period_column(int x, int y, int z, int s, const std::array<std::string, 3>& 
 
 // Row r of a periodic system: its diagonal, then its off-diagonal entries.
 void put_row(job what, int r, double diagonal, const std::vector<std::pair<int, double>>& merged,
-             std::ofstream* debug, long long count) {
+             result_stream* debug, long long count) {
     if (what == job::list)
         ll::add_new_r(std::make_unique<ll::element>(diagonal, r, r), strain_data::head, strain_data::tail, 1);
     else
@@ -474,7 +475,7 @@ void define_strain_problem(bool& symmetric) {
     a.periodic = periodic;
 
     const bool debug = system_specific_module::debuglevel > 10;
-    std::ofstream unit18;
+    result_stream unit18;
     if (debug) {
         unit18.open(std::string(fortran_text::trim(control_output::debugdirectoryc)) +
                     (symmetric ? "spars.dat" : "spnsy.dat"));

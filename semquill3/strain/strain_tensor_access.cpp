@@ -8,7 +8,9 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/rotations.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/band_parameters/band_parameters_common.hpp"
 #include "input_parser/band_parameters/lattice_constant.hpp"
+#include "input_parser/band_parameters/record_places.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -16,6 +18,7 @@
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/strain_and_substrate/strain_info.hpp"
+#include "input_parser/text_util.hpp"
 #include "interface_to_input_parser/material_point.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "output/mod_import_data.hpp"
@@ -24,6 +27,7 @@
 #include "strain/new_strain.hpp"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace sq3::strain_access {
@@ -52,6 +56,7 @@ int material_of(int p) {
 // axis of its material.
 struct layer {
     int kind = 0;
+    int material = 0;
     double a = 0, c = 0;         // lattice constants of the layer
     double a_sub = 0, c_sub = 0; // of its substrate
     std::array<double, 5> C{};   // c11 c12 c44, or c11 c12 c13 c33 c44
@@ -69,6 +74,7 @@ layer layer_of(int p, const char* model_trouble) {
     const double l0 = mod_input_scaling::l0, prs0 = mod_input_scaling::prs0;
     layer s;
     s.kind = m.kind;
+    s.material = m.material;
     const auto L = lattice_co3(m.material, m.x);
     s.a = L[0] * l0;
     s.c = L[2] * l0;
@@ -83,6 +89,20 @@ layer layer_of(int p, const char* model_trouble) {
 
 bool cubic(int kind) {
     return kind == 1 || kind == 2;
+}
+
+// After a stop on the elastic constants of the layer at point p: its
+// material, the constants and where they stand.
+void place_elastic_constants(const layer& s, int p) {
+    const std::size_t n = cubic(s.kind) ? 3 : 5;
+    std::string text = " Material grid point " + std::to_string(p) + " is of material " +
+                       std::to_string(s.material) + " '" +
+                       std::string(input_parser::rtrim(band_parameters::material_name(s.material))) +
+                       "' of elastic constants";
+    for (std::size_t i = 0; i < n; ++i)
+        text.append(" ").append(out::sformat("(G0.6)", {s.C[i] / mod_input_scaling::prs0}));
+    out::line(text + " [GPa]; they stand at:");
+    band_parameters::place_record_value(s.material, "elastic-constants", "bow-elastic-constants");
 }
 
 // The pseudomorphic distortion of a layer grown coherently on its substrate
@@ -130,6 +150,7 @@ tensor homogeneous_strain_pseudomorph(int p, bool distortion) {
         if (d == 0) {
             out::line("Error homogeneous_strain_pseudomorph: d=0 -> Division by zero.  Check database.in. "
                       "Possible source of error: elastic constants c_11 = c_12.");
+            place_elastic_constants(s, p);
             stop();
         }
         const double lam = -(c11 + 2 * c12) * eps_a / d;
@@ -147,6 +168,7 @@ tensor homogeneous_strain_pseudomorph(int p, bool distortion) {
         if (c44 == 0) {
             out::line("Error homogeneous_strain_pseudomorph: Elastic constant 'c44' equal to zero.");
             out::line("Division by zero. Change relevant entry for 'c44' in input file or database.");
+            place_elastic_constants(s, p);
             stop();
         }
         const double Na = sp * T1 - t * T3 + t * (c33 * T1 - c13 * T3) / c44;
@@ -156,6 +178,7 @@ tensor homogeneous_strain_pseudomorph(int p, bool distortion) {
             out::line("Error homogeneous_strain_pseudomorph: dh equal to zero. Division by zero.");
             out::line("Change relevant entries for elastic constants (c11, c13, c33) in");
             out::line("input file or database.");
+            place_elastic_constants(s, p);
             stop();
         }
         const double la = Na / dh, lc = Nc / dh;

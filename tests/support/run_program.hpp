@@ -67,6 +67,9 @@ struct run_options {
     std::size_t output_limit = 0;          // bytes of standard output and error together
     unsigned cpu_seconds = 0;              // processor-time cap of the child (0: none)
     unsigned long address_space_bytes = 0; // address-space cap of the child (0: none)
+    // File-size cap of the child (0: none): a write past it fails with EFBIG, as on a file system that
+    // limits the size of a file; the signal the system sends then is ignored, so the write returns.
+    unsigned long file_size_bytes = 0;
 };
 
 // The wall time a run may take beyond its processor-time limit, as a factor of it.
@@ -114,6 +117,10 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
         if (opt.address_space_bytes != 0) {
             const rlimit as{opt.address_space_bytes, opt.address_space_bytes};
             if (setrlimit(RLIMIT_AS, &as) != 0) _exit(125);
+        }
+        if (opt.file_size_bytes != 0) {
+            const rlimit fsize{opt.file_size_bytes, opt.file_size_bytes};
+            if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(125);
         }
         for (const auto& name : opt.unset_env)
             unsetenv(name.c_str());

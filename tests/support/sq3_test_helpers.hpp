@@ -117,17 +117,21 @@ inline std::vector<std::string> words_of(const std::string& line) {
     return v;
 }
 
-// Whether a line of `text` reads `words` once runs of blanks are squeezed
-// and its ends trimmed: free-format numbers have a width of their own.
+// The line with its runs of blanks made one and its ends trimmed: the words
+// of a line whose free-format numbers have a width of their own.
+inline std::string squeezed(const std::string& line) {
+    std::string s;
+    for (char c : line)
+        if (c != ' ' || (!s.empty() && s.back() != ' ')) s += c;
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+// Whether a line of `text` reads `words` once squeezed.
 inline bool has_words(const std::string& text, const std::string& words) {
-    for (const auto& l : lines_of(text)) {
-        std::string squeezed;
-        for (char c : l)
-            if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
-        while (!squeezed.empty() && squeezed.back() == ' ')
-            squeezed.pop_back();
-        if (squeezed == words) return true;
-    }
+    for (const auto& l : lines_of(text))
+        if (squeezed(l) == words) return true;
     return false;
 }
 

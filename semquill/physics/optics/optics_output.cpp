@@ -20,6 +20,7 @@ bool open(std::ofstream& stream, const std::string& file, const char* writer) {
     stream.open(file, std::ios::out | std::ios::trunc);
     if (stream) return true;
     out::text(std::string("\n") + writer + ": Could not open file '" + file + "'");
+    out::unwrittenFile(file);
     return false;
 }
 
@@ -29,6 +30,7 @@ void close(std::ofstream& stream, const std::string& file, const char* writer) {
     stream.close();
     if (stream) return;
     out::text(std::string("\n") + writer + ": Could not write file '" + file + "'");
+    out::unwrittenFile(file);
     // Only a regular file is ours to remove: a device or a link target is left as it is.
     std::error_code ignored;
     if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ignored)))

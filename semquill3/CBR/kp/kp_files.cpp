@@ -8,6 +8,7 @@
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 
@@ -25,7 +26,7 @@ std::string getfilename(int lead, std::string_view directoryc, std::string_view 
 }
 
 void append_line(const std::string& filename, const std::string& line) {
-    std::ofstream f(directoryfileexist::native_path(filename), std::ios::app);
+    result_stream f(directoryfileexist::native_path(filename), std::ios::app);
     f << line << '\n';
     if (!f) stop("Error: cannot write the file '" + filename + "'.");
 }
@@ -40,7 +41,7 @@ std::string in_directory(std::string_view name) {
 
 // Creates (or empties) the file and writes its first line.
 void start_file(const std::string& filename, const std::string& header) {
-    std::ofstream f(directoryfileexist::native_path(filename), std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(filename), std::ios::trunc);
     f << header << '\n';
     if (!f) stop("Error: cannot write the file '" + filename + "'.");
 }
@@ -124,7 +125,7 @@ void density_output(bool calculatedensityl, int size_of_hamiltonian, const array
     }
     const std::string name = in_directory("DOS_kp.dat");
     start_file(name, " energy[eV] DOS[units?] ");
-    std::ofstream f(directoryfileexist::native_path(name), std::ios::app);
+    result_stream f(directoryfileexist::native_path(name), std::ios::app);
     for (int i = 1; i <= cc::num_energy_gridpoints; ++i)
         f << ' ' << fortran_format::format_e(cbr_mod::energygridv(i), 14, 6) << ' '
           << fortran_format::format_e(dos_v(i) / two_pi, 14, 6) << '\n';

@@ -2,6 +2,7 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "current_poisson/current_poisson_coupled/setup/functionals_coupled.hpp"
 #include "numerical_library/matrix_view.hpp"
@@ -34,9 +35,9 @@ template <class T> matrix<T> work_array(const char* name, int rows, int cols) {
 
 // A file of the working directory for writing; one that cannot be opened
 // stops the run with its name.
-std::ofstream output_file(const std::string& name) {
+result_stream output_file(const std::string& name) {
     directoryfileexist::fileexistwrite(name);
-    std::ofstream f(directoryfileexist::native_path(name));
+    result_stream f(directoryfileexist::native_path(name));
     if (!f) {
         out::print({"Error qmr_driver: Unable to open file " + name});
         stop();
@@ -107,8 +108,8 @@ void qmr_driver(const product& a, int n, std::span<double> x, int& iterations, d
     std::copy(rhs.begin(), rhs.begin() + std::max(n, 0), column(2).begin());
 
     {
-        std::ofstream history = output_file("qmr_res.txt");
-        std::ofstream trace = output_file("qmr_messages.txt");
+        result_stream history = output_file("qmr_res.txt");
+        result_stream trace = output_file("qmr_messages.txt");
         // The solver's channels name the two files until the solve is left,
         // however it is left (a stop included), before the files close.
         struct channels_attached {
@@ -130,7 +131,7 @@ void qmr_driver(const product& a, int n, std::span<double> x, int& iterations, d
     }
     print_result(info[0]);
     std::copy(column(1).begin(), column(1).end(), x.begin());
-    std::ofstream solution = output_file("qmr_x.dat");
+    result_stream solution = output_file("qmr_x.dat");
     for (int i = 0; i < n; ++i)
         solution << out::sformat("(E25.17)", {x[static_cast<std::size_t>(i)]}) << '\n';
     solution.close();

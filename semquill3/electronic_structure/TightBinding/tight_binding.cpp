@@ -1,4 +1,5 @@
 #include "electronic_structure/TightBinding/tight_binding.hpp"
+#include "common/result_stream.hpp"
 #include "electronic_structure/TightBinding/tight_binding_files.hpp"
 
 #include "common/directoryfileexist.hpp"
@@ -27,7 +28,7 @@ complex& at(hamiltonian20& m, int r, int c) {
     return at1(m, r + (c - 1) * dim);
 }
 
-std::ofstream open_output(std::string_view folder, std::string_view name) {
+result_stream open_output(std::string_view folder, std::string_view name) {
     return files::open_output("BulkTightBinding", folder, name);
 }
 using files::index_field;
@@ -143,7 +144,7 @@ class eigen_solver {
     std::array<double, 3 * dim - 2> rwork_{};
 };
 
-void write_eigenvalues(std::ofstream& f, std::string& line, int counter, const std::array<double, dim>& w) {
+void write_eigenvalues(result_stream& f, std::string& line, int counter, const std::array<double, dim>& w) {
     index_field(line, counter);
     for (double e : w)
         value_field(line, e);
@@ -176,11 +177,11 @@ void bulktightbinding(std::string_view folder) {
     const double a = 1.0;
     const double scale = 2 * std::numbers::pi / a;
 
-    std::ofstream bands = open_output(folder, "BandStructure.dat");
-    std::ofstream bands_without_so = open_output(folder, "BandStructure_without_so.dat");
-    std::ofstream h_real = open_output(folder, "Hamiltonian_real.dat");
-    std::ofstream h_imag = open_output(folder, "Hamiltonian_imag.dat");
-    std::ofstream kfile = open_output(folder, "k_vectors.dat");
+    result_stream bands = open_output(folder, "BandStructure.dat");
+    result_stream bands_without_so = open_output(folder, "BandStructure_without_so.dat");
+    result_stream h_real = open_output(folder, "Hamiltonian_real.dat");
+    result_stream h_imag = open_output(folder, "Hamiltonian_imag.dat");
+    result_stream kfile = open_output(folder, "k_vectors.dat");
     kfile << " no.          kx           ky           kz           |k|          kx[2pi/a]    ky[2pi/a]    "
              "kz[2pi/a]    |k|[2pi/a]\n";
 
@@ -232,7 +233,7 @@ void bulktightbinding(std::string_view folder) {
     // The closing block of both Hamiltonian files: H of the last k point as
     // built, column by column, real and imaginary parts alternating, 20
     // values per line.
-    for (std::ofstream* f : {&h_real, &h_imag}) {
+    for (result_stream* f : {&h_real, &h_imag}) {
         line.clear();
         int in_line = 0;
         for (int c = 1; c <= dim; ++c)
@@ -246,7 +247,7 @@ void bulktightbinding(std::string_view folder) {
                     }
                 }
     }
-    for (std::ofstream* f : {&bands, &bands_without_so, &h_real, &h_imag, &kfile}) {
+    for (result_stream* f : {&bands, &bands_without_so, &h_real, &h_imag, &kfile}) {
         f->close();
         if (!*f) stop("Error BulkTightBinding: writing the band-structure files failed.");
     }

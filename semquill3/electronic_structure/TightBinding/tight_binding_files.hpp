@@ -7,6 +7,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 
 #include <fstream>
@@ -15,9 +16,9 @@
 
 namespace sq3::tightbinding::files {
 
-inline std::ofstream open_output(std::string_view routine, std::string_view folder, std::string_view name) {
+inline result_stream open_output(std::string_view routine, std::string_view folder, std::string_view name) {
     const std::string path = directoryfileexist::join_path(folder, name);
-    std::ofstream f(directoryfileexist::native_path(path), std::ios::out | std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(path), std::ios::out | std::ios::trunc);
     if (!f) {
         out::print({"Error " + std::string(routine) + ": cannot open the file " + path});
         stop();

@@ -2,6 +2,7 @@
 // neighbour (closed form, with overlap) or first- to third-neighbour
 // couplings (a generalized 2 x 2 eigenproblem), their Dirac-cone
 // approximation at K, and optionally both bands on a square (kx, ky) grid.
+#include "common/result_stream.hpp"
 #include "electronic_structure/TightBinding/tight_binding.hpp"
 #include "electronic_structure/TightBinding/tight_binding_files.hpp"
 
@@ -160,14 +161,14 @@ parameters7 parameters_of(const std::array<double, 7>& v) {
     return {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
 }
 
-std::ofstream open_output(std::string_view folder, std::string_view name) {
+result_stream open_output(std::string_view folder, std::string_view name) {
     return files::open_output("BulkTightBindingGraphene", folder, name);
 }
 using files::index_field;
 using files::value_field;
 
 // A line of values in "(F8.4,1X)" after one blank.
-void write_terms(std::ofstream& f, double kx, double ky, std::initializer_list<complex> values) {
+void write_terms(result_stream& f, double kx, double ky, std::initializer_list<complex> values) {
     std::string line = " ";
     for (double v : {kx, ky, 0.0}) {
         line += fortran_format::format_f(v, 8, 4);
@@ -185,18 +186,18 @@ void write_terms(std::ofstream& f, double kx, double ky, std::initializer_list<c
 // the last evaluated k point.
 void write_third_neighbour_files(std::string_view folder, double kx, double ky,
                                  const third_neighbour_terms& t) {
-    std::ofstream f1 = open_output(folder, "TightBinding_3rdNeighborScholz_1.dat");
+    result_stream f1 = open_output(folder, "TightBinding_3rdNeighborScholz_1.dat");
     write_terms(f1, kx, ky, {t.f1, t.f2, t.f3});
-    std::ofstream f2 = open_output(folder, "TightBinding_3rdNeighborScholz_2.dat");
+    result_stream f2 = open_output(folder, "TightBinding_3rdNeighborScholz_2.dat");
     write_terms(f2, kx, ky, {t.haa, t.hab, t.c});
-    std::ofstream f3 = open_output(folder, "TightBinding_3rdNeighborScholz_3.dat");
+    result_stream f3 = open_output(folder, "TightBinding_3rdNeighborScholz_3.dat");
     write_terms(f3, kx, ky, {t.saa, t.sab, t.a});
-    std::ofstream f4 = open_output(folder, "TightBinding_3rdNeighborScholz_4.dat");
+    result_stream f4 = open_output(folder, "TightBinding_3rdNeighborScholz_4.dat");
     write_terms(f4, kx, ky, {t.haa_saa, t.b});
 }
 
 void write_lattice_vectors(std::string_view folder, const shells& s) {
-    std::ofstream f = open_output(folder, "lattice_vectors.dat");
+    result_stream f = open_output(folder, "lattice_vectors.dat");
     auto vectors = [&f](const char* title, const auto& list) {
         f << '\n' << title << '\n';
         for (const auto& v : list)
@@ -235,9 +236,9 @@ void bulktightbindinggraphene(std::string_view folder) {
     const double scale = 2 * pi / a;
     const shells s = shells_of(a);
 
-    std::ofstream bands = open_output(folder, "BandStructureGraphene.dat");
-    std::ofstream bands_kp = open_output(folder, "BandStructureGraphene_kp.dat");
-    std::ofstream kfile = open_output(folder, "k_vectors.dat");
+    result_stream bands = open_output(folder, "BandStructureGraphene.dat");
+    result_stream bands_kp = open_output(folder, "BandStructureGraphene_kp.dat");
+    result_stream kfile = open_output(folder, "k_vectors.dat");
     kfile << " no.          kx           ky           |k|          kx[2pi/a]    ky[2pi/a]    |k|[2pi/a]\n";
     write_lattice_vectors(folder, s);
 
@@ -289,7 +290,7 @@ void bulktightbindinggraphene(std::string_view folder) {
             kfile << line << '\n';
         }
     }
-    for (std::ofstream* f : {&bands, &bands_kp, &kfile}) {
+    for (result_stream* f : {&bands, &bands_kp, &kfile}) {
         f->close();
         if (!*f) stop("Error BulkTightBindingGraphene: writing the band-structure files failed.");
     }

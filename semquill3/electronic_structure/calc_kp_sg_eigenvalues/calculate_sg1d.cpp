@@ -1,6 +1,7 @@
 #include "CBR/allocate_cbr.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/superlattice.hpp"
@@ -31,7 +32,7 @@ std::size_t u(int i) {
 void write_debug_file(int dim_qc, const std::vector<double>& V, const std::vector<double>& m,
                       const std::vector<double>& h) {
     const std::string name = control_output::debugdirectoryc + "SchroedingerEquationInput1D.dat";
-    std::ofstream f(name, std::ios::trunc);
+    result_stream f(name, std::ios::trunc);
     if (!f) {
         out::print({"Error calculate_sg1D: Cannot open file ", name});
         stop();

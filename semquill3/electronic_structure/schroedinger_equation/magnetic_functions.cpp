@@ -3,6 +3,7 @@
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
@@ -231,7 +232,7 @@ void outputdegeneracylandaulevel(int step) {
         bool any = false;
         sweeps::getsweepinfo(kind, value, steps, any);
     }
-    std::ofstream f(file, step == 0 ? std::ios::trunc : std::ios::app);
+    result_stream f(file, step == 0 ? std::ios::trunc : std::ios::app);
     if (!f) stop("Error OutputDegeneracyLandauLevel: Unable to open the file: " + file);
     if (step == 0) f << "SweepVariable  DegeneracyOfLandauLevel  DegeneracyOfLandauLevelInclSpin\n";
     const int g = calcdegeneracylandaulevel();

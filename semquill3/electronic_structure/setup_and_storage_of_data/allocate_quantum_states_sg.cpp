@@ -5,6 +5,7 @@
 #include "common/fortran_text.hpp"
 #include "common/memorymanagement.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
@@ -363,7 +364,7 @@ void sg_definition(std::string_view directory) {
     const std::string dir(fortran_text::trim(directory));
     const std::string file = dir + "sg_definition" + dimension::dimensionc + ".txt";
     directoryfileexist::fileexistwrite(file);
-    std::ofstream f(file, std::ios::trunc);
+    result_stream f(file, std::ios::trunc);
     if (!f) stop("Error sg_definition: Unable to open the file: " + file);
     const auto line = [&](std::initializer_list<fortran_format::item> items) {
         f << fortran_format::free_format(items) << '\n';

@@ -3,6 +3,7 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -313,7 +314,7 @@ void write_coordinate_files() {
             const std::string path = std::string(input_parser::rtrim(directory)) +
                                      directoryfileexist::file_label(input_parser::trim(file));
             const bool first = written.insert(path).second;
-            std::ofstream f(directoryfileexist::native_path(path), first ? std::ios::trunc : std::ios::app);
+            result_stream f(directoryfileexist::native_path(path), first ? std::ios::trunc : std::ios::app);
             if (!f) {
                 out::print({"Error in OPEN for output file >" + path + "< for grid "});
                 out::print({"coordinates!"});

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace sq3::mod_check_regions {
 
@@ -28,6 +30,24 @@ const std::string keyword_line = "keyword  : $regions";
 constexpr region_shape_checks::reader_words words = {keyword, "Region", "Please reduce size of region.",
                                                      "check_regions(...)"};
 using region_shape_checks::kind;
+
+// After the stop on a largest region number below the count of entries:
+// each number that more than one entry gives, with the lines of its entries.
+void name_repeated_numbers() {
+    std::map<int, std::vector<int>> lines;
+    for (entries e(keyword); e.next();) {
+        int number = 0;
+        if (e.get("region-number", number)) lines[number].push_back(e.line());
+    }
+    for (const auto& [number, at] : lines) {
+        if (at.size() < 2) continue;
+        std::string text = " region-number = " + std::to_string(number) + " stands in " +
+                           std::to_string(at.size()) + " entries of $regions, on lines";
+        for (std::size_t i = 0; i < at.size(); ++i)
+            text += (i == 0 ? " " : i + 1 == at.size() ? " and " : ", ") + std::to_string(at[i]);
+        out::line(text + " of " + std::string(block_entries::input_file()) + ".");
+    }
+}
 
 } // namespace
 
@@ -77,6 +97,7 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
             {"Max. region-number < no. of defined regions: ", static_cast<int>(largest + 1), " < ", n + 1});
         out::print({"Possible error: You assigned to two regions the same region-number."});
         out::print({"Keyword: $region"});
+        name_repeated_numbers();
         stop();
     }
     region_numbers[static_cast<std::size_t>(n)] = n + 1;

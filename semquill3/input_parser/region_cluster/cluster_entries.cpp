@@ -3,6 +3,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -270,7 +271,7 @@ void write_named_cluster_map(std::string_view specifier, const std::vector<int>&
 void write_cluster_map(std::string_view given, const std::vector<int>& belongs, std::string_view contents) {
     // The name is the input's, taken as a file of the working directory.
     const std::string name = directoryfileexist::file_label(given);
-    std::ofstream f(name, std::ios::trunc);
+    result_stream f(name, std::ios::trunc);
     auto failed = [&]() {
         out::print({input_parser::cat("Error in OPEN for output file >", name, "< containing ")});
         out::print({contents});

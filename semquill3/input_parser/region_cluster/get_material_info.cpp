@@ -4,6 +4,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
+#include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/region_cluster/cluster_entries.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/text_util.hpp"
@@ -132,6 +133,7 @@ void get_material_info(int number_of_clusters) {
         input_text(e, "alloy-function", r.alloy_function);
         std::string name;
         input_text(e, "material-name", name);
+        const int name_line = e.line();
 
         std::string model;
         const bool model_given = input_text(e, "material-model", model);
@@ -156,6 +158,10 @@ void get_material_info(int number_of_clusters) {
                 out::print({"consistency. (Note: Material names are case-sensitive.)"});
                 out::print({"If you want to use a material name that is not included in"});
                 out::print({"the database, you will have to specify the specifier 'material-model'."});
+                out::line(" The name is none of the material-names of " + std::string(materials_db) +
+                          " in the database " + trimmed(d_parameters::input_filenamec) + "; it stands at:");
+                block_entries::place_lines(name_line, keyword, "material-name",
+                                           block_entries::labels::compact);
                 stop();
             }
             if (!model_known(model)) unknown_model(model, model_line);

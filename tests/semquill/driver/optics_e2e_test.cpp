@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "semquill_text_run.hpp"
+#include "text_edit.hpp"
 
 using test_support::numeric_rows;
 using test_support::read_file;
@@ -271,5 +272,64 @@ TEST(OpticsE2e, DegenerateStatesListNoTransition) {
             EXPECT_NE(row[0], 0.0) << row[1] << " -> " << row[2];
             EXPECT_TRUE(std::isfinite(row[4])) << row[1] << " -> " << row[2];
         }
+    }
+}
+
+// Result files that cannot be written end the run with exit code -1 and name them in its last lines, after
+// each writer's own line (the run goes on after that line, as before). Under a file-size limit of 2 KiB the
+// four spectra of the synthesized line are cut (EFBIG) and removed; a file that is a link to /dev/full takes
+// every write with ENOSPC, as a full disk does. Before, such runs ended with exit code 0.
+TEST(OpticsE2e, ResultFilesThatCannotBeWrittenFailTheRun) {
+    const struct {
+        const char* linked; // linked to /dev/full, or none
+        unsigned long fileSize;
+        std::vector<std::string> lines;  // printed in the run, each once
+        std::vector<std::string> listed; // the files of the last lines
+    } cases[] = {
+        {nullptr,
+         2048,
+         {"OpticsOutput::outputHistogram(): Could not write file 'out/imepsilon_line_TE.dat'",
+          "OpticsOutput::outputHistogram(): Could not write file 'out/absorption_line_TE.dat'",
+          "OpticsOutput::outputHistogram(): Could not write file 'out/imepsilon_line_TE_1_2.dat'",
+          "OpticsOutput::outputHistogram(): Could not write file 'out/absorption_line_TE_1_2.dat'"},
+         {"out/imepsilon_line_TE_1_2.dat", "out/absorption_line_TE_1_2.dat", "out/imepsilon_line_TE.dat",
+          "out/absorption_line_TE.dat"}},
+        {"wf_spectrum_line_kp8.dat",
+         0,
+         {"WARNING: Could not write file 'out/wf_spectrum_line_kp8.dat'!"},
+         {"out/wf_spectrum_line_kp8.dat"}},
+        {"evs_line.dat",
+         0,
+         {"Optics::outputEigenvalueSpectrum(): Could not write file 'out/evs_line.dat'"},
+         {"out/evs_line.dat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.linked ? c.linked : "file-size limit");
+        if (c.linked && !fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+        const fs::path dir = test_support::fresh_dir("optics_unwritten");
+        test_support::write_file(dir / "run.in", syntheticLine("output_transitions = yes"));
+        if (c.linked) {
+            fs::create_directories(dir / "out");
+            fs::create_symlink("/dev/full", dir / "out" / c.linked);
+        }
+        test_support::run_options o;
+        o.cwd = dir;
+        o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+        o.timeout_seconds = 300;
+        o.file_size_bytes = c.fileSize;
+        const auto r = test_support::run_program(SEMQUILL_EXE, {"run.in"}, o);
+        EXPECT_EQ(r.status, 255) << r.out;
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(test_support::count_of(r.out, line + "\n"), 1u) << line << "\n" << r.out;
+        std::vector<std::string> last{"ERROR: The run could not write " + std::to_string(c.listed.size()) +
+                                      (c.listed.size() == 1 ? " result file" : " result files") +
+                                      "; its results are incomplete:"};
+        for (const std::string& file : c.listed)
+            last.push_back("  " + file);
+        EXPECT_EQ(test_support::tail(r.out, last.size()), last) << r.out;
+        for (const std::string& file : c.listed)
+            if (!c.linked) EXPECT_FALSE(fs::exists(dir / file)) << file;
+        EXPECT_TRUE(fs::exists(dir / "out" / "transitions_line_TE.dat"));
+        test_support::remove_scratch_dir(dir);
     }
 }

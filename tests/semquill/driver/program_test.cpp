@@ -105,7 +105,8 @@ TEST(Program, SignsAndLinesAtTheEndOfTheInput) {
          "= 8/-2/2\n$y = 2^-1*4\n!VARS\n",
          0, "   $x = -8\n   $y = 0.0625\n"},
         {"g {\n x = 1\n", 255,
-         "\nUnclosed groups at end of file in input.in, line 3.\nTerminating program !!\n"},
+         "\nUnclosed groups at end of file in input.in, line 3.\nLeft open: group 'g', opened on line 1.\n"
+         "Terminating program !!\n"},
         {"global {\n}\nx = 1/0\n\n", 255,
          "\nDivision by zero, in input.in, line 3.\nTerminating program !!\n"},
     };
@@ -336,7 +337,18 @@ TEST(Program, FullRunResolvesTheNamesOfTheStructure) {
         std::string from, to, message, added;
     } cases[] = {
         {"name = \"AlGaAs\"", "name = \"Foo\"",
-         "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)", ""},
+         "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)",
+         "The region's item 'name' = \"Foo\" of group 'structure/region/ternary_constant' in device.in, line "
+         "50 "
+         "is the name of no material of the database " SEMQUILL_DATA_DIR
+         "/semquill/syntax/zincblende.in (names are compared with their letter case)."},
+        // A material that the zincblende database lacks.
+        {"binary { name = \"GaAs\" }", "binary { name = \"CdTe\" }",
+         "ERROR: Unknown material 'CdTe' (RegionG::MaterialTypeG::initIndex)",
+         "The region's item 'name' = \"CdTe\" of group 'structure/region/binary' in device.in, line 59 is "
+         "the "
+         "name of no material of the database " SEMQUILL_DATA_DIR
+         "/semquill/syntax/zincblende.in (names are compared with their letter case)."},
         {"contact { name = right }", "contact { name = Right }",
          "ERROR: Unknown contact 'Right' (RegionG::ContactG::initIndex)",
          "The region's item 'name' = Right of group 'structure/region/contact' in device.in, line 67 names "

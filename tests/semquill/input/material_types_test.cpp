@@ -115,6 +115,12 @@ TEST(MaterialTypes, RecordsAndTheirKinds) {
     const std::string kindMessage =
         "' is incompatible to the compound type of the material type group in the "
         "input file (RegionG::MaterialTypeG::checkIndex)!\n";
+    // An unknown name: where the input gives it, and the database that lacks it.
+    const auto unknownLine = [](const std::string& name) {
+        return "The region's item 'name' = \"" + name +
+               "\" of group 'region/binary' in input.in, line 1 is the name of no material of the database " +
+               zincblende + " (names are compared with their letter case).\n";
+    };
     const struct {
         std::string group;
         std::string stop; // empty: accepted
@@ -141,8 +147,10 @@ TEST(MaterialTypes, RecordsAndTheirKinds) {
          ""},
         {"quinternary_constant { name = GaAs alloy_x = 0.1 alloy_y = 0.1 alloy_z = 0.1 }",
          "ERROR: Compound type of material 'GaAs" + kindMessage},
-        {"binary { name = Foo }", "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)\n"},
-        {"binary { name = gaas }", "ERROR: Unknown material 'gaas' (RegionG::MaterialTypeG::initIndex)\n"},
+        {"binary { name = Foo }",
+         "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)\n" + unknownLine("Foo")},
+        {"binary { name = gaas }",
+         "ERROR: Unknown material 'gaas' (RegionG::MaterialTypeG::initIndex)\n" + unknownLine("gaas")},
     };
     for (const auto& c : cases) {
         const auto region = bindGroup<RegionG>("region { " + c.group + " }");

@@ -86,16 +86,22 @@ TEST(Scanner, GroupNamesAndChecks) {
     EXPECT_EQ(parseStop("region {\n <grid>\n}").text, inputError("grid: Failed group check.", 2));
     EXPECT_EQ(parseStop("g {\n <>\n}").text, inputError(": Failed group check.", 2));
     // An open group is reported with the line counter at the end of the file, after the last line end.
+    // A line after it names each group left open, outermost first, with the line it opens on.
+    const std::string g = "Left open: group 'g', opened on line 1.\n";
     const struct {
         const char* text;
         int line;
-    } unclosed[] = {{"g {", 1},
-                    {"g {\n x = 1", 2},
-                    {"g {\n x = 1\n", 3},
-                    {"g {\r\n x = 1\r\n\n", 4},
-                    {"g {\n h { x = 1 }\n# end\n", 4}};
+        std::string open;
+    } unclosed[] = {{"g {", 1, g},
+                    {"g {\n x = 1", 2, g},
+                    {"g {\n x = 1\n", 3, g},
+                    {"g {\r\n x = 1\r\n\n", 4, g},
+                    {"g {\n h { x = 1 }\n# end\n", 4, g},
+                    {"a { }\ng {\n x = 1\n h {\n  y = 2\n", 6,
+                     "Left open: group 'g', opened on line 2; group 'g/h', opened on line 4.\n"}};
     for (const auto& c : unclosed)
-        EXPECT_EQ(parseStop(c.text).text, inputError("Unclosed groups at end of file", c.line)) << c.text;
+        EXPECT_EQ(parseStop(c.text).text, inputError("Unclosed groups at end of file", c.line) + c.open)
+            << c.text;
 }
 
 TEST(Scanner, InheritanceOnlyInValidators) {

@@ -240,7 +240,8 @@ TEST(StructureSection, Stops) {
         std::string sections, message, added;
     } cases[] = {
         {"structure { region { line { x = [0, 1] } binary { name = Foo } } }",
-         "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)\n", ""},
+         "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)\n",
+         "The region's item 'name' = \"Foo\" of group 'structure/region/binary' in "},
         {species + "structure { region { line { x = [0, 1] } contact { name = Left } } }",
          "ERROR: Unknown contact 'Left' (RegionG::ContactG::initIndex)\n",
          "The region's item 'name' = Left of group 'structure/region/contact' in "},

@@ -1,9 +1,15 @@
 // The look at a run's files when it ends: which words are numbers that are
-// not finite, which files are the run's, and what the end of a run prints.
+// not finite, which files are the run's, and what the end of a run prints;
+// and the files whose writes fail, which the writers record and the next
+// open or the end of the run names.
 #include "common/output.hpp"
 #include "common/result_files.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
+#include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "in_out_unformatted/raw_records.hpp"
+#include "output/field_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -165,4 +173,144 @@ TEST_F(ResultFiles, InfinitiesWrittenOnPurposePassInTheirDeclaredColumns) {
     rf::mark_run_start();
     test_support::write_file(dir / "mobility.dat", cases[0].text);
     EXPECT_EQ(rf::check_results(0), 1);
+}
+
+namespace {
+
+// The message of the stop that `body` ends in; empty when it does not stop.
+std::string stop_of(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const sq3::stop_exception& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+// /dev/full takes every write with ENOSPC, as a full disk does. A short text
+// stays in a writer's buffer until the file is closed, so it fails only
+// there: where the writer closes without looking, or leaves the close to the
+// destructor, the file is recorded, the next file the run opens stops the run
+// naming it (no file is created then), and the end of the run names what no
+// stop named and ends with status 1. A writer that closes with
+// close_or_stop() stops at once under its own name.
+TEST_F(ResultFiles, FilesThatCouldNotBeWrittenStopTheRunAtTheNextOpen) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    const fs::path full = dir / "full.dat";
+    fs::create_symlink("/dev/full", full);
+    const std::string no_space = " (No space left on device).";
+    const struct {
+        const char* writer;
+        std::function<void(const std::string&)> write;
+    } cases[] = {
+        {"result_stream left to its destructor",
+         [](const std::string& p) {
+             sq3::result_stream f(p);
+             f << "  0.1E+001  0.2E+001\n";
+         }},
+        {"result_stream closed without a look",
+         [](const std::string& p) {
+             sq3::result_stream f(p, std::ios::trunc);
+             f << "1 2\n";
+             f.close();
+         }},
+        {"result_stream moved out of its opener",
+         [](const std::string& p) {
+             const auto open = [](const std::string& q) { return sq3::result_stream(q); };
+             sq3::result_stream f = open(p);
+             f << "3\n";
+         }},
+        {"result_stream of more than its buffer",
+         [](const std::string& p) {
+             sq3::result_stream f(p);
+             f << std::string(1 << 17, 'x');
+         }},
+        {"result_stream of many short lines",
+         [](const std::string& p) {
+             sq3::result_stream f(p);
+             for (int i = 0; i < 5000; ++i)
+                 f << i << ' ' << 0.5 * i << '\n';
+         }},
+        {"result_stream flushed line by line",
+         [](const std::string& p) {
+             sq3::result_stream f(p);
+             for (int i = 0; i < 3; ++i)
+                 f << i << std::endl;
+         }},
+        {"text_file left to its destructor",
+         [](const std::string& p) {
+             sq3::field_text::text_file f(p, "writer");
+             f.number(1.0);
+         }},
+        {"record_writer left to its destructor",
+         [](const std::string& p) {
+             sq3::raw_records::record_writer f(p, "writer");
+             f.begin(4);
+             f.put_int(7);
+             f.end();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer);
+        sq3::run_state::reset_all();
+        sq3::system_specific_module::outputdirc = dir.string() + "/";
+        EXPECT_EQ(stop_of([&] { c.write(full.string()); }), "");
+        EXPECT_EQ(stop_of([&] { sq3::result_stream next((dir / "next.dat").string()); }),
+                  "Error: cannot write the file '" + full.string() + "'" + no_space);
+        EXPECT_FALSE(fs::exists(dir / "next.dat"));
+        // Named by the stop, the file is not named again at the end.
+        sq3::out::capture cap;
+        EXPECT_EQ(rf::check_written(1), 1);
+        EXPECT_EQ(cap.str(), "");
+    }
+
+    sq3::run_state::reset_all();
+    const auto closed_here = [&] {
+        sq3::result_stream f(full.string());
+        f << "4\n";
+        f.close_or_stop("Output_IV_characteristics");
+    };
+    EXPECT_EQ(stop_of(closed_here),
+              "Error Output_IV_characteristics: cannot write the file '" + full.string() + "'" + no_space);
+    EXPECT_EQ(stop_of([&] { sq3::field_text::text_file((dir / "next.dat").string(), "writer"); }), "");
+}
+
+// A table that a writer keeps open across the steps of a run is closed by
+// the end of the run, which names it with the other files no stop named (the
+// last file a run writes has no next open) and returns 1; a run whose files
+// were written, and a file that could not even be opened (its writer says
+// so), leave the status as it is.
+TEST_F(ResultFiles, TheEndOfTheRunNamesTheFilesItCouldNotWrite) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    {
+        sq3::result_stream fine((dir / "fine.dat").string());
+        fine << "1\n";
+        sq3::result_stream unopened((dir / "no_such_folder" / "x.dat").string());
+        EXPECT_FALSE(unopened.is_open());
+    }
+    {
+        sq3::out::capture cap;
+        EXPECT_EQ(rf::check_written(0), 0);
+        EXPECT_EQ(cap.str(), "");
+    }
+    const fs::path table = dir / "table.dat", last = dir / "last.dat";
+    fs::create_symlink("/dev/full", table);
+    fs::create_symlink("/dev/full", last);
+    // Kept by a pointer, as a table that lives across the steps, after a move.
+    auto kept = std::make_unique<sq3::result_stream>(sq3::result_stream(table.string()));
+    *kept << "  300.0  0.1E+001\n";
+    {
+        sq3::field_text::text_file f(last.string(), "writer");
+        f.line("5");
+    }
+    sq3::out::capture cap;
+    EXPECT_EQ(rf::check_written(0), 1);
+    EXPECT_EQ(cap.str(), " Error: the run could not write these files completely:\n   " + last.string() +
+                             " (No space left on device)\n   " + table.string() +
+                             " (No space left on device)\n");
+    EXPECT_FALSE(kept->is_open());
+    kept.reset();
+    EXPECT_EQ(rf::check_written(1), 1);
 }

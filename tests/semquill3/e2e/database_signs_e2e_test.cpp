@@ -376,3 +376,130 @@ TEST_F(DatabaseSigns, CapStandsForBandsTheRunNeitherSolvesNorOccupies) {
                          "material grid point 1 of material 1 'Al(x)Ga(1-x)As' lies above 100 eV"))
         << test_support::ending(solved.out);
 }
+
+namespace {
+
+// The line (from 1) on which the value of `text` after `anchor` ends: its
+// own line, or the last of the lines that continue its list.
+int last_value_line(const std::string& file, const std::string& anchor, const std::string& text) {
+    const auto lines = lines_of(file);
+    int line = line_of(file, anchor, text);
+    while (static_cast<std::size_t>(line) < lines.size()) {
+        const std::string& next = lines[static_cast<std::size_t>(line)];
+        const auto first = next.find_first_not_of(' ');
+        if (first == std::string::npos || next[first] == '!' || next.find(" = ") != std::string::npos) break;
+        ++line;
+    }
+    return line;
+}
+
+} // namespace
+
+// Database values of 0 that the set-up or a solve divides by: each stop keeps
+// its own line, and after it the lines that name the material, the entry
+// and its database line (before, the stop alone: a principal axis of 0, an
+// LO phonon energy of 0 or below in the NEGF set-up, elastic constants of 0
+// in the pseudomorphic strain). Elastic constants all 0 are those of air,
+// which the constants' checks pass: in a run without strain the listing of
+// the material's parameters gets moduli that are not numbers, and a warning
+// names the entry before the run's check of its results fails on them.
+TEST_F(DatabaseSigns, ZerosThatAreDividedByNameTheirEntry) {
+    const std::string alas = "binary-type = AlAs\n";
+    const edit cool{" lattice-temperature = 300.0d0", " lattice-temperature = 77.0d0"};
+    const std::string x_axes = "      1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0 1d0 0d0 1d0 0d0 0d0 0d0 1d0";
+    const struct {
+        const char* example;
+        std::vector<edit> input;
+        std::string anchor;
+        edit db;
+        std::string stop; // standard error's last line, or none
+        std::vector<std::string> lines;
+        std::string specifier; // the place line that follows them
+        std::string keyword;
+        bool last_line_of_list;
+        const char* block = "$binary-zb-default";
+    } rows[] = {
+        {"qw_gaas_algaas_1d.in",
+         {cool},
+         alas,
+         {x_axes, "      1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0 1d0 0d0 1d0 0d0 0d0 0d0 0d0"},
+         "STOP Error normalize_principal_axes: Division by zero.",
+         {" Principal axis 2 of minimum 2 of conduction band 3 of material 1 'Al(x)Ga(1-x)As' is (0.00000, "
+          "0.00000, 0.00000); the axes stand at:"},
+         "principal-axes-cb-masses of binary-type AlAs",
+         "principal-axes-cb-masses",
+         true},
+        {"qw_gaas_algaas_1d.in",
+         {cool},
+         gaas,
+         {"principal-axes-vb-masses = 1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0 1d0 1d0 0d0 0d0",
+          "principal-axes-vb-masses = 1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0"},
+         "STOP Error normalize_principal_axes: Division by zero.",
+         {" Principal axis 1 of minimum 1 of valence band 2 of material 1 'Al(x)Ga(1-x)As' is (0.00000, "
+          "0.00000, 0.00000); the axes stand at:"},
+         "principal-axes-vb-masses of binary-type GaAs",
+         "principal-axes-vb-masses",
+         true},
+        {"gan_algan_2deg_1d.in",
+         {{" lattice-temperature = 300.0d0", " lattice-temperature = 250.0d0"}},
+         "binary-type = GaN\n",
+         {"principal-axes-cb-masses = 1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0 1d0",
+          "principal-axes-cb-masses = 1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0 0d0"},
+         "STOP Error normalize_principal_axes: Division by zero.",
+         {" Principal axis 3 of minimum 1 of conduction band 1 of material 1 'GaN' is (0.00000, 0.00000, "
+          "0.00000); the axes stand at:"},
+         "principal-axes-cb-masses of binary-type GaN",
+         "principal-axes-cb-masses",
+         true,
+         "$binary-wz-default"},
+        {"negf_barrier_1d.in",
+         {{" potential_height = 0.2d0", " potential_height = 0.15d0"}},
+         gaas,
+         {"LO-phonon-energy = 0.03536d0", "LO-phonon-energy = -0.03536d0"},
+         "STOP Error LO_PhononEnergy_at_GridPoint: LO phonon energy must be positive.",
+         {" LO phonon energy =  -3.5360000000000003E-002  [eV]",
+          " Material grid point 1 is of material 1 'GaAs'; its LO phonon energy stands at:"},
+         "LO-phonon-energy of binary-type GaAs",
+         "LO-phonon-energy",
+         false},
+        {"ingaas_gaas_strain_1d.in",
+         {{" lattice-temperature = 300.0d0", " lattice-temperature = 200.0d0"}},
+         gaas,
+         {"elastic-constants = 122.1d0 56.6d0 60d0", "elastic-constants = 0d0 0d0 0d0"},
+         "",
+         {"Error homogeneous_strain_pseudomorph: d=0 -> Division by zero.  Check database.in. Possible "
+          "source "
+          "of error: elastic constants c_11 = c_12.",
+          " Material grid point 1 is of material 1 'GaAs' of elastic constants 0.00000 0.00000 0.00000 "
+          "[GPa]; "
+          "they stand at:"},
+         "elastic-constants of binary-type GaAs",
+         "elastic-constants",
+         false},
+        {"pn_junction_gaas_1d.in",
+         {{" lattice-temperature = 300.0d0", " lattice-temperature = 250.0d0"}},
+         gaas,
+         {"elastic-constants = 122.1d0 56.6d0 60d0", "elastic-constants = 0d0 0d0 0d0"},
+         "",
+         {" Warning OutputMaterialForDatabase: The elastic constants of material 1 'GaAs' are all 0, as of "
+          "air, "
+          "without elasticity: its Young's modulus and Poisson ratio are not numbers. The elastic constants "
+          "stand at:"},
+         "elastic-constants of binary-type GaAs",
+         "elastic-constants",
+         false},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.example + (": " + c.db.to));
+        const auto r = run_edited(c.example, c.input, {c.db}, c.anchor);
+        EXPECT_EQ(r.status, 1) << test_support::ending(r.out);
+        if (!c.stop.empty()) EXPECT_EQ(test_support::printed_line(r.err, -1), c.stop) << r.err;
+        const int line = c.last_line_of_list
+                             ? last_value_line(database, c.anchor, c.specifier.substr(0, c.keyword.size()))
+                             : line_of(database, c.anchor, c.keyword);
+        std::vector<std::string> expected = c.lines;
+        expected.push_back(" " + c.specifier + ": database database.in, line " + std::to_string(line) + ", " +
+                           c.block);
+        expect_in_order(r.out, expected);
+    }
+}

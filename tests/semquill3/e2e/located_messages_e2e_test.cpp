@@ -110,3 +110,71 @@ TEST_F(LocatedMessages, AMissingEndLineNamesBlocksTheInputHas) {
 }
 
 } // namespace
+
+namespace {
+
+// The number (from 1) of the line of `text` that holds `part`.
+int line_holding(const std::string& text, const std::string& part) {
+    const auto lines = lines_of(text);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(part) != std::string::npos) return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "no line holds " << part;
+    return 0;
+}
+
+} // namespace
+
+// A newcomer's slips: a material name the database lacks, a region number
+// that two regions take, and a material entry without its name. Each keeps
+// its own report and names the line after it (before, the report alone).
+TEST_F(LocatedMessages, NewcomersSlipsNameTheirLine) {
+    const struct {
+        const char* example;
+        std::string from, to;
+        std::string report;             // the first line of the report
+        std::vector<std::string> place; // after it, words squeezed; "@" stands for the line of `to`
+        std::string second;             // a second edited line to name, or none
+    } rows[] = {
+        {"pn_junction_si_current_1d.in",
+         "material-number = 1  material-name = Si ",
+         "material-number = 1  material-name = SI ",
+         " Unknown material name: >>>SI<<<",
+         {" The name is none of the material-names of $default-materials in the database database.in; it "
+          "stands at:",
+          " Line: @", " Keyword: $material", " Specifier: material-name"},
+         ""},
+        {"pn_junction_gaas_1d.in",
+         "region-number = 4  base-geometry = line  region-priority = 2  x-coordinates = 1990d0",
+         "region-number = 3  base-geometry = line  region-priority = 2  x-coordinates = 1990d0",
+         " Max. region-number < no. of defined regions:            4  <            5",
+         {" region-number = 3 stands in 2 entries of $regions, on lines # and @ of run.in."},
+         "region-number = 3  base-geometry = line  region-priority = 2  x-coordinates =    0d0"},
+        {"pn_junction_gaas_1d.in",
+         "material-number = 1  material-name = GaAs  cluster-numbers",
+         "material-number = 1  cluster-numbers",
+         " Couldn't find required input for:",
+         {" Entry 1 of $material, which starts on line @ of run.in, gives no material-name."},
+         ""},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.to);
+        const std::string input = test_support::replaced(
+            read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / c.example), c.from, c.to);
+        const auto r = run_edited(c.example, c.from, c.to);
+        EXPECT_EQ(r.status, 1);
+        const auto lines = lines_of(r.out);
+        auto at = std::find(lines.begin(), lines.end(), c.report);
+        ASSERT_NE(at, lines.end()) << test_support::ending(r.out);
+        const std::string edited = std::to_string(line_holding(input, c.to));
+        for (std::string l : c.place) {
+            if (const auto p = l.find('@'); p != std::string::npos) l.replace(p, 1, edited);
+            if (const auto p = l.find('#'); p != std::string::npos)
+                l.replace(p, 1, std::to_string(line_holding(input, c.second)));
+            at = std::find_if(at, lines.end(), [&](const std::string& s) {
+                return test_support::squeezed(s) == test_support::squeezed(l);
+            });
+            EXPECT_NE(at, lines.end()) << "missing, or out of order: " << l << "\n"
+                                       << test_support::ending(r.out);
+        }
+    }
+}

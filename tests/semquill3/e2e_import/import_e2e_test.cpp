@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -223,3 +224,71 @@ TEST_F(ImportRun, DopingProfileFromAFileActsAsTheFunction) {
 }
 
 } // namespace
+
+// An imported potential whose rows do not each hold a point: the points are
+// read as before (a point runs on over a line end, the rest of a line is not
+// read), and a warning names the file, the line and its text. Before,
+// a row that lacked its value took the next row's position as that value
+// (a spike of 35 V at 25 nm here), and decimal commas gave another
+// potential, both without a word.
+TEST_F(ImportRun, ImportedRowsThatDoNotHoldAPointAreNamed) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a row without its value",
+         "position[nm] potential[V]\n0 0\n15 0.03\n25\n35 0.07\n50 0.1\n",
+         {" Warning ReadDataFile: Line 4 of file ./import_potential_qw_1d.dat holds fewer numbers than a "
+          "data "
+          "point has (2: coordinates and values); the point that starts there ends on line 5:",
+          " 25", " 35 0.07"}},
+        {"decimal commas",
+         "0 0\n25 0,05\n50 0,1\n",
+         {" Warning ReadDataFile: Line 2 of file ./import_potential_qw_1d.dat holds more than the 2 numbers "
+          "of "
+          "a data point (coordinates and values); the rest of the line is not read:",
+          " 25 0,05", " not read: 05",
+          " A comma separates numbers: a number with a decimal comma reads as two."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::write_file(dir / "import_potential_qw_1d.dat", c.text);
+        const auto r = run(well());
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        const auto printed = lines_of(r.out);
+        const auto at = std::find(printed.begin(), printed.end(), c.lines.front());
+        ASSERT_NE(at, printed.end()) << r.out;
+        ASSERT_GE(static_cast<std::size_t>(printed.end() - at), c.lines.size());
+        EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(c.lines.size())), c.lines);
+    }
+}
+
+// A solar spectrum is integrated over the control volumes of its
+// wavelengths: one of a single wavelength is refused when it is read,
+// naming its file, before any result is written; before, every step ran and
+// the run ended with the optics files not finite. Two wavelengths run.
+TEST_F(ImportRun, ASolarSpectrumNeedsTwoWavelengths) {
+    const std::string input = example("import_potential_qw_1d.in") + "$optical-absorption\n"
+                                                                     " destination-directory = optics/\n"
+                                                                     " import-solar-spectrum = yes\n"
+                                                                     " file-solar-spectrum = solar.dat\n"
+                                                                     "$end_optical-absorption\n";
+    test_support::write_file(dir / "solar.dat", "wavelength[nm] irradiance[W/m^2/nm]\n550 1.5\n");
+    auto r = run(input);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(
+        test_support::printed_line(r.out, -1),
+        " Error import_data: The solar spectrum of file solar.dat ('file-solar-spectrum' of "
+        "$optical-absorption) holds 1 wavelength; a spectrum needs at least two, the edges of the control "
+        "volumes it is integrated over.");
+    for (const auto& e : fs::recursive_directory_iterator(dir / "output"))
+        EXPECT_FALSE(e.is_regular_file()) << e.path();
+
+    test_support::write_file(dir / "solar.dat", "wavelength[nm] irradiance[W/m^2/nm]\n550 1.5\n560 1.5\n");
+    r = run(input);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_words(
+        r.out, "intensity of solar radiation calculated from wavelength spectrum = 15.000000E+00 [W/m^2]"))
+        << r.out;
+}

@@ -113,15 +113,17 @@ TEST_F(ParserRun, MissingRequiredSpecifierIsReported) {
     test_support::write_file(dir / "keywords.in",
                              std::string(keywords) +
                                  "$ghi optional\nkey integer required\nneed double required\n"
-                                 "$end_ghi optional\n");
-    auto r = run("$ghi key = 1 $end_ghi\n");
+                                 "note integer optional\n$end_ghi optional\n");
+    // The second entry lacks it; a line after the report names the entry and the line it starts on.
+    auto r = run("$ghi\n key = 1 need = 2.5d0\n\n key = 2\n note = 7\n$end_ghi\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(tail(r.out, 6),
-              (std::vector<std::string>{" >>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<<",
-                                        " Couldn't find required input for:", " Keyword   = $ghi",
-                                        " Specifier =  need",
-                                        " Input for this specifier was defined to be not optional.",
-                                        " >>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<<"}));
+    EXPECT_EQ(tail(r.out, 7),
+              (std::vector<std::string>{
+                  " >>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<<",
+                  " Couldn't find required input for:", " Keyword   = $ghi", " Specifier =  need",
+                  " Input for this specifier was defined to be not optional.",
+                  " >>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<<",
+                  " Entry 2 of $ghi, which starts on line 4 of run.in, gives no need."}));
 }
 
 TEST_F(ParserRun, InvalidKeywordAndInvalidSpecifierAreBothListed) {

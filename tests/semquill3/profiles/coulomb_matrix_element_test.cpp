@@ -222,7 +222,7 @@ TEST(ExcitonRecords, LayoutsAndStepRule) {
 TEST_F(GaussianPair, ResultFilesAppendOnlyWithAStep) {
     const std::string path = (dir / "result.dat").string();
     const auto write = [&path](std::optional<int> step, const char* text) {
-        std::ofstream f = ep::open_result(path, step, "test");
+        auto f = ep::open_result(path, step, "test");
         f << text << '\n';
     };
     write(-1, "a");

@@ -189,6 +189,99 @@ TEST_F(ColumnData, UnreadableFilesStopNamingTheFileAndLine) {
                             }));
 }
 
+// A line that holds another count of numbers than a point has is named in a
+// warning with its file, its number and its text, once per read; the points
+// are read as before. Before, a row that lacked its value took the next row's
+// position as that value, and decimal commas and a second point on a line
+// were read or dropped without a word.
+TEST_F(ColumnData, LinesWithAnotherCountOfNumbersAreNamed) {
+    const std::string fewer = " Warning ReadDataFile: Line ";
+    const auto runs_on = [](int line, int end, int n) {
+        return " Warning ReadDataFile: Line " + std::to_string(line) +
+               " of file data.dat holds fewer numbers than a data point has (" + std::to_string(n) +
+               ": coordinates and values); the point that starts there ends on line " + std::to_string(end) +
+               ":";
+    };
+    const auto more = [](int line, int n) {
+        return " Warning ReadDataFile: Line " + std::to_string(line) +
+               " of file data.dat holds more than the " + std::to_string(n) +
+               " numbers of a data point (coordinates and values); the rest of the line is not read:";
+    };
+    const std::string comma = " A comma separates numbers: a number with a decimal comma reads as two.";
+    struct row {
+        const char* name;
+        std::string text;
+        int d, v;
+        std::vector<point> expected;
+        std::vector<std::string> warning; // the lines of the warnings, in order
+    };
+    const std::vector<row> rows = {
+        {"a row without its value",
+         "x V\n0 0\n10 0.02\n20\n30 0.06\n50 0.1\n",
+         1,
+         1,
+         {{0, 0, 0, {0}}, {10, 0, 0, {0.02}}, {20, 0, 0, {30}}, {50, 0, 0, {0.1}}},
+         {runs_on(4, 5, 2), " 20", " 30 0.06", more(5, 2), " 30 0.06", " not read: 0.06"}},
+        {"decimal commas",
+         "x V\n0 0\n5 0,01\n50 0,1\n",
+         1,
+         1,
+         {{0, 0, 0, {0}}, {5, 0, 0, {0}}, {50, 0, 0, {0}}},
+         {more(3, 2), " 5 0,01", " not read: 01", comma, more(4, 2), " 50 0,1", " not read: 1", comma}},
+        {"two points on a line",
+         "0 0   10 0.02\n20 0.04\n",
+         1,
+         1,
+         {{0, 0, 0, {0}}, {20, 0, 0, {0.04}}},
+         {more(1, 2), " 0 0   10 0.02", " not read: 10 0.02"}},
+        {"a word after the point",
+         "1 10\n2 20 ! note\n",
+         1,
+         1,
+         {{1, 0, 0, {10}}, {2, 0, 0, {20}}},
+         {more(2, 2), " 2 20 ! note", " not read: ! note"}},
+        {"a point of a plane over two lines",
+         "x y f\n0 0\n1\n1 0 2\n",
+         2,
+         1,
+         {{0, 0, 0, {1}}, {1, 0, 0, {2}}},
+         {runs_on(2, 3, 3), " 0 0", " 1"}},
+        {"every line a point",
+         "x y f\n0 0 1\n1,0,2\n\n0 1 3\n",
+         2,
+         1,
+         {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {0, 1, 0, {3}}},
+         {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string printed;
+        const auto map = read(r.text, r.d, r.v, &printed);
+        expect_points(map, r.expected, r.name);
+        std::vector<std::string> warning;
+        bool in_warning = false;
+        for (const std::string& l : lines(printed)) {
+            if (l.rfind(" Warning", 0) == 0) in_warning = true;
+            if (l.rfind(" number of data points found:", 0) == 0) in_warning = false;
+            if (in_warning) warning.push_back(l);
+        }
+        EXPECT_EQ(warning, r.warning) << printed;
+    }
+
+    // Of many such lines the first five are named and the rest counted.
+    std::string text = "x V\n";
+    for (int i = 0; i < 8; ++i)
+        text += std::to_string(i) + " 0,5\n";
+    std::string printed;
+    read(text, 1, 1, &printed);
+    EXPECT_EQ(test_support::count_of(printed, fewer), 5u) << printed;
+    EXPECT_TRUE(has_line(printed, more(6, 2))) << printed;
+    EXPECT_TRUE(has_line(printed,
+                         " Warning ReadDataFile: 3 more lines of file data.dat hold another count of "
+                         "numbers than a data point has."))
+        << printed;
+}
+
 TEST_F(ColumnData, LocateBracketsInAscendingAndDescendingVectors) {
     const std::vector<double> up{1, 2, 3}, down{3, 2, 1};
     struct row {

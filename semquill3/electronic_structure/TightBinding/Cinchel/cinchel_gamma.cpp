@@ -1,6 +1,7 @@
 // The analyses of the superlattice driver at Gamma: the layer densities and
 // spinor coefficients of selected bands, and the g-tensor of a Kramers
 // doublet from the momentum matrix.
+#include "common/result_stream.hpp"
 #include "electronic_structure/TightBinding/Cinchel/hamilton_output.hpp"
 #include "electronic_structure/TightBinding/Cinchel/momentum_matrix.hpp"
 #include "electronic_structure/TightBinding/Cinchel/superlattice_run.hpp"
@@ -69,14 +70,14 @@ void open_wave_function_files(superlattice_run& r) {
             head += field14("band" + zero_padded_integer::int_to_char999(2 * j - 1) + g);
     for (int j = 1; j <= N; ++j)
         head += field14("band" + zero_padded_integer::int_to_char999(2 * j - 1) + "[eV]");
-    for (std::ofstream* f : {&r.u24, &r.u25, &r.u26})
+    for (result_stream* f : {&r.u24, &r.u25, &r.u26})
         *f << head << '\n';
     std::string psi_head = field14("Layer");
     for (int o = 1; o <= 10; ++o)
         for (const char* spin : {"up", "dn"})
             for (const char* part : {"real", "imag"})
                 psi_head += field14(trimmed(at1(r.m.state_names, o)) + "_" + spin + "_" + part);
-    for (std::ofstream& f : r.psi_files)
+    for (result_stream& f : r.psi_files)
         f << psi_head << '\n';
 }
 
@@ -97,7 +98,7 @@ void wave_functions_at_gamma(superlattice_run& r) {
         at1(dens_ev, j) = at1(r.e, c) - r.eref;
     }
     const double scale = mod_cinchel_control::tightbinding_scale_out;
-    std::ofstream* units[3] = {&r.u24, &r.u25, &r.u26};
+    result_stream* units[3] = {&r.u24, &r.u25, &r.u26};
     for (int pass = 0; pass < 3; ++pass) {
         const auto shift = [&](int j) {
             return pass == 0 ? 0.0 : (pass == 1 ? 0.0 : r.eref) + at1(dens_ev, j);

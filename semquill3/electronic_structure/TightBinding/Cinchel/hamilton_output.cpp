@@ -1,5 +1,6 @@
 #include "electronic_structure/TightBinding/Cinchel/hamilton_output.hpp"
 
+#include "common/result_stream.hpp"
 #include "electronic_structure/TightBinding/tight_binding/get_control_cinchel.hpp"
 
 #include "common/fortran_format.hpp"
@@ -42,7 +43,7 @@ void write_debug_files(const std::string& base, const farray<complex, 2>& t, int
     const std::string dir = mod_cinchel_control::tightbindingdirectoryc;
     out_avs::write2dtableavs_c(1, n, 1, n, matrix_view<const complex>(t.data(), n, n), base, dir);
     const char* suffix[] = {"_real.mtx", "_imag.mtx", "_ABS(imag).mtx", "_ABS(real+i_imag).mtx"};
-    std::ofstream f[4];
+    result_stream f[4];
     for (int u = 0; u < 4; ++u) {
         const std::string path = strip(dir) + base + suffix[u];
         f[u].open(path);

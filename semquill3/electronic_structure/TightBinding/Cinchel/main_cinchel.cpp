@@ -1,5 +1,6 @@
 #include "electronic_structure/TightBinding/Cinchel/main_cinchel.hpp"
 
+#include "common/result_stream.hpp"
 #include "electronic_structure/TightBinding/Cinchel/hamilton_output.hpp"
 #include "electronic_structure/TightBinding/Cinchel/superlattice_run.hpp"
 #include "electronic_structure/TightBinding/tight_binding/get_control_cinchel.hpp"
@@ -206,7 +207,7 @@ void allocate_arrays(superlattice_run& r) {
     r.e.assign(static_cast<std::size_t>(r.n), 0.0);
 }
 
-std::ofstream open_file(const superlattice_run& r, const std::string& name) {
+result_stream open_file(const superlattice_run& r, const std::string& name) {
     return tightbinding::files::open_output("cinchel", r.args.directory, name);
 }
 
@@ -215,7 +216,7 @@ void open_matrix_files(superlattice_run& r, int nk) {
     // Hamiltonian mode too.
     struct matrix_file {
         bool on;
-        std::ofstream* unit;
+        result_stream* unit;
         const char* name;
         const char* full;
         const char* lower;
@@ -268,7 +269,7 @@ void complete_hermitian(farray<complex, 3>& d, int nsu) {
                 d(i, j, q) = std::conj(d(j, i, q));
 }
 
-void write_matrices(superlattice_run& r, std::ofstream& unit, farray<complex, 3>& d, int nsu,
+void write_matrices(superlattice_run& r, result_stream& unit, farray<complex, 3>& d, int nsu,
                     const vec3& kc) {
     std::vector<matrix_view<complex>> views;
     const std::size_t block = static_cast<std::size_t>(nsu) * static_cast<std::size_t>(nsu);

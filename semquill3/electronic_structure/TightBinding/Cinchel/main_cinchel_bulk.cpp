@@ -1,5 +1,6 @@
 #include "electronic_structure/TightBinding/Cinchel/main_cinchel_bulk.hpp"
 
+#include "common/result_stream.hpp"
 #include "electronic_structure/TightBinding/Cinchel/hamilton_output.hpp"
 #include "electronic_structure/TightBinding/Cinchel/superlattice_run.hpp"
 #include "electronic_structure/TightBinding/tight_binding/get_control_cinchel.hpp"
@@ -58,7 +59,7 @@ struct bulk_run {
     std::vector<double> s2; // splittings at the second k point
     bool have_s2 = false;
     bool xyz = false; // abscissa of the band lines: the signed |kc|
-    std::ofstream u24, u26;
+    result_stream u24, u26;
 };
 
 // Upper triangle and diagonal from the lower triangle of the leading n x n.

@@ -4,6 +4,7 @@
 // count from 1; band `nfermi` (the valence-band top) carries the label 0.
 #pragma once
 
+#include "common/result_stream.hpp"
 #include "electronic_structure/TightBinding/Cinchel/hamilton.hpp"
 #include "electronic_structure/TightBinding/Cinchel/main_cinchel.hpp"
 
@@ -60,9 +61,9 @@ struct superlattice_run {
     std::vector<double> spectrum_a, spectrum_b; // k points 2 and 3 of a three-vector run
     bool signed_length = false;                 // path value of the band files: signed |kc|, else the k index
 
-    std::ofstream u12, u14, u16, u21, u22, u23;
-    std::ofstream u24, u25, u26;          // layer densities
-    std::vector<std::ofstream> psi_files; // coefficients of bands 1..2N
+    result_stream u12, u14, u16, u21, u22, u23;
+    result_stream u24, u25, u26;          // layer densities
+    std::vector<result_stream> psi_files; // coefficients of bands 1..2N
 
     int label(int b) const { return b - nfermi; }
 };

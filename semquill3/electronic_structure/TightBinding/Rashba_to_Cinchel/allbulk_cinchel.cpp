@@ -3,6 +3,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/cinchel_output.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/inputparser_r2t.hpp"
@@ -110,8 +111,8 @@ compound_parameters read_parameters(const std::string& material_file, const std:
     return p;
 }
 
-std::ofstream open_output(const std::string& path) {
-    std::ofstream f(path);
+result_stream open_output(const std::string& path) {
+    result_stream f(path);
     if (!f) {
         out::print({"Error rashbabulk2cinchel: cannot open file " + path});
         stop();
@@ -119,7 +120,7 @@ std::ofstream open_output(const std::string& path) {
     return f;
 }
 
-void close_output(std::ofstream& f, const std::string& path) {
+void close_output(result_stream& f, const std::string& path) {
     f.close();
     if (!f) {
         out::print({"Error rashbabulk2cinchel: cannot write file " + path});
@@ -134,7 +135,7 @@ struct strained_crystal {
 
 void write_cinchel_input(const std::string& path, const atom_names& n, double e, const compound_parameters& p,
                          const strained_crystal& c) {
-    std::ofstream f = open_output(path);
+    result_stream f = open_output(path);
     auto line = [&f](const std::string& s) { f << s << '\n'; };
     auto end_group = [&line] {
         line(" $end");
@@ -344,8 +345,8 @@ void rashbabulk2cinchel() {
         bulk_k_sampling(type, {gi::kx0, gi::ky0, gi::kz0}, cc::number_of_k_points, c.a_par, c.a_perp);
     out::write("(A,A)", {" Writing file: ", k_file});
     out::write("(A,A)", {" Writing file: ", k_new_file});
-    std::ofstream kf = open_output(k_file);
-    std::ofstream kn = open_output(k_new_file);
+    result_stream kf = open_output(k_file);
+    result_stream kn = open_output(k_new_file);
     kf << out::sformat("(i5,3x,3e20.10)",
                        {static_cast<int>(s.points.size()), s.reference[0], s.reference[1], s.reference[2]})
        << '\n';

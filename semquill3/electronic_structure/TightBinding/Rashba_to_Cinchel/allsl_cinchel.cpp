@@ -4,6 +4,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/cinchel_output.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/inputparser_r2t.hpp"
@@ -31,9 +32,9 @@ struct k_row {
     std::array<double, 3> k;
 };
 
-std::ofstream open_output(const std::string& path) {
+result_stream open_output(const std::string& path) {
     out::print({"Writing file: ", path});
-    std::ofstream f(path);
+    result_stream f(path);
     if (!f) {
         out::print({"Error rashba2cinchel: cannot open file " + path});
         stop();
@@ -138,9 +139,9 @@ void rashba2cinchel() {
     out::write("(A,i5,A,i5)", {"Energies in eV from band (top of val.b. = 0):", -15, " to", 11});
 
     {
-        std::ofstream structure = open_output(structure_file);
-        std::ofstream edges = open_output(edges_file);
-        std::ofstream edges_nm = open_output(edges_nm_file);
+        result_stream structure = open_output(structure_file);
+        result_stream edges = open_output(edges_file);
+        result_stream edges_nm = open_output(edges_nm_file);
         out::line("");
         out::print({"Structure..."});
         const std::string header = " lay       atoms        Etopval(eV) EcGamma(eV) Potential(V) "
@@ -171,8 +172,8 @@ void rashba2cinchel() {
     mod_cinchel_output::cinchel_output(cinchel_file, nr, g.height, g.a_eq, p.pot, g.bondv, atomv);
 
     const std::vector<k_row> rows = k_rows(std::string(fortran_text::trim(gi::ktypeC)));
-    std::ofstream kf = open_output(k_file);
-    std::ofstream kn = open_output(k_new_file);
+    result_stream kf = open_output(k_file);
+    result_stream kn = open_output(k_new_file);
     kf << out::sformat("(i5,3x,3e20.10)", {static_cast<int>(rows.size()), 0.0, 0.0, 0.0}) << '\n';
     kn << "k_loop_index    k_x[sqrt(2)*2pi/a_lateral] k_y[sqrt(2)*2pi/a_lateral] k_SL[2pi/a_vertical]       "
           "k_x[1/Angstrom]  k_y[1/Angstrom]  k_SL[1/Angstrom]\n";

@@ -4,6 +4,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/inputparser_r2t.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/layerparams.hpp"
@@ -107,7 +108,7 @@ double cinchel_output(std::string_view filename, int nr_layers, double height,
     }
 
     const std::string path(fortran_text::trim(filename));
-    std::ofstream f(path);
+    result_stream f(path);
     if (!f) {
         out::print({"Error cinchel_output: cannot open file " + path});
         stop();

@@ -4,10 +4,12 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_files.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -27,7 +29,8 @@ namespace {
 struct open_unit {
     std::string name; // trimmed, as opened
     std::fstream stream;
-    int label_line = 0; // line of the last label found, from 1
+    int label_line = 0;   // line of the last label found, from 1
+    bool writing = false; // opened for writing
 };
 
 // The open units by number; closed and emptied between runs.
@@ -146,6 +149,7 @@ int open_file(std::string_view name, std::string_view mode, bool formatted, bool
     if (!formatted) how |= std::ios::binary;
     auto u = std::make_unique<open_unit>();
     u->name = file;
+    u->writing = m == "write";
     if (!already_open) u->stream.open(file, how);
     if (already_open || !u->stream.is_open()) {
         out::line("");
@@ -164,8 +168,21 @@ std::fstream& unit_stream(int unit) {
     return it->second->stream;
 }
 
+// A file written through the unit that could not be written completely (a
+// full disk, a file-size limit) stops the run naming it.
 void close_file(int unit) {
-    units.erase(unit);
+    const auto it = units.find(unit);
+    if (it == units.end()) return;
+    const std::unique_ptr<open_unit> u = std::move(it->second);
+    units.erase(it);
+    if (!u->writing) return;
+    const bool bad = u->stream.bad();
+    u->stream.clear();
+    errno = 0;
+    u->stream.close();
+    if (!bad && !u->stream.fail()) return;
+    result_files::record_unwritten(u->name, errno);
+    result_files::stop_on_unwritten();
 }
 
 bool label_in_file(int unit, std::string_view label, std::string_view stay) {

@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/TightBinding/lacewright/parameter.hpp"
@@ -159,7 +160,7 @@ void lanczos(int max_steps, std::string_view result_file) {
     std::vector<cplx> alpha(static_cast<std::size_t>(std::max(max_steps, 0)), cplx{});
     std::vector<double> beta(alpha.size(), 0.0);
     out::line(" Shift done");
-    std::ofstream result{std::string(result_file), std::ios::trunc};
+    result_stream result{std::string(result_file), std::ios::trunc};
     parameter.test = false;
     out::line("Start standard Lanczos");
     const bool real =
@@ -232,8 +233,8 @@ void zbicg(double shift, std::span<cplx> x, std::span<const cplx> b, int max_ite
 
 namespace {
 
-std::ofstream open_plot_file(const std::string& name) {
-    std::ofstream f(name, std::ios::trunc);
+result_stream open_plot_file(const std::string& name) {
+    result_stream f(name, std::ios::trunc);
     if (!f) stop("Error plot: the file '" + name + "' cannot be opened for writing.");
     return f;
 }
@@ -256,11 +257,11 @@ void plot(std::span<const cplx> v, int j1, int j2) {
     // from 10 eV on) is written in full rather than as asterisks.
     std::string tag = out::sformat("(I4.4)", {milli});
     if (tag.find('*') != std::string::npos) tag = std::to_string(milli);
-    std::ofstream vec = open_plot_file("vec_" + tag);
+    result_stream vec = open_plot_file("vec_" + tag);
     vec << fortran_format::free_format({milli, layers, cells}) << '\n';
     for (const cplx& x : v)
         vec << fortran_format::free_format({x.real(), x.imag()}) << '\n';
-    std::ofstream density = open_plot_file("plot_" + tag);
+    result_stream density = open_plot_file("plot_" + tag);
     for (int l = 1; l <= layers; ++l) {
         for (int c = 1; c <= cells; ++c) {
             const int s = (l - 1) * 20 * cells + (c - 1) * 10 + 1;

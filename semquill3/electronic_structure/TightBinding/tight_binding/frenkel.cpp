@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -42,19 +43,19 @@ constexpr double pi = 3.141592653589793;
 
 // The numbered files: each is created at its first line and stays open for
 // the program run, so a second run of the flow scheme appends to it.
-std::map<int, std::unique_ptr<std::ofstream>> units;
+std::map<int, std::unique_ptr<result_stream>> units;
 
 void reset() {
     units.clear();
 }
 const run_state::registrar registered{reset};
 
-std::ofstream& unit(int number) {
+result_stream& unit(int number) {
     auto& f = units[number];
     if (!f) {
         const std::string name = "fort." + std::to_string(number);
         directoryfileexist::fileexistwrite(name);
-        f = std::make_unique<std::ofstream>(directoryfileexist::native_path(name), std::ios::trunc);
+        f = std::make_unique<result_stream>(directoryfileexist::native_path(name), std::ios::trunc);
         if (!*f) {
             out::print({"Error exciton_transfer: cannot write the file '" + name + "'."});
             stop();
@@ -64,13 +65,13 @@ std::ofstream& unit(int number) {
 }
 
 void put(int number, std::string_view format, std::initializer_list<item> items) {
-    std::ofstream& f = unit(number);
+    result_stream& f = unit(number);
     for (const std::string& l : fortran_format::render(format, items))
         f << l << '\n';
 }
 
 void put(int number, std::string_view format, const std::vector<item>& items) {
-    std::ofstream& f = unit(number);
+    result_stream& f = unit(number);
     for (const std::string& l : fortran_format::render(format, std::span<const item>(items)))
         f << l << '\n';
 }

@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/TightBinding/tight_binding/namelist.hpp"
@@ -134,7 +135,7 @@ double integrand(double omega, double q, double dq) {
 void writeoutput(const std::vector<double>& w_v, const std::vector<double>& i_v) {
     const std::string name = "I_omega.dat";
     directoryfileexist::fileexistwrite(name);
-    std::ofstream f(directoryfileexist::native_path(name), std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(name), std::ios::trunc);
     if (!f) {
         out::print({"Error raman: cannot write the file '" + name + "'."});
         stop();

@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/TightBinding/tight_binding/namelist.hpp"
@@ -150,9 +151,9 @@ void trace_pair(const char* a, double x, const char* b, double y) {
     out::write("(A,EN16.6,A,EN16.6)", {a, x, b, y});
 }
 
-std::ofstream open_output(const std::string& name) {
+result_stream open_output(const std::string& name) {
     directoryfileexist::fileexistwrite(name);
-    std::ofstream f(directoryfileexist::native_path(name), std::ios::trunc);
+    result_stream f(directoryfileexist::native_path(name), std::ios::trunc);
     if (!f) {
         out::print({"Error reflectivity: cannot write the file '" + name + "'."});
         stop();
@@ -300,13 +301,13 @@ void reflectivity() {
     }
 
     {
-        std::ofstream f = open_output("Reflectivity_output_wavelength.dat");
+        result_stream f = open_output("Reflectivity_output_wavelength.dat");
         f << " lambda[microm]        reflectivity[]\n";
         for (int i = 1; i <= rp::lambda_gridpoints; ++i)
             f << fortran_format::free_format({at1(lambdav, i) * 1e6, at1(reflectivityv, i)}) << '\n';
     }
     {
-        std::ofstream f = open_output("Reflectivity_output_energy.dat");
+        result_stream f = open_output("Reflectivity_output_energy.dat");
         f << " energy[eV]            reflectivity[]\n";
         for (int i = 1; i <= rp::lambda_gridpoints; ++i)
             f << fortran_format::free_format(
@@ -314,7 +315,7 @@ void reflectivity() {
               << '\n';
     }
     {
-        std::ofstream f = open_output("Reflectivity_input_complex_dielectric_constant_epsilon.dat");
+        result_stream f = open_output("Reflectivity_input_complex_dielectric_constant_epsilon.dat");
         for (int j = 1; j <= n_layers; ++j)
             f << fortran_format::render("(I6,F16.4,EN16.6,EN16.6,EN16.6,EN16.6)",
                                         {j, at1(x1v, j), at1(epsilonv, j).real(), at1(epsilonv, j).imag(),

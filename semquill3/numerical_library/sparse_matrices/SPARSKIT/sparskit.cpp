@@ -3,6 +3,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
@@ -162,7 +163,7 @@ void transpose(int n, std::span<const T> a, std::span<const int> ja, std::span<c
     ib.resize(static_cast<std::size_t>(n) + 1);
 }
 
-bool open_write(std::ofstream& f, const std::string& name) {
+bool open_write(result_stream& f, const std::string& name) {
     f.open(name, std::ios::out | std::ios::trunc);
     return static_cast<bool>(f);
 }
@@ -174,7 +175,7 @@ bool open_write(std::ofstream& f, const std::string& name) {
 
 // The raw listing: one line k, ija(k), sa(k) per position.
 template <class T> void write_listing(const sparse_store::record<T>& m, const std::string& name) {
-    std::ofstream f;
+    result_stream f;
     if (!open_write(f, name)) file_error();
     for (std::size_t k = 1; k <= m.ija.size(); ++k)
         f << fortran_format::free_format({static_cast<int>(k), m.ija[k - 1], m.sa[k - 1]}) << '\n';
@@ -397,7 +398,7 @@ void print_sparse_matrix_complex(int n, std::string_view name, bool only_upperl,
         ia.swap(ic);
     }
     {
-        std::ofstream f;
+        result_stream f;
         if (!open_write(f, base + ".dat")) file_error();
         f << prtmt_complex(n, n, a, ja, ia, "TITLE", "KEY", "TYP", 4);
         if (!f) file_error();
@@ -424,7 +425,7 @@ void write2file_sparse_matrix_real(int n, std::string_view whichpart) {
     }
     const std::string filename =
         directoryfileexist::getglobaldirectoryname("sparse_matrix_real_" + part + ".dat");
-    std::ofstream f(filename, std::ios::out | std::ios::trunc);
+    result_stream f(filename, std::ios::out | std::ios::trunc);
     if (!f) {
         out::print(
             {"Error write2file_sparse_matrix_real: The file cannot be opened for writing: " + filename});

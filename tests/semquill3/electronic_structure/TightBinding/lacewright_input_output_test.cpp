@@ -177,6 +177,23 @@ TEST_F(LacewrightFiles, OpenAppendsReplacesAndRefusesAnOpenName) {
     EXPECT_TRUE(test_support::has_line(absent.out, "Check file name / path."));
 }
 
+// A file written through a unit that cannot be written completely (here
+// /dev/full, which takes every write with ENOSPC, as a full disk does) stops
+// the run naming it when the unit is closed; before, the close lost it. A
+// unit read from closes without a look.
+TEST_F(LacewrightFiles, AFileThatCannotBeWrittenStopsItsClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    const std::string path = (dir_ / "eigenvalues.dat").string();
+    std::filesystem::create_symlink("/dev/full", path);
+    int unit = lw::open_file(path, "write", true, false, true);
+    lw::unit_stream(unit) << "  1.5\n";
+    const auto closed = run_captured([&] { lw::close_file(unit); });
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.message, "Error: cannot write the file '" + path + "' (No space left on device).");
+    unit = open_text("1\n");
+    EXPECT_FALSE(run_captured([&] { lw::close_file(unit); }).stopped());
+}
+
 TEST_F(LacewrightFiles, UnitsSkipTheStandardStreams) {
     std::vector<int> opened;
     for (int i = 1; i <= 6; ++i)
