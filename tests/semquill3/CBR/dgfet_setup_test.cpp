@@ -220,7 +220,16 @@ TEST_F(DgfetSetup, ClosedDeviceHamiltonian) {
 // The lowest closed-device states of the Lanczos iteration on H are those
 // of the Hamiltonian: each pair has a residual at the level of the
 // tolerance, the vectors are orthonormal and the values ascend and agree
-// with those of a Lanczos iteration to a tolerance of its own.
+// with those of a Lanczos iteration to a tolerance of its own. ARPACK
+// draws the start vector from a generator that runs on through every
+// ARPACK solve of the process, so whether the regular mode converges
+// within its 1000 restarts depends on the solves before this one (it
+// converges as the first of its process, and ends at its limit with 5 of
+// the 6 states after the two Chebyshev-filtered tests of this binary).
+// Either ending is the method's: where the regular mode ends at its
+// limit, the run says so once, right after ARPACK's lines, and takes the
+// states by the shift-invert iteration; where it converges, it says
+// nothing. The states are the lowest in both.
 TEST_F(DgfetSetup, ClosedDeviceStatesAreTheLowest) {
     namespace h = sq3::hamiltoncbr;
     build();
@@ -237,9 +246,21 @@ TEST_F(DgfetSetup, ClosedDeviceStatesAreTheLowest) {
     sq3::array2<double> vec({n, nev}, 0.0), plain_vec({n, nev}, 0.0);
     const auto r = run_captured([&] { sq3::mod_cbr_routine_dgfet::diagonalize_h0(ev, vec, 1); });
     ASSERT_FALSE(r.stopped()) << r.message << r.out;
-    // The regular mode converges here: no shift-invert solve.
-    EXPECT_EQ(r.out.find("Maximum number of iterations reached"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Warning Diagonalize_H0"), std::string::npos) << r.out;
+    const std::string limit = "  ARNOLDI: Maximum number of iterations reached,\n"
+                              "           increase max_iterations or decrease tolerance\n",
+                      said = " Warning Diagonalize_H0: the Lanczos iteration on the closed-device "
+                             "Hamiltonian of valley            1  did not converge in 1000 restarts;";
+    const std::size_t at_limit = r.out.find(limit), warned = r.out.find(said);
+    if (at_limit == std::string::npos) {
+        EXPECT_EQ(warned, std::string::npos) << "the regular mode converged: no shift-invert solve\n"
+                                             << r.out;
+    } else {
+        EXPECT_EQ(warned, at_limit + limit.size()) << "the warning follows ARPACK's lines\n" << r.out;
+        EXPECT_EQ(r.out.find(said, at_limit + limit.size() + 1), std::string::npos) << "said once\n" << r.out;
+        EXPECT_EQ(r.out.find(limit, at_limit + 1), std::string::npos)
+            << "the shift-invert iteration converges\n"
+            << r.out;
+    }
 
     sq3::mod_cbr_routine_dgfet::setup_h0(1);
     const auto product = [](int rows, std::span<const double> d, std::span<const double> x, int flag,

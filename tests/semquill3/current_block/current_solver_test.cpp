@@ -131,7 +131,11 @@ TEST_F(CurrentSolver, IntegrationWithRecombinationAndAtAnInterface) {
 // from the carriers' level (the conduction edge for the electrons, both
 // valence edges for the holes), so the two copies of the interface node
 // hold densities some 50 times apart, and each cell takes the copy of its
-// own side. Without recombination every cell carries the current of the
+// own side. Beside the flat sides, sides whose bands rise away from the
+// carriers by 0.01 eV a node, as under a field, so that every node's
+// density differs from its neighbours' (some 1.5 times): each cell takes
+// both its own nodes' densities, the one it shares with the cell before
+// included. Without recombination every cell carries the current of the
 // Slotboom form integrated cell by cell by the trapezoidal rule,
 //   J = s (exp(s beta E_r) - exp(s beta E_l)) / sum_cells h/2 beta/mu (1/kappa_l + 1/kappa_r),
 // kappa = n exp(-s beta F) at the cell's two ends, s = +1 for electrons and
@@ -143,52 +147,63 @@ TEST_F(CurrentSolver, IntegrationAcrossAHeterojunctionTakesEachCellItsOwnSide) {
         double s;     // sign of the carrier's exponent
         double start; // eV, the level of every address and of the left end
     };
-    for (const carrier_case& c : {carrier_case{"el", 1.0, level}, carrier_case{"hl", -1.0, 0.1}}) {
-        SCOPED_TRACE(c.carrier);
-        const bool el = c.s > 0.0;
-        resistor(10, 1e-3, {1, 1, 1, 1, 1, 2, 2, 2, 2, 2});
-        ASSERT_EQ(g::lengvecv, 12);
-        ASSERT_NE(g::pointinfom(6, 1, 1), 0) << "node 6 is the interface, addresses 6 and 7";
-        // Addresses 7 to 12 belong to the second material: the copy of node
-        // 6 in cell 6 and nodes 7 to 11.
-        for (int a = 7; a <= 12; ++a) {
-            if (el)
-                pd::e_cm(1, a) += 0.1 * q;
-            else
-                for (int b = 1; b <= 2; ++b)
-                    pd::e_vm(b, a) -= 0.1 * q;
-        }
-        auto& levels = el ? fl::fermi_nv : fl::fermi_pv;
-        levels.fill(c.start * q);
-        ASSERT_GT(density(6, c.carrier), 20.0 * density(7, c.carrier));
+    struct sides {
+        const char* what;
+        double slope; // eV a node by which the bands move away from the carriers' level
+    };
+    for (const sides& b : {sides{"flat sides", 0.0}, sides{"graded sides", 0.01}}) {
+        for (const carrier_case& c : {carrier_case{"el", 1.0, level}, carrier_case{"hl", -1.0, 0.1}}) {
+            SCOPED_TRACE(std::string(b.what) + ", " + c.carrier);
+            const bool el = c.s > 0.0;
+            resistor(10, 1e-3, {1, 1, 1, 1, 1, 2, 2, 2, 2, 2});
+            ASSERT_EQ(g::lengvecv, 12);
+            ASSERT_NE(g::pointinfom(6, 1, 1), 0) << "node 6 is the interface, addresses 6 and 7";
+            // Addresses 7 to 12 belong to the second material: the copy of node
+            // 6 in cell 6 and nodes 7 to 11.
+            for (int a = 1; a <= 12; ++a) {
+                const int node = a <= 6 ? a : a - 1;
+                const double shift = ((a >= 7 ? 0.1 : 0.0) + b.slope * node) * q;
+                if (el)
+                    pd::e_cm(1, a) += shift;
+                else
+                    for (int v = 1; v <= 2; ++v)
+                        pd::e_vm(v, a) -= shift;
+            }
+            auto& levels = el ? fl::fermi_nv : fl::fermi_pv;
+            levels.fill(c.start * q);
+            ASSERT_GT(density(6, c.carrier), 20.0 * density(7, c.carrier));
+            if (b.slope > 0.0) {
+                ASSERT_GT(density(3, c.carrier), 1.4 * density(4, c.carrier));
+            }
 
-        std::vector<double> fermi(levels.begin(), levels.end());
-        std::vector<double> currentv(static_cast<std::size_t>(g::n_1 - 1), 0.0);
-        const double e_l = c.start * q, e_r = (c.start - 1e-3) * q;
-        {
-            sq3::out::capture quiet;
-            sq3::mod_integrate_current1d::integrate_current1d(c.carrier, 2, 10, fermi, e_l, e_r, 0, 0,
-                                                              currentv, "E_l_E_r");
+            std::vector<double> fermi(levels.begin(), levels.end());
+            std::vector<double> currentv(static_cast<std::size_t>(g::n_1 - 1), 0.0);
+            const double e_l = c.start * q, e_r = (c.start - 1e-3) * q;
+            {
+                sq3::out::capture quiet;
+                sq3::mod_integrate_current1d::integrate_current1d(c.carrier, 2, 10, fermi, e_l, e_r, 0, 0,
+                                                                  currentv, "E_l_E_r");
+            }
+            double mu = 0.0, mu_second = 0.0; // cm^2/Vs
+            sq3::get_transport_on_halv::get_mobility_input(2, c.carrier, mu);
+            sq3::get_transport_on_halv::get_mobility_input(7, c.carrier, mu_second);
+            ASSERT_EQ(mu, mu_second);
+            const double beta = pd::betav;
+            const auto kappa = [&](int a) {
+                return density(a, c.carrier) / q * std::exp(-c.s * beta * c.start * q);
+            };
+            double sum = 0.0;
+            for (int t = 2; t <= 9; ++t) {
+                const int left = t <= 5 ? t : t + 1, right = t + 1 <= 6 ? t + 1 : t + 2;
+                sum += h / 2 * beta / (mu * 1e-4) * (1.0 / kappa(left) + 1.0 / kappa(right));
+            }
+            const double j = c.s * (std::exp(c.s * beta * e_r) - std::exp(c.s * beta * e_l)) / sum;
+            for (int t = 2; t <= 9; ++t)
+                EXPECT_NEAR(at1(currentv, t), j, 1e-9 * std::abs(j)) << "cell " << t;
+            EXPECT_EQ(fermi[5], fermi[6]) << "the copies of the interface node";
+            EXPECT_NEAR(fermi[1] / q, c.start, 1e-12);
+            EXPECT_NEAR(fermi[10] / q, c.start - 1e-3, 1e-12);
         }
-        double mu = 0.0, mu_second = 0.0; // cm^2/Vs
-        sq3::get_transport_on_halv::get_mobility_input(2, c.carrier, mu);
-        sq3::get_transport_on_halv::get_mobility_input(7, c.carrier, mu_second);
-        ASSERT_EQ(mu, mu_second);
-        const double beta = pd::betav;
-        const auto kappa = [&](int a) {
-            return density(a, c.carrier) / q * std::exp(-c.s * beta * c.start * q);
-        };
-        double sum = 0.0;
-        for (int t = 2; t <= 9; ++t) {
-            const int left = t <= 5 ? t : t + 1, right = t + 1 <= 6 ? t + 1 : t + 2;
-            sum += h / 2 * beta / (mu * 1e-4) * (1.0 / kappa(left) + 1.0 / kappa(right));
-        }
-        const double j = c.s * (std::exp(c.s * beta * e_r) - std::exp(c.s * beta * e_l)) / sum;
-        for (int t = 2; t <= 9; ++t)
-            EXPECT_NEAR(at1(currentv, t), j, 1e-9 * std::abs(j)) << "cell " << t;
-        EXPECT_EQ(fermi[5], fermi[6]) << "the copies of the interface node";
-        EXPECT_NEAR(fermi[1] / q, c.start, 1e-12);
-        EXPECT_NEAR(fermi[10] / q, c.start - 1e-3, 1e-12);
     }
 }
 

@@ -84,9 +84,11 @@ constexpr const char* gaas = "binary-type = GaAs\n";
 const std::string gamma_masses = "conduction-band-masses = 0.067d0 0.067d0 0.067d0";
 
 // Masses of 0 or below in the records of a ternary's end binary, of a binary,
-// of a wurtzite binary and of the silicon of a classical current run (whose
-// densities of states took the negative Gamma masses at exit 0); each stops
-// before any solve, naming the first mass that is not positive.
+// of a wurtzite binary, of a wurtzite ternary's end binary (the AlN of the
+// AlGaN barrier, which the device holds no binary of) and of the silicon of
+// a classical current run (whose densities of states took the negative Gamma
+// masses at exit 0); each stops before any solve, naming the first mass that
+// is not positive.
 TEST_F(DatabaseSigns, BandMassesOfZeroOrBelowStopBeforeTheSolveNamingTheirLine) {
     const struct {
         const char* example;
@@ -107,6 +109,9 @@ TEST_F(DatabaseSigns, BandMassesOfZeroOrBelowStopBeforeTheSolveNamingTheirLine) 
         {"gan_algan_2deg_1d.in", "binary-type = GaN\n", "conduction-band-masses = 0.2d0 0.2d0 0.2d0",
          "conduction-band-masses = -0.2d0 -0.2d0 -0.2d0", "", "conduction-band-masses", 1,
          " Material 1 'GaN', whose value stands at:"},
+        {"gan_algan_2deg_1d.in", "binary-type = AlN\n", "conduction-band-masses = 0.3d0 0.3d0 0.32d0",
+         "conduction-band-masses = 0.3d0 0.3d0 -0.32d0", "", "conduction-band-masses", 3,
+         " Material 2 'Al(x)Ga(1-x)N' takes it from its binary(x) AlN, whose value stands at:"},
         {"pn_junction_si_current_1d.in", "binary-type = Si\n", "conduction-band-masses = 0.26d0",
          "conduction-band-masses = -0.26d0", "", "conduction-band-masses", 1,
          " Material 1 'Si', whose value stands at:"},
@@ -115,8 +120,8 @@ TEST_F(DatabaseSigns, BandMassesOfZeroOrBelowStopBeforeTheSolveNamingTheirLine) 
         SCOPED_TRACE(c.example + (": " + c.to));
         const auto r = run_edited(c.example, {}, {{c.from, c.to}}, c.anchor);
         EXPECT_EQ(r.status, 1) << test_support::ending(r.out);
-        const std::string keyword =
-            c.anchor == "binary-type = GaN\n" ? "$binary-wz-default" : "$binary-zb-default";
+        const bool wurtzite = c.anchor == "binary-type = GaN\n" || c.anchor == "binary-type = AlN\n";
+        const std::string keyword = wurtzite ? "$binary-wz-default" : "$binary-zb-default";
         const std::string type = c.anchor.substr(14, c.anchor.size() - 15);
         expect_in_order(r.out,
                         {" Error " + keyword + ": every mass of '" + c.specifier +

@@ -51,9 +51,11 @@ test_support::run_result run_in(const fs::path& dir, const program_run& c, doubl
 TEST(LogText, LinesReachThePipeAsTheyAreWritten) {
     // Runs that take several seconds, ended after one: what they printed by
     // then is there, up to a line end. Fully buffered, the first 4 KB came
-    // only when the buffer was full, cut anywhere in a line.
+    // only when the buffer was full, cut anywhere in a line. (The NEGF run of
+    // the tunnelling diode takes 8.3 s of processor time on a fast machine;
+    // the 3D pn diode, taken before, ended within the second there.)
     const program_run rows[] = {
-        {SEMQUILL3_EXE, "semquill3/pn_junction_gaas_3d.in", {"-inputfile", "run.in"}},
+        {SEMQUILL3_EXE, "semquill3/negf_rtd_1d.in", {"-inputfile", "run.in"}},
 #ifdef SEMQUILL_EXE
         {SEMQUILL_EXE, "semquill/optics_qw_kp8_1d.in", {"run.in"}}, // about 5 s
 #endif

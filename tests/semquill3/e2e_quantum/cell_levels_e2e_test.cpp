@@ -597,8 +597,11 @@ TEST_F(CellLevels, ItJamHolesOfWiresAreEigenpairsToTheirToleranceOrListed) {
 // 1e-8 of the operator's scale, and every such run ended at exit 0: the
 // 4x4 wire's states up to 26 (1d-8) and 2600 (1d-10) times their
 // tolerance off, the 6x6 wire's 4.1 times, the wells' 2.5 and 1.4 times.
-// Now the 4x4 wire ends at exit 0 within 0.41 of the tolerance at 1d-8,
-// the other runs at exit 1.
+// Now the 4x4 wire at 1d-8 ends at exit 0, its states within 0.34 to 0.46
+// of their tolerance of the reference under every BLAS kernel tried, and
+// the test asks for that ending: a check that judged them at a tenth of
+// the tolerance asked would list them. The other runs end at exit 1; the
+// test takes either ending of theirs.
 TEST_F(CellLevels, ItJamHolesAtTolerancesBelowTheirFloorAreWithinThemOrListed) {
     std::string wire = example("wire_gaas_algaas_kp6_2d.in");
     wire = wire.substr(0, wire.find("$output-1-band-schroedinger"));
@@ -638,15 +641,19 @@ TEST_F(CellLevels, ItJamHolesAtTolerancesBelowTheirFloorAreWithinThemOrListed) {
                                                       " schroedinger-kp-discretization = box-integration\n"),
                                "base-geometry = line  x-coordinates = 0d0 50d0\n$end_quantum-regions",
                                "base-geometry = line  x-coordinates = 1d0 49d0\n$end_quantum-regions");
+    struct residual_case {
+        std::string residual;
+        bool within; // the run must end at exit 0 with its states within their tolerance
+    };
     struct row {
         std::string what, input, reference, heading;
-        std::vector<std::string> residuals;
+        std::vector<residual_case> residuals;
     };
     const std::vector<row> rows{
-        {"4x4 wire", four, "chearn", " Eigenvalues (dir dir):", {"1d-8", "1d-10"}},
-        {"6x6 wire", wire, "chearn", " Eigenvalues (dir dir):", {"1d-8"}},
-        {"6x6 well", well, "LAPACK-ZHEEVX", " Eigenvalues (dir):", {"1d-8"}},
-        {"6x6 well by box integration", box_well, "LAPACK-ZHEEVX", " Eigenvalues (dir):", {"1d-8"}},
+        {"4x4 wire", four, "chearn", " Eigenvalues (dir dir):", {{"1d-8", true}, {"1d-10", false}}},
+        {"6x6 wire", wire, "chearn", " Eigenvalues (dir dir):", {{"1d-8", false}}},
+        {"6x6 well", well, "LAPACK-ZHEEVX", " Eigenvalues (dir):", {{"1d-8", false}}},
+        {"6x6 well by box integration", box_well, "LAPACK-ZHEEVX", " Eigenvalues (dir):", {{"1d-8", false}}},
     };
     const std::string listed = " Warning calculate_kp_eigenvalues: it_jam's states are not eigenpairs to the "
                                "solve's tolerance with either smoother: ";
@@ -660,13 +667,16 @@ TEST_F(CellLevels, ItJamHolesAtTolerancesBelowTheirFloorAreWithinThemOrListed) {
         const auto want = test_support::eigenvalue_listings(ref.out, c.heading);
         ASSERT_EQ(want.size(), 2u) << c.what << "\n" << ref.out;
         ASSERT_EQ(want[1].size(), 6u) << c.what;
-        for (const std::string& residual : c.residuals) {
+        for (const auto& [residual, within] : c.residuals) {
             const std::string what = c.what + " at " + residual;
             const double eps = std::stod(test_support::replaced(residual, "d", "e"));
             const auto r = run(at(c.input, "it_jam", residual));
             const auto got = test_support::eigenvalue_listings(r.out, c.heading);
             ASSERT_EQ(got.size(), 2u) << what << "\n" << r.out;
             ASSERT_EQ(got[1].size(), 6u) << what;
+            if (within) {
+                EXPECT_EQ(r.status, 0) << what << "\n" << r.out;
+            }
             if (r.status == 0) {
                 for (std::size_t k = 0; k < 6; ++k)
                     EXPECT_NEAR(got[1][k], want[1][k], eps * std::abs(want[1][k]))
