@@ -470,7 +470,10 @@ TEST_F(StepChecks, RetriedStepCountsOnlyItsKeptAttempt) {
 // ends with its planes within their allowance and its current 2.8e-3 below
 // that of the run at the default bound, which its probe finds (3e-3 of
 // it). Before, the run took the exponential variable of the levels too and
-// ended that step converged.
+// ended that step converged. The band factor did not mend the step, which
+// stays listed: the run gives it up again, said once, and its next step
+// starts with the diagonal, as the first did. Before, the band factor stayed
+// for the later steps, the step having ended at its bound.
 TEST_F(StepChecks, BlockStepAtItsBoundIsListedWithoutAnotherMeans) {
     std::string s = example("pn_junction_si_current_2d.in");
     s = replaced(s, " current               = yes\n", "");
@@ -492,7 +495,24 @@ TEST_F(StepChecks, BlockStepAtItsBoundIsListedWithoutAnotherMeans) {
                          "\n Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
                          "'current-problem-cg-iterations' or 'current-poisson-iterations' in "
                          "'$numeric-control'.\n"));
-    EXPECT_EQ(test_support::count_of(step, " did not converge with "), 1u) << "the band factor only";
+    EXPECT_EQ(test_support::count_of(step, "; the run solves it again"), 1u) << "the band factor only";
+    const std::string diagonal = "the conjugate gradients of the current equations preconditioned by their "
+                                 "diagonal";
+    EXPECT_EQ(test_support::count_of(step, " did not converge with the complete factor of their band, its "
+                                           "nodes reordered, as the preconditioner either; the run solves "
+                                           "its later steps with " +
+                                               diagonal + " again.\n"),
+              1u)
+        << step;
+    // The next step's first attempt takes the diagonal: where a means does
+    // not mend it, that is the first the run names.
+    const std::string next = step_lines(r.out, 2);
+    const std::string failed = " Warning current_poisson: Bias step 2 did not converge with ";
+    const auto again = next.find(failed);
+    if (again != std::string::npos) {
+        EXPECT_EQ(next.compare(again + failed.size(), diagonal.size(), diagonal), 0)
+            << next.substr(again, 200);
+    }
     ASSERT_EQ(want.size(), 4u);
     ASSERT_EQ(got.total.size(), 4u);
     EXPECT_GT(std::abs(got.total[1] - want[1]), 1e-3 * std::abs(want[1]));
