@@ -1003,68 +1003,73 @@ TEST_F(CurrentEquations, LongBarOfTheBlockIterationNamesTheControlsItsStepsNeed)
 // The bar on 500 cells with all three equations in one Newton step, both
 // stencils. BiCGSTAB on the Jacobian's products with its diagonal
 // preconditioner breaks down again and again, and the Newton of the 0.1 V
-// step ends at its iteration limit near a residual of 1e-2 (which, before
-// the rows were weighted, left 1.9325e-8 A with the seven-point and
-// 1.9292e-8 A with the anisotropic blocks, exit 0), on the residual itself
-// and then with the rows weighted by their floor. The run says so once for
-// each, naming the step, and solves that Newton again, and the rest of the
-// run, with the weighted rows and then with BiCGSTAB on the gathered
-// Jacobian, its rows scaled and reordered, preconditioned by their band LU:
-// Ohm's current. A run whose BiCGSTAB solves serve every step gives it too
-// and says nothing.
+// step crawls near a residual of 2.8e-2 (which, before the rows were
+// weighted, left 1.9325e-8 A with the seven-point and 1.9292e-8 A with the
+// anisotropic blocks, exit 0), on the residual itself and then with the rows
+// weighted by their floor. Its largest residual does not halve over 30
+// iterations (at the 35th, from 2.81e-2 to 2.78e-2 on the seven-point
+// stencil): the Newton solve has failed there, and the run says so once for
+// each means, naming the step and why, and solves that Newton again, and the
+// rest of the run, with the weighted rows and then with BiCGSTAB on the
+// gathered Jacobian, its rows scaled and reordered, preconditioned by their
+// band LU: Ohm's current. With BiCGSTAB limited to 100 iterations a
+// correction that it does not solve within them ends each solve at once.
+// Before, both Newton solves ran to their limit of 100 iterations (61 s of
+// processor time for the seven-point bar, 22 s now), and a BiCGSTAB solve at
+// its limit was taken as a correction. The checked build runs the bar of
+// the limited BiCGSTAB only.
 TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
     const std::string leaving = " Warning current_poisson_coupled: The Newton solve of bias step ";
+    const std::string raw =
+        " (Newton-1 with its line search on one half of the squared residual and its test "
+        "on the largest residual component against the residual bound).";
     const std::string corrections =
         " (the Newton corrections solved by BiCGSTAB on the products with the Jacobian, "
         "preconditioned by its diagonal).";
     const std::string gathered =
         " From there on the run solves the Newton corrections with BiCGSTAB on the Jacobian gathered into "
-        "one "
-        "matrix, its rows scaled and reordered, preconditioned by their band LU or incomplete LU "
+        "one matrix, its rows scaled and reordered, preconditioned by their band LU or incomplete LU "
         "factorisation, and this Newton solve again.";
     const std::string maxits = " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.";
-    // The checked build runs the seven-point stencil's bar only, its Newton
-    // solves limited to 25 iterations in place of 100: with 100 the bar took
-    // 949 s of processor time there, with 25 it takes 275 s (110 s and 30 s
-    // in release); the anisotropic stencil's bar goes through the same
-    // Newton and the same switches. At 25 iterations the Newton of
-    // 0.1 V still ends at its limit on the residual itself and with the rows
-    // weighted, before the run takes the gathered Jacobian and Ohm's current.
-    std::vector<const char*> methods{"couple-all-true"};
-    if (!test_support::sanitized_build) methods.push_back("couple-all-true-aniso");
-    const std::string newton_limit =
-        test_support::sanitized_build ? " coupled-current-poisson-iterations = 25\n" : "";
-    for (const char* method : methods) {
-        SCOPED_TRACE(method);
+    const std::string crawl = " did not converge: its largest residual fell by less than half over 30 "
+                              "iterations, to iteration ";
+    const std::string unsolved = " did not converge: BiCGSTAB did not solve the correction of its iteration ";
+    const struct {
+        const char* method;
+        std::string extra;
+        bool unsolved_only; // every failure is a correction BiCGSTAB did not solve
+        bool checked;       // the row runs in the checked build too
+    } rows[] = {
+        {"couple-all-true", "", false, false},
+        {"couple-all-true-aniso", "", false, false},
+        {"couple-all-true", " current-poisson-lin-eq-solv-iterations = 100\n", true, true},
+    };
+    for (const auto& row : rows) {
+        if (test_support::sanitized_build && !row.checked) continue;
+        SCOPED_TRACE(row.method);
+        SCOPED_TRACE(row.extra);
         fs::remove_all(dir / "output");
-        const auto r = run(long_bar(method, 249, newton_limit));
+        const auto r = run(long_bar(row.method, 249, row.extra));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-        // The residual itself first; the weighted rows only after a Newton
-        // solve that failed on it, said once.
-        const std::size_t first = r.out.find(leaving);
-        const std::size_t unweighting = r.out.find(" (Newton-1 with its line search on one half");
-        EXPECT_EQ(r.out.substr(0, unweighting).find(" The residuals below are in units of"),
-                  std::string::npos);
-        if (unweighting != std::string::npos) {
-            EXPECT_LT(first, unweighting) << "the first warning leaves the residual itself";
-            EXPECT_EQ(r.out.find(" (Newton-1 with its line search", unweighting + 1), std::string::npos);
-            EXPECT_TRUE(has_line(r.out.substr(0, first), maxits) ||
-                        has_line(r.out.substr(0, first),
-                                 " Warning newton: Spurious convergence (gradient of funcV zero)."));
+        // The residual itself first, then BiCGSTAB on the products: each
+        // left once, after a Newton solve that failed before its own limit.
+        std::vector<std::size_t> at;
+        for (auto k = r.out.find("\n" + leaving); k != std::string::npos;
+             k = r.out.find("\n" + leaving, k + 1))
+            at.push_back(k + 1);
+        ASSERT_EQ(at.size(), 2u) << test_support::ending(r.out, 20);
+        EXPECT_EQ(r.out.substr(0, at[0]).find(" The residuals below are in units of"), std::string::npos);
+        for (std::size_t w = 0; w < 2; ++w) {
+            const std::string warning = r.out.substr(at[w], r.out.find('\n', at[w]) - at[w]);
+            EXPECT_TRUE(warning.ends_with(w == 0 ? raw : corrections)) << warning;
+            const bool crawled = contains(warning, crawl), not_solved = contains(warning, unsolved);
+            EXPECT_TRUE(row.unsolved_only ? not_solved : crawled || not_solved) << warning;
         }
-        const std::size_t at = r.out.find(corrections);
-        if (at != std::string::npos) {
-            const std::size_t warning = r.out.rfind(leaving, at);
-            EXPECT_NE(unweighting, std::string::npos)
-                << "the weighted rows are tried before the solves change";
-            EXPECT_EQ(r.out.find("\n Warning current_poisson_coupled:", at), std::string::npos)
-                << "said once";
-            EXPECT_TRUE(has_line(r.out, gathered));
-            // Before: the Newton at its limit; after: no BiCGSTAB solve of the products breaks down.
-            EXPECT_TRUE(has_line(r.out.substr(0, warning), maxits));
-            EXPECT_FALSE(has_line(r.out.substr(at), maxits));
-            EXPECT_FALSE(contains(r.out.substr(at), "Info = "));
-        }
+        EXPECT_FALSE(has_line(r.out.substr(0, at[1]), maxits));
+        EXPECT_TRUE(has_line(r.out.substr(at[1]), gathered));
+        // With the gathered Jacobian no BiCGSTAB solve breaks down or ends at its limit.
+        EXPECT_FALSE(has_line(r.out.substr(at[1]), maxits));
+        EXPECT_FALSE(contains(r.out.substr(at[1]), "Info = "));
         ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
     }
 }
