@@ -187,6 +187,9 @@ struct unconverged_case {
     bool flagged;        // the run has steps that must be reported
     bool checked;        // the row runs in the checked build too
     bool either = false; // the run may report steps or not, by the kernel
+    // Every step the run reports lies more than 1e-3 from the twin's
+    // current, and none keeps a means of the coupled Newton it took.
+    bool reported_off = false;
 };
 
 // The loose controls of the block iteration in those tables.
@@ -227,8 +230,21 @@ class ConservationChecks : public sq3_run_fixture {
         for (const auto& c : cases) {
             if (test_support::sanitized_build && !c.checked) continue;
             SCOPED_TRACE(c.name);
-            const run_result r = beside_twin(c.input, c.twin);
+            run_result twin;
+            const run_result r = beside_twin(c.input, c.twin, &twin);
             EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
+            if (c.reported_off) {
+                for (int s : r.unconverged) {
+                    const auto k = static_cast<std::size_t>(s);
+                    if (s < 1 || k >= r.current.size() || k >= twin.current.size()) continue;
+                    EXPECT_GT(std::abs(r.current[k] - twin.current[k]), 1e-3 * std::abs(twin.current[k]))
+                        << "step " << s << " is reported";
+                }
+                EXPECT_EQ(test_support::kept_means_of(r.whole, r.unconverged,
+                                                      static_cast<int>(r.current.size()) - 1)
+                              .faults,
+                          std::vector<std::string>{});
+            }
             if (!c.either) {
                 EXPECT_EQ(!r.unconverged.empty(), c.flagged);
             }
@@ -326,8 +342,8 @@ TEST_F(ConservationChecks, UnconvergedFineOneDimensionalRunsSaySoOrCarryTheConve
         {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
          diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
         {"1D, 4001 nodes, row bound 1d-8",
-         diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
+         diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 8),
+         diode_1d(4001, tight, "0.025", 8), coupled_controls, true, false, true, true},
     });
 }
 

@@ -1071,6 +1071,11 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
         EXPECT_FALSE(has_line(r.out.substr(at[1]), maxits));
         EXPECT_FALSE(contains(r.out.substr(at[1]), "Info = "));
         ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+        // The release build's bar at the defaults within 300 s of processor
+        // time (some 25 s here).
+        if (!row.checked) {
+            EXPECT_LT(r.cpu_seconds, 300.0);
+        }
     }
 }
 

@@ -329,22 +329,7 @@ TEST_F(StepChecks, LitResistorIsJudgedByTheDistanceOfItsWrittenCurrent) {
         EXPECT_NEAR(loose[s], tight[s], 1e-3 * std::abs(tight[s])) << "step " << s;
 }
 
-namespace {
-
-// The lines of `out` from the start of bias step `step` to the start of the
-// next (or the end).
-std::string step_lines(const std::string& out, int step) {
-    const auto key = [](int s) {
-        std::string n = std::to_string(s);
-        return "       Sweep step:" + std::string(4 - n.size(), ' ') + n + "\n";
-    };
-    const auto from = out.find(key(step));
-    if (from == std::string::npos) return {};
-    const auto to = out.find(key(step + 1), from);
-    return out.substr(from, to == std::string::npos ? std::string::npos : to - from);
-}
-
-} // namespace
+using test_support::step_lines;
 
 // A step that its method ended at the user's bound, and that a check finds
 // off, has a bound too loose: it is listed with the controls of that bound
@@ -594,9 +579,6 @@ std::vector<bool> coupled_calls_at_bound(const std::string& attempt) {
 // band LU at its loose bound and stays listed: every such step gives its
 // means up.
 TEST_F(StepChecks, MeansOfAStepThatStaysListedAreGivenUpAndTakenOnlyAfterASolveOffItsBound) {
-    const std::string weighted_line =
-        " The residuals below are in units of the larger of this bound and each row's rounding floor.";
-    const std::string products = " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'.";
     int given_up = 0;
     for (const auto& [nodes, bound] :
          std::vector<std::pair<int, const char*>>{{1001, "1d-6"}, {1501, "1d-6"}, {2001, "1d-5"}}) {
@@ -605,6 +587,9 @@ TEST_F(StepChecks, MeansOfAStepThatStaysListedAreGivenUpAndTakenOnlyAfterASolveO
             nodes, std::string(" coupled-current-poisson-residual = ") + bound + "\n", "0.025", 8));
         const auto unconverged = test_support::step_currents_of(r.out).unconverged;
         EXPECT_EQ(r.status, unconverged.empty() ? 0 : 1) << test_support::ending(r.out, 20);
+        const auto kept = test_support::kept_means_of(r.out, unconverged, 8);
+        EXPECT_EQ(kept.faults, std::vector<std::string>{});
+        given_up += kept.took;
         for (int step = 0; step <= 8; ++step) {
             SCOPED_TRACE(step);
             const std::string lines = step_lines(r.out, step);
@@ -620,27 +605,6 @@ TEST_F(StepChecks, MeansOfAStepThatStaysListedAreGivenUpAndTakenOnlyAfterASolveO
                     << "another means after an attempt whose Newton solves all ended at their bound";
                 from = at;
             }
-            if (!listed(unconverged, static_cast<std::size_t>(step)) ||
-                !contains(lines, "\n From there on the run "))
-                continue;
-            ++given_up;
-            EXPECT_EQ(test_support::count_of(lines, " Warning current_poisson_coupled: Bias step " +
-                                                        std::to_string(step) +
-                                                        " stays unconverged with the means the run took for "
-                                                        "it; for its later steps the run takes again "),
-                      1u);
-            if (step == 8) continue;
-            // The next step's first Newton: the residual itself, its first
-            // correction by BiCGSTAB on the products.
-            const std::string next = step_lines(r.out, step + 1);
-            const auto newton =
-                next.find("\n Solving coupled current-Poisson equation with Newton method...\n");
-            ASSERT_NE(newton, std::string::npos);
-            const auto first = next.find("\n Residual = ", newton);
-            ASSERT_NE(first, std::string::npos);
-            const std::string solve = next.substr(newton, first - newton);
-            EXPECT_FALSE(contains(solve, weighted_line));
-            EXPECT_TRUE(contains(solve, "\n" + products + "\n"));
         }
     }
     EXPECT_GT(given_up, 0);
