@@ -615,11 +615,11 @@ namespace {
 // A graded 2D Si diode of 1 um (the 2D diode of the examples): acceptors of
 // 5e19 cm^-3 on 0-400 nm and donors of 2e16 beyond (with `mirror` the two
 // kinds exchanged), x cells shrinking toward the junction by 0.96 and growing
-// beyond it by 1.0417 (99 x nodes on each side), 150 nm wide with 5 y nodes,
+// beyond it by 1.0417 (`nodes` x nodes on each side), 150 nm wide with 5 y nodes,
 // its first contact swept in 4 steps of 0.1 V, the coupled Newton of all
 // three equations at a row bound of `bound`; with `dim` 1 the same x grid
 // and doping in 1D (the pn diode of the 1D examples).
-std::string graded_diode(int dim, bool mirror, const char* bound) {
+std::string graded_diode(int dim, bool mirror, const char* bound, int nodes = 99) {
     std::string s = example(dim == 2 ? "pn_junction_si_current_2d.in" : "pn_junction_si_current_1d.in");
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"1000d0", "@J"}, {"2000d0", "1000d0"}, {"1990d0", "990d0"}, {"@J", "400d0"}})
@@ -633,9 +633,11 @@ std::string graded_diode(int dim, bool mirror, const char* bound) {
                  std::string("doping-function-number = 2  impurity-number = ") + second +
                      "  doping-concentration = 0.02d0");
     const std::string numeric = std::string(" coupled-current-poisson-residual = ") + bound + "\n";
+    const std::string n = std::to_string(nodes);
+    const std::string grid =
+        " x-nodes        = 1 " + n + " " + n + " 1\n x-grid-factors = 1d0 0.96d0 1.0417d0 1d0\n";
     if (dim == 1) {
-        s = replaced(s, " x-nodes        = 1 245 245 1\n x-grid-factors = 1d0 1d0 1d0 1d0\n",
-                     " x-nodes        = 1 99 99 1\n x-grid-factors = 1d0 0.96d0 1.0417d0 1d0\n");
+        s = replaced(s, " x-nodes        = 1 245 245 1\n x-grid-factors = 1d0 1d0 1d0 1d0\n", grid);
         s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
         s = replaced(s, " zero-potential       = yes\n", numeric + " nonlinear-poisson-residual = 1d-14\n");
         s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
@@ -643,8 +645,7 @@ std::string graded_diode(int dim, bool mirror, const char* bound) {
                    "  step-size = 0.1d0\n number-of-steps = 4\n$end_voltage-sweep\n";
     }
     s = all_replaced(s, "0d0 100d0", "0d0 150d0");
-    s = replaced(s, " x-nodes        = 1 99 99 1\n x-grid-factors = 1d0 1d0 1d0 1d0\n",
-                 " x-nodes        = 1 99 99 1\n x-grid-factors = 1d0 0.96d0 1.0417d0 1d0\n");
+    s = replaced(s, " x-nodes        = 1 99 99 1\n x-grid-factors = 1d0 1d0 1d0 1d0\n", grid);
     s = replaced(s, " current-poisson-method = block-iterative\n",
                  " current-poisson-method = couple-all-true\n" + numeric);
     s = replaced(s, " recombination         = yes\n", "");
@@ -675,40 +676,43 @@ std::vector<std::string> checks_lines(const std::string& out) {
 // (they lie within 5.3e-6), and every step whose planes stand beyond their
 // allowance says so in its checks line and names its densities in the
 // warning that says they are not its current. Before, steps 2 to 4 were
-// listed at 1d-13 and steps 1 to 3 at 1d-15, which of them the kernel's
-// rounding decided. The n+p mirror at 1d-13 lists its 0.3 V step: a plane of
-// its p side stands 1.9e-2 of the current off, within what its rows move
-// it, and its field there lies as far from the one it writes at 1d-15,
-// where no step is listed (before, all four were).
+// listed at 1d-13 and steps 1 to 3 at 1d-15 (with 60 nodes steps 2 and 4 at
+// 1d-13), which of them the kernel's rounding decided. The n+p mirror at 1d-13 lists its 0.3 V step: a plane
+// of its p side stands 1.9e-2 of the current off, within what its rows move it, and its field there lies as
+// far from the one it writes at 1d-15, where no step is listed (before, all four were).
 TEST_F(StepChecks, CoupledStepsAreListedForTheirFieldNotForTheRoundingOfTheirPlanes) {
-    const auto twin = run_input(graded_diode(1, false, "1d-16"));
-    ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
-    const auto one_d = test_support::step_currents_of(twin.out).total;
-    ASSERT_EQ(one_d.size(), 5u);
     const double width_cm = 150e-7;
     const std::string rounding = ", beyond which the rows move no plane as far: the rounding of the faces";
     int at_rounding = 0;
-    for (const char* bound : {"1d-13", "1d-15"}) {
-        SCOPED_TRACE(bound);
-        const auto r = run_input(graded_diode(2, false, bound));
-        const auto got = test_support::step_currents_of(r.out);
-        EXPECT_EQ(r.status, got.unconverged.empty() ? 0 : 1);
-        ASSERT_EQ(got.total.size(), 5u) << test_support::ending(r.out, 20);
-        for (std::size_t step = 1; step <= 4; ++step)
-            if (listed(got.unconverged, step)) {
-                EXPECT_GT(std::abs(got.total[step] / width_cm - one_d[step]), 1e-3 * std::abs(one_d[step]))
-                    << "step " << step << " is listed with the contact current of the 1D diode";
+    for (int nodes : {99, 60}) {
+        SCOPED_TRACE(nodes);
+        const auto twin = run_input(graded_diode(1, false, "1d-16", nodes));
+        ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
+        const auto one_d = test_support::step_currents_of(twin.out).total;
+        ASSERT_EQ(one_d.size(), 5u);
+        for (const char* bound : {"1d-13", "1d-15"}) {
+            SCOPED_TRACE(bound);
+            const auto r = run_input(graded_diode(2, false, bound, nodes));
+            const auto got = test_support::step_currents_of(r.out);
+            EXPECT_EQ(r.status, got.unconverged.empty() ? 0 : 1);
+            ASSERT_EQ(got.total.size(), 5u) << test_support::ending(r.out, 20);
+            for (std::size_t step = 1; step <= 4; ++step)
+                if (listed(got.unconverged, step)) {
+                    EXPECT_GT(std::abs(got.total[step] / width_cm - one_d[step]),
+                              1e-3 * std::abs(one_d[step]))
+                        << "step " << step << " is listed with the contact current of the 1D diode";
+                }
+            const auto checks = checks_lines(r.out);
+            ASSERT_EQ(checks.size(), 5u);
+            for (std::size_t step = 1; step <= 4; ++step) {
+                if (!contains(checks[step], rounding)) continue;
+                ++at_rounding;
+                EXPECT_FALSE(listed(got.unconverged, step)) << step;
+                EXPECT_TRUE(contains(step_lines(r.out, static_cast<int>(step)),
+                                     " Warning current_poisson: The current densities that bias step " +
+                                         std::to_string(step) + " writes between x = "))
+                    << step;
             }
-        const auto checks = checks_lines(r.out);
-        ASSERT_EQ(checks.size(), 5u);
-        for (std::size_t step = 1; step <= 4; ++step) {
-            if (!contains(checks[step], rounding)) continue;
-            ++at_rounding;
-            EXPECT_FALSE(listed(got.unconverged, step)) << step;
-            EXPECT_TRUE(contains(step_lines(r.out, static_cast<int>(step)),
-                                 " Warning current_poisson: The current densities that bias step " +
-                                     std::to_string(step) + " writes between x = "))
-                << step;
         }
     }
     EXPECT_GT(at_rounding, 0) << "the diode's planes stand beyond their allowance";
