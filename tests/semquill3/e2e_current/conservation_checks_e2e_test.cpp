@@ -284,13 +284,18 @@ class ConservationChecks : public sq3_run_fixture {
 // row bound of 1d-4 lies off on the rows of its Poisson equation (its
 // Poisson solves at their default bound), which the run names; its
 // coupled Newton takes no other means, which would not change them. At a
-// row bound of 1d-8 the 4001-node diode's Newton on the residual itself
-// fails at 0.075 V, and the rows weighted by their floor end that step at
-// the bound 1.9e-3 off its twin (the next 7.3e-3): a bound too loose, and
-// the steps are listed naming it (before, the run left BiCGSTAB for the
-// band LU, whose Newton ended the step 9e-5 off at exit 0); under Prescott
-// the Newton ends every step within 1e-3 of the twin, and the run exits 0.
-// Every reported step names the controls of its method.
+// row bound of 1d-8 the 4001-node diode (its rows in the next test) under
+// Haswell once ended its 0.075 V Newton on the residual itself at the rows'
+// floor, and the rows weighted by their floor ended that step at the bound
+// 1.9e-3 off its twin: a bound too loose, the step listed naming it; the
+// run kept the weighted rows, and the next step, listed 7.3e-3 off, kept
+// them too, where the residual itself takes it 2.4e-5 off. Now a reported
+// step gives up the means it took, and BiCGSTAB, which does not solve the
+// first corrections of its 0.025 V step within its limit of 4000
+// iterations, ends that Newton solve there: the run leaves it for the band
+// LU of the gathered Jacobian, which takes every step within 9.1e-5 of its
+// twin (exit 0 under the machine's own kernel, Prescott, SkylakeX and
+// Haswell). Every reported step names the controls of its method.
 TEST_F(ConservationChecks, UnconvergedOneDimensionalRunsSaySoOrCarryTheConvergedCurrent) {
     const std::string tight =
         " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";

@@ -666,20 +666,23 @@ std::vector<std::string> checks_lines(const std::string& out) {
 // A coupled 2D step is listed for the field it writes where its rows can
 // bring that field nearer its contact current, and not for planes whose
 // excess over their allowance no further solve of the step moves. The
-// graded p+n diode (acceptors 5e19, donors 2e16 cm^-3): its majority holes
-// carry their current on levels a few units in the last place apart, and
-// the planes of the p side stand beyond their allowance by up to 2.1 times
-// (at 0.4 V 8.3e-3 of the contact current against 3.9e-3 allowed), while
-// its rows beyond their rounding floor move no plane by more than 1.2e-11
-// of it. At row bounds of 1d-13 and 1d-15 no step is listed whose contact
-// currents lie within 1e-3 of those of the diode in 1D on the same x grid
-// (they lie within 5.3e-6), and every step whose planes stand beyond their
-// allowance says so in its checks line and names its densities in the
-// warning that says they are not its current. Before, steps 2 to 4 were
-// listed at 1d-13 and steps 1 to 3 at 1d-15 (with 60 nodes steps 2 and 4 at
-// 1d-13), which of them the kernel's rounding decided. The n+p mirror at 1d-13 lists its 0.3 V step: a plane
-// of its p side stands 1.9e-2 of the current off, within what its rows move it, and its field there lies as
-// far from the one it writes at 1d-15, where no step is listed (before, all four were).
+// graded p+n diode (acceptors 5e19, donors 2e16 cm^-3; 99 and 60 x nodes
+// on either side): its majority holes carry their current on levels a few
+// units in the last place apart, and the planes of the p side stand beyond
+// their allowance by up to ten times (at 0.3 V 0.57 of the contact current
+// against 0.099 allowed, where its rows beyond their rounding floor move no
+// plane by more than 3.3e-14 of it; at 0.1 V 152 times it against 73, the
+// rows moving a plane by up to 6.6e-3). At row bounds of 1d-13 and 1d-15 no
+// step is listed whose contact currents lie within 1e-3 of those of the
+// diode in 1D on the same x grid (they lie within 1e-4), and every step
+// whose planes stand beyond their allowance says so in its checks line and
+// names its densities in the warning that says they are not its current.
+// Before, every biased step was listed under the machine's own kernel (with
+// 60 nodes steps 2 and 4 at 1d-13 under Haswell), which of them the
+// kernel's rounding decided. The n+p mirror at 1d-13 lists its 0.3 V step:
+// a plane of its p side stands 1.8e-2 of the current off, as far as its
+// rows move it, and its field there lies 1.9e-2 from the one it writes at
+// 1d-15, where no step is listed (before, all four were).
 TEST_F(StepChecks, CoupledStepsAreListedForTheirFieldNotForTheRoundingOfTheirPlanes) {
     const double width_cm = 150e-7;
     const std::string rounding = ", beyond which the rows move no plane as far: the rounding of the faces";
