@@ -381,11 +381,11 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // rows beyond their rounding floor cannot bring such planes within their
     // allowance (mod_update_current_contacts::last_planes_at_rounding): a
     // tighter bound does not move them, and they stand at the rounding of
-    // their faces, which their allowance estimates. Where that rounding exceeds the
-    // share (planes that do not resolve the current) check 2 also judges the
-    // contact currents by the probe of the whole step, and the step's
-    // densities that the rounding leaves off by more than the share are said
-    // to be so. In 3D, which writes no current density, such a plane marks
+    // their faces, which their allowance only estimates. Where that rounding
+    // exceeds the share (planes that do not resolve the current) check 2 also
+    // judges the contact currents by the probe of the whole step, and the
+    // step's densities that the rounding leaves off by more than the share
+    // are said to be so. In 3D, which writes no current density, such a plane marks
     // only the block iteration's method as failed, for its other means
     // should the contact currents be off (block_step). Not in 1D, where the
     // planes of a converged diode lie beyond that allowance at low bias

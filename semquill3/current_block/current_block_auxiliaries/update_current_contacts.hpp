@@ -82,8 +82,9 @@ extern current_functions::plane_check last_planes;
 // excess of a plane's deviation over its allowance, so that no further
 // solve of the step brings a plane within its allowance. The allowance
 // estimates the rounding of the faces; where their levels lie a few units in
-// the last place apart (the majority side of a p+n diode) the rounding
-// exceeds the estimate by up to 2.4 times, which only the kernel's rounding
+// the last place apart (the majority side of a p+n diode) the rounding can
+// exceed the estimate several times (ten times at 0.1 V on the p side of a
+// graded p+n diode of 5e19 and 2e16 cm^-3), which only the kernel's rounding
 // decides. False where no plane lies beyond its allowance.
 extern bool last_planes_at_rounding;
 

@@ -726,10 +726,10 @@ constexpr std::size_t stall_iterations = 30;
 // that converges halves its residual far faster; one whose line search
 // takes ever smaller steps crawls (the 0.1 V step of a 10 um n-Si bar of
 // 504 x 5 x 5 nodes from 9.85e-3 to 9.21e-3 over 90 iterations, its
-// BiCGSTAB corrections breaking down). In the runs of the tests no Newton
-// solve that ended converged, at its rounding floor included, went 30
-// iterations without halving it; solves of 22 to 29 iterations that crawled
-// along their floor did go 20.
+// BiCGSTAB corrections breaking down). Of the 511 Newton solves of the
+// current-solver tests, none that ended converged (at its rounding floor
+// included) went 30 iterations without halving it; two that crawled along
+// their floor before they ended at it went 20.
 bool stalled(const std::vector<double>& largest) {
     const std::size_t n = largest.size();
     if (n <= stall_iterations) return false;
@@ -741,10 +741,10 @@ bool stalled(const std::vector<double>& largest) {
 
 // The correction `c` of a Newton solve that another means follows, watched:
 // a correction that its linear solver did not solve (BiCGSTAB at its
-// iteration limit without its test met) ends the solve, and so does a
-// solve that stalls (see stalled); the Newton's own
-// iteration limit would otherwise run on corrections that do not solve its
-// equations. A failure of the method, for the next means to take.
+// iteration limit without its test met) ends the solve, and so does a solve
+// that stalls (see stalled), where the Newton would otherwise run to its own
+// iteration limit on corrections that do not solve its equations. Either is
+// a failure of the method, for the next means to take.
 newton_common::correction watched_correction(newton_common::correction c) {
     auto largest = std::make_shared<std::vector<double>>();
     return [c = std::move(c), largest](std::span<double> dxv, std::span<const double> x,
