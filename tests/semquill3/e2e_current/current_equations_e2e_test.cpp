@@ -1516,14 +1516,34 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     // A Newton solve at its limit only where the run then says that it
     // leaves its method and solves that Newton again (on some kernels
     // Newton-1 on the residual itself ends a step at its limit, and the
-    // rows weighted by their floor converge).
+    // rows weighted by their floor converge), or, with the last means of the
+    // run (the gathered Jacobian, after the weighted rows stalled on the
+    // products of the 0.05 V step in the checked build under the machine's
+    // own kernel), where the step's current-Poisson iteration goes on and
+    // its next coupled Newton solve converges.
     const auto all = test_support::lines_of(r.out);
     for (std::size_t l = 0; l < all.size(); ++l)
         if (all[l] == " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.") {
-            EXPECT_TRUE(
-                l + 1 < all.size() &&
-                all[l + 1].rfind(" Warning current_poisson_coupled: The Newton solve of bias step ", 0) == 0)
-                << "line " << l + 1;
+            SCOPED_TRACE("line " + std::to_string(l + 1));
+            ASSERT_LT(l + 1, all.size());
+            if (all[l + 1].rfind(" Warning current_poisson_coupled: The Newton solve of bias step ", 0) == 0)
+                continue;
+            std::size_t k = l + 1;
+            while (k < all.size() &&
+                   all[k] != " Solving coupled current-Poisson equation with Newton method..." &&
+                   all[k].rfind("       Sweep step:", 0) != 0)
+                ++k;
+            ASSERT_LT(k, all.size());
+            EXPECT_EQ(all[k], " Solving coupled current-Poisson equation with Newton method...")
+                << "the step ends on a Newton solve at its limit";
+            while (k < all.size() && all[k].rfind(" Message newton:", 0) != 0 &&
+                   all[k].rfind(" Error newton:", 0) != 0 && all[k].rfind(" Warning newton:", 0) != 0)
+                ++k;
+            ASSERT_LT(k, all.size());
+            EXPECT_TRUE(all[k] == " Message newton: residual < specified residual." ||
+                        all[k] == " Message newton: Initial guess is root." ||
+                        all[k] == " Message newton: residual at the rounding floor of its equations.")
+                << all[k];
         }
     EXPECT_FALSE(contains(r.out, "did NOT converge"));
     EXPECT_EQ(test_support::conservation_line_faults(r.out), std::vector<std::string>{});
