@@ -378,11 +378,15 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // where that rule acts) beyond the rounding of its faces and of the
     // contact current shows levels that do not solve the current equations.
     // In 2D it marks the step, whatever the method: the written current
-    // densities are those faces' currents. Where that rounding exceeds the
-    // share (planes that do not resolve the current) check 2 also judges the
-    // contact currents by the probe of the whole step, and the step's
-    // densities that the rounding leaves off by more than the share are said
-    // to be so. In 3D, which writes no current density, such a plane marks
+    // densities are those faces' currents; but not a coupled step whose
+    // rows beyond their rounding floor cannot bring such planes within their
+    // allowance (mod_update_current_contacts::last_planes_at_rounding): a
+    // tighter bound does not move them, and they stand at the rounding of
+    // their faces, which their allowance only estimates. Where that rounding
+    // exceeds the share (planes that do not resolve the current) check 2 also
+    // judges the contact currents by the probe of the whole step, and the
+    // step's densities that the rounding leaves off by more than the share
+    // are said to be so. In 3D, which writes no current density, such a plane marks
     // only the block iteration's method as failed, for its other means
     // should the contact currents be off (block_step). Not in 1D, where the
     // planes of a converged diode lie beyond that allowance at low bias
@@ -392,7 +396,7 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     const auto& planes = mod_update_current_contacts::last_planes;
     const bool plane_off = !one_d && planes.applies && planes.plane_deviation > planes.plane_allowance;
     if (plane_off && block_iterative) method_failed = true;
-    if (plane_off && planes_held()) {
+    if (plane_off && planes_held() && !mod_update_current_contacts::last_planes_at_rounding) {
         out::write("(A,ES12.4,A,ES12.4,A)",
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "
@@ -890,9 +894,9 @@ void block_iterative(const settings& s, const std::string& carriers, std::vector
 // a classical step is solved again from where its attempt started
 // (attempt_start), until it converges or no means is left; where the
 // densities are those of quantum states, which the step has moved, the
-// means serves the later steps. Means after which the method still fails
-// on a classical step do not mend it and are given up again for the later
-// steps, said once.
+// means serves the later steps. Means after which a classical step stays
+// listed did not mend it and are given up again for the later steps, said
+// once.
 void block_step(const settings& s, const std::string& carriers, std::vector<double>& phi_old,
                 std::vector<double>& n_old, std::vector<double>& p_old, std::optional<int> step,
                 std::string_view driver) {
@@ -918,9 +922,10 @@ void block_step(const settings& s, const std::string& carriers, std::vector<doub
         taken.push_back(*other);
         start.restore();
     }
-    // Means after which the method still fails do not mend the step; a step
-    // listed for its bounds alone keeps them.
-    if (taken.empty() || !method_failed) return;
+    // Means after which the step stays listed did not mend it: whether the
+    // method still failed with them or ended at its bounds, the later steps
+    // start again from the means the step started with.
+    if (taken.empty()) return;
     current_block::restore_means(means_before);
     out::line(" Warning " + std::string(driver) + ": " + capitalised(step_words(step)) +
               " did not converge with " + taken.back().taken +
@@ -1225,9 +1230,9 @@ void warn_rates_not_taken() {
 // states have moved on with the attempt. A step that every Newton solve
 // ended at the bound has a bound too loose: it is listed, and takes no
 // other means; so does one that the checks find off on the rows of the
-// Poisson equation alone. Means that the step took, here or inside its Newton solves,
-// and that leave a Newton solve of a classical step failing are given up
-// again for its later steps.
+// Poisson equation alone. Means that a classical step took, here or inside
+// its Newton solves, and after which it stays listed did not mend it: they
+// are given up again for its later steps, said once.
 void with_gathered_fallback(const std::function<void()>& solve) {
     namespace cpc = mod_current_poisson_coupled;
     const bool classical = poisson_control::classl;
@@ -1253,9 +1258,10 @@ void with_gathered_fallback(const std::function<void()>& solve) {
         if (!classical) return;
         start.restore();
     }
-    // Means that leave the Newton failing do not mend the step.
-    if (classical && cpc::solves_off_bound)
-        cpc::restore_means(weighted_before, gathered_before, cpc::step_words());
+    // The step stays listed: means it took, here or inside its Newton
+    // solves, did not mend it, whether its Newton solves still failed with
+    // them or ended at their bound.
+    if (classical) cpc::restore_means(weighted_before, gathered_before, cpc::step_words());
 }
 
 } // namespace

@@ -124,6 +124,62 @@ inline step_currents step_currents_of(const std::string& out, int contact = 1) {
     return r;
 }
 
+// The lines of `out` from the start of bias step `step` to the start of the
+// next (or the end); empty where the step is not there.
+inline std::string step_lines(const std::string& out, int step) {
+    const auto key = [](int s) {
+        std::string n = std::to_string(s);
+        return "       Sweep step:" + std::string(n.size() < 4 ? 4 - n.size() : 0, ' ') + n + "\n";
+    };
+    const auto from = out.find(key(step));
+    if (from == std::string::npos) return {};
+    const auto to = out.find(key(step + 1), from);
+    return out.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The listed steps of a run of the coupled Newton (`out` whole, `listed` the
+// steps its closing lines name) that took another means of the Newton ("
+// From there on the run ...") and kept it: the step does not say once that
+// it gives its means up again, or the step after it (up to `last`) does not
+// start its first Newton solve on the residual itself with its first
+// correction by BiCGSTAB on the products with the Jacobian. One line each,
+// and the count of listed steps that took means.
+struct kept_means {
+    int took = 0;
+    std::vector<std::string> faults;
+};
+inline kept_means kept_means_of(const std::string& out, const std::vector<int>& listed, int last) {
+    kept_means k;
+    const auto count = [](const std::string& s, const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size()))
+            ++n;
+        return n;
+    };
+    for (int step : listed) {
+        const std::string lines = step_lines(out, step);
+        if (lines.find("\n From there on the run ") == std::string::npos) continue;
+        ++k.took;
+        const std::string given_up = " Warning current_poisson_coupled: Bias step " + std::to_string(step) +
+                                     " stays unconverged with the means the run took for it; for its later "
+                                     "steps the run takes again ";
+        if (count(lines, given_up) != 1)
+            k.faults.push_back("bias step " + std::to_string(step) + " does not give up its means once");
+        if (step >= last) continue;
+        const std::string next = step_lines(out, step + 1);
+        const auto newton = next.find("\n Solving coupled current-Poisson equation with Newton method...\n");
+        const auto first = newton == std::string::npos ? newton : next.find("\n Residual = ", newton);
+        const std::string solve =
+            first == std::string::npos ? std::string() : next.substr(newton, first - newton);
+        if (solve.empty() || solve.find(" The residuals below are in units of") != std::string::npos ||
+            solve.find("\n newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'.\n") ==
+                std::string::npos)
+            k.faults.push_back("bias step " + std::to_string(step + 1) +
+                               " does not start on the residual itself and BiCGSTAB on the products");
+    }
+    return k;
+}
+
 // The number of `width` characters that follows `key` in `line`; NaN when the key is not there.
 inline double figure_after(const std::string& line, const std::string& key, std::size_t width = 10) {
     const auto at = line.find(key);

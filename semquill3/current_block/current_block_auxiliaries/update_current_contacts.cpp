@@ -32,12 +32,14 @@
 namespace sq3::mod_update_current_contacts {
 
 current_functions::plane_check last_planes;
+bool last_planes_at_rounding = false;
 row_check last_rows;
 
 namespace {
 
 void reset() {
     last_planes = {};
+    last_planes_at_rounding = false;
     last_rows = {};
 }
 const run_state::registrar registered{reset};
@@ -267,6 +269,12 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
             last_rows.bound = current_functions::planes_shift(rows);
             last_rows.current = last_planes.applies ? last_planes.scale : last_rows.largest;
         }
+        // The rows bound how far a further solve moves a plane; written so
+        // that a bound that is not a number leaves the planes judged.
+        last_planes_at_rounding =
+            planes_held && !planes_for_rows.value_or(planes_held) && last_planes.beyond_planes > 0 &&
+            last_rows.tested &&
+            (last_rows.bound <= last_planes.share || last_rows.bound < last_planes.least_excess);
     }
     out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
                                      std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
@@ -296,7 +304,10 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                             of_plane_scale + ", allowed " +
                             format_es_lettered(last_planes.plane_allowance / plane_scale, 10, 3) + " (" +
                             std::string(current_functions::share_text(last_planes.carriers)) +
-                            " and the rounding of its faces and of the contact current)");
+                            " and the rounding of its faces and of the contact current)" +
+                            (last_planes_at_rounding
+                                 ? ", beyond which the rows move no plane as far: the rounding of the faces"
+                                 : ""));
     }
     const bool rows_part = measured && last_rows.tested && last_rows.current != 0.0;
     if (rows_part)

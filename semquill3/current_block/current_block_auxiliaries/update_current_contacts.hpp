@@ -55,7 +55,9 @@
 // resolves of its carriers' currents.
 //
 // After the probe a line gives what the step's checks measured against
-// their allowances, each allowance after the figure it bounds.
+// their allowances, each allowance after the figure it bounds, and of
+// planes beyond their allowance that the rows cannot bring within it that
+// they stand at the rounding of their faces (last_planes_at_rounding).
 #pragma once
 
 #include "current_block/setup_current/current_extraction.hpp"
@@ -71,6 +73,20 @@ namespace sq3::mod_update_current_contacts {
 
 // The comparison of the last call (applies false where there was none).
 extern current_functions::plane_check last_planes;
+
+// Whether the planes of the last call that lie beyond their allowance stand
+// where the rounding of their faces leaves them, for a step held to its
+// planes whose rows they do not stand in for (the coupled Newton's in 2D):
+// the step's rows beyond their rounding floor move no plane's current by
+// more than the share of the contact current, or by less than the smallest
+// excess of a plane's deviation over its allowance, so that no further
+// solve of the step brings a plane within its allowance. The allowance
+// estimates the rounding of the faces; where their levels lie a few units in
+// the last place apart (the majority side of a p+n diode) the rounding can
+// exceed the estimate several times (ten times at 0.1 V on the p side of a
+// graded p+n diode of 5e19 and 2e16 cm^-3), which only the kernel's rounding
+// decides. False where no plane lies beyond its allowance.
+extern bool last_planes_at_rounding;
 
 // The electron and hole currents of every contact (1 .. num_current_clusters).
 using contact_table = std::vector<std::array<double, 2>>;

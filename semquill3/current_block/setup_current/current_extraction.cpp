@@ -468,6 +468,9 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
             ++check.off_planes;
             check.off_largest = std::max(check.off_largest, deviation);
         }
+        if (deviation > allowance &&
+            (check.beyond_planes++ == 0 || deviation - allowance < check.least_excess))
+            check.least_excess = deviation - allowance;
         if (check.planes == 0 || deviation * check.plane_allowance > check.plane_deviation * allowance) {
             check.plane_deviation = deviation;
             check.plane_allowance = allowance;

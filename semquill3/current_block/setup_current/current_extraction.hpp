@@ -65,13 +65,16 @@ double current_through_contact(int contact, std::string_view chargec);
 // rounding, not the current. off_planes counts them, off_from and off_to are
 // the node layers below the first and above the last of them along the
 // axis, off_largest the largest deviation among them.
+// beyond_planes counts the planes whose deviation exceeds their allowance,
+// least_excess is the smallest excess of a deviation over its allowance
+// among them (0 where there is none).
 // `applies` is false (and the rest 0) where the geometry has no such
 // planes. Isotropic stencil only.
 struct plane_check {
     bool applies = false, carriers = false, resolves = true;
-    int axis = 0, planes = 0, off_planes = 0, off_from = 0, off_to = 0;
+    int axis = 0, planes = 0, off_planes = 0, off_from = 0, off_to = 0, beyond_planes = 0;
     double contact_current = 0.0, scale = 0.0, largest_deviation = 0.0, plane_deviation = 0.0,
-           plane_allowance = 0.0, share = 0.0, off_largest = 0.0;
+           plane_allowance = 0.0, share = 0.0, off_largest = 0.0, least_excess = 0.0;
 };
 // first_contact_current: the total current leaving contact 1 (its balance
 // current); the planes are compared with it, or with its negation when

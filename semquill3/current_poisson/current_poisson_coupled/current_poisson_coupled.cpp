@@ -51,8 +51,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sq3::functionals_newton_coupled {
@@ -60,6 +62,7 @@ namespace sq3::functionals_newton_coupled {
 int total_length = 0;
 bool poissonl = false, fermi_nl = false, fermi_pl = false;
 std::vector<double> row_floorv, row_floor_unscaledv;
+linear_solve last_linear_solve;
 
 // While positive, the rounding floor of the current rows counts every
 // quasi-Fermi level (V) at least at this size. The row weights of a solve
@@ -81,6 +84,7 @@ int open_evaluations = 0;
 void reset() {
     level_scale = 0.0;
     open_evaluations = 0;
+    last_linear_solve = {};
     total_length = 0;
     poissonl = fermi_nl = fermi_pl = false;
     row_floorv.clear();
@@ -448,6 +452,7 @@ int solve_step(std::string name, std::span<double> p, std::span<double> b, int i
         out::print({"Warning newton_corr_coupled: CurrentPoissonLinEqSolv = " + name});
         out::print({"Info = ", status, ", Resid. = ", residual});
     }
+    last_linear_solve = {std::string(input_parser::rtrim(name)), status, iterations};
     return status;
 }
 
@@ -701,8 +706,67 @@ double row_weights(std::span<const double> x, double tolerance, double level_sca
     return 0.5 * sum;
 }
 
-// How a Newton solve ended.
-enum class ending { converged, unconverged, not_a_number, stopped };
+// How a Newton solve ended: unsolved and stalled before its own end (see
+// watched_correction).
+enum class ending { converged, unconverged, not_a_number, stopped, unsolved, stalled };
+
+// A Newton solve ended before its own end, and the words of why.
+struct failed_solve {
+    ending how;
+    std::string words;
+};
+
+// The iterations over which a Newton solve that does not halve its largest
+// residual has stalled.
+constexpr std::size_t stall_iterations = 30;
+
+// Whether the largest residuals of a Newton solve's iterations, one per
+// iteration from its start, have stalled: the smallest of the last
+// stall_iterations is not below half the smallest before them. A Newton
+// that converges halves its residual far faster; one whose line search
+// takes ever smaller steps crawls (the 0.1 V step of a 10 um n-Si bar of
+// 504 x 5 x 5 nodes from 9.85e-3 to 9.21e-3 over 90 iterations, its
+// BiCGSTAB corrections breaking down). Of the 511 Newton solves of the
+// current-solver tests, none that ended converged (at its rounding floor
+// included) went 30 iterations without halving it; two that crawled along
+// their floor before they ended at it went 20.
+bool stalled(const std::vector<double>& largest) {
+    const std::size_t n = largest.size();
+    if (n <= stall_iterations) return false;
+    const auto split = largest.begin() + static_cast<std::ptrdiff_t>(n - stall_iterations);
+    const double before = *std::min_element(largest.begin(), split);
+    const double last = *std::min_element(split, largest.end());
+    return last > 0.5 * before;
+}
+
+// The correction `c` of a Newton solve that another means follows, watched:
+// a correction that its linear solver did not solve (BiCGSTAB at its
+// iteration limit without its test met) ends the solve, and so does a solve
+// that stalls (see stalled), where the Newton would otherwise run to its own
+// iteration limit on corrections that do not solve its equations. Either is
+// a failure of the method, for the next means to take.
+newton_common::correction watched_correction(newton_common::correction c) {
+    auto largest = std::make_shared<std::vector<double>>();
+    return [c = std::move(c), largest](std::span<double> dxv, std::span<const double> x,
+                                       std::span<const double> fv) {
+        largest->push_back(newton_common::max_abs(fv));
+        const int iteration = static_cast<int>(largest->size());
+        if (stalled(*largest))
+            throw failed_solve{ending::stalled,
+                               "did not converge: its largest residual fell by less than half over " +
+                                   std::to_string(stall_iterations) + " iterations, to iteration " +
+                                   std::to_string(iteration)};
+        namespace fn = functionals_newton_coupled;
+        fn::last_linear_solve = {};
+        c(dxv, x, fv);
+        const fn::linear_solve& solve = fn::last_linear_solve;
+        if (solve.name != "BiCGSTAB" || solve.status != 1) return;
+        throw failed_solve{ending::unsolved, "did not converge: BiCGSTAB did not solve the correction of its "
+                                             "iteration " +
+                                                 std::to_string(iteration) + " within its limit of " +
+                                                 std::to_string(solve.iterations) + " iterations"};
+    };
+}
 
 // Sets the level scale of the rows' floors for the life of the guard, 0
 // again at its end (also when a stop ends the solve).
@@ -842,27 +906,29 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     // taking each row's rounding floor with every level counted at least at
     // level_scale, as the checks of the step take them; Newton-2 and
     // Newton-3 with their own line searches of newtonmaxlinesearchsteps.
-    const auto solve_raw = [&](fn::correction_solves solves) {
+    const auto solve_raw = [&](fn::correction_solves solves, bool watched) {
         std::optional<present_densities::reuse_scope> reuse;
         if (one_d) reuse.emplace();
         const level_scale_guard scale(level_scale);
         check = false;
         int iterations = limit;
+        const newton_common::correction correction =
+            watched ? watched_correction(correction_with(solves)) : correction_with(solves);
         if (method == "Newton-2")
             return mod_newton2::newton2(x, check, iterations, cn::newtonmaxlinesearchsteps, stepmax,
-                                        tolerance, fn::calculate_functional_coupled, correction_with(solves));
+                                        tolerance, fn::calculate_functional_coupled, correction);
         if (method == "Newton-3")
             return mod_newton3::newton3(x, check, iterations, cn::newtonmaxlinesearchsteps, tolerance,
-                                        fn::calculate_functional_coupled, correction_with(solves));
+                                        fn::calculate_functional_coupled, correction);
         const auto r = newton_common::with_floor(fn::calculate_functional_coupled, noise, x.size());
         return mod_newton::newton(x, check, iterations, tolerance, 0.01 * tolerance, stepmax, 1.0e-4,
-                                  r.functional, correction_with(solves), fn::calc_grad_coupled,
+                                  r.functional, correction, fn::calc_grad_coupled,
                                   system_specific_module::debuglevel > 0, r.floor,
                                   mod_newton::floor_end::stall_or_stagnation);
     };
     // One Newton solve from x with the rows weighted and the corrections
     // solved as `solves` says.
-    const auto solve_weighted = [&](fn::correction_solves solves) {
+    const auto solve_weighted = [&](fn::correction_solves solves, bool watched) {
         // The rows are tested against the larger of the tolerance and their
         // rounding floor: every row is divided by that bound at the start
         // point, so that the solvers' tests and line searches see each row
@@ -899,8 +965,9 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
             fn::row_floorv = at_start.floor;
             at_start = {};
         };
-        const auto w = newton_common::weighted(functional, correction_with(solves), fn::calc_grad_coupled,
-                                               std::move(weights), noise);
+        auto w = newton_common::weighted(functional, correction_with(solves), fn::calc_grad_coupled,
+                                         std::move(weights), noise);
+        if (watched) w.step = watched_correction(std::move(w.step));
         check = false;
         int iterations = limit;
         newton_common::status st = newton_common::status::converged;
@@ -917,24 +984,31 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
         return st;
     };
     // One attempt: the Newton solve, its ending told by its status and x.
-    // With `fallback` a stop of its line search or of a linear solve ends
-    // the attempt instead of the run: a stop inside an evaluation of F or a
-    // build of J is the run's error, whatever method the solve takes.
+    // With `fallback` (another means follows) a stop of its line search or
+    // of a linear solve ends the attempt instead of the run: a stop inside an
+    // evaluation of F or a build of J is the run's error, whatever method the
+    // solve takes; and so does a correction that its linear solver did not
+    // solve, or a stall (watched_correction), said in `failure`.
     // How the last attempt's Newton ended, for solves_off_bound.
     newton_common::status last_status = newton_common::status::converged;
+    std::string failure;
     const auto attempt = [&](bool weighted, fn::correction_solves solves, bool fallback) {
         newton_common::status st = newton_common::status::converged;
         last_status = newton_common::status::not_converged;
         if (!fallback) {
-            st = weighted ? solve_weighted(solves) : solve_raw(solves);
+            st = weighted ? solve_weighted(solves, false) : solve_raw(solves, false);
         } else {
             try {
                 fn::open_evaluations = 0;
-                st = weighted ? solve_weighted(solves) : solve_raw(solves);
+                st = weighted ? solve_weighted(solves, true) : solve_raw(solves, true);
             } catch (const stop_exception& s) {
                 if (s.status() != 1 || fn::open_evaluations != 0) throw;
                 if (functionals_coupled::jacobian_built()) functionals_coupled::deallocate_jacobian_coupled();
                 return ending::stopped;
+            } catch (const failed_solve& f) {
+                if (functionals_coupled::jacobian_built()) functionals_coupled::deallocate_jacobian_coupled();
+                failure = f.words;
+                return f.how;
             }
         }
         last_status = st;
@@ -942,10 +1016,11 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
             return ending::not_a_number;
         return newton_common::converged(st) ? ending::converged : ending::unconverged;
     };
-    const auto how = [](ending e) -> std::string {
-        return e == ending::stopped        ? "stopped"
-               : e == ending::not_a_number ? "ended on values that are not numbers"
-                                           : "did not converge";
+    const auto how = [&failure](ending e) -> std::string {
+        return e == ending::stopped                            ? "stopped"
+               : e == ending::not_a_number                     ? "ended on values that are not numbers"
+               : e == ending::unsolved || e == ending::stalled ? failure
+                                                               : "did not converge";
     };
     // The Newton takes F itself first; where that solve fails, the run weights
     // the rows from then on and solves this Newton again from its start. The

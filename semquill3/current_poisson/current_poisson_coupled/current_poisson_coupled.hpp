@@ -62,8 +62,7 @@ extern bool raw_rows_tried;
 // at its rows' rounding floor or on the change of its unknowns, or failed.
 // The current-Poisson iteration sets it false at the start of a step; a
 // step that every Newton solve ended at the bound and that a check finds off
-// has a bound too loose and takes no other means, and the means it took
-// stay, having mended what they were taken for.
+// has a bound too loose and takes no other means.
 extern bool solves_off_bound;
 
 // "bias step <n>" of bias_step, or "the present step".
@@ -142,9 +141,19 @@ bool products_run_bicgstab();
 
 // The solve step of a correction: J p = b with the solver of the name
 // (after the 1D choice), the iteration limit and the tolerance; b may be
-// overwritten. Returns the status (0 success).
+// overwritten. Returns the status (0 success), which last_linear_solve keeps.
 int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance,
                correction_solves solves = correction_solves::products);
+
+// How the last solve step ended: the name of its solver (after the 1D
+// choice: "BiCGSTAB", "Lapack", "PCG_DREM"), its status (0 success; for
+// BiCGSTAB 1 where it reached its iteration limit without meeting its test,
+// negative where it broke down) and the iterations it took.
+struct linear_solve {
+    std::string name;
+    int status = 0, iterations = 0;
+};
+extern linear_solve last_linear_solve;
 
 // Band LU (LAPACK dgbsv) of the one carrier's 1D block: p := J^-1 b.
 void lapack_solver(int n, std::span<double> b, std::span<double> p, int& status);

@@ -187,6 +187,9 @@ struct unconverged_case {
     bool flagged;        // the run has steps that must be reported
     bool checked;        // the row runs in the checked build too
     bool either = false; // the run may report steps or not, by the kernel
+    // Every step the run reports lies more than 1e-3 from the twin's
+    // current, and none keeps a means of the coupled Newton it took.
+    bool reported_off = false;
 };
 
 // The loose controls of the block iteration in those tables.
@@ -227,8 +230,21 @@ class ConservationChecks : public sq3_run_fixture {
         for (const auto& c : cases) {
             if (test_support::sanitized_build && !c.checked) continue;
             SCOPED_TRACE(c.name);
-            const run_result r = beside_twin(c.input, c.twin);
+            run_result twin;
+            const run_result r = beside_twin(c.input, c.twin, &twin);
             EXPECT_EQ(r.status, r.unconverged.empty() ? 0 : 1);
+            if (c.reported_off) {
+                for (int s : r.unconverged) {
+                    const auto k = static_cast<std::size_t>(s);
+                    if (s < 1 || k >= r.current.size() || k >= twin.current.size()) continue;
+                    EXPECT_GT(std::abs(r.current[k] - twin.current[k]), 1e-3 * std::abs(twin.current[k]))
+                        << "step " << s << " is reported";
+                }
+                EXPECT_EQ(test_support::kept_means_of(r.whole, r.unconverged,
+                                                      static_cast<int>(r.current.size()) - 1)
+                              .faults,
+                          std::vector<std::string>{});
+            }
             if (!c.either) {
                 EXPECT_EQ(!r.unconverged.empty(), c.flagged);
             }
@@ -268,13 +284,18 @@ class ConservationChecks : public sq3_run_fixture {
 // row bound of 1d-4 lies off on the rows of its Poisson equation (its
 // Poisson solves at their default bound), which the run names; its
 // coupled Newton takes no other means, which would not change them. At a
-// row bound of 1d-8 the 4001-node diode's Newton on the residual itself
-// fails at 0.075 V, and the rows weighted by their floor end that step at
-// the bound 1.9e-3 off its twin (the next 7.3e-3): a bound too loose, and
-// the steps are listed naming it (before, the run left BiCGSTAB for the
-// band LU, whose Newton ended the step 9e-5 off at exit 0); under Prescott
-// the Newton ends every step within 1e-3 of the twin, and the run exits 0.
-// Every reported step names the controls of its method.
+// row bound of 1d-8 the 4001-node diode (its rows in the next test) under
+// Haswell once ended its 0.075 V Newton on the residual itself at the rows'
+// floor, and the rows weighted by their floor ended that step at the bound
+// 1.9e-3 off its twin: a bound too loose, the step listed naming it; the
+// run kept the weighted rows, and the next step, listed 7.3e-3 off, kept
+// them too, where the residual itself takes it 2.4e-5 off. Now a reported
+// step gives up the means it took, and BiCGSTAB, which does not solve the
+// first corrections of its 0.025 V step within its limit of 4000
+// iterations, ends that Newton solve there: the run leaves it for the band
+// LU of the gathered Jacobian, which takes every step within 9.1e-5 of its
+// twin (exit 0 under the machine's own kernel, Prescott, SkylakeX and
+// Haswell). Every reported step names the controls of its method.
 TEST_F(ConservationChecks, UnconvergedOneDimensionalRunsSaySoOrCarryTheConvergedCurrent) {
     const std::string tight =
         " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
@@ -326,8 +347,8 @@ TEST_F(ConservationChecks, UnconvergedFineOneDimensionalRunsSaySoOrCarryTheConve
         {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
          diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
         {"1D, 4001 nodes, row bound 1d-8",
-         diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 6),
-         diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
+         diode_1d(4001, " coupled-current-poisson-residual = 1d-8\n", "0.025", 8),
+         diode_1d(4001, tight, "0.025", 8), coupled_controls, true, false, true, true},
     });
 }
 

@@ -1003,95 +1003,108 @@ TEST_F(CurrentEquations, LongBarOfTheBlockIterationNamesTheControlsItsStepsNeed)
 // The bar on 500 cells with all three equations in one Newton step, both
 // stencils. BiCGSTAB on the Jacobian's products with its diagonal
 // preconditioner breaks down again and again, and the Newton of the 0.1 V
-// step ends at its iteration limit near a residual of 1e-2 (which, before
-// the rows were weighted, left 1.9325e-8 A with the seven-point and
-// 1.9292e-8 A with the anisotropic blocks, exit 0), on the residual itself
-// and then with the rows weighted by their floor. The run says so once for
-// each, naming the step, and solves that Newton again, and the rest of the
-// run, with the weighted rows and then with BiCGSTAB on the gathered
-// Jacobian, its rows scaled and reordered, preconditioned by their band LU:
-// Ohm's current. A run whose BiCGSTAB solves serve every step gives it too
-// and says nothing.
+// step crawls near a residual of 2.8e-2 (which, before the rows were
+// weighted, left 1.9325e-8 A with the seven-point and 1.9292e-8 A with the
+// anisotropic blocks, exit 0), on the residual itself and then with the rows
+// weighted by their floor. Its largest residual does not halve over 30
+// iterations (at the 35th, from 2.81e-2 to 2.78e-2 on the seven-point
+// stencil): the Newton solve has failed there, and the run says so once for
+// each means, naming the step and why, and solves that Newton again, and the
+// rest of the run, with the weighted rows and then with BiCGSTAB on the
+// gathered Jacobian, its rows scaled and reordered, preconditioned by their
+// band LU: Ohm's current. With BiCGSTAB limited to 100 iterations a
+// correction that it does not solve within them ends each solve at once.
+// Before, both Newton solves ran to their limit of 100 iterations (61 s of
+// processor time for the seven-point bar, 22 s now), and a BiCGSTAB solve at
+// its limit was taken as a correction. The checked build runs the bar of
+// the limited BiCGSTAB only.
 TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
     const std::string leaving = " Warning current_poisson_coupled: The Newton solve of bias step ";
+    const std::string raw =
+        " (Newton-1 with its line search on one half of the squared residual and its test "
+        "on the largest residual component against the residual bound).";
     const std::string corrections =
         " (the Newton corrections solved by BiCGSTAB on the products with the Jacobian, "
         "preconditioned by its diagonal).";
     const std::string gathered =
         " From there on the run solves the Newton corrections with BiCGSTAB on the Jacobian gathered into "
-        "one "
-        "matrix, its rows scaled and reordered, preconditioned by their band LU or incomplete LU "
+        "one matrix, its rows scaled and reordered, preconditioned by their band LU or incomplete LU "
         "factorisation, and this Newton solve again.";
     const std::string maxits = " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.";
-    // The checked build runs the seven-point stencil's bar only, its Newton
-    // solves limited to 25 iterations in place of 100: with 100 the bar took
-    // 949 s of processor time there, with 25 it takes 275 s (110 s and 30 s
-    // in release); the anisotropic stencil's bar goes through the same
-    // Newton and the same switches. At 25 iterations the Newton of
-    // 0.1 V still ends at its limit on the residual itself and with the rows
-    // weighted, before the run takes the gathered Jacobian and Ohm's current.
-    std::vector<const char*> methods{"couple-all-true"};
-    if (!test_support::sanitized_build) methods.push_back("couple-all-true-aniso");
-    const std::string newton_limit =
-        test_support::sanitized_build ? " coupled-current-poisson-iterations = 25\n" : "";
-    for (const char* method : methods) {
-        SCOPED_TRACE(method);
+    const std::string crawl = " did not converge: its largest residual fell by less than half over 30 "
+                              "iterations, to iteration ";
+    const std::string unsolved = " did not converge: BiCGSTAB did not solve the correction of its iteration ";
+    const struct {
+        const char* method;
+        std::string extra;
+        bool unsolved_only; // every failure is a correction BiCGSTAB did not solve
+        bool checked;       // the row runs in the checked build too
+    } rows[] = {
+        {"couple-all-true", "", false, false},
+        {"couple-all-true-aniso", "", false, false},
+        {"couple-all-true", " current-poisson-lin-eq-solv-iterations = 100\n", true, true},
+    };
+    for (const auto& row : rows) {
+        if (test_support::sanitized_build && !row.checked) continue;
+        SCOPED_TRACE(row.method);
+        SCOPED_TRACE(row.extra);
         fs::remove_all(dir / "output");
-        const auto r = run(long_bar(method, 249, newton_limit));
+        const auto r = run(long_bar(row.method, 249, row.extra));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
-        // The residual itself first; the weighted rows only after a Newton
-        // solve that failed on it, said once.
-        const std::size_t first = r.out.find(leaving);
-        const std::size_t unweighting = r.out.find(" (Newton-1 with its line search on one half");
-        EXPECT_EQ(r.out.substr(0, unweighting).find(" The residuals below are in units of"),
-                  std::string::npos);
-        if (unweighting != std::string::npos) {
-            EXPECT_LT(first, unweighting) << "the first warning leaves the residual itself";
-            EXPECT_EQ(r.out.find(" (Newton-1 with its line search", unweighting + 1), std::string::npos);
-            EXPECT_TRUE(has_line(r.out.substr(0, first), maxits) ||
-                        has_line(r.out.substr(0, first),
-                                 " Warning newton: Spurious convergence (gradient of funcV zero)."));
+        // The residual itself first, then BiCGSTAB on the products: each
+        // left once, after a Newton solve that failed before its own limit.
+        std::vector<std::size_t> at;
+        for (auto k = r.out.find("\n" + leaving); k != std::string::npos;
+             k = r.out.find("\n" + leaving, k + 1))
+            at.push_back(k + 1);
+        ASSERT_EQ(at.size(), 2u) << test_support::ending(r.out, 20);
+        EXPECT_EQ(r.out.substr(0, at[0]).find(" The residuals below are in units of"), std::string::npos);
+        for (std::size_t w = 0; w < 2; ++w) {
+            const std::string warning = r.out.substr(at[w], r.out.find('\n', at[w]) - at[w]);
+            EXPECT_TRUE(warning.ends_with(w == 0 ? raw : corrections)) << warning;
+            const bool crawled = contains(warning, crawl), not_solved = contains(warning, unsolved);
+            EXPECT_TRUE(row.unsolved_only ? not_solved : crawled || not_solved) << warning;
         }
-        const std::size_t at = r.out.find(corrections);
-        if (at != std::string::npos) {
-            const std::size_t warning = r.out.rfind(leaving, at);
-            EXPECT_NE(unweighting, std::string::npos)
-                << "the weighted rows are tried before the solves change";
-            EXPECT_EQ(r.out.find("\n Warning current_poisson_coupled:", at), std::string::npos)
-                << "said once";
-            EXPECT_TRUE(has_line(r.out, gathered));
-            // Before: the Newton at its limit; after: no BiCGSTAB solve of the products breaks down.
-            EXPECT_TRUE(has_line(r.out.substr(0, warning), maxits));
-            EXPECT_FALSE(has_line(r.out.substr(at), maxits));
-            EXPECT_FALSE(contains(r.out.substr(at), "Info = "));
-        }
+        EXPECT_FALSE(has_line(r.out.substr(0, at[1]), maxits));
+        EXPECT_TRUE(has_line(r.out.substr(at[1]), gathered));
+        // With the gathered Jacobian no BiCGSTAB solve breaks down or ends at its limit.
+        EXPECT_FALSE(has_line(r.out.substr(at[1]), maxits));
+        EXPECT_FALSE(contains(r.out.substr(at[1]), "Info = "));
         ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+        // The release build's bar at the defaults within 300 s of processor
+        // time (some 25 s here).
+        if (!row.checked) {
+            EXPECT_LT(r.cpu_seconds, 300.0);
+        }
     }
 }
 
-// The coupled Newton of the 2 um diode on 496 and 1996 nodes (4 nm and 1 nm
-// cells), 0-0.1 V in steps of 0.025 V, the current rows bounded by 1e-14
-// A/m^2 (the default 1e-6 lies near the currents of these steps, 1.7e-5
+// The coupled Newton of the 2 um diode on 496, 1996 and 3996 nodes (4, 1 and
+// 0.5 nm cells), 0-0.1 V in steps of 0.025 V, the current rows bounded by
+// 1e-14 A/m^2 (the default 1e-6 lies near the currents of these steps, 1.7e-5
 // A/m^2 at 0.025 V, where the Newton then stops up to 9 % short of them):
-// every correction solved by BiCGSTAB on the Jacobian's products with its
-// diagonal preconditioner, the currents those of the band LU of the
+// its corrections solved by BiCGSTAB on the Jacobian's products with its
+// diagonal preconditioner first, the currents those of the band LU of the
 // gathered Jacobian that the program took before within 1e-6 at every
-// biased step (its contact currents as the log prints them, A/cm^2), the
-// two contacts the same current within 1e-3. At 0 V both carry less than
-// 1e-9 of the 0.025 V current (zero by symmetry, the rest rounding).
-// Newton-1 runs on the residual itself, no line of the weighted rows in the
-// log, until a solve of it fails: the line search on one half of |F|^2 can
-// stall a little above the rows' floor (at 0.05 V on 496 nodes, 0.025 V on
-// 1996, at 4.8e-7 and 1.2e-6 A/m^2; which step turns on the rounding). The run
-// then says once that it leaves it for the rows weighted by their floor and
-// solves that Newton again. On 3996 cells that happens at 0 V, and with the
-// rows weighted BiCGSTAB breaks down and the Newton ends at its limit: the
-// run says once that it leaves those solves for the band LU, solves that
-// Newton again and the rest of the run with it, and conserves its current
-// as the block iteration's. (Before the rows were weighted by their rounding
-// floor, BiCGSTAB stopped at its iteration limit short of the solution: at
-// 0.1 V the p contact of 3996 cells gave 0.4881e-3 and 0.5859e-3 A/m^2
-// against the n contact's 0.4896e-3.)
+// biased step (its contact currents as the log prints them, A/cm^2), the two
+// contacts the same current within 1e-3. At 0 V both carry less than 1e-9 of
+// the 0.025 V current (zero by symmetry, the rest rounding). Newton-1 runs on
+// the residual itself, no line of the weighted rows in the log, until a
+// solve of it fails, and BiCGSTAB on the products until a solve with the
+// weighted rows fails; each time the run says so once, naming why, and
+// solves that Newton again with the next means. A solve fails where its
+// Newton ends at its limit, on its spurious-convergence test or on the
+// round-off of its line search, and before that where BiCGSTAB does not
+// solve a correction within its limit (on 1996 nodes from its first biased
+// step on; with that limit lowered to 20, at once) or where its largest
+// residual does not halve over 30 iterations: those end the solve at that
+// iteration. Before, a BiCGSTAB solve at its limit was taken as a
+// correction, and the Newton ran on to its own limit: on 3996 cells the 0 V
+// Newton ran 100 iterations with the rows weighted before the run left
+// BiCGSTAB. (Before the rows were weighted by their rounding floor,
+// BiCGSTAB stopped at its iteration limit short of the solution: at 0.1 V
+// the p contact of 3996 cells gave 0.4881e-3 and 0.5859e-3 A/m^2 against
+// the n contact's 0.4896e-3.)
 TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
     const auto sweep = [](int nodes, const std::string& extra, const std::string& method_line) {
         std::string s = replaced(diode_2um(" coupled-current-poisson-residual = 1d-14\n" + extra),
@@ -1111,26 +1124,69 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
         "on the largest residual component against the residual bound).";
     const std::string weighted_line =
         " The residuals below are in units of the larger of this bound and each row's rounding floor.";
+    const std::string maxits = " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.";
+    const std::string spurious = " Warning newton: Spurious convergence (gradient of funcV zero).";
+    const std::string round_off = " Error linesearch: Round-off problem in Newton algorithm.";
     const std::vector<double> at_245{1.737380995e-09, 6.263765336e-09, 18.082380639e-09, 48.971376327e-09};
-    // The last case limits BiCGSTAB to 20 iterations a solve: the Newton of
-    // 0.025 V then stalls above the rows' floor, or its line search stops on
-    // the round-off of a step that does not descend (which of the two turns
-    // on the rounding of the kernel); either way the run leaves the residual
-    // itself and then BiCGSTAB there, and its band LU gives the currents of
-    // 496 nodes.
+    // What ended the Newton solve whose failure the warning at `at` names:
+    // the log of its step up to the warning (`before`) shows it. A solve
+    // that BiCGSTAB's limit or a stall ended ran none of its own ends.
+    const auto judge_reason = [&](const std::string& out, std::size_t at, const std::string& means,
+                                  int limit) {
+        const std::size_t end = out.find('\n', at);
+        const std::string warning = out.substr(at, end - at);
+        ASSERT_TRUE(warning.ends_with(means)) << warning;
+        const std::string reason = warning.substr(0, warning.size() - means.size());
+        const std::size_t step_start = out.rfind("       Sweep step:", at);
+        const std::string before = out.substr(step_start, at - step_start);
+        const std::string unsolved =
+            " did not converge: BiCGSTAB did not solve the correction of its iteration ";
+        const std::string crawl = " did not converge: its largest residual fell by less than half over 30 "
+                                  "iterations, to iteration ";
+        const auto last_iteration = [&] {
+            const std::size_t k = before.rfind("\n Newton-1 iteration ");
+            return k == std::string::npos ? -1 : std::stoi(before.substr(k + 21));
+        };
+        if (const auto u = reason.find(unsolved); u != std::string::npos) {
+            const int iteration = std::stoi(reason.substr(u + unsolved.size()));
+            EXPECT_TRUE(reason.ends_with(" within its limit of " + std::to_string(limit) + " iterations"))
+                << warning;
+            EXPECT_EQ(last_iteration(), iteration) << warning;
+            const std::string iterations = "\n BICGSTAB (no. of iterations): ";
+            const std::size_t solve = before.rfind(iterations);
+            ASSERT_NE(solve, std::string::npos);
+            EXPECT_EQ(std::stoi(before.substr(solve + iterations.size())), limit);
+            EXPECT_TRUE(contains(before.substr(solve), "\n Info =            1 , Resid. = ")) << warning;
+            // The solve ended there, not at its own limit.
+            const std::size_t newton = before.rfind("\n Newton-1 iteration            1  of ");
+            ASSERT_NE(newton, std::string::npos);
+            EXPECT_FALSE(has_line(before.substr(newton), maxits)) << warning;
+        } else if (const auto c = reason.find(crawl); c != std::string::npos) {
+            const int iteration = std::stoi(reason.substr(c + crawl.size()));
+            EXPECT_GT(iteration, 30) << warning;
+            EXPECT_EQ(last_iteration(), iteration) << warning;
+        } else if (reason.ends_with(" stopped")) {
+            EXPECT_TRUE(has_line(before, round_off)) << warning;
+        } else {
+            EXPECT_TRUE(reason.ends_with(" did not converge")) << warning;
+            EXPECT_TRUE(has_line(before, maxits) || has_line(before, spurious)) << warning;
+        }
+    };
     const struct {
         int nodes;
         std::string extra;
+        int limit;                  // BiCGSTAB's iteration limit
         std::vector<double> before; // A/cm^2, 0.025 .. 0.1 V; empty: none to compare
-        // The bias step at which the run leaves BiCGSTAB, -1: none. The run
-        // leaves the residual itself at that step where one is given, else at
-        // one step or none.
-        int leaves_at;
+        // Whether the run leaves BiCGSTAB, and where it must do so on the
+        // correction of a Newton solve's first iteration, the bias step
+        // (-1: none named).
+        bool leaves;
+        int first_solve_at = -1;
     } cases[] = {
-        {245, "", at_245, -1},
-        {995, "", {1.737209467e-09, 6.263092688e-09, 18.080036891e-09, 48.962206364e-09}, -1},
-        {1997, "", {}, 0},
-        {245, " current-poisson-lin-eq-solv-iterations = 20\n", at_245, 1},
+        {245, "", 4000, at_245, false},
+        {995, "", 4000, {1.737209467e-09, 6.263092688e-09, 18.080036891e-09, 48.962206364e-09}, true},
+        {1997, "", 4000, {}, true},
+        {245, " current-poisson-lin-eq-solv-iterations = 20\n", 20, at_245, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nodes);
@@ -1144,26 +1200,16 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
         EXPECT_TRUE(contains(r.out, bicgstab));
         // The residual itself until the run leaves it, once, after a solve
         // that failed; the weighted rows from there on.
+        const std::string prefix = " Warning current_poisson_coupled: The Newton solve of bias step ";
         const std::size_t unweighting = r.out.find(" Warning current_poisson_coupled:");
         EXPECT_EQ(r.out.substr(0, unweighting).find(weighted_line), std::string::npos);
-        if (c.leaves_at >= 0) {
+        if (c.leaves) {
             EXPECT_NE(unweighting, std::string::npos);
         }
         if (unweighting != std::string::npos) {
-            const std::string prefix = " Warning current_poisson_coupled: The Newton solve of bias step ";
             ASSERT_EQ(r.out.compare(unweighting, prefix.size(), prefix), 0);
+            judge_reason(r.out, unweighting, raw, c.limit);
             const std::size_t end = r.out.find('\n', unweighting);
-            const std::string warning = r.out.substr(unweighting, end - unweighting);
-            EXPECT_TRUE(warning.ends_with(" did not converge" + raw) || warning.ends_with(" stopped" + raw))
-                << warning;
-            if (c.leaves_at >= 0) {
-                EXPECT_EQ(warning.substr(prefix.size(), 2), std::to_string(c.leaves_at) + " ") << warning;
-            }
-            const std::string before = r.out.substr(0, unweighting);
-            EXPECT_TRUE(
-                has_line(before, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.") ||
-                has_line(before, " Warning newton: Spurious convergence (gradient of funcV zero).") ||
-                has_line(before, " Error linesearch: Round-off problem in Newton algorithm."));
             EXPECT_TRUE(has_line(r.out.substr(unweighting),
                                  " From there on the run divides each row of the residual by the larger of "
                                  "that bound and the row's rounding floor at the start of each Newton solve, "
@@ -1174,24 +1220,19 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
         const std::size_t leaving = unweighting == std::string::npos
                                         ? unweighting
                                         : r.out.find(" Warning current_poisson_coupled:", unweighting + 1);
-        EXPECT_EQ(leaving != std::string::npos, c.leaves_at >= 0);
+        EXPECT_EQ(leaving != std::string::npos, c.leaves);
         if (leaving != std::string::npos) {
             EXPECT_EQ(r.out.find(" Warning current_poisson_coupled:", leaving + 1), std::string::npos)
                 << "the run leaves BiCGSTAB once";
-            const std::string newton = " Warning current_poisson_coupled: The Newton solve of bias step " +
-                                       std::to_string(c.leaves_at);
-            const bool unconverged = has_line(r.out, newton + " did not converge" + corrections),
-                       stopped = has_line(r.out, newton + " stopped" + corrections);
-            EXPECT_TRUE(unconverged || stopped);
-            // What ended it: the stop of its line search, or its limit or a
-            // line search that stalled above the rows' floor.
-            const std::string before = r.out.substr(0, leaving);
-            if (stopped)
-                EXPECT_TRUE(has_line(before, " Error linesearch: Round-off problem in Newton algorithm."));
-            else
-                EXPECT_TRUE(
-                    has_line(before, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.") ||
-                    has_line(before, " Warning newton: Spurious convergence (gradient of funcV zero)."));
+            ASSERT_EQ(r.out.compare(leaving, prefix.size(), prefix), 0);
+            judge_reason(r.out, leaving, corrections, c.limit);
+            if (c.first_solve_at >= 0) {
+                const std::string first = std::to_string(c.first_solve_at) +
+                                          " did not converge: BiCGSTAB did not solve the correction of its "
+                                          "iteration 1 ";
+                EXPECT_EQ(r.out.compare(leaving + prefix.size(), first.size(), first), 0)
+                    << r.out.substr(leaving, 200);
+            }
             EXPECT_TRUE(has_line(r.out,
                                  " From there on the run solves the Newton corrections with the band LU "
                                  "of the Jacobian gathered into one matrix, and this Newton solve again."));
@@ -1475,14 +1516,34 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
     // A Newton solve at its limit only where the run then says that it
     // leaves its method and solves that Newton again (on some kernels
     // Newton-1 on the residual itself ends a step at its limit, and the
-    // rows weighted by their floor converge).
+    // rows weighted by their floor converge), or, with the last means of the
+    // run (the gathered Jacobian, after the weighted rows stalled on the
+    // products of the 0.05 V step in the checked build under the machine's
+    // own kernel), where the step's current-Poisson iteration goes on and
+    // its next coupled Newton solve converges.
     const auto all = test_support::lines_of(r.out);
     for (std::size_t l = 0; l < all.size(); ++l)
         if (all[l] == " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.") {
-            EXPECT_TRUE(
-                l + 1 < all.size() &&
-                all[l + 1].rfind(" Warning current_poisson_coupled: The Newton solve of bias step ", 0) == 0)
-                << "line " << l + 1;
+            SCOPED_TRACE("line " + std::to_string(l + 1));
+            ASSERT_LT(l + 1, all.size());
+            if (all[l + 1].rfind(" Warning current_poisson_coupled: The Newton solve of bias step ", 0) == 0)
+                continue;
+            std::size_t k = l + 1;
+            while (k < all.size() &&
+                   all[k] != " Solving coupled current-Poisson equation with Newton method..." &&
+                   all[k].rfind("       Sweep step:", 0) != 0)
+                ++k;
+            ASSERT_LT(k, all.size());
+            EXPECT_EQ(all[k], " Solving coupled current-Poisson equation with Newton method...")
+                << "the step ends on a Newton solve at its limit";
+            while (k < all.size() && all[k].rfind(" Message newton:", 0) != 0 &&
+                   all[k].rfind(" Error newton:", 0) != 0 && all[k].rfind(" Warning newton:", 0) != 0)
+                ++k;
+            ASSERT_LT(k, all.size());
+            EXPECT_TRUE(all[k] == " Message newton: residual < specified residual." ||
+                        all[k] == " Message newton: Initial guess is root." ||
+                        all[k] == " Message newton: residual at the rounding floor of its equations.")
+                << all[k];
         }
     EXPECT_FALSE(contains(r.out, "did NOT converge"));
     EXPECT_EQ(test_support::conservation_line_faults(r.out), std::vector<std::string>{});

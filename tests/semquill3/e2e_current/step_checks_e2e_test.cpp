@@ -154,7 +154,7 @@ TEST_F(StepChecks, WrittenCurrentDensitiesCarryTheContactCurrentOrAreSaidNotTo) 
             const std::string prefix = " Warning current_poisson: The current densities that bias step " +
                                        std::to_string(step) + " writes between x = ";
             bool warned = false;
-            double from = 0.0, to = 0.0;
+            double from = 0.0, to = 0.0, up_to = 0.0;
             for (const auto& l : lines_of(r.out))
                 if (l.rfind(prefix, 0) == 0) {
                     warned = true;
@@ -163,14 +163,19 @@ TEST_F(StepChecks, WrittenCurrentDensitiesCarryTheContactCurrentOrAreSaidNotTo) 
                     in >> from >> and_word >> to;
                     EXPECT_EQ(and_word, "and") << l;
                     EXPECT_TRUE(contains(l, " nm are not its current: ")) << l;
+                    const std::string figure = "contact current by up to ";
+                    const auto at = l.find(figure);
+                    ASSERT_NE(at, std::string::npos) << l;
+                    up_to = std::stod(l.substr(at + figure.size()));
                 }
-            double worst_cell = 0.0;
+            double worst_cell = 0.0, worst_column = 0.0;
             bool off = false;
             for (const auto& column : written_columns(current_dir(), static_cast<int>(step))) {
                 // The contacts cover 0-10 and 1990-2000 nm.
                 if (column.x < 20.0 || column.x > 1980.0) continue;
                 for (double cell : column.cells)
                     worst_cell = std::max(worst_cell, std::abs(cell / density - 1.0));
+                worst_column = std::max(worst_column, std::abs(column.mean / density - 1.0));
                 if (std::abs(column.mean / density - 1.0) <= 1e-2) continue;
                 off = true;
                 EXPECT_TRUE(warned && column.x >= from && column.x <= to)
@@ -179,6 +184,13 @@ TEST_F(StepChecks, WrittenCurrentDensitiesCarryTheContactCurrentOrAreSaidNotTo) 
             }
             if (worst_cell <= 5e-4) {
                 EXPECT_FALSE(warned) << "every cell within " << worst_cell;
+            }
+            // The warning's figure is the largest deviation of the planes
+            // off: that of the worst column, the mean of its cells, within
+            // a factor 2.
+            if (off) {
+                EXPECT_GT(up_to, 0.5 * worst_column);
+                EXPECT_LT(up_to, 2.0 * worst_column);
             }
             if (off) ++off_steps;
         }
@@ -317,22 +329,7 @@ TEST_F(StepChecks, LitResistorIsJudgedByTheDistanceOfItsWrittenCurrent) {
         EXPECT_NEAR(loose[s], tight[s], 1e-3 * std::abs(tight[s])) << "step " << s;
 }
 
-namespace {
-
-// The lines of `out` from the start of bias step `step` to the start of the
-// next (or the end).
-std::string step_lines(const std::string& out, int step) {
-    const auto key = [](int s) {
-        std::string n = std::to_string(s);
-        return "       Sweep step:" + std::string(4 - n.size(), ' ') + n + "\n";
-    };
-    const auto from = out.find(key(step));
-    if (from == std::string::npos) return {};
-    const auto to = out.find(key(step + 1), from);
-    return out.substr(from, to == std::string::npos ? std::string::npos : to - from);
-}
-
-} // namespace
+using test_support::step_lines;
 
 // A step that its method ended at the user's bound, and that a check finds
 // off, has a bound too loose: it is listed with the controls of that bound
@@ -470,7 +467,10 @@ TEST_F(StepChecks, RetriedStepCountsOnlyItsKeptAttempt) {
 // ends with its planes within their allowance and its current 2.8e-3 below
 // that of the run at the default bound, which its probe finds (3e-3 of
 // it). Before, the run took the exponential variable of the levels too and
-// ended that step converged.
+// ended that step converged. The band factor did not mend the step, which
+// stays listed: the run gives it up again, said once, and its next step
+// starts with the diagonal, as the first did. Before, the band factor stayed
+// for the later steps, the step having ended at its bound.
 TEST_F(StepChecks, BlockStepAtItsBoundIsListedWithoutAnotherMeans) {
     std::string s = example("pn_junction_si_current_2d.in");
     s = replaced(s, " current               = yes\n", "");
@@ -492,7 +492,24 @@ TEST_F(StepChecks, BlockStepAtItsBoundIsListedWithoutAnotherMeans) {
                          "\n Lower 'current-poisson-residual', or increase 'current-problem-iterations', "
                          "'current-problem-cg-iterations' or 'current-poisson-iterations' in "
                          "'$numeric-control'.\n"));
-    EXPECT_EQ(test_support::count_of(step, " did not converge with "), 1u) << "the band factor only";
+    EXPECT_EQ(test_support::count_of(step, "; the run solves it again"), 1u) << "the band factor only";
+    const std::string diagonal = "the conjugate gradients of the current equations preconditioned by their "
+                                 "diagonal";
+    EXPECT_EQ(test_support::count_of(step, " did not converge with the complete factor of their band, its "
+                                           "nodes reordered, as the preconditioner either; the run solves "
+                                           "its later steps with " +
+                                               diagonal + " again.\n"),
+              1u)
+        << step;
+    // The next step's first attempt takes the diagonal: where a means does
+    // not mend it, that is the first the run names.
+    const std::string next = step_lines(r.out, 2);
+    const std::string failed = " Warning current_poisson: Bias step 2 did not converge with ";
+    const auto again = next.find(failed);
+    if (again != std::string::npos) {
+        EXPECT_EQ(next.compare(again + failed.size(), diagonal.size(), diagonal), 0)
+            << next.substr(again, 200);
+    }
     ASSERT_EQ(want.size(), 4u);
     ASSERT_EQ(got.total.size(), 4u);
     EXPECT_GT(std::abs(got.total[1] - want[1]), 1e-3 * std::abs(want[1]));
@@ -513,4 +530,223 @@ TEST_F(StepChecks, StepOffOnItsPoissonRowsAloneTakesNoOtherMeans) {
     EXPECT_EQ(test_support::step_currents_of(r.out).unconverged, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(contains(r.out, "\n Lower 'nonlinear-poisson-residual' in '$numeric-control'.\n"));
     EXPECT_FALSE(contains(r.out, " Warning current_poisson_coupled: The checks found ")) << "no other means";
+}
+
+namespace {
+
+// The coupled Newton's calls of `attempt` (from each "Solving coupled
+// current-Poisson equation with Newton method..." to the Poisson solve that
+// follows it): whether each ended, with the means it finally took, at its
+// residual bound, its last Newton message "residual < specified residual."
+// or "Initial guess is root.".
+std::vector<bool> coupled_calls_at_bound(const std::string& attempt) {
+    const std::string start = "\n Solving coupled current-Poisson equation with Newton method...\n";
+    const std::string poisson =
+        "\n Solve Poisson (or Schroedinger-Poisson) equation for fixed Fermi levels.\n";
+    std::vector<bool> at_bound;
+    for (auto at = attempt.find(start); at != std::string::npos; at = attempt.find(start, at + 1)) {
+        const auto end = attempt.find(poisson, at);
+        const std::string call = attempt.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string last;
+        for (const auto& l : lines_of(call))
+            if (l.rfind(" Message newton:", 0) == 0 || l.rfind(" Error newton:", 0) == 0 ||
+                l.rfind(" Warning newton:", 0) == 0 || l.rfind(" Warning current_poisson_coupled:", 0) == 0)
+                last = l;
+        at_bound.push_back(last == " Message newton: residual < specified residual." ||
+                           last == " Message newton: Initial guess is root.");
+    }
+    return at_bound;
+}
+
+} // namespace
+
+// A means of the coupled Newton that a step took and after which the step
+// stays listed did not mend it: the run gives it up again for the later
+// steps, said once in the step, and the next step starts with the method
+// the run started with, Newton-1 on the residual itself and BiCGSTAB on the
+// products with the Jacobian. And the checks take another means only after
+// a Newton solve of the step that did not end at its residual bound: every
+// warning that the checks found the step not converged follows an attempt
+// with such a solve. The 1D Si diode on 1001, 1501 and 2001 nodes at row
+// bounds of 1d-6 and 1d-5 in steps of 0.025 V: on 1001 nodes at 1d-6 the
+// 0.075 V step, whose Newton on the residual itself ended at its rounding
+// floor, is solved again with the weighted rows, ends at the bound and stays
+// listed (7.8e-3 off its twin at 1d-14); before, the run kept the weighted
+// rows, and the next three steps ended at the bound 1.7e-2, 1.4e-3 and
+// 1.1e-3 off and were listed, where the residual itself takes each within
+// 5e-6 of its twin. On 2001 nodes at 1d-5 BiCGSTAB leaves the first
+// correction of a step unsolved within its limit, the step ends with the
+// band LU at its loose bound and stays listed: every such step gives its
+// means up.
+TEST_F(StepChecks, MeansOfAStepThatStaysListedAreGivenUpAndTakenOnlyAfterASolveOffItsBound) {
+    int given_up = 0;
+    for (const auto& [nodes, bound] :
+         std::vector<std::pair<int, const char*>>{{1001, "1d-6"}, {1501, "1d-6"}, {2001, "1d-5"}}) {
+        SCOPED_TRACE(std::to_string(nodes) + " nodes at " + bound);
+        const auto r = run_input(test_support::diode_1d(
+            nodes, std::string(" coupled-current-poisson-residual = ") + bound + "\n", "0.025", 8));
+        const auto unconverged = test_support::step_currents_of(r.out).unconverged;
+        EXPECT_EQ(r.status, unconverged.empty() ? 0 : 1) << test_support::ending(r.out, 20);
+        const auto kept = test_support::kept_means_of(r.out, unconverged, 8);
+        EXPECT_EQ(kept.faults, std::vector<std::string>{});
+        given_up += kept.took;
+        for (int step = 0; step <= 8; ++step) {
+            SCOPED_TRACE(step);
+            const std::string lines = step_lines(r.out, step);
+            ASSERT_FALSE(lines.empty());
+            // Each attempt that the checks end with another means has a
+            // Newton solve that did not end at its bound.
+            const std::string found = " Warning current_poisson_coupled: The checks found bias step " +
+                                      std::to_string(step) + " not converged";
+            std::size_t from = 0;
+            for (auto at = lines.find(found); at != std::string::npos; at = lines.find(found, at + 1)) {
+                const auto calls = coupled_calls_at_bound(lines.substr(from, at - from));
+                EXPECT_TRUE(std::find(calls.begin(), calls.end(), false) != calls.end())
+                    << "another means after an attempt whose Newton solves all ended at their bound";
+                from = at;
+            }
+        }
+    }
+    EXPECT_GT(given_up, 0);
+}
+
+namespace {
+
+// A graded 2D Si diode of 1 um (the 2D diode of the examples): acceptors of
+// 5e19 cm^-3 on 0-400 nm and donors of 2e16 beyond (with `mirror` the two
+// kinds exchanged), x cells shrinking toward the junction by 0.96 and growing
+// beyond it by 1.0417 (`nodes` x nodes on each side), 150 nm wide with 5 y nodes,
+// its first contact swept in 4 steps of 0.1 V, the coupled Newton of all
+// three equations at a row bound of `bound`; with `dim` 1 the same x grid
+// and doping in 1D (the pn diode of the 1D examples).
+std::string graded_diode(int dim, bool mirror, const char* bound, int nodes = 99) {
+    std::string s = example(dim == 2 ? "pn_junction_si_current_2d.in" : "pn_junction_si_current_1d.in");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"1000d0", "@J"}, {"2000d0", "1000d0"}, {"1990d0", "990d0"}, {"@J", "400d0"}})
+        s = all_replaced(s, from, to);
+    const char* first = mirror ? "1" : "2";
+    const char* second = mirror ? "2" : "1";
+    s = replaced(s, "doping-function-number = 1  impurity-number = 2  doping-concentration = 0.01d0",
+                 std::string("doping-function-number = 1  impurity-number = ") + first +
+                     "  doping-concentration = 50d0");
+    s = replaced(s, "doping-function-number = 2  impurity-number = 1  doping-concentration = 0.01d0",
+                 std::string("doping-function-number = 2  impurity-number = ") + second +
+                     "  doping-concentration = 0.02d0");
+    const std::string numeric = std::string(" coupled-current-poisson-residual = ") + bound + "\n";
+    const std::string n = std::to_string(nodes);
+    const std::string grid =
+        " x-nodes        = 1 " + n + " " + n + " 1\n x-grid-factors = 1d0 0.96d0 1.0417d0 1d0\n";
+    if (dim == 1) {
+        s = replaced(s, " x-nodes        = 1 245 245 1\n x-grid-factors = 1d0 1d0 1d0 1d0\n", grid);
+        s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
+        s = replaced(s, " zero-potential       = yes\n", numeric + " nonlinear-poisson-residual = 1d-14\n");
+        s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
+        return s + "$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1"
+                   "  step-size = 0.1d0\n number-of-steps = 4\n$end_voltage-sweep\n";
+    }
+    s = all_replaced(s, "0d0 100d0", "0d0 150d0");
+    s = replaced(s, " x-nodes        = 1 99 99 1\n x-grid-factors = 1d0 1d0 1d0 1d0\n", grid);
+    s = replaced(s, " current-poisson-method = block-iterative\n",
+                 " current-poisson-method = couple-all-true\n" + numeric);
+    s = replaced(s, " recombination         = yes\n", "");
+    return replaced(s, "step-size = 0.1d0\n number-of-steps = 3", "step-size = 0.1d0\n number-of-steps = 4");
+}
+
+// The checks line of each bias step of `out` (its attempts that were solved
+// again left out), by step.
+std::vector<std::string> checks_lines(const std::string& out) {
+    std::vector<std::string> lines;
+    for (const auto& r : test_support::conservation_records(out))
+        lines.push_back(r.checks);
+    return lines;
+}
+
+} // namespace
+
+// A coupled 2D step is listed for the field it writes where its rows can
+// bring that field nearer its contact current, and not for planes whose
+// excess over their allowance no further solve of the step moves. The
+// graded p+n diode (acceptors 5e19, donors 2e16 cm^-3; 99 and 60 x nodes
+// on either side): its majority holes carry their current on levels a few
+// units in the last place apart, and the planes of the p side stand beyond
+// their allowance by up to ten times (at 0.3 V 0.57 of the contact current
+// against 0.099 allowed, where its rows beyond their rounding floor move no
+// plane by more than 3.3e-14 of it; at 0.1 V 152 times it against 73, the
+// rows moving a plane by up to 6.6e-3). At row bounds of 1d-13 and 1d-15 no
+// step is listed whose contact currents lie within 1e-3 of those of the
+// diode in 1D on the same x grid (they lie within 1e-4), and every step
+// whose planes stand beyond their allowance says so in its checks line and
+// names its densities in the warning that says they are not its current.
+// Before, every biased step was listed under the machine's own kernel (with
+// 60 nodes steps 2 and 4 at 1d-13 under Haswell), which of them the
+// kernel's rounding decided. The n+p mirror at 1d-13 lists its 0.3 V step:
+// a plane of its p side stands 1.8e-2 of the current off, as far as its
+// rows move it, and its field there lies 1.9e-2 from the one it writes at
+// 1d-15, where no step is listed (before, all four were).
+TEST_F(StepChecks, CoupledStepsAreListedForTheirFieldNotForTheRoundingOfTheirPlanes) {
+    const double width_cm = 150e-7;
+    const std::string rounding = ", beyond which the rows move no plane as far: the rounding of the faces";
+    int at_rounding = 0;
+    for (int nodes : {99, 60}) {
+        SCOPED_TRACE(nodes);
+        const auto twin = run_input(graded_diode(1, false, "1d-16", nodes));
+        ASSERT_EQ(twin.status, 0) << test_support::ending(twin.out, 20);
+        const auto one_d = test_support::step_currents_of(twin.out).total;
+        ASSERT_EQ(one_d.size(), 5u);
+        for (const char* bound : {"1d-13", "1d-15"}) {
+            SCOPED_TRACE(bound);
+            const auto r = run_input(graded_diode(2, false, bound, nodes));
+            const auto got = test_support::step_currents_of(r.out);
+            EXPECT_EQ(r.status, got.unconverged.empty() ? 0 : 1);
+            ASSERT_EQ(got.total.size(), 5u) << test_support::ending(r.out, 20);
+            for (std::size_t step = 1; step <= 4; ++step)
+                if (listed(got.unconverged, step)) {
+                    EXPECT_GT(std::abs(got.total[step] / width_cm - one_d[step]),
+                              1e-3 * std::abs(one_d[step]))
+                        << "step " << step << " is listed with the contact current of the 1D diode";
+                }
+            const auto checks = checks_lines(r.out);
+            ASSERT_EQ(checks.size(), 5u);
+            for (std::size_t step = 1; step <= 4; ++step) {
+                if (!contains(checks[step], rounding)) continue;
+                ++at_rounding;
+                EXPECT_FALSE(listed(got.unconverged, step)) << step;
+                EXPECT_TRUE(contains(step_lines(r.out, static_cast<int>(step)),
+                                     " Warning current_poisson: The current densities that bias step " +
+                                         std::to_string(step) + " writes between x = "))
+                    << step;
+            }
+        }
+    }
+    EXPECT_GT(at_rounding, 0) << "the diode's planes stand beyond their allowance";
+
+    // The mirror: its listed steps are listed by their planes, whose field a
+    // tighter bound moves; at 1d-15 none is listed.
+    const auto tight = run_input(graded_diode(2, true, "1d-15"));
+    EXPECT_EQ(tight.status, 0) << test_support::ending(tight.out, 20);
+    std::vector<std::vector<written_column>> tight_columns;
+    for (int step = 0; step <= 4; ++step)
+        tight_columns.push_back(written_columns(current_dir(), step));
+    const auto r = run_input(graded_diode(2, true, "1d-13"));
+    const auto got = test_support::step_currents_of(r.out);
+    EXPECT_EQ(r.status, 1) << test_support::ending(r.out, 20);
+    EXPECT_FALSE(got.unconverged.empty());
+    for (int step : got.unconverged) {
+        SCOPED_TRACE(step);
+        ASSERT_GE(step, 1);
+        ASSERT_LE(step, 4);
+        const std::string lines = step_lines(r.out, step);
+        EXPECT_TRUE(contains(lines, " Warning current_poisson: The current through the planes between the "
+                                    "contacts differs from the contact current by up to "));
+        // Its field on the p side, 50 nm from the junction and 20 nm from the
+        // contact, lies more than 1e-3 of the current from that at 1d-15.
+        double farthest = 0.0;
+        const auto columns = written_columns(current_dir(), step);
+        const auto& other = tight_columns[static_cast<std::size_t>(step)];
+        ASSERT_EQ(columns.size(), other.size());
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].x > 450.0 && columns[c].x < 980.0)
+                farthest = std::max(farthest, std::abs(columns[c].mean / other[c].mean - 1.0));
+        EXPECT_GT(farthest, 1e-3);
+    }
 }
