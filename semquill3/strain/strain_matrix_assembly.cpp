@@ -287,16 +287,7 @@ long long setupstrainmatrix(const assembly& a, job what) {
                             const bool diagonal = s == c + centre && x == i && y == j && z == k;
                             if (diagonal) {
                                 if (counting) continue;
-                                if (v == 0) {
-                                    out::line("Error define_strain_problem: Diagonal element is zero!");
-                                    stop();
-                                }
-                                if (!above) {
-                                    out::line(
-                                        "Error (?) define_strain_problem: ABS(value) < SymmetryTolerance "
-                                        "for diagonal part.");
-                                    stop();
-                                }
+                                check_diagonal(v, tolerance);
                                 if (pin) v = pinned(v);
                                 if (what == job::list)
                                     ll::add_new_r(std::make_unique<ll::element>(v, r, r), strain_data::head,
