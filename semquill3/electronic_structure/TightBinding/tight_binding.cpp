@@ -1,11 +1,11 @@
 #include "electronic_structure/TightBinding/tight_binding.hpp"
-#include "common/result_stream.hpp"
 #include "electronic_structure/TightBinding/tight_binding_files.hpp"
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "numerical_library/lapack_interface.hpp"

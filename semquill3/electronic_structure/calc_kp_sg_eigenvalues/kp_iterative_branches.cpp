@@ -252,16 +252,15 @@ int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, p
 }
 
 // The assembly of an "arpack" solve puts the Arnoldi shift s on some bands
-// only (kp_arnoldi_shift): ARPACK's values are those of D (A + S) D, each
+// only (arnoldi_shift_pattern): ARPACK's values are those of D (A + S) D, each
 // lifted by its state's share y^H D S D y / y^H y, which differs from band to
 // band and so between the copies of one level (up to 5.6e-7 eV in a 3D dot of
 // 6-band holes on cells of 0.25 nm, scaling as 1/h^3). The values kept are
 // the states' Rayleigh quotients on D A D: each state's share comes off its
 // value, the solve itself unchanged.
 void take_off_arnoldi_shift(const kp_solve& s, pass_arrays& w, int n) {
-    auto pattern = mod_setup_kp_mat::kp_arnoldi_shift({s.kp_dim, s.first, s.last});
-    // The shift the assembly of this matrix put on it, if any.
-    pattern.shift = mod_setup_kp_mat::assembled_arnoldi_shift(s.id);
+    // The shift the assembly of this matrix put on it, if any, and where.
+    const auto pattern = mod_setup_kp_mat::assembled_arnoldi_shift(s.id);
     if (pattern.shift == 0.0) return;
     auto& m = sparse_matrix::sparsev(s.id);
     if (pattern.couplings) sparse_store::lay_out(m);

@@ -76,9 +76,9 @@ void bad_mode() {
 // Held while a k.p matrix is written to the debug files.
 std::mutex dump_lock;
 
-// The Arnoldi shift each sparse matrix was assembled with.
+// The Arnoldi shift each sparse matrix was assembled with, and where.
 std::mutex shifts_lock;
-std::unordered_map<int, double> assembled_shifts;
+std::unordered_map<int, arnoldi_shift_pattern> assembled_shifts;
 const run_state::registrar shifts_registered{[] {
     const std::lock_guard<std::mutex> hold(shifts_lock);
     assembled_shifts.clear();
@@ -92,13 +92,12 @@ struct assembly {
     int id = 0;
     std::string form;
     scheme kind = scheme::finite_differences;
-    kp_type_info t;         // the bands placed
-    int npoints = 0;        // points of the cluster
-    bool periodic1 = false; // the first direction is periodic
-    bool restricted = true; // elements arrive row by row
-    bool arpack = false;
-    double shift = 0;
-    int kd = 0; // superdiagonals of the band storage
+    kp_type_info t;                // the bands placed
+    int npoints = 0;               // points of the cluster
+    bool periodic1 = false;        // the first direction is periodic
+    bool restricted = true;        // elements arrive row by row
+    arnoldi_shift_pattern arnoldi; // the shift of an "arpack" solve and its bands
+    int kd = 0;                    // superdiagonals of the band storage
     std::unique_ptr<ll::element_complex> head;
     ll::element_complex* tail = nullptr;
     farray<cplx, 2>* m = nullptr;
@@ -140,7 +139,7 @@ void set_matrix(assembly& a, task what, int p, int q, const dk::kp_block& B, boo
     for (int c = diagonal ? b : a.t.first; c <= a.t.last; ++c) {
         cplx v = B(b, c);
         if (!present(v)) continue;
-        if (c == b && (b == a.t.first || (b >= 3 && b <= 5)) && a.arpack) v += a.shift;
+        if (c == b && a.arnoldi.shifts(b)) v += a.arnoldi.shift;
         if (what == task::count)
             a.count(r, a.row(q, c));
         else
@@ -162,8 +161,7 @@ void set_matrix1d(assembly& a, task what, int p, const dk::kp_block& B, bool dia
                     continue;
                 }
                 if (!present(v)) continue;
-                if (c == b && a.form == "iterat" && a.arpack && (b == t.first || (b >= 3 && b <= 5)))
-                    v += a.shift;
+                if (c == b && a.form == "iterat" && a.arnoldi.shifts(b)) v += a.arnoldi.shift;
                 if (what == task::count)
                     a.count(a.row(p, b), a.row(p, c));
                 else
@@ -267,7 +265,8 @@ void write_elements(assembly& a, task what, int num_qc, int p, const kb::box_blo
                         const cplx v = block(b, c, s);
                         const bool significant = std::norm(v) > 1e-20;
                         const auto shifted = [&](cplx x) {
-                            return a.arpack && c == b && at1(point, s) == p && b >= 6 ? x + a.shift : x;
+                            return c == b && at1(point, s) == p && a.arnoldi.shifts(b) ? x + a.arnoldi.shift
+                                                                                       : x;
                         };
                         if (what == task::count) {
                             if (significant && col > r) {
@@ -421,12 +420,16 @@ int kp_states_of_cluster(int num_qc) {
     return states;
 }
 
-double assembled_arnoldi_shift(int id) {
+arnoldi_shift_pattern assembled_arnoldi_shift(int id) {
     const std::lock_guard<std::mutex> hold(shifts_lock);
     const auto at = assembled_shifts.find(id);
-    return at == assembled_shifts.end() ? 0.0 : at->second;
+    return at == assembled_shifts.end() ? arnoldi_shift_pattern{} : at->second;
 }
 
+namespace {
+
+// The pattern of the current solver and discretisation of the simulation
+// dimension for a model `t`.
 arnoldi_shift_pattern kp_arnoldi_shift(const kp_type_info& t) {
     const int dim = module_common_masks::domain_dimension;
     arnoldi_shift_pattern p;
@@ -439,6 +442,8 @@ arnoldi_shift_pattern kp_arnoldi_shift(const kp_type_info& t) {
     p.couplings = discretization == "finite-differences";
     return p;
 }
+
+} // namespace
 
 void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
                      std::span<const std::string> boundary, std::string_view matrix_formC, bool printl,
@@ -496,8 +501,7 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
     a.npoints = g::dim_qrv(num_qc);
     a.t = optics ? kp_type_info{8, 1, 8} : get_kp_type_info(band_kpC);
     // The shift of an "arpack" solve, which its branch takes off the values.
-    a.shift = kp_arnoldi_shift(a.t).shift;
-    a.arpack = a.shift != 0.0;
+    a.arnoldi = kp_arnoldi_shift(a.t);
     const int n = optics ? get_dim_kp_matrix(num_qc, "opt") : get_dim_kp_matrix(num_qc);
     auto& info = ll::linkedlistv(id);
     if (a.form == "iterat") {
@@ -586,7 +590,7 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
     if (a.form == "iterat") {
         matrixM = {};
         const std::lock_guard<std::mutex> hold(shifts_lock);
-        assembled_shifts[id] = a.arpack ? a.shift : 0.0;
+        assembled_shifts[id] = a.arnoldi;
     }
     const int columns = a.form == "laband" ? a.kd + 1 : n;
     if (a.form == "laband" || a.form == "lapack")

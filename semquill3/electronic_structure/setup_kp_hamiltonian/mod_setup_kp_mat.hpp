@@ -89,15 +89,14 @@ struct arnoldi_shift_pattern {
     double shift = 0;       // eV; 0: the assembly adds none
     bool box = false;       // box integration: the bands 6 to 8
     bool couplings = false; // the same-band couplings of neighbouring points carry it too
+    int first = 0;          // the model's first band
     bool on_band(int b) const { return box ? b >= 6 : (b == first || (b >= 3 && b <= 5)); }
-    int first = 0; // the model's first band
+    // Whether the assembly adds the shift to band b's own entries.
+    bool shifts(int b) const { return shift != 0.0 && on_band(b); }
 };
-// The pattern of the current solver and discretisation of the simulation
-// dimension for a model `t`.
-arnoldi_shift_pattern kp_arnoldi_shift(const kp_type_info& t);
-// The Arnoldi shift that the last assembly of sparse matrix `id` added, 0
-// where it added none (or no assembly made that matrix).
-double assembled_arnoldi_shift(int id);
+// The Arnoldi shift, and where, that the last assembly of sparse matrix `id`
+// added: a shift of 0 where it added none (or no assembly made that matrix).
+arnoldi_shift_pattern assembled_arnoldi_shift(int id);
 
 // Before a dense k.p matrix of (bands x points)^2 complex values is made
 // (`arrays` naming it): when the solve does not fit beside what the run
