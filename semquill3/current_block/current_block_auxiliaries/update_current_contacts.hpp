@@ -76,11 +76,13 @@ extern current_functions::plane_check last_planes;
 
 // Whether the planes of the last call that lie beyond their allowance stand
 // where the rounding of their faces leaves them, for a step held to its
-// planes whose rows they do not stand in for (the coupled Newton's in 2D):
-// the step's rows beyond their rounding floor move no plane's current by
-// more than the share of the contact current, or by less than the smallest
-// excess of a plane's deviation over its allowance, so that no further
-// solve of the step brings a plane within its allowance. The allowance
+// planes whose rows they do not stand in for (the coupled Newton's in 2D).
+// It holds where the step's rows beyond their rounding floor bound a further
+// solve's move of every plane's current by either of two figures: by the
+// share of the contact current, so that what such a solve could still
+// change lies within what the step is held to anyway; or by less than the
+// smallest excess of a plane's deviation over its allowance, so that no
+// further solve brings that plane within its allowance. The allowance
 // estimates the rounding of the faces; where their levels lie a few units in
 // the last place apart (the majority side of a p+n diode) the rounding can
 // exceed the estimate several times (ten times at 0.1 V on the p side of a

@@ -468,9 +468,11 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
             ++check.off_planes;
             check.off_largest = std::max(check.off_largest, deviation);
         }
-        if (deviation > allowance &&
-            (check.beyond_planes++ == 0 || deviation - allowance < check.least_excess))
-            check.least_excess = deviation - allowance;
+        if (deviation > allowance) {
+            const double excess = deviation - allowance;
+            check.least_excess = check.beyond_planes == 0 ? excess : std::min(check.least_excess, excess);
+            ++check.beyond_planes;
+        }
         if (check.planes == 0 || deviation * check.plane_allowance > check.plane_deviation * allowance) {
             check.plane_deviation = deviation;
             check.plane_allowance = allowance;
