@@ -9,6 +9,7 @@
 #pragma once
 
 #include "run_program.hpp"
+#include "text_edit.hpp"
 
 #include <cstddef>
 #include <limits>
@@ -150,12 +151,6 @@ struct kept_means {
 };
 inline kept_means kept_means_of(const std::string& out, const std::vector<int>& listed, int last) {
     kept_means k;
-    const auto count = [](const std::string& s, const std::string& what) {
-        std::size_t n = 0;
-        for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size()))
-            ++n;
-        return n;
-    };
     for (int step : listed) {
         const std::string lines = step_lines(out, step);
         if (lines.find("\n From there on the run ") == std::string::npos) continue;
@@ -163,7 +158,7 @@ inline kept_means kept_means_of(const std::string& out, const std::vector<int>& 
         const std::string given_up = " Warning current_poisson_coupled: Bias step " + std::to_string(step) +
                                      " stays unconverged with the means the run took for it; for its later "
                                      "steps the run takes again ";
-        if (count(lines, given_up) != 1)
+        if (count_of(lines, given_up) != 1)
             k.faults.push_back("bias step " + std::to_string(step) + " does not give up its means once");
         if (step >= last) continue;
         const std::string next = step_lines(out, step + 1);
