@@ -50,9 +50,10 @@ void rewatch(result_stream* from, result_stream* to) {
 // A long text goes past the buffer to the file at once; when that write
 // fails, nothing of it is left for the close to try again, so its errno is
 // kept here. A buffered text that could not be written stays in the buffer,
-// and the close meets the same failure.
+// and the close meets the same failure. errno is read only after a text
+// that falls short, whose failed write set it: clearing it before every
+// text would cost each short insertion a store.
 std::streamsize result_stream::buffer::xsputn(const char* s, std::streamsize n) {
-    errno = 0;
     const std::streamsize put = std::filebuf::xsputn(s, n);
     if (put < n && error == 0) error = errno;
     return put;

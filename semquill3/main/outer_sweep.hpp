@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/result_stream.hpp"
-#include <fstream>
+
 #include <optional>
 #include <string>
 #include <vector>

@@ -8,7 +8,6 @@
 #include "common/result_stream.hpp"
 #include "main/outer_sweep.hpp"
 
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string>

@@ -1,11 +1,11 @@
 #include "profiles/sg_state_output.hpp"
-#include "common/result_stream.hpp"
 #include "profiles/dispersion_superlattice.hpp"
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/result_stream.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "common/zero_padded_integer.hpp"
