@@ -76,6 +76,15 @@ bool positive(double v) {
     return v > 0.0; // false for NaN
 }
 
+// The line that names material grid point i and its material before the
+// places of its values are listed: "...; its <what> at:", `what` ending on
+// its verb ("LO phonon energy stands").
+void name_point_material(int i, int material, const std::string& what) {
+    out::line(" Material grid point " + std::to_string(i) + " is of material " + std::to_string(material) +
+              " '" + std::string(input_parser::rtrim(band_parameters::material_name(material))) + "'; its " +
+              what + " at:");
+}
+
 } // namespace
 
 void getdos(std::span<double> result, int n, std::span<const double> g, std::span<const double> md) {
@@ -175,10 +184,7 @@ double lo_phononenergy_at_gridpoint(int i) {
     if (!positive(e))
         stop_at("Error LO_PhononEnergy_at_GridPoint: LO phonon energy must be positive.", [&] {
             out::print({"LO phonon energy = ", e, " [eV]"});
-            out::line(" Material grid point " + std::to_string(i) + " is of material " +
-                      std::to_string(p.material) + " '" +
-                      std::string(input_parser::rtrim(band_parameters::material_name(p.material))) +
-                      "'; its LO phonon energy stands at:");
+            name_point_material(i, p.material, "LO phonon energy stands");
             band_parameters::place_record_value(p.material, "LO-phonon-energy", "bow-LO-phonon-energy",
                                                 band_parameters::value_kind::single);
         });
@@ -217,10 +223,7 @@ double epsilon_material(int i) {
     if (!positive(e)) {
         out::line("Error epsilon_material: epsilon must be positive (static dielectric constant).");
         out::print({"epsilon = ", e});
-        out::line(" Material grid point " + std::to_string(i) + " is of material " +
-                  std::to_string(p.material) + " '" +
-                  std::string(input_parser::rtrim(band_parameters::material_name(p.material))) +
-                  "'; its static dielectric constants stand at:");
+        name_point_material(i, p.material, "static dielectric constants stand");
         band_parameters::place_record_value(p.material, "static-dielectric-constants",
                                             "bow-static-dielectric-constants");
         stop();
@@ -230,9 +233,7 @@ double epsilon_material(int i) {
 
 void place_dielectric_constants(int i) {
     const int material = material_point::material_of_point("epsilon_polar", i);
-    out::line(" Material grid point " + std::to_string(i) + " is of material " + std::to_string(material) +
-              " '" + std::string(input_parser::rtrim(band_parameters::material_name(material))) +
-              "'; its dielectric constants stand at:");
+    name_point_material(i, material, "dielectric constants stand");
     if (mod_import_data::import_staticepsilon_datal)
         out::line(" static-dielectric-constants: imported with the other static constants of the points");
     else
