@@ -25,6 +25,8 @@ Simulator::Simulator(bool diagnostics_, bool writeResume_)
       optics(&global, &structure, &database, &currents, &poisson, &quantum) {
     runTimer.start();
     resetEigenNotes();
+    // Files an earlier run in this process could not write are that run's: its end named them.
+    out::takeUnwrittenFiles();
 }
 
 Simulator::~Simulator() noexcept(false) {

@@ -218,6 +218,14 @@ TEST(Simulator, ClosingReportNamesTheSolveThatFailed) {
               "  bias step 1 (sweep_001): 2 energies of 'dev_gamma' (cbr 'dev') with transmission nan\n");
 }
 
+// A file that an earlier run of the process could not write belongs to that run: a new run starts with none
+// recorded, so that its end does not name another run's file nor end as a failure for it.
+TEST(Simulator, ARunStartsWithNoFileRecordedAsUnwritten) {
+    out::unwrittenFile("earlier_run/spectrum.dat");
+    const Simulator simulator(false, false);
+    EXPECT_TRUE(out::takeUnwrittenFiles().empty());
+}
+
 // Negative step counts are refused where they are read, with the file and line.
 TEST(Simulator, NegativeStepCountsAreRefused) {
     const struct {
