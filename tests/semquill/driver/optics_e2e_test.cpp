@@ -327,8 +327,11 @@ TEST(OpticsE2e, ResultFilesThatCannotBeWrittenFailTheRun) {
         for (const std::string& file : c.listed)
             last.push_back("  " + file);
         EXPECT_EQ(test_support::tail(r.out, last.size()), last) << r.out;
-        for (const std::string& file : c.listed)
-            if (!c.linked) EXPECT_FALSE(fs::exists(dir / file)) << file;
+        for (const std::string& file : c.listed) {
+            if (!c.linked) {
+                EXPECT_FALSE(fs::exists(dir / file)) << file;
+            }
+        }
         EXPECT_TRUE(fs::exists(dir / "out" / "transitions_line_TE.dat"));
         test_support::remove_scratch_dir(dir);
     }

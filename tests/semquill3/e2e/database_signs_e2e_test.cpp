@@ -498,7 +498,9 @@ TEST_F(DatabaseSigns, ZerosThatAreDividedByNameTheirEntry) {
         SCOPED_TRACE(c.example + (": " + c.db.to));
         const auto r = run_edited(c.example, c.input, {c.db}, c.anchor);
         EXPECT_EQ(r.status, 1) << test_support::ending(r.out);
-        if (!c.stop.empty()) EXPECT_EQ(test_support::printed_line(r.err, -1), c.stop) << r.err;
+        if (!c.stop.empty()) {
+            EXPECT_EQ(test_support::printed_line(r.err, -1), c.stop) << r.err;
+        }
         const int line = c.last_line_of_list
                              ? last_value_line(database, c.anchor, c.specifier.substr(0, c.keyword.size()))
                              : line_of(database, c.anchor, c.keyword);

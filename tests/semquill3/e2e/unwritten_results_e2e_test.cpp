@@ -147,8 +147,9 @@ TEST_F(UnwrittenResults, EveryFileOfTheSiliconDiodeOnAFullDisk) {
         EXPECT_EQ(test_support::printed_line(last_run_.err, -1), std::string("STOP Error ") + c.writer +
                                                                      ": cannot write the file '" + c.file +
                                                                      "' (No space left on device).");
-        if (std::string(c.writer) == "Output_IV_characteristics")
+        if (std::string(c.writer) == "Output_IV_characteristics") {
             EXPECT_FALSE(contains(last_run_.out, "Output of I-V characteristics done."));
+        }
     }
 }
 
