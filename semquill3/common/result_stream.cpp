@@ -51,8 +51,7 @@ void rewatch(result_stream* from, result_stream* to) {
 // fails, nothing of it is left for the close to try again, so its errno is
 // kept here. A buffered text that could not be written stays in the buffer,
 // and the close meets the same failure. errno is read only after a text
-// that falls short, whose failed write set it: clearing it before every
-// text would cost each short insertion a store.
+// that falls short: the write that failed set it.
 std::streamsize result_stream::buffer::xsputn(const char* s, std::streamsize n) {
     const std::streamsize put = std::filebuf::xsputn(s, n);
     if (put < n && error == 0) error = errno;
