@@ -28,6 +28,8 @@ double i_shortcircuit = 0.0, v_opencircuit = 0.0, p_maximumpower = 0.0, u_maximu
        i_maximumpower = 0.0;
 double i_opencircuit_previous = 0.0, v_opencircuit_previous = 0.0, p_maximumpower_previous = 0.0;
 int iv_points = 0;
+figure_step shortcircuit_step, opencircuit_earlier_step, opencircuit_later_step, maximumpower_step,
+    previous_point_step;
 std::string unevaluated_current_problem;
 array1<double> spectrumwavelengthdeltav;
 array1<double> spectrumenergydeltav;
@@ -61,6 +63,8 @@ void reset() {
     i_shortcircuit = v_opencircuit = p_maximumpower = u_maximumpower = i_maximumpower = 0.0;
     i_opencircuit_previous = v_opencircuit_previous = p_maximumpower_previous = 0.0;
     iv_points = 0;
+    shortcircuit_step = opencircuit_earlier_step = opencircuit_later_step = {};
+    maximumpower_step = previous_point_step = {};
     unevaluated_current_problem.clear();
     std::vector<datamap::datagrid>().swap(data_xyz_gridv);
     for (array2<double>* a : {&absorptioncoefficientm, &reflectivitycoefficientm, &transmissioncoefficientm})

@@ -45,6 +45,18 @@ extern double i_opencircuit_previous, v_opencircuit_previous, p_maximumpower_pre
 // The number of points of the current-voltage characteristic evaluated for
 // the solar cell so far: without one, there are no solar-cell figures.
 extern int iv_points;
+// The bias step that a figure was taken from (the driver's step number, -1
+// where no step gave it) and whether the run lists that step as one whose
+// current-Poisson iteration did not converge.
+struct figure_step {
+    int step = -1;
+    bool listed = false;
+};
+// The short-circuit point; the two points between which the current changed
+// sign for the open-circuit voltage; the maximum-power point; and the
+// previous point of the characteristic.
+extern figure_step shortcircuit_step, opencircuit_earlier_step, opencircuit_later_step, maximumpower_step,
+    previous_point_step;
 // Where the run wrote a characteristic that the solar-cell figures are not
 // evaluated on (a 1D device whose current equations were not integrated),
 // the input name of the current problem it solved; empty otherwise.

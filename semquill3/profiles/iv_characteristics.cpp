@@ -5,6 +5,7 @@
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
 #include "common/result_stream.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -13,6 +14,8 @@
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
+#include "current_poisson/current_poisson.hpp"
+#include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
@@ -79,9 +82,26 @@ result_stream printheaderline(const std::string& name, bool first_call, const st
     return f;
 }
 
-// The solar-cell evaluation of a two-contact device; appends P, Ps and the efficiency.
+// The entries of the run's list of unconverged bias steps that the points
+// of the solar-cell characteristic have seen so far.
+std::size_t steps_seen = 0;
+const run_state::registrar registered{[] { steps_seen = 0; }};
+
+// The bias step of the present point and whether the run lists it: its
+// number is among the steps noted unconverged since the previous point.
+mod_solar::figure_step present_step() {
+    const std::vector<int>& noted = mod_current_poisson::unconverged_steps;
+    const int step = mod_current_poisson_coupled::bias_step.value_or(-1);
+    const auto from = noted.begin() + static_cast<std::ptrdiff_t>(std::min(steps_seen, noted.size()));
+    steps_seen = noted.size();
+    return {step, std::find(from, noted.end(), step) != noted.end()};
+}
+
+// The solar-cell evaluation of a two-contact device; appends P, Ps and the
+// efficiency. Each figure keeps the step it was taken from.
 void solar_cell(std::vector<double>& row, int n) {
     namespace s = mod_solar;
+    const s::figure_step here = present_step();
     const auto total = [&](int column) { return row[static_cast<std::size_t>(3 * n + column - 1)]; };
     const auto volt = [&](int column) { return row[static_cast<std::size_t>(column - 1)]; };
     const double i = 0.5 * (total(2) - total(1));
@@ -94,10 +114,13 @@ void solar_cell(std::vector<double>& row, int n) {
     }
     if (std::abs(u) < 1e-12) {
         s::i_shortcircuit = i;
+        s::shortcircuit_step = here;
         out::print({"Short-circuit current of solar cell: I_sc = ", i, " [A/m^2] (for U_SD = 0 V)"});
     }
     if ((i > 0.0 && s::i_opencircuit_previous < 0.0) || (i < 0.0 && s::i_opencircuit_previous > 0.0)) {
         s::v_opencircuit = (u + s::v_opencircuit_previous) / 2.0;
+        s::opencircuit_earlier_step = s::previous_point_step;
+        s::opencircuit_later_step = here;
         out::print({" Delta_Current                            = ", i});
         out::print({" I_OpenCircuit_previous                   = ", s::i_opencircuit_previous});
         out::print({" Open-circuit voltage of solar cell: U_oc = ", s::v_opencircuit, " [V]"});
@@ -105,10 +128,12 @@ void solar_cell(std::vector<double>& row, int n) {
         s::v_opencircuit_previous = u;
     }
     s::i_opencircuit_previous = i;
+    s::previous_point_step = here;
     if (ps > s::p_maximumpower_previous) {
         s::u_maximumpower = u;
         s::i_maximumpower = i;
         s::p_maximumpower = std::abs(u * i);
+        s::maximumpower_step = here;
         out::print({"P_max_prev = ", s::p_maximumpower_previous, " [W]"});
         out::print({"P_max      = ", s::p_maximumpower, " [W]"});
         out::print({"U_max      = ", s::u_maximumpower, " [V]"});

@@ -9,7 +9,9 @@
 // "integrate-current" (and no contact-block reduction) also <base>_new.dat
 // from the cells' current densities next to each contact, which for a
 // two-contact solar cell adds power, delivered power and efficiency and
-// reports short-circuit current, open-circuit voltage and maximum power.
+// reports short-circuit current, open-circuit voltage and maximum power,
+// each with the bias step it comes from and whether the run lists that step
+// as not converged.
 // Currents in A/m^2 (1D), A/m (2D), A (3D).
 #pragma once
 

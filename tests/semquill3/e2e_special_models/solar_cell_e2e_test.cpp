@@ -248,6 +248,97 @@ TEST_F(solar_cell, EveryPathTakesTheLightAndItsChecksMeasureEveryStep) {
         }
 }
 
+// A GaAs cell of 5 micrometres made from the example (the light absorbed up
+// to 873 nm, the gap; 20 mV steps up to 1.1 V). The block iteration's
+// low-bias steps may end at its iteration limit and be listed (steps 0-6
+// under the kernels tried, and 9 under some), the coupled Newton's converge:
+// the table of the figures names, after its closing line, each figure taken
+// from a listed step (short circuit at step 0, the maximum-power point at
+// U_max, the two steps of the current's sign change around U_oc) and says
+// that they are not converged; where none of those steps is listed it adds
+// nothing. Before, the table gave I_sc of an unconverged step 0 without a
+// word, and the listing came some forty lines after it.
+TEST_F(solar_cell, TableNamesItsFiguresFromListedSteps) {
+    std::string cell = example();
+    const auto all = [&cell](const std::string& from, const std::string& to) {
+        ASSERT_NE(cell.find(from), std::string::npos) << from;
+        for (auto p = cell.find(from); p != std::string::npos; p = cell.find(from, p + to.size()))
+            cell.replace(p, from.size(), to);
+    };
+    all("100000d0", "5000d0");
+    all("99900d0", "4900d0");
+    all("= Si", "= GaAs");
+    all(" x-nodes        = 1   98   989", " x-nodes        = 1   98   39");
+    all("si_absorption_step.dat", "gaas_absorption_step.dat");
+    all("step-size = -0.01d0  number-of-steps = 60", "step-size = -0.02d0  number-of-steps = 55");
+    const std::string block = " current-poisson-method = block-iterative";
+    for (const std::string& method : {block, std::string(" current-poisson-method = couple-all-true")}) {
+        SCOPED_TRACE(method);
+        test_support::write_file(dir / "gaas_absorption_step.dat",
+                                 "wavelength[nm] absorption[1/cm]\n300 1e4\n873 1e4\n874 0\n1200 0\n");
+        const auto r = run_example(test_support::replaced(cell, block, method));
+        const std::vector<int> listed = test_support::step_currents_of(r.out).unconverged;
+        ASSERT_EQ(r.status, listed.empty() ? 0 : 1) << test_support::ending(r.out, 20);
+        const auto is_listed = [&listed](int step) {
+            return std::find(listed.begin(), listed.end(), step) != listed.end();
+        };
+
+        // The steps of the figures, from the table and the characteristic.
+        const double u_oc = table_value(r.out, "  open-circuit voltage:     U_oc  = ");
+        const double u_max = table_value(r.out, " voltage at maximum power:  U_max = ");
+        const auto iv = characteristic();
+        ASSERT_EQ(iv.size(), 56u);
+        const int maximum = static_cast<int>(std::lround(u_max / 0.02));
+        const int later = static_cast<int>(std::lround(u_oc / 0.02 + 0.5)), earlier = later - 1;
+        ASSERT_TRUE(earlier >= 0 && later < 56) << u_oc;
+        EXPECT_LT(iv[static_cast<std::size_t>(earlier)].second * iv[static_cast<std::size_t>(later)].second,
+                  0.0);
+
+        std::vector<std::string> want, inputs;
+        if (is_listed(0)) {
+            want.emplace_back("   I_sc: bias step 0");
+            inputs.emplace_back("I_sc");
+        }
+        if (is_listed(earlier) || is_listed(later)) {
+            const std::string e = std::to_string(earlier), l = std::to_string(later);
+            want.push_back("   U_oc: the current changes sign between bias steps " + e + " and " + l + "; " +
+                           (is_listed(earlier) && is_listed(later)
+                                ? std::string("neither converged")
+                                : "step " + (is_listed(earlier) ? e : l) + " did not converge"));
+            inputs.emplace_back("U_oc");
+        }
+        if (is_listed(maximum)) {
+            want.push_back("   I_max, U_max, P_max, P_solar and eta: bias step " + std::to_string(maximum));
+            inputs.insert(inputs.end(), {"I_max", "U_max"});
+        }
+        if (!want.empty()) {
+            std::string from;
+            for (const std::string& name : inputs)
+                from += (from.empty() ? "" : name == inputs.back() ? " and " : ", ") + name;
+            want.insert(want.begin(),
+                        " Warning SolarCellFeatures: figures of this table come from bias steps "
+                        "whose current-Poisson iteration did NOT converge:");
+            want.push_back("   FF: from " + from + " above");
+            want.emplace_back(" These figures are not converged; the end of the run lists those steps.");
+        }
+
+        // The table as it was, then those lines up to the blank line after it.
+        const auto lines = lines_of(r.out);
+        const auto title = std::find(lines.begin(), lines.end(), " Solar cell results");
+        ASSERT_GE(lines.end() - title, 16) << r.out;
+        EXPECT_TRUE(title[2].starts_with(" short-circuit current:     I_sc  = ")) << title[2];
+        EXPECT_EQ(
+            title[13],
+            " They are only correct if a lot of voltage steps have been used (i.e. a high resolution).");
+        EXPECT_EQ(title[14], " " + std::string(88, '*'));
+        auto end = title + 15;
+        while (end != lines.end() && end->find_first_not_of(' ') != std::string::npos)
+            ++end;
+        EXPECT_EQ(std::vector<std::string>(title + 15, end), want)
+            << "steps listed: " << testing::PrintToString(listed);
+    }
+}
+
 // Without a current-voltage characteristic (no current equations) the run
 // still prints the fill factor's division message and the table, of zeros,
 // and after the table a note that says that no characteristic was computed.

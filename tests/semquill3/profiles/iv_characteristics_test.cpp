@@ -6,6 +6,9 @@
 #include "control_routines/control_numeric.hpp"
 #include "current_block/current.hpp"
 #include "current_block/current_fields.hpp"
+#include "current_poisson/current_poisson.hpp"
+#include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
+#include "electronic_structure/TightBinding/tight_binding/solar.hpp"
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
 #include "output/control_output.hpp"
@@ -15,6 +18,7 @@
 #include "../poisson_block/poisson_fixture.hpp"
 #include "column_rows.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 using namespace poisson_test;
@@ -196,6 +200,98 @@ TEST_F(IvCharacteristics, SolarCellOfTwoContacts) {
     EXPECT_TRUE(contains(out, " Open-circuit voltage of solar cell: U_oc = "));
     EXPECT_DOUBLE_EQ(s::p_maximumpower, 4.0);
     EXPECT_DOUBLE_EQ(s::u_maximumpower, 0.4);
+}
+
+// The table of the solar-cell figures names the figures that come from
+// bias steps whose current-Poisson iteration the run lists as not
+// converged, right after its closing line; the table's own lines stay as
+// they are. Five steps: short circuit at step 0, the maximum power at
+// step 2 (step 1's power is exceeded), the current's sign change between
+// steps 3 and 4.
+TEST_F(IvCharacteristics, SolarCellTableNamesItsFiguresFromUnconvergedSteps) {
+    namespace s = sq3::mod_solar;
+    const struct {
+        double u, current;
+    } points[] = {{0.0, -20.0}, {0.2, -18.0}, {0.4, -12.0}, {0.5, -4.0}, {0.6, 2.0}};
+    const std::string head = " Warning SolarCellFeatures: figures of this table come from bias steps whose "
+                             "current-Poisson iteration did NOT converge:";
+    const std::string closing = " These figures are not converged; the end of the run lists those steps.";
+    const struct {
+        const char* what;
+        std::vector<int> listed_before; // noted before the first point
+        std::vector<int> listed;        // noted while the step runs
+        std::vector<std::string> lines; // after the table's closing line
+    } cases[] = {
+        {"every step converged", {}, {}, {}},
+        {"a step no figure comes from", {}, {1}, {}},
+        {"a step of the same number listed before the characteristic", {2}, {}, {}},
+        {"short circuit", {}, {0}, {head, "   I_sc: bias step 0", "   FF: from I_sc above", closing}},
+        {"the step before the sign change",
+         {},
+         {3},
+         {head, "   U_oc: the current changes sign between bias steps 3 and 4; step 3 did not converge",
+          "   FF: from U_oc above", closing}},
+        {"the step after it",
+         {},
+         {4},
+         {head, "   U_oc: the current changes sign between bias steps 3 and 4; step 4 did not converge",
+          "   FF: from U_oc above", closing}},
+        {"both",
+         {},
+         {3, 4},
+         {head, "   U_oc: the current changes sign between bias steps 3 and 4; neither converged",
+          "   FF: from U_oc above", closing}},
+        {"the maximum-power point",
+         {},
+         {2},
+         {head, "   I_max, U_max, P_max, P_solar and eta: bias step 2", "   FF: from I_max and U_max above",
+          closing}},
+        {"all figures",
+         {},
+         {0, 1, 2, 3},
+         {head, "   I_sc: bias step 0",
+          "   U_oc: the current changes sign between bias steps 3 and 4; step 3 did not converge",
+          "   I_max, U_max, P_max, P_solar and eta: bias step 2",
+          "   FF: from I_sc, U_oc, I_max and U_max above", closing}},
+    };
+    const std::string stars = " " + std::string(88, '*');
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset();
+        device();
+        s::calculatesolarcelll = true;
+        s::power_solarintensity = 1000.0;
+        sweeps({{1.0}});
+        namespace cp = sq3::mod_current_poisson;
+        cp::unconverged_steps = k.listed_before;
+        bool first = true;
+        for (int n = 0; n < 5; ++n) {
+            const auto& p = points[n];
+            sq3::mod_current_poisson_coupled::bias_step = n;
+            if (std::find(k.listed.begin(), k.listed.end(), n) != k.listed.end())
+                cp::unconverged_steps.push_back(n);
+            sq3::current_1d::current_el1dv(3) = -p.current;
+            sq3::current_1d::current_el1dv(8) = -p.current;
+            step({0, 0, 0.0, 0, 0, p.u});
+            write(first);
+            first = false;
+        }
+        ASSERT_DOUBLE_EQ(s::i_shortcircuit, -20.0);
+        ASSERT_DOUBLE_EQ(s::u_maximumpower, 0.4);
+        ASSERT_DOUBLE_EQ(s::v_opencircuit, 0.55);
+        const auto r = run_captured([] { sq3::solar::solarcellfeatures(); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        const auto lines = test_support::lines_of(r.out);
+        const auto title = std::find(lines.begin(), lines.end(), " Solar cell results");
+        ASSERT_GE(lines.end() - title, 15) << r.out;
+        EXPECT_EQ(title[2],
+                  " short-circuit current:     I_sc  =       -20.000000 [A/m^2]  (photo current: It "
+                  "increases with smaller band gap.)");
+        EXPECT_EQ(title[10], " fill factor:               FF    =         0.436364");
+        EXPECT_EQ(title[14], stars);
+        const std::vector<std::string> after(title + 15, lines.end());
+        EXPECT_EQ(after, k.lines) << r.out;
+    }
 }
 
 TEST_F(IvCharacteristics, ContactBlockReductionColumns) {

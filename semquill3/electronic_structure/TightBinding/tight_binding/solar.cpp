@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace sq3::mod_blackbody {
 
@@ -248,6 +249,48 @@ double getfillfactor(double i_max, double u_max, double i_sc, double u_oc) {
     return i_max * u_max / (i_sc * u_oc);
 }
 
+namespace {
+
+// Names the figures of the table that were taken from bias steps the run
+// lists as not converged: the list itself comes at the end of the run, long
+// after the table.
+void name_figures_of_unconverged_steps() {
+    namespace ms = mod_solar;
+    const ms::figure_step &earlier = ms::opencircuit_earlier_step, &later = ms::opencircuit_later_step;
+    const bool short_circuit = ms::shortcircuit_step.listed, open_circuit = earlier.listed || later.listed,
+               maximum = ms::maximumpower_step.listed;
+    if (!short_circuit && !open_circuit && !maximum) return;
+    const auto number = [](const ms::figure_step& f) { return std::to_string(f.step); };
+    out::line(" Warning SolarCellFeatures: figures of this table come from bias steps whose current-Poisson "
+              "iteration did NOT converge:");
+    std::vector<std::string> inputs;
+    if (short_circuit) {
+        out::line("   I_sc: bias step " + number(ms::shortcircuit_step));
+        inputs.emplace_back("I_sc");
+    }
+    if (open_circuit) {
+        const std::string listed =
+            earlier.listed && later.listed
+                ? "neither converged"
+                : "step " + number(earlier.listed ? earlier : later) + " did not converge";
+        out::line("   U_oc: the current changes sign between bias steps " + number(earlier) + " and " +
+                  number(later) + "; " + listed);
+        inputs.emplace_back("U_oc");
+    }
+    if (maximum) {
+        out::line("   I_max, U_max, P_max, P_solar and eta: bias step " + number(ms::maximumpower_step));
+        inputs.insert(inputs.end(), {"I_max", "U_max"});
+    }
+    // FF is computed from the figures named above.
+    std::string from;
+    for (const std::string& name : inputs)
+        from += (from.empty() ? "" : name == inputs.back() ? " and " : ", ") + name;
+    out::line("   FF: from " + from + " above");
+    out::line(" These figures are not converged; the end of the run lists those steps.");
+}
+
+} // namespace
+
 void solarcellfeatures() {
     namespace ms = mod_solar;
     if (!ms::calculatesolarcelll) return;
@@ -276,6 +319,7 @@ void solarcellfeatures() {
     out::line(" All these results are approximations.");
     out::line(" They are only correct if a lot of voltage steps have been used (i.e. a high resolution).");
     out::line(stars);
+    name_figures_of_unconverged_steps();
     // The figures come from the current-voltage characteristic of a
     // two-contact device in one dimension whose current equations are
     // integrated: without one, the table holds zeros, and the note says why.

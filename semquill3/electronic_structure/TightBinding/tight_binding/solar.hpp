@@ -60,7 +60,9 @@ void calculatequantumefficiency(std::span<const double> photonflux_lambda,
 double getspectralresponse(double lambda, double qe);
 // I_max U_max / (I_sc U_oc); 0 with a message when I_sc or U_oc is 0.
 double getfillfactor(double i_max, double u_max, double i_sc, double u_oc);
-// The solar-cell results after the sweeps (nothing unless the solar cell is on).
+// The solar-cell results after the sweeps (nothing unless the solar cell is
+// on); after the table, the figures taken from bias steps that the run lists
+// as not converged, with those steps.
 void solarcellfeatures();
 
 // ---- look-ups at a wavelength (nm) of the solar module's own tables ----
