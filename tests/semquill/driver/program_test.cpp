@@ -522,3 +522,62 @@ TEST(Program, LogFileLiesBesideTheInput) {
     EXPECT_TRUE(contains(log, "\n DONE.\n")) << log;
     EXPECT_FALSE(contains(r.out, "PROCESSING FILE")) << r.out;
 }
+
+// A log of -o that cannot be written (a full disk, a file-size limit) ends the run with exit code -1, and
+// standard error names the log: the messages the user would read there are lost. Before, such a run ended
+// with exit code 0 and said nothing. A run that stops ends with -1 either way and names the log too.
+TEST(Program, LogThatCannotBeWrittenFailsTheRun) {
+    const std::string valid =
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> args;
+        bool full;                   // the log is a link to /dev/full
+        unsigned long fileSizeBytes; // else a file-size limit below the log's 551 bytes
+    } cases[] = {
+        {"full device", valid, {"-p", "-o", "run.in"}, true, 0},
+        {"file-size limit", valid, {"-p", "-o", "run.in"}, false, 256},
+        {"full device, a stop", "x = 1/0\n", {"-p", "-o", "run.in"}, true, 0},
+        {"full device, a full run",
+         read_file(SEMQUILL_EXAMPLES_DIR "/semquill/ingaas_strain_1d.in"),
+         {"-o", "run.in"},
+         true,
+         0},
+    };
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = fresh_dir("program_log_unwritten");
+        write_file(dir / "run.in", c.text);
+        if (c.full) std::filesystem::create_symlink("/dev/full", dir / "run.log");
+        run_options options;
+        options.cwd = dir;
+        options.env["SEMQUILL"] = installFolder;
+        options.file_size_bytes = c.fileSizeBytes;
+        const auto r = run_program(SEMQUILL_EXE, c.args, options);
+        EXPECT_EQ(r.status, 255) << r.out << r.err;
+        EXPECT_EQ(r.err, "ERROR: Could not write log file 'run.log'; the log is incomplete!\n");
+        EXPECT_FALSE(contains(r.out, "PROCESSING FILE")) << r.out;
+        test_support::remove_scratch_dir(dir);
+    }
+}
+
+// The log is judged by its own writes: lines that failed on standard output before the redirection (here
+// the banner, with standard output on /dev/full) do not make a complete log count as lost.
+TEST(Program, LogIsJudgedByItsOwnWrites) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    const auto dir = fresh_dir("program_log_own_writes");
+    write_file(
+        dir / "run.in",
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n");
+    run_options options;
+    options.cwd = dir;
+    options.env["SEMQUILL"] = installFolder;
+    const auto r =
+        run_program("/bin/sh", {"-c", "exec \"$0\" -p -o run.in >/dev/full", SEMQUILL_EXE}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(contains(read_file(dir / "run.log"), "\n DONE.\n"));
+}
+
