@@ -581,3 +581,28 @@ TEST(Program, LogIsJudgedByItsOwnWrites) {
     EXPECT_TRUE(contains(read_file(dir / "run.log"), "\n DONE.\n"));
 }
 
+// Names typed on a UTF-8 system: an input file named with "\xC3\xBC" (u with diaeresis) and an output folder
+// "output/\xC3\x9C" "bung" (capital U with diaeresis) run as their Latin-1 forms would; the run writes its
+// files into that folder, and its log lies beside the input under the same name. Before, the file stopped
+// with "not a valid fully qualified name" and the folder with "Unknown character or symbol". An input named
+// in Latin-1 still runs.
+TEST(Program, NamesWithTheUtf8FormsOfTheirLetters) {
+    const std::string u = "\xC3\xBC", U = "\xC3\x9C";
+    const auto dir = fresh_dir("program_utf8_names");
+    const std::string text = test_support::replaced(
+        read_file(SEMQUILL_EXAMPLES_DIR "/semquill/quantum_well_1d.in"),
+        "directory = \"output/quantum_well_1d\"", "directory = \"output/" + U + "bung\"");
+    const std::string input = "q07_qw_" + u + ".in";
+    write_file(dir / input, text);
+    const auto r = runIn(dir, {"-o", input});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string log = read_file(dir / ("q07_qw_" + u + ".log"));
+    EXPECT_TRUE(contains(log, " PROCESSING FILE: " + input + "\n")) << log;
+    EXPECT_TRUE(contains(log, "\n DONE.\n")) << log;
+    EXPECT_TRUE(std::filesystem::exists(dir / "output" / (U + "bung") / "region.dat"));
+
+    write_file(dir / "lat\xFC.in", text);
+    const auto latin = runIn(dir, {"-p", "lat\xFC.in"});
+    EXPECT_EQ(latin.status, 0) << latin.out;
+    EXPECT_TRUE(contains(latin.out, " PROCESSING FILE: lat\xFC.in\n")) << latin.out;
+}
