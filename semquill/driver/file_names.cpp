@@ -20,8 +20,35 @@ const std::string CURRENT_DIR = ".";
 
 namespace {
 
-bool allIn(const std::string& s, const std::string& set) {
-    return s.find_first_not_of(set) == std::string::npos;
+// The characters of s, each a byte of set or the UTF-8 form of one of the set's letters above 127; npos
+// when s holds any other byte.
+std::size_t charactersIn(const std::string& s, const std::string& set) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < s.size(); ++count) {
+        const std::size_t letter = utf8LetterLength(s.c_str() + i, set);
+        if (letter == 0 && set.find(s[i]) == std::string::npos) return std::string::npos;
+        i += letter == 0 ? 1 : letter;
+    }
+    return count;
+}
+
+bool allIn(const std::string& s, const std::string& set, std::size_t maxLength) {
+    return charactersIn(s, set) <= maxLength;
+}
+
+// The set as a UTF-8 terminal shows it: its letters above 127, single Latin-1 bytes, in their two-byte form.
+std::string readable(const std::string& set) {
+    std::string text;
+    for (const char c : set) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            text.push_back(c);
+        } else {
+            text.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+    return text;
 }
 
 bool isSeparator(char c) {
@@ -34,14 +61,14 @@ std::string filenameNotes() {
            std::to_string(MAX_FILENAME_LENGTH) +
            ".\n"
            "      - Valid characters for filenames are '" +
-           FILENAME_CHARS + "'.\n";
+           readable(FILENAME_CHARS) + "'.\n";
 }
 
 std::string directoryNotes() {
     return "Note: - The maximum length of a directory name is " + std::to_string(MAX_DIRECTORY_NAME_LENGTH) +
            ".\n"
            "      - Valid characters for directory names are '" +
-           DIRECTORY_CHARS + "'.\n";
+           readable(DIRECTORY_CHARS) + "'.\n";
 }
 
 std::string driveNotes() {
@@ -84,20 +111,26 @@ std::string withoutTrailingSeparator(const std::string& s) {
 
 } // namespace
 
+std::size_t utf8LetterLength(const char* text, const std::string& set) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const auto next = static_cast<unsigned char>(text[0] == '\0' ? 0 : text[1]);
+    if (lead != 0xC3 || next < 0x80 || next > 0xBF) return 0;
+    return set.find(static_cast<char>(next + 0x40)) == std::string::npos ? 0 : 2;
+}
+
 bool isValidFilename(const std::string& s) {
     if (s.empty()) return true;
-    return s.front() != '.' && s.back() != '.' && s.size() <= MAX_FILENAME_LENGTH && allIn(s, FILENAME_CHARS);
+    return s.front() != '.' && s.back() != '.' && allIn(s, FILENAME_CHARS, MAX_FILENAME_LENGTH);
 }
 
 bool isValidDirectoryName(const std::string& s) {
-    const std::string name = withoutTrailingSeparator(s);
-    return name.size() <= MAX_DIRECTORY_NAME_LENGTH && allIn(name, DIRECTORY_CHARS);
+    return allIn(withoutTrailingSeparator(s), DIRECTORY_CHARS, MAX_DIRECTORY_NAME_LENGTH);
 }
 
 bool isValidDriveName(const std::string& s) {
     std::string name = s;
     if (!name.empty() && name.back() == ':') name.pop_back();
-    return name.size() <= MAX_DRIVE_NAME_LENGTH && allIn(name, DRIVE_CHARS);
+    return allIn(name, DRIVE_CHARS, MAX_DRIVE_NAME_LENGTH);
 }
 
 bool isValidPath(const std::string& s) {

@@ -22,6 +22,12 @@ inline constexpr std::size_t MAX_FILENAME_LENGTH = 253;
 inline constexpr std::size_t MAX_DIRECTORY_NAME_LENGTH = 253;
 inline constexpr std::size_t MAX_DRIVE_NAME_LENGTH = 1;
 
+// The letters of the name sets above 127 (A, O and U with diaeresis, their lower-case forms, sharp s) are
+// single Latin-1 bytes in the sets; a name may hold each as that byte or as its two-byte UTF-8 form, which a
+// name typed on a UTF-8 system holds. Either counts as one character of the name's length.
+// The length of the UTF-8 form of a letter of set above 127 at text (2), or 0 where none begins there.
+std::size_t utf8LetterLength(const char* text, const std::string& set);
+
 bool isValidFilename(const std::string& s);
 bool isValidDirectoryName(const std::string& s);
 bool isValidDriveName(const std::string& s);

@@ -28,6 +28,9 @@ void exitNotice() {
     if (!normalEnd) out::line("Terminating program !!");
 }
 
+// A run whose log of option -o could not be written ends with exit code -1: its messages are lost.
+bool unwrittenLog = false;
+
 // Option -o: standard output handle 1 goes into the log file of the input file while it is processed, fatal
 // messages and the exit notice included.
 class OutputRedirect {
@@ -45,16 +48,22 @@ class OutputRedirect {
         if (saved_ < 0 || dup2(fileno(log_), 1) < 0)
             fatalStop("ERROR: Cannot redirect output into log file '" + logName.toString() +
                       "' (processFile)!\n");
+        // From here on a failed write of standard output is one of the log.
+        out::clearError();
+        logName_ = logName.toString();
         redirected_ = true;
     }
 
     void restore() {
         if (!active_) return;
-        out::flush();
         if (redirected_) {
+            const bool written = logWritten();
             dup2(saved_, 1);
             close(saved_);
             redirected_ = false;
+            const bool closed = std::fclose(log_) == 0;
+            log_ = nullptr;
+            if (!written || !closed) reportUnwrittenLog();
         }
         if (log_) {
             std::fclose(log_);
@@ -62,16 +71,37 @@ class OutputRedirect {
         }
     }
 
-    // After a fatal stop the output stays in the log, so that the exit notice lands there too.
+    // After a fatal stop the output stays in the log, so that the exit notice lands there too; a log that
+    // could not take every line is said on standard error, where the user sees it.
     ~OutputRedirect() {
-        if (!unwindingAfterStop()) restore();
+        if (!unwindingAfterStop())
+            restore();
+        else if (redirected_ && !logWritten())
+            reportUnwrittenLog();
     }
 
   private:
+    // Whether every message since the redirection reached the log (a full disk, a file-size limit).
+    static bool logWritten() {
+        out::flush();
+        return !out::hasError();
+    }
+
+    // Standard error, not the log and not standard output: the message must reach the user whose log is
+    // lost, also where standard output itself goes elsewhere.
+    void reportUnwrittenLog() {
+        unwrittenLog = true;
+        out::clearError();
+        std::fprintf(stderr, "ERROR: Could not write log file '%s'; the log is incomplete!\n",
+                     logName_.c_str());
+        std::fflush(stderr);
+    }
+
     bool active_;
     bool redirected_ = false;
     int saved_ = -1;
     std::FILE* log_ = nullptr;
+    std::string logName_;
 };
 
 // A run that ended with unconverged solves ends with exit code -1, so that a script can tell.
@@ -179,7 +209,7 @@ int run(int argc, char** argv) {
 
     // A named file that could not be processed, or whose child failed, leaves its mark in the exit code.
     normalEnd = true;
-    return allDone && !unconvergedRun && !unwrittenRun ? 0 : FATAL_EXIT_CODE;
+    return allDone && !unconvergedRun && !unwrittenRun && !unwrittenLog ? 0 : FATAL_EXIT_CODE;
 }
 
 } // namespace

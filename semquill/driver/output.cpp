@@ -35,6 +35,15 @@ void flush() {
     std::fflush(stdout);
 }
 
+bool hasError() {
+    return !stream() || std::ferror(stdout) != 0;
+}
+
+void clearError() {
+    stream().clear();
+    std::clearerr(stdout);
+}
+
 void unwrittenFile(const std::string& name) {
     const std::lock_guard<std::mutex> lock(unwrittenMutex);
     if (std::find(unwritten.begin(), unwritten.end(), name) == unwritten.end()) unwritten.push_back(name);

@@ -1,7 +1,8 @@
 // The one door through which semquill writes its messages. Every line of the program, the fatal texts of
 // driver/fatal.hpp included, goes to stream(): standard output, so that the redirection of handle 1 for
 // option -o catches all of it, and in the order it was written. Numbers are written with the stream's
-// precision, which the driver sets to 14 significant digits at the start.
+// precision, which the driver sets to 14 significant digits at the start. The one line on standard error
+// says that the log of -o could not be written: it cannot go into that log.
 #pragma once
 
 #include <ostream>
@@ -23,6 +24,11 @@ void line(std::string_view text);
 // Flushes the stream and the C library's standard output, before handle 1 is redirected or restored and
 // before the program stops.
 void flush();
+
+// Whether a write of stream() or of the C library's standard output has failed since the last clearError()
+// (standard output on a full disk, past a file-size limit); clearError() forgets earlier failures.
+bool hasError();
+void clearError();
 
 // A result file that could not be created or written completely (a full disk, a file-size limit), where its
 // writer names it in a line of its own and lets the run go on: the end of the run names it again and ends

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/fatal.hpp"
+#include "driver/file_names.hpp"
 #include "driver/output.hpp"
 #include "input/trim_and_split.hpp"
 #include "numerics/scalar.hpp"
@@ -30,6 +31,13 @@ bool isBlank(char c) {
 // The characters of a quoted string besides letters and digits; there are no escapes.
 bool isStringChar(char c) {
     return isLetter(c) || isDigit(c) || (c != '\0' && std::strchr(" $()+-./:\\_", c) != nullptr);
+}
+
+// The bytes of the string character at text: 1 for the characters above, 2 for the UTF-8 form of a letter
+// above 127 that file and folder names may hold (a string may name one), 0 for anything else.
+std::size_t stringCharLength(const char* text) {
+    if (isStringChar(text[0])) return 1;
+    return utf8LetterLength(text, FILENAME_CHARS);
 }
 
 } // namespace
@@ -271,8 +279,8 @@ Token Scanner::next() {
         }
         if (c == '"') {
             std::size_t p = pos_ + 1;
-            while (isStringChar(text_[p]))
-                ++p;
+            while (const std::size_t n = stringCharLength(text_ + p))
+                p += n;
             if (text_[p] != '"') error("Unknown character or symbol");
             Token t = make(STR);
             t.value = Symbol::makeString(trim(std::string(text_ + pos_ + 1, p - pos_ - 1)));

@@ -663,6 +663,14 @@ void checkFileName(const char* op, const char* fileName) {
     if (fileName[0] == '\0') arrayStop(op, ": Empty filename !!");
 }
 
+// The stop for a file that could not be opened: its own line names no file, so the next line names it with
+// the system's reason (a folder without write permission, a folder of that name).
+[[noreturn]] void couldNotOpen(const char* op, const char* fileName) {
+    const int openErrno = errno;
+    arrayStop(std::string(op) + ": Could not open file !!\nNote: - The file is '" + fileName + "' (" +
+              std::strerror(openErrno) + ").");
+}
+
 } // namespace
 
 template <class T> void Array<T>::saveBinary(const char* fileName) const requires std::same_as<T, double> {
@@ -670,7 +678,7 @@ template <class T> void Array<T>::saveBinary(const char* fileName) const require
         const char* op = "Array::saveBinary()";
         checkFileName(op, fileName);
         std::FILE* file = std::fopen(fileName, "wb");
-        if (file == nullptr) arrayStop(op, ": Could not open file !!");
+        if (file == nullptr) couldNotOpen(op, fileName);
         bool written =
             std::fwrite(FILE_BYTES, 1, 3, file) == 3 && std::fwrite(&FILE_TAG, sizeof FILE_TAG, 1, file) == 1;
         if (!isDefined()) {
@@ -703,7 +711,7 @@ template <class T> void Array<T>::loadBinary(const char* fileName) requires std:
         if (hasData() && !owns_) arrayStop(op, ": Load into pointer not allowed !!");
         checkFileName(op, fileName);
         std::FILE* file = std::fopen(fileName, "rb");
-        if (file == nullptr) arrayStop(op, ": Could not open file !!");
+        if (file == nullptr) couldNotOpen(op, fileName);
         struct Closer {
             std::FILE* f;
             ~Closer() { std::fclose(f); }

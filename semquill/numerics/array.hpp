@@ -172,6 +172,24 @@ extern template class Array<int>;
 extern template class Array<Matrix3>;
 extern template void Array<double>::pointsTo<double>(Array<Matrix3>& target);
 
+// Ends the view an array holds when the scope of this guard ends, on every way out of it. Declared after
+// the view, it serves views of arrays that outlive the scope: a stop that unwinds past a plain view leaves
+// the view's destructor silent, so the target would still count it, and the target's owner, releasing it
+// while the stop unwinds, would then stop a second time and end the program with an abort.
+template <class T> class ViewScope {
+  public:
+    explicit ViewScope(Array<T>& view) : view_(view) {}
+    ViewScope(const ViewScope&) = delete;
+    ViewScope& operator=(const ViewScope&) = delete;
+    // A view that is itself viewed stays, for the lifetime check of its own destructor.
+    ~ViewScope() noexcept(false) {
+        if (view_.isView() && view_.viewCount() == 0) view_.undefine();
+    }
+
+  private:
+    Array<T>& view_;
+};
+
 namespace detail {
 // Some compilers (clang 14) compile, with the explicit instantiation of a whole class template, also the
 // members whose constraints exclude its element type. Their bodies are kept from that by `if constexpr`; a

@@ -64,9 +64,11 @@ void CbrSolver::output(OutputSettings& settings, const std::string& name) {
             field.setGridCoordinates(solver->subgrid->grid, solver->subgrid->grid, solver->subgrid->grid, 0);
             Array<double> column;
             column.pointsTo(ildosDensity, H);
+            // The plot stops on a file it cannot write: the solver's densities stay releasable while the
+            // stop unwinds.
+            const ViewScope viewEnds(column);
             field.appendComponents(column, 1, 1);
             field.plotAll(settings.sections, true);
-            column.undefine();
         }
 }
 

@@ -57,12 +57,14 @@ void writeTensorField(Global& g, const Grid& grid, const std::string& file, cons
     field.output.setLegend(true);
     Array<double> values;
     values.pointsTo(tensors);
+    // The plot stops on a file it cannot write: the tensors, the strain's own on the crystal axes, stay
+    // releasable while the stop unwinds.
+    const ViewScope viewEnds(values);
     for (int j = 1; j <= 3; ++j)
         for (int i = 1; i <= (symmetric ? j : 3); ++i)
             field.output.append(values, 3 * (j - 1) + (i - 1), 0.01,
                                 formatString(symmetric ? "eps_%i%i" : "e_%i%i", i, j));
     field.plotAll(settings.sections, !boxes);
-    values.undefine();
 }
 
 // A per-point field with components on the first index of values.

@@ -21,15 +21,25 @@ struct SemquillRun {
     std::string text(const std::string& file) const { return read_file(folder / file); }
 };
 
+// What keeps a run from writing its result files: folders made in place of files (relative to the run's
+// folder) and a file-size limit of the run (0: none; the signal of a write past it is ignored).
+struct WriteObstacles {
+    std::vector<std::string> folders;
+    unsigned long fileSizeBytes = 0;
+};
+
 // name labels the fresh folder; outputFolder is the run's output folder relative to it.
 inline SemquillRun runSemquillText(const std::string& name, const std::string& text,
-                                   const std::string& outputFolder) {
+                                   const std::string& outputFolder, const WriteObstacles& obstacles = {}) {
     const auto dir = fresh_dir(name);
     write_file(dir / "run.in", text);
+    for (const std::string& folder : obstacles.folders)
+        std::filesystem::create_directories(dir / folder);
     run_options o;
     o.cwd = dir;
     o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
     o.timeout_seconds = 300;
+    o.file_size_bytes = obstacles.fileSizeBytes;
     return {run_program(SEMQUILL_EXE, {"run.in"}, o), dir / outputFolder};
 }
 

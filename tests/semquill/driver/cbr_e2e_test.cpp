@@ -238,6 +238,23 @@ TEST(CbrExample, UniformWireTransmitsFullyWithTheBandIldos) {
     }
 }
 
+// An ILDOS file that cannot be written stops the run with its line, exit code -1 and the exit notice. The
+// densities are the solver's: before, the plot's view of them outlived the stop, and the solver's release
+// while the stop unwound ended the program with an abort (exit 134).
+TEST(CbrExample, IldosFileThatCannotBeWrittenStopsTheRun) {
+    const std::string text =
+        replaced(example(), "delta_energy = 0.0018   # eV", "delta_energy = 0.0018\n    ildos = yes");
+    const std::string file = "output/cbr_barrier_1d/ildos_1_dev_gamma1.dat";
+    const Finished f =
+        test_support::runSemquillText("cbr_ildos_unwritten", text, "output/cbr_barrier_1d", {{file}});
+    EXPECT_EQ(f.r.status, 255) << f.r.out << f.r.err;
+    EXPECT_EQ(
+        test_support::tail(f.r.out, 2),
+        (std::vector<std::string>{"ERROR: Could not open file '" + file + "'!", "Terminating program !!"}))
+        << f.r.out;
+    EXPECT_EQ(f.r.err, "");
+}
+
 // A run without "cbr" groups prints none of the CBR lines.
 TEST(CbrExample, NoGroupNoLines) {
     std::string text = example();

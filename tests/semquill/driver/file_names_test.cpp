@@ -40,6 +40,40 @@ TEST(FileNames, FilenameRules) {
     EXPECT_EQ(Filename("README").toString(), "README");
 }
 
+// Names typed on a UTF-8 system hold the letters above 127 of the name sets in two bytes ("\xC3\xBC" for the
+// Latin-1 "\xFC"): each such letter is valid and counts as one character of the 253, as its Latin-1 byte
+// does. Other UTF-8 letters and lone bytes of one stay invalid; the message lists the letters as UTF-8.
+TEST(FileNames, Utf8FormsOfTheLettersOfNames) {
+    const std::string letters = "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F";
+    std::string u253;
+    for (int k = 0; k < 253; ++k)
+        u253 += "\xC3\xBC";
+    const struct {
+        std::string name;
+        bool valid;
+    } cases[] = {
+        {"q07_qw_\xC3\xBC.in", true}, {letters + ".in", true}, {"\xE4\xC3\xB6.in", true}, {u253, true},
+        {u253 + "a", false},          {"\xC3\xA9.in", false},  {"a\xC3", false},          {"\xC3.in", false},
+        {"\xBC.in", false},           {"\xC3\xC3\xBC", false}, {"\xC3\xE0.in", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isValidFilename(c.name), c.valid) << c.name;
+        EXPECT_EQ(isValidDirectoryName(c.name), c.valid) << c.name;
+    }
+    const std::string U = "\xC3\x9C", u = "\xC3\xBC";
+    EXPECT_EQ(Path("output/" + U + "bung").str(), "output/" + U + "bung/");
+    EXPECT_EQ(QualifiedName(U + "bung\\q07_qw_" + u + ".in").str(), U + "bung/q07_qw_" + u + ".in");
+
+    const auto r = run_stopping([] { QualifiedName("a|b"); });
+    for (const char* kind : {"filenames", "directory names"})
+        EXPECT_NE(r.text.find(std::string("      - Valid characters for ") + kind +
+                              " are 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890 "
+                              "_-+.,;$%@~!#(){}[]=" +
+                              letters + "'.\n"),
+                  std::string::npos)
+            << kind << ": " << r.text;
+}
+
 // A label goes into a file name with its separators and control characters as "_": it can name no other
 // folder. The characters a label may show, and everything else, stay.
 TEST(FileNames, LabelsInFileNames) {

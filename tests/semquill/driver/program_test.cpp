@@ -522,3 +522,87 @@ TEST(Program, LogFileLiesBesideTheInput) {
     EXPECT_TRUE(contains(log, "\n DONE.\n")) << log;
     EXPECT_FALSE(contains(r.out, "PROCESSING FILE")) << r.out;
 }
+
+// A log of -o that cannot be written (a full disk, a file-size limit) ends the run with exit code -1, and
+// standard error names the log: the messages the user would read there are lost. Before, such a run ended
+// with exit code 0 and said nothing. A run that stops ends with -1 either way and names the log too.
+TEST(Program, LogThatCannotBeWrittenFailsTheRun) {
+    const std::string valid =
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> args;
+        bool full;                   // the log is a link to /dev/full
+        unsigned long fileSizeBytes; // else a file-size limit below the log's 551 bytes
+    } cases[] = {
+        {"full device", valid, {"-p", "-o", "run.in"}, true, 0},
+        {"file-size limit", valid, {"-p", "-o", "run.in"}, false, 256},
+        {"full device, a stop", "x = 1/0\n", {"-p", "-o", "run.in"}, true, 0},
+        {"full device, a full run",
+         read_file(SEMQUILL_EXAMPLES_DIR "/semquill/ingaas_strain_1d.in"),
+         {"-o", "run.in"},
+         true,
+         0},
+    };
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = fresh_dir("program_log_unwritten");
+        write_file(dir / "run.in", c.text);
+        if (c.full) std::filesystem::create_symlink("/dev/full", dir / "run.log");
+        run_options options;
+        options.cwd = dir;
+        options.env["SEMQUILL"] = installFolder;
+        options.file_size_bytes = c.fileSizeBytes;
+        const auto r = run_program(SEMQUILL_EXE, c.args, options);
+        EXPECT_EQ(r.status, 255) << r.out << r.err;
+        EXPECT_EQ(r.err, "ERROR: Could not write log file 'run.log'; the log is incomplete!\n");
+        EXPECT_FALSE(contains(r.out, "PROCESSING FILE")) << r.out;
+        test_support::remove_scratch_dir(dir);
+    }
+}
+
+// The log is judged by its own writes: lines that failed on standard output before the redirection (here
+// the banner, with standard output on /dev/full) do not make a complete log count as lost.
+TEST(Program, LogIsJudgedByItsOwnWrites) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    const auto dir = fresh_dir("program_log_own_writes");
+    write_file(
+        dir / "run.in",
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n");
+    run_options options;
+    options.cwd = dir;
+    options.env["SEMQUILL"] = installFolder;
+    const auto r =
+        run_program("/bin/sh", {"-c", "exec \"$0\" -p -o run.in >/dev/full", SEMQUILL_EXE}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(contains(read_file(dir / "run.log"), "\n DONE.\n"));
+}
+
+// Names typed on a UTF-8 system: an input file named with "\xC3\xBC" (u with diaeresis) and an output folder
+// "output/\xC3\x9C" "bung" (capital U with diaeresis) run as their Latin-1 forms would; the run writes its
+// files into that folder, and its log lies beside the input under the same name. Before, the file stopped
+// with "not a valid fully qualified name" and the folder with "Unknown character or symbol". An input named
+// in Latin-1 still runs.
+TEST(Program, NamesWithTheUtf8FormsOfTheirLetters) {
+    const std::string u = "\xC3\xBC", U = "\xC3\x9C";
+    const auto dir = fresh_dir("program_utf8_names");
+    const std::string text = test_support::replaced(
+        read_file(SEMQUILL_EXAMPLES_DIR "/semquill/quantum_well_1d.in"),
+        "directory = \"output/quantum_well_1d\"", "directory = \"output/" + U + "bung\"");
+    const std::string input = "q07_qw_" + u + ".in";
+    write_file(dir / input, text);
+    const auto r = runIn(dir, {"-o", input});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string log = read_file(dir / ("q07_qw_" + u + ".log"));
+    EXPECT_TRUE(contains(log, " PROCESSING FILE: " + input + "\n")) << log;
+    EXPECT_TRUE(contains(log, "\n DONE.\n")) << log;
+    EXPECT_TRUE(std::filesystem::exists(dir / "output" / (U + "bung") / "region.dat"));
+
+    write_file(dir / "lat\xFC.in", text);
+    const auto latin = runIn(dir, {"-p", "lat\xFC.in"});
+    EXPECT_EQ(latin.status, 0) << latin.out;
+    EXPECT_TRUE(contains(latin.out, " PROCESSING FILE: lat\xFC.in\n")) << latin.out;
+}

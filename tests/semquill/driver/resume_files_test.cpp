@@ -100,3 +100,22 @@ TEST(ResumeFiles, IncompleteOrForeignFiles) {
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.text, "\n\nArray::loadBinary(): Incompatible file size !!\n");
 }
+
+// A resume file that cannot be created (here a folder of its name; a folder without write permission gives
+// "Permission denied") stops with the array writer's line and, on the next, the file and the reason: the
+// writer's line alone names no file.
+TEST(ResumeFiles, FileThatCannotBeOpenedIsNamed) {
+    for (const char* name : {"raw_potential.dat", "raw_efermi.dat", "raw_hfermi.dat"}) {
+        SCOPED_TRACE(name);
+        const auto root = test_support::fresh_dir("resume_unopened");
+        std::filesystem::create_directories(root / name);
+        Arrays written(4, 1);
+        OutputSettings out = stepFolder(root, "");
+        const auto r = test_support::run_stopping(
+            [&] { writeResumeFiles(out, written.potential, written.efermi, written.hfermi, {}); });
+        EXPECT_TRUE(r.stopped);
+        EXPECT_EQ(r.text, "\n\nArray::saveBinary(): Could not open file !!\nNote: - The file is '" +
+                              (root / name).string() + "' (Is a directory).\n");
+        test_support::remove_scratch_dir(root);
+    }
+}

@@ -14,6 +14,7 @@
 
 #include "column_rows.hpp"
 #include "run_program.hpp"
+#include "semquill_text_run.hpp"
 #include "text_edit.hpp"
 
 using test_support::fresh_dir;
@@ -275,4 +276,51 @@ TEST(StrainExamples, RunsThatStopOrReport) {
         << limited.r.out;
     EXPECT_NE(limited.r.out.find("\nWARNING: The strain minimization did not converge.\n"), std::string::npos)
         << limited.r.out;
+}
+
+// A strain file that cannot be written stops the run as every plot file does: its line, exit code -1 and
+// the exit notice, with nothing after it. The crystal-axes tensors are members of the strain: before, the
+// plot's view of them outlived the stop and the strain's release while the stop unwound ended the program
+// with "Array::undefine(): Array is a subarray or pointer target !!" and an abort (exit 134).
+TEST(StrainExamples, StrainFilesThatCannotBeWrittenStopTheRun) {
+    const std::string shipped = example("ingaas_strain_1d");
+    const std::string folder = "output/ingaas_strain_1d/";
+    // On 0.1 nm cells a tensor file passes 8 KiB; the simulation axes, written first, are left out.
+    const std::string fine = replaced(replaced(shipped, "spacing = 0.5", "spacing = 0.1"),
+                                      "output_strain_tensor { crystal_system = yes simulation_system = yes }",
+                                      "output_strain_tensor { crystal_system = yes }");
+    const struct {
+        const char* name;
+        std::string text;
+        test_support::WriteObstacles obstacles;
+        std::string line;
+    } cases[] = {
+        {"strain_crystal_folder",
+         shipped,
+         {{folder + "strain_crystal.dat"}},
+         "ERROR: Could not open file '" + folder + "strain_crystal.dat'!"},
+        {"distortion_crystal_folder",
+         shipped,
+         {{folder + "distortion_crystal.dat"}},
+         "ERROR: Could not open file '" + folder + "distortion_crystal.dat'!"},
+        {"strain_simulation_folder",
+         shipped,
+         {{folder + "strain_simulation.dat"}},
+         "ERROR: Could not open file '" + folder + "strain_simulation.dat'!"},
+        {"file_size_limit",
+         fine,
+         {{}, 8192},
+         "ERROR: Could not write file '" + folder + "strain_crystal.dat'!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto f = test_support::runSemquillText(std::string("strain_unwritten_") + c.name, c.text,
+                                                     "output/ingaas_strain_1d", c.obstacles);
+        EXPECT_EQ(f.r.status, 255) << f.r.out << f.r.err;
+        EXPECT_EQ(test_support::tail(f.r.out, 2),
+                  (std::vector<std::string>{c.line, "Terminating program !!"}))
+            << f.r.out;
+        EXPECT_EQ(f.r.err, "");
+        test_support::remove_scratch_dir(f.folder.parent_path().parent_path());
+    }
 }

@@ -51,6 +51,21 @@ TEST(Scanner, NumbersAndStrings) {
     EXPECT_EQ(parsed("x = 1e-400")->findSymbol("x", true)->number, 0.0);
 }
 
+// A string may name a file or a folder: it takes the two-byte UTF-8 forms of the seven letters above 127
+// that such names may hold (A, O, U with diaeresis, their lower-case forms, sharp s) as they stand. Other
+// bytes above 127 stay unknown, in a string (another UTF-8 letter, a lone byte of one, a Latin-1 byte) and
+// outside one.
+TEST(Scanner, StringsTakeTheUtf8FormsOfTheLettersOfNames) {
+    const std::string U = "\xC3\x9C";
+    for (const std::string& value :
+         {"output/" + U + "bung", "\xC3\x84\xC3\x96" + U + "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
+          std::string("q07_qw_\xC3\xBC.in")})
+        EXPECT_EQ(parsed("s = \"" + value + "\"")->findSymbol("s", true)->text, value) << value;
+    for (const char* text : {"s = \"\xC3\xA9\"", "s = \"a\xC3\"", "s = \"\xBC\"", "s = \"\xC3\xC3\xBC\"",
+                             "s = \"\xFC\"", "x = \xC3\xBC"})
+        EXPECT_EQ(parseStop(text).text, inputError("Unknown character or symbol", 1)) << text;
+}
+
 TEST(Scanner, UnknownCharacters) {
     for (const char* text : {"%", "&", "'",     ";", "@",  "`",  "~", "|",      "\\",   ":",       ">",
                              "?", "!", "!vars", "_", "$1", "<a", "{", "x = .e", "\x80", "x = \xC4"})

@@ -142,7 +142,9 @@ TEST_F(ArrayFile, RefusedFiles) {
         {badBase, 0, invalid(badBase)},
         {badStride, 0, invalid(badStride)},
         {headerOnly, 0, invalid(headerOnly)},
-        {path("missing.dat"), 0, "Array::loadBinary(): Could not open file !!"},
+        {path("missing.dat"), 0,
+         "Array::loadBinary(): Could not open file !!\nNote: - The file is '" + path("missing.dat") +
+             "' (No such file or directory)."},
         {"", 0, "Array::loadBinary(): Empty filename !!"},
     };
     for (const auto& c : cases) {
@@ -193,7 +195,10 @@ TEST_F(ArrayFile, FailedWriteStopsAndLeavesNoFile) {
     } cases[] = {
         {&big, nullptr, "Array::saveBinary(): Undefined filename !!"},
         {&big, "", "Array::saveBinary(): Empty filename !!"},
-        {&big, "/nonexistent-folder/x.dat", "Array::saveBinary(): Could not open file !!"},
+        {&big, "/nonexistent-folder/x.dat",
+         "Array::saveBinary(): Could not open file !!\nNote: - The file is '/nonexistent-folder/x.dat' (No "
+         "such "
+         "file or directory)."},
         {&empty, "undefined.dat", "ArrayDefinition::writeBinary(): Undefined ArrayDefinition."},
     };
     for (const auto& c : cases) {

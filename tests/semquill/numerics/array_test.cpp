@@ -195,6 +195,25 @@ TEST(Array, LifetimeRules) {
     }
 }
 
+// A view of an array that outlives the view's scope: a stop inside the scope leaves the plain view counted
+// by its target, whose release then stops a second time; the guard ends the view on that way out too, and
+// on the ordinary one.
+TEST(Array, ViewScopeEndsTheViewOnEveryWayOut) {
+    for (const bool stops : {true, false}) {
+        Array<double> target(1, 3, 1, 2);
+        const std::string printed = stopText([&] {
+            Array<double> view;
+            view.pointsTo(target, 2);
+            const semquill::ViewScope viewEnds(view);
+            if (stops) semquill::fatalStop("the plot stops\n");
+        });
+        EXPECT_EQ(printed, stops ? "the plot stops\n" : "") << stops;
+        EXPECT_EQ(target.viewCount(), 0) << stops;
+        EXPECT_EQ(stopText([&] { target.undefine(); }), "") << stops;
+        EXPECT_FALSE(target.hasData()) << stops;
+    }
+}
+
 TEST(Array, ViewsShareTheTargetsStorage) {
     Array<int> target(1, 4, 0, 2);
     for (int k = 0; k < target.size(); ++k)
