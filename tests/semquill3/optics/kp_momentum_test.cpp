@@ -7,9 +7,11 @@
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
 #include "current_block/recombination_models/rec_direct_qw_fast.hpp"
 #include "electronic_structure/auxiliaries_to_extract_info/mod_examine_kp_state.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -40,6 +42,7 @@ using sq3::array3;
 
 // The checks run on the states of a run (below the tests).
 void eight_band_checks();
+void arnoldi_checks();
 void opening_checks();
 void six_band_checks();
 using test_support::contains;
@@ -135,6 +138,100 @@ $output-kp-data
 $end_output-kp-data
 )";
 
+// A GaAs cube of 2 nm in Al(0.25)Ga(0.75)As, a quantum region of 3 nm
+// (Dirichlet) on cells of 0.5 nm in 3D: the 8-band electrons and holes by
+// box integration and Jacobi-Davidson, whose states mix the bands.
+const char* const dot8 = R"($global-settings
+ output-directory = output/
+ debug-level = 0
+ number-of-parallel-threads = 1
+$end_global-settings
+$simulation-dimension
+ dimension = 3
+ orientation = 1 1 1
+$end_simulation-dimension
+$domain-coordinates
+ x-coordinates = 0d0 4d0
+ y-coordinates = 0d0 4d0
+ z-coordinates = 0d0 4d0
+ pseudomorphic-on = GaAs
+$end_domain-coordinates
+$regions
+ region-number = 1  base-geometry = cuboid  region-priority = 1  x-coordinates = 0d0 4d0  y-coordinates = 0d0 4d0  z-coordinates = 0d0 4d0
+ region-number = 2  base-geometry = cuboid  region-priority = 2  x-coordinates = 1d0 3d0  y-coordinates = 1d0 3d0  z-coordinates = 1d0 3d0
+$end_regions
+$grid-specification
+ x-grid-lines   = 0d0 4d0
+ x-nodes        = 7
+ x-grid-factors = 1d0
+ y-grid-lines   = 0d0 4d0
+ y-nodes        = 7
+ y-grid-factors = 1d0
+ z-grid-lines   = 0d0 4d0
+ z-nodes        = 7
+ z-grid-factors = 1d0
+$end_grid-specification
+$region-cluster
+ cluster-number = 1  region-numbers = 1 3
+ cluster-number = 2  region-numbers = 2
+$end_region-cluster
+$material
+ material-number = 1  material-name = Al(x)Ga(1-x)As  alloy-function = constant  cluster-numbers = 1
+ material-number = 2  material-name = GaAs  cluster-numbers = 2
+$end_material
+$alloy-function
+ material-number = 1  function-name = constant  xalloy = 0.25d0
+$end_alloy-function
+$global-parameters
+ lattice-temperature = 300.0d0
+$end_global-parameters
+$simulation-flow-control
+ flow-scheme = 3
+ strain-calculation = zero-strain-amorphous
+$end_simulation-flow-control
+$numeric-control
+ simulation-dimension = 3
+ zero-potential = yes
+ 8x8kp-params-rescale-S-to = one
+ schroedinger-kp-discretization = box-integration
+ schroedinger-kp-ev-solv = Jacobi-Davidson
+ schroedinger-kp-residual = 1d-12
+$end_numeric-control
+$quantum-regions
+ region-number = 1  region-priority = 1  base-geometry = cuboid  x-coordinates = 0.5d0 3.5d0  y-coordinates = 0.5d0 3.5d0  z-coordinates = 0.5d0 3.5d0
+$end_quantum-regions
+$quantum-cluster
+ cluster-number = 1  region-numbers = 1
+$end_quantum-cluster
+$quantum-model-electrons
+ model-number = 1  cluster-numbers = 1  model-name = 8x8kp
+ conduction-band-numbers = 1
+ number-of-eigenvalues-per-band = 4
+ separation-model = eigenvalue
+ boundary-condition-100 = Dirichlet
+ boundary-condition-010 = Dirichlet
+ boundary-condition-001 = Dirichlet
+ method-of-brillouin-zone-integration = 1D
+ num-kp-parallel = 1
+$end_quantum-model-electrons
+$quantum-model-holes
+ model-number = 1  cluster-numbers = 1  model-name = 8x8kp
+ valence-band-numbers = 1 2 3
+ number-of-eigenvalues-per-band = 4 4 4
+ separation-model = eigenvalue
+ boundary-condition-100 = Dirichlet
+ boundary-condition-010 = Dirichlet
+ boundary-condition-001 = Dirichlet
+ method-of-brillouin-zone-integration = 1D
+ num-kp-parallel = 1
+$end_quantum-model-holes
+$output-kp-data
+ destination-directory = kp/
+ optical-matrix-element-output = yes  dipole-transition-type = el-hl
+ initial-band-min = 1  initial-band-max = 2  final-band-min = 1  final-band-max = 2
+$end_output-kp-data
+)";
+
 // What a call printed and the stop's message.
 template <class F> std::pair<std::string, std::string> stopping(F&& f) {
     sq3::out::capture cap;
@@ -154,7 +251,7 @@ class KpMomentum : public sq3_data_dir_fixture {
     // Runs the program in-process on the bulk input; its first request of
     // the optical output runs `probe` on the states of the run, then every
     // request is served as usual.
-    void run_with(std::function<void()> probe) {
+    void run_with(std::function<void()> probe, const char* input = bulk8) {
         namespace os = sq3::optics_services;
         auto done = std::make_shared<bool>(false);
         os::oscillator_strength_kp = [probe, done](auto&&... a) {
@@ -164,7 +261,7 @@ class KpMomentum : public sq3_data_dir_fixture {
             }
             sq3::optics::oscillator_strength_kp(a...);
         };
-        test_support::write_file(dir / "bulk.in", bulk8);
+        test_support::write_file(dir / "bulk.in", input);
         fs::current_path(dir);
         sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bulk.in"});
         sq3::out::capture cap;
@@ -289,6 +386,69 @@ void eight_band_checks() {
         }
     }
     holes.eigenvaluesv(h, 1, 1, 1) = e_hl;
+}
+
+// The velocity operator comes from the k.p assembly, which under the
+// "arpack" solver puts the Arnoldi shift of the Hamiltonian (1e-5 eV in 3D)
+// on the diagonal of bands 6-8 of it too. The states of the dot give the
+// same elements (electrons 1-2 to holes 1-4 and to electrons 1-4, along x,
+// z and x + y, and between two spinors the caller supplies) with the solver
+// set to arpack as with the run's Jacobi-Davidson, within 1e-12 of elements
+// of up to 1.8 (measured: 4.9e-15). Before, the shift over the box volume
+// moved them by up to 1.4e-9, which lifted the forbidden pairs (elements of
+// 1e-12) a thousandfold.
+TEST_F(KpMomentum, ElementsUnderTheArnoldiSolverCarryNoShift) {
+    run_with([] { arnoldi_checks(); }, dot8);
+}
+
+void arnoldi_checks() {
+    namespace cn = sq3::control_numeric;
+    std::string& solver = cn::schroedingerkpevsolv3d;
+    const std::string own = solver;
+    struct table {
+        array2<cplx> m;
+        cplx pair;
+    };
+    const auto elements = [](const char* t2, const std::array<double, 3>& pol) {
+        array2<double> f({2, 4}), e({2, 4});
+        table t{array2<cplx>({2, 4}), {}};
+        sq3::optics::oscillator_strength_kp(1, "el", 1, 2, t2, 1, 4, pol, 1, f, e, t.m);
+        const auto& el_kp = qs::kpchargev[0].qcv[0];
+        const auto& other = qs::kpchargev[t2[0] == 'e' ? 0 : 1].qcv[0];
+        const int nodes = el_kp.spinorm.extent(2);
+        array2<cplx> bra({8, nodes}), ket({8, nodes});
+        for (int p = 1; p <= nodes; ++p)
+            for (int b = 1; b <= 8; ++b) {
+                bra(b, p) = el_kp.spinorm(b, p, 1, 1, 1, 1);
+                ket(b, p) = other.spinorm(b, p, 3, 1, 1, 1);
+            }
+        sq3::optics::optical_matrix_element(1, pol, t.pair, {0.0, 0.0, 0.0}, el_kp.boundarycv, bra, ket);
+        return t;
+    };
+    struct pair_case {
+        const char* t2;
+        std::array<double, 3> pol;
+    };
+    double largest = 0.0;
+    for (const auto& c : {pair_case{"hl", {1, 0, 0}}, pair_case{"hl", {0, 0, 1}}, pair_case{"hl", {1, 1, 0}},
+                          pair_case{"el", {1, 0, 0}}}) {
+        SCOPED_TRACE(std::string(c.t2) + " " + std::to_string(c.pol[0]) + " " + std::to_string(c.pol[2]));
+        solver = own;
+        const auto plain = elements(c.t2, c.pol);
+        EXPECT_EQ(sq3::mod_setup_kp_mat::assembled_arnoldi_shift(1).shift, 0.0);
+        solver = "arpack";
+        const auto arnoldi = elements(c.t2, c.pol);
+        // The assembly did put the shift on the matrix.
+        EXPECT_GT(sq3::mod_setup_kp_mat::assembled_arnoldi_shift(1).shift, 0.0);
+        solver = own;
+        for (int i = 1; i <= 2; ++i)
+            for (int j = 1; j <= 4; ++j) {
+                largest = std::max(largest, std::abs(plain.m(i, j)));
+                EXPECT_NEAR(std::abs(arnoldi.m(i, j) - plain.m(i, j)), 0.0, 1e-12) << i << " " << j;
+            }
+        EXPECT_NEAR(std::abs(arnoldi.pair - plain.pair), 0.0, 1e-12);
+    }
+    EXPECT_GT(largest, 1.0);
 }
 
 TEST_F(KpMomentum, OpeningChecksStopWithTheirTexts) {
