@@ -25,6 +25,7 @@
 
 #include "run_program.hpp"
 #include "sq3_data_dir_fixture.hpp"
+#include "sq3_gaas_cube_input.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <cmath>
@@ -138,99 +139,42 @@ $output-kp-data
 $end_output-kp-data
 )";
 
-// A GaAs cube of 2 nm in Al(0.25)Ga(0.75)As, a quantum region of 3 nm
-// (Dirichlet) on cells of 0.5 nm in 3D: the 8-band electrons and holes by
-// box integration and Jacobi-Davidson, whose states mix the bands.
-const char* const dot8 = R"($global-settings
- output-directory = output/
- debug-level = 0
- number-of-parallel-threads = 1
-$end_global-settings
-$simulation-dimension
- dimension = 3
- orientation = 1 1 1
-$end_simulation-dimension
-$domain-coordinates
- x-coordinates = 0d0 4d0
- y-coordinates = 0d0 4d0
- z-coordinates = 0d0 4d0
- pseudomorphic-on = GaAs
-$end_domain-coordinates
-$regions
- region-number = 1  base-geometry = cuboid  region-priority = 1  x-coordinates = 0d0 4d0  y-coordinates = 0d0 4d0  z-coordinates = 0d0 4d0
- region-number = 2  base-geometry = cuboid  region-priority = 2  x-coordinates = 1d0 3d0  y-coordinates = 1d0 3d0  z-coordinates = 1d0 3d0
-$end_regions
-$grid-specification
- x-grid-lines   = 0d0 4d0
- x-nodes        = 7
- x-grid-factors = 1d0
- y-grid-lines   = 0d0 4d0
- y-nodes        = 7
- y-grid-factors = 1d0
- z-grid-lines   = 0d0 4d0
- z-nodes        = 7
- z-grid-factors = 1d0
-$end_grid-specification
-$region-cluster
- cluster-number = 1  region-numbers = 1 3
- cluster-number = 2  region-numbers = 2
-$end_region-cluster
-$material
- material-number = 1  material-name = Al(x)Ga(1-x)As  alloy-function = constant  cluster-numbers = 1
- material-number = 2  material-name = GaAs  cluster-numbers = 2
-$end_material
-$alloy-function
- material-number = 1  function-name = constant  xalloy = 0.25d0
-$end_alloy-function
-$global-parameters
- lattice-temperature = 300.0d0
-$end_global-parameters
-$simulation-flow-control
- flow-scheme = 3
- strain-calculation = zero-strain-amorphous
-$end_simulation-flow-control
-$numeric-control
- simulation-dimension = 3
- zero-potential = yes
- 8x8kp-params-rescale-S-to = one
- schroedinger-kp-discretization = box-integration
- schroedinger-kp-ev-solv = Jacobi-Davidson
- schroedinger-kp-residual = 1d-12
-$end_numeric-control
-$quantum-regions
- region-number = 1  region-priority = 1  base-geometry = cuboid  x-coordinates = 0.5d0 3.5d0  y-coordinates = 0.5d0 3.5d0  z-coordinates = 0.5d0 3.5d0
-$end_quantum-regions
-$quantum-cluster
- cluster-number = 1  region-numbers = 1
-$end_quantum-cluster
-$quantum-model-electrons
- model-number = 1  cluster-numbers = 1  model-name = 8x8kp
- conduction-band-numbers = 1
- number-of-eigenvalues-per-band = 4
- separation-model = eigenvalue
- boundary-condition-100 = Dirichlet
- boundary-condition-010 = Dirichlet
- boundary-condition-001 = Dirichlet
- method-of-brillouin-zone-integration = 1D
- num-kp-parallel = 1
-$end_quantum-model-electrons
-$quantum-model-holes
- model-number = 1  cluster-numbers = 1  model-name = 8x8kp
- valence-band-numbers = 1 2 3
- number-of-eigenvalues-per-band = 4 4 4
- separation-model = eigenvalue
- boundary-condition-100 = Dirichlet
- boundary-condition-010 = Dirichlet
- boundary-condition-001 = Dirichlet
- method-of-brillouin-zone-integration = 1D
- num-kp-parallel = 1
-$end_quantum-model-holes
-$output-kp-data
- destination-directory = kp/
- optical-matrix-element-output = yes  dipole-transition-type = el-hl
- initial-band-min = 1  initial-band-max = 2  final-band-min = 1  final-band-max = 2
-$end_output-kp-data
-)";
+// A GaAs cube of 4 nm in 3D on cells of 0.5 nm, its quantum region of 3 nm
+// (Dirichlet): the 8-band electrons and holes by box integration and
+// Jacobi-Davidson, whose states mix the bands.
+std::string cube8() {
+    std::string models;
+    for (const char* carrier : {"electrons", "holes"})
+        models +=
+            std::string("$quantum-model-") + carrier +
+            "\n model-number = 1  cluster-numbers = 1  model-name = 8x8kp\n" +
+            (carrier[0] == 'e' ? " conduction-band-numbers = 1\n number-of-eigenvalues-per-band = 4\n"
+                               : " valence-band-numbers = 1 2 3\n number-of-eigenvalues-per-band = 4 4 4\n") +
+            " separation-model = eigenvalue\n boundary-condition-100 = Dirichlet\n"
+            " boundary-condition-010 = Dirichlet\n boundary-condition-001 = Dirichlet\n"
+            " method-of-brillouin-zone-integration = 1D\n num-kp-parallel = 1\n$end_quantum-model-" +
+            carrier + "\n";
+    return test_support::gaas_cube_input(4.0, 7,
+                                         " 8x8kp-params-rescale-S-to = one\n"
+                                         " schroedinger-kp-discretization = box-integration\n"
+                                         " schroedinger-kp-ev-solv = Jacobi-Davidson\n"
+                                         " schroedinger-kp-residual = 1d-12\n") +
+           models +
+           "$output-kp-data\n destination-directory = kp/\n"
+           " optical-matrix-element-output = yes  dipole-transition-type = el-hl\n"
+           " initial-band-min = 1  initial-band-max = 2  final-band-min = 1  final-band-max = 2\n"
+           "$end_output-kp-data\n";
+}
+
+// The 8 components of state ev at every node of a record's first k point.
+array2<cplx> spinor_of(const qs::kp_solution& s, int ev) {
+    const int nodes = s.spinorm.extent(2);
+    array2<cplx> v({8, nodes});
+    for (int p = 1; p <= nodes; ++p)
+        for (int b = 1; b <= 8; ++b)
+            v(b, p) = s.spinorm(b, p, ev, 1, 1, 1);
+    return v;
+}
 
 // What a call printed and the stop's message.
 template <class F> std::pair<std::string, std::string> stopping(F&& f) {
@@ -251,7 +195,7 @@ class KpMomentum : public sq3_data_dir_fixture {
     // Runs the program in-process on the bulk input; its first request of
     // the optical output runs `probe` on the states of the run, then every
     // request is served as usual.
-    void run_with(std::function<void()> probe, const char* input = bulk8) {
+    void run_with(std::function<void()> probe, const std::string& input = bulk8) {
         namespace os = sq3::optics_services;
         auto done = std::make_shared<bool>(false);
         os::oscillator_strength_kp = [probe, done](auto&&... a) {
@@ -296,14 +240,7 @@ void eight_band_checks() {
     // sqrt(s) (1D), s = 1 Angstrom / Bohr radius.
     {
         const auto& el_kp = qs::kpchargev[0].qcv[0];
-        const auto& hl_kp = qs::kpchargev[1].qcv[0];
-        const int nodes = el_kp.spinorm.extent(2);
-        array2<cplx> bra({8, nodes}), ket({8, nodes});
-        for (int p = 1; p <= nodes; ++p)
-            for (int b = 1; b <= 8; ++b) {
-                bra(b, p) = el_kp.spinorm(b, p, 1, 1, 1, 1);
-                ket(b, p) = hl_kp.spinorm(b, p, 1, 1, 1, 1);
-            }
+        auto bra = spinor_of(el_kp, 1), ket = spinor_of(qs::kpchargev[1].qcv[0], 1);
         const cplx first = bra(1, 1);
         cplx element{};
         sq3::optics::optical_matrix_element(1, {1.0, 0.0, 0.0}, element, {0.0, 0.0, 0.0}, el_kp.boundarycv,
@@ -390,15 +327,15 @@ void eight_band_checks() {
 
 // The velocity operator comes from the k.p assembly, which under the
 // "arpack" solver puts the Arnoldi shift of the Hamiltonian (1e-5 eV in 3D)
-// on the diagonal of bands 6-8 of it too. The states of the dot give the
+// on the diagonal of bands 6-8 of it too. The states of the cube give the
 // same elements (electrons 1-2 to holes 1-4 and to electrons 1-4, along x,
 // z and x + y, and between two spinors the caller supplies) with the solver
 // set to arpack as with the run's Jacobi-Davidson, within 1e-12 of elements
-// of up to 1.8 (measured: 4.9e-15). Before, the shift over the box volume
-// moved them by up to 1.4e-9, which lifted the forbidden pairs (elements of
-// 1e-12) a thousandfold.
+// of up to 2.5 (measured: 5.1e-15). Before, the shift over the box volume
+// moved them by up to 2.0e-9, a thousandfold the elements of the forbidden
+// pairs (in a dot of 2 nm, 1e-12 by Jacobi-Davidson).
 TEST_F(KpMomentum, ElementsUnderTheArnoldiSolverCarryNoShift) {
-    run_with([] { arnoldi_checks(); }, dot8);
+    run_with([] { arnoldi_checks(); }, cube8());
 }
 
 void arnoldi_checks() {
@@ -414,14 +351,7 @@ void arnoldi_checks() {
         table t{array2<cplx>({2, 4}), {}};
         sq3::optics::oscillator_strength_kp(1, "el", 1, 2, t2, 1, 4, pol, 1, f, e, t.m);
         const auto& el_kp = qs::kpchargev[0].qcv[0];
-        const auto& other = qs::kpchargev[t2[0] == 'e' ? 0 : 1].qcv[0];
-        const int nodes = el_kp.spinorm.extent(2);
-        array2<cplx> bra({8, nodes}), ket({8, nodes});
-        for (int p = 1; p <= nodes; ++p)
-            for (int b = 1; b <= 8; ++b) {
-                bra(b, p) = el_kp.spinorm(b, p, 1, 1, 1, 1);
-                ket(b, p) = other.spinorm(b, p, 3, 1, 1, 1);
-            }
+        auto bra = spinor_of(el_kp, 1), ket = spinor_of(qs::kpchargev[t2[0] == 'e' ? 0 : 1].qcv[0], 3);
         sq3::optics::optical_matrix_element(1, pol, t.pair, {0.0, 0.0, 0.0}, el_kp.boundarycv, bra, ket);
         return t;
     };
