@@ -494,6 +494,16 @@ void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<co
         case band_step::kind::kp:
             if (s.states)
                 for (std::size_t j = 0; j < results.size(); ++j) {
+                    // The background of a state the carrier does not hold is
+                    // none: the background of a state of the other carrier
+                    // asks both carriers for that state, and the two carriers
+                    // of a cluster hold their own numbers of states.
+                    if (r.opt == option::full_band_background &&
+                        num_evs[j] > at1(at1(quantum_solutions::kpchargev, r.electron ? 1 : 2).qcv, num_qc)
+                                         .num_max_ev) {
+                        results[j] = 0.0;
+                        continue;
+                    }
                     const auto kp =
                         kp_densities::kp_dens(r.chargec, num_qc, num_evs[j], iqc, r.delta, r.spinc, r.deriv);
                     results[j] += kp.density;

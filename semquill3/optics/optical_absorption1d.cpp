@@ -7,6 +7,7 @@
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_optics.hpp"
 #include "control_routines/flow_control.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/rotations.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/dos/gendos_2d.hpp"
@@ -19,14 +20,18 @@
 #include "store_data/potentials/potentials.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sq3::mod_optical_absorption1d {
 
 namespace co = control_optics;
 namespace o1 = optics1d;
+namespace qs = quantum_solutions;
 using cplx = std::complex<double>;
 
 namespace {
@@ -241,6 +246,55 @@ absorption_spectrum absorption_from_susceptibility(const farray<cplx, 3>& chi, c
     return s;
 }
 
+namespace {
+
+// The optics keeps the states of its own k-parallel grid in the k.p records
+// of its cluster. The records of the states the quantum model solved, from
+// which the run's densities come and which the output after the optics
+// reads (the densities of single states, the k.p state files), wait here
+// meanwhile, their state arrays moved rather than copied, and are put back
+// as they were when the optics ends: a record the optics made is dropped.
+class model_states_aside {
+  public:
+    explicit model_states_aside(int num_qc) : num_qc_(num_qc) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            auto& qcv = qs::kpchargev[c].qcv;
+            sizes_[c] = qcv.size();
+            if (num_qc < 1 || num_qc > static_cast<int>(qcv.size())) continue;
+            auto& rec = at1(qcv, num_qc);
+            qs::kp_solution states;
+            move_states(rec, states);
+            auto& kept = kept_[c].emplace(rec);
+            move_states(states, kept);
+        }
+    }
+    ~model_states_aside() {
+        for (std::size_t c = 0; c < 2; ++c) {
+            auto& qcv = qs::kpchargev[c].qcv;
+            if (kept_[c] && num_qc_ <= static_cast<int>(qcv.size())) at1(qcv, num_qc_) = std::move(*kept_[c]);
+            if (qcv.size() > sizes_[c]) qcv.resize(sizes_[c]);
+        }
+    }
+    model_states_aside(const model_states_aside&) = delete;
+    model_states_aside& operator=(const model_states_aside&) = delete;
+
+  private:
+    // The arrays that the optics makes anew for its own states.
+    static void move_states(qs::kp_solution& from, qs::kp_solution& to) {
+        to.eigenvaluesv = std::move(from.eigenvaluesv);
+        to.spinorm = std::move(from.spinorm);
+        to.num_ev_kparv = std::move(from.num_ev_kparv);
+        from.eigenvaluesv = {};
+        from.spinorm = {};
+        from.num_ev_kparv = {};
+    }
+    int num_qc_;
+    std::array<std::size_t, 2> sizes_{};
+    std::array<std::optional<qs::kp_solution>, 2> kept_;
+};
+
+} // namespace
+
 void calculate_optical_properties() {
     farray<cplx, 3> chi({o1::num_e_gridpoints, 3, 3}, cplx{});
     out::print({"Calculating susceptibility tensor."});
@@ -255,6 +309,7 @@ void calculateoptics() {
         out::print({"No optics for 2D and 3D implemented so far."});
         stop();
     }
+    const model_states_aside model_states(co::num_quantum_cluster);
     out::print({"CalculateOptics: Initialize variables for optical absorption."});
     mod_generate_optics1d::generate_optics1d();
     out::print({"CalculateOptics: Calculate k.p states for optical absorption."});

@@ -146,6 +146,10 @@ class velocity_operator {
         // The row scale d of the assembly is 1 / sqrt(box volume) of the row's node.
         for (std::size_t n = 0; n < weight_.size(); ++n)
             weight_[n] = diag_kpv[n] != 0.0 ? 1.0 / (diag_kpv[n] * diag_kpv[n]) : 0.0;
+        // Under "arpack" the assembly puts the Arnoldi shift of the k.p
+        // Hamiltonian on the diagonal of some bands of this matrix too; the
+        // elements take it off again (box integration: on the diagonal only).
+        shift_ = mod_setup_kp_mat::assembled_arnoldi_shift(1);
     }
     ~velocity_operator() {
         sparse_matrix_rout::deallocate_sparse_matrix(1);
@@ -170,13 +174,15 @@ class velocity_operator {
     // the states normalised under the assembly's own boxes.
     cplx element() {
         sparse_matrix_rout::matvec_sparse(dim_, ket_, 1, product_);
-        cplx m{};
+        cplx m{}, shifted{};
         double n_bra = 0.0, n_ket = 0.0;
         for (std::size_t n = 0; n < bra_.size(); ++n) {
             m += std::conj(bra_[n]) * product_[n];
+            if (shift_.shifts(static_cast<int>(n % 8) + 1)) shifted += std::conj(bra_[n]) * ket_[n];
             n_bra += std::norm(bra_[n]) * weight_[n];
             n_ket += std::norm(ket_[n]) * weight_[n];
         }
+        m -= shift_.shift * shifted;
         const double norm = n_bra > 0.0 && n_ket > 0.0 ? std::sqrt(n_bra * n_ket) : 1.0;
         return m / norm * (1e-10 / pc::bohr_radius) / pc::hartree_ev;
     }
@@ -190,7 +196,8 @@ class velocity_operator {
     std::optional<std::pair<int, int>> old_sparse_, old_list_; // ids of the tables replaced
     int dim_;
     std::vector<cplx> bra_, ket_, product_;
-    std::vector<double> weight_; // box volume of every row's node
+    std::vector<double> weight_;                    // box volume of every row's node
+    mod_setup_kp_mat::arnoldi_shift_pattern shift_; // the Arnoldi shift the assembly put on the matrix
 };
 
 // Spinor components of state ev at k-parallel point k into the model's

@@ -17,6 +17,7 @@
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
+#include "grid_and_geometry/quantumregionsetup.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/band_parameters/dielectric_constant.hpp"
 #include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
@@ -32,9 +33,11 @@
 #include "profiles/sg_bands.hpp"
 #include "store_data/physical_data.hpp"
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sq3::out_routines3d {
@@ -139,6 +142,10 @@ struct pass_set {
     int n_comp = 1;
     std::vector<std::string> axis_codes; // boundary code of every axis
     std::string name_tail;               // "_qc001_sg001_deg001_dir" or "_qc001_8x8kp_dir"
+    // The axes along which the states are periodic: those of the code "per"
+    // (single band) or of the boundary condition "per" of the k.p states,
+    // whose codes above are "dir" by rule.
+    std::array<bool, 3> periodic{};
 
     int stored() const {
         if (kp) return std::min(kp->num_max_ev, kp->eigenvaluesv.extent(1));
@@ -182,11 +189,16 @@ cplx weighted_product(const std::vector<cplx>& a, const std::vector<cplx>& b, co
 
 // d psi / d(axis) of every component at every cluster node (1/Angstrom):
 // the mean of the backward and forward quotients, one of them alone at the
-// cluster's edge.
-void derivative(int qc, int axis, int n_comp, const std::vector<cplx>& psi, std::vector<cplx>& d) {
+// cluster's edge. On a periodic axis the cluster's first and last planes are
+// neighbours across the spacing that closes its period, as in the operator
+// whose states these are: the quotient across that end wraps around.
+void derivative(int qc, int axis, bool periodic, int n_comp, const std::vector<cplx>& psi,
+                std::vector<cplx>& d) {
     const auto& h = axis == 1 ? gi::h_1v : axis == 2 ? gi::h_2v : gi::h_3v;
     const int planes = axis == 1 ? gi::n_1 : axis == 2 ? gi::n_2 : gi::n_3;
     const std::size_t nc = u(n_comp);
+    const auto ends = structure_functions::getquclusterminmaxgridpoints(qc, axis);
+    const double closing = periodic ? quantumregionsetup::get_h_periodic_outside(qc, axis) * 1e10 : 0.0;
     for (std::size_t p = 0; p < psi.size() / nc; ++p) {
         const auto ijk = structure_functions::getphysicalgridpoint_from_iqr(qc, static_cast<int>(p + 1));
         const auto local = [&](int k) {
@@ -196,9 +208,12 @@ void derivative(int qc, int axis, int n_comp, const std::vector<cplx>& psi, std:
             return n >= 1 && gi::quantum_gridm(q[0], q[1], q[2]) == qc ? n : 0;
         };
         const int k = at1(ijk, axis);
-        const int lo = local(std::max(k - 1, 1)), hi = local(std::min(k + 1, planes));
-        const double h_lo = h(std::max(k - 1, 1)) * 1e10;
-        const double h_hi = planes > 1 ? h(std::min(k, planes - 1)) * 1e10 : 0.0;
+        const bool wrap_lo = periodic && k == ends[0] && ends[1] > ends[0];
+        const bool wrap_hi = periodic && k == ends[1] && ends[1] > ends[0];
+        const int lo = local(wrap_lo ? ends[1] : std::max(k - 1, 1));
+        const int hi = local(wrap_hi ? ends[0] : std::min(k + 1, planes));
+        const double h_lo = wrap_lo ? closing : h(std::max(k - 1, 1)) * 1e10;
+        const double h_hi = wrap_hi ? closing : planes > 1 ? h(std::min(k, planes - 1)) * 1e10 : 0.0;
         for (std::size_t c = 0; c < nc; ++c) {
             const cplx here = psi[nc * p + c];
             const cplx b = lo ? (here - psi[nc * u(lo - 1) + c]) / h_lo : cplx{};
@@ -302,6 +317,7 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
               std::vector<cplx>& psi_j, std::vector<cplx>& dpsi) {
     const int dim = grid_sources::dim();
     const std::string label = label_of(kind, axis, dim);
+    const bool periodic = at1(s.periodic, axis);
     out::print({"Print out matrix element: ", trimmed(label)});
     const std::string name =
         "intraband_" + trimmed(label) + std::string(grid_sources::dimensionc()) + head + s.name_tail;
@@ -371,7 +387,7 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
 
     for (int i = first; i <= last; ++i) {
         copy_amplitudes(s, i, psi_i);
-        if (kind == 'p') derivative(s.qc, axis, nc, psi_i, dpsi);
+        if (kind == 'p') derivative(s.qc, axis, periodic, nc, psi_i, dpsi);
         for (std::size_t p = 0; p < u(n); ++p)
             for (std::size_t c = 0; c < u(nc); ++c) {
                 const std::size_t k = u(nc) * p + c;
@@ -525,6 +541,8 @@ void intramatrixelementsout(std::string_view chargeC, std::string_view directory
                        {}};
             s.name_tail =
                 "_qc" + zp::int_to_char999(qc) + "_" + mode.substr(3, 1) + "x" + mode.substr(3, 1) + "kp_dir";
+            for (int d = 1; d <= 3; ++d)
+                at1(s.periodic, d) = std::string_view(at1(st.boundarycv, d)).substr(0, 3) == "per";
             sets.push_back(std::move(s));
         } else {
             int count = 0;
@@ -546,6 +564,8 @@ void intramatrixelementsout(std::string_view chargeC, std::string_view directory
                                {}};
                     std::string code(9, ' ');
                     getboundarycondschroed::getboundarycondition_sg(chargeC, qc, sg, d, s.axis_codes, &code);
+                    for (int a = 1; a <= 3; ++a)
+                        at1(s.periodic, a) = std::string_view(at1(s.axis_codes, a)).substr(0, 3) == "per";
                     s.name_tail = "_qc" + zp::int_to_char999(qc) + "_sg" + zp::int_to_char999(sg) + "_deg" +
                                   zp::int_to_char999(d) + "_" + directoryfileexist::file_label(trimmed(code));
                     sets.push_back(std::move(s));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -411,5 +412,55 @@ TEST_F(DotSolvers, ArnoldiLevelsOfKpHolesCarryNoShift) {
         const auto got = levels("arpack");
         for (std::size_t k = 0; k < count; ++k)
             EXPECT_NEAR(got[k], want[k], 1e-8) << c.what << ", state " << k + 1;
+    }
+}
+
+// The 8-band Arnoldi branch takes the shift off as well: a GaAs cube of 2
+// nm in a quantum region of 3 nm (Dirichlet) on cells of 0.5 nm in 3D,
+// whose four states nearest the gap (electrons: the two lowest Kramers
+// pairs; holes: the fourfold ground level or its two pairs) by arpack lie
+// within 1e-9 eV of Jacobi-Davidson's at schroedinger-kp-residual = 1d-12
+// (measured: 5e-12 at most). Finite differences put the shift on bands 1
+// and 3-5 and their couplings, box integration on bands 6-8. Without the
+// removal the states lay up to 6.1e-8, 6.1e-8 and 6.8e-8 eV away
+// (electrons and holes by finite differences, holes by box integration).
+TEST_F(DotSolvers, EightBandArnoldiLevelsCarryNoShift) {
+    struct row {
+        const char* what;
+        std::string carrier, discretization;
+    };
+    for (const row& c : {row{"electrons, finite differences", "el", "finite-differences"},
+                         row{"holes, finite differences", "hl", "finite-differences"},
+                         row{"holes, box integration", "hl", "box-integration"}}) {
+        const auto levels = [&](const std::string& solver) {
+            std::string in = box_dot(3, {{0, 4, 0.5}}, {1, 3}, {0.5, 3.5}, "chearn");
+            in = test_support::replaced(
+                in, " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = chearn\n",
+                " 8x8kp-params-rescale-S-to = one\n schroedinger-kp-discretization = " + c.discretization +
+                    "\n schroedinger-kp-ev-solv = " + solver + "\n schroedinger-kp-residual = 1d-12\n");
+            const bool electrons = c.carrier == "el";
+            in = in.substr(0, in.find("$quantum-model-electrons")) +
+                 (electrons ? "$quantum-model-electrons\n" : "$quantum-model-holes\n") +
+                 " model-number = 1  cluster-numbers = 1  model-name = 8x8kp\n" +
+                 (electrons ? " conduction-band-numbers = 1\n number-of-eigenvalues-per-band = 4\n"
+                            : " valence-band-numbers = 1 2 3\n number-of-eigenvalues-per-band = 4 4 4\n") +
+                 " separation-model = eigenvalue\n boundary-condition-100 = Dirichlet\n"
+                 " boundary-condition-010 = Dirichlet\n boundary-condition-001 = Dirichlet\n"
+                 " method-of-brillouin-zone-integration = 1D\n num-kp-parallel = 1\n" +
+                 (electrons ? "$end_quantum-model-electrons\n" : "$end_quantum-model-holes\n");
+            const auto r = run(in);
+            EXPECT_EQ(r.status, 0) << c.what << ", " << solver << "\n" << test_support::ending(r.out);
+            // The listing of the solve, nearest the gap first.
+            auto v = sp_well::last_listing(r.out, " Eigenvalues (dir dir dir):");
+            std::sort(v.begin(), v.end());
+            if (!electrons) std::reverse(v.begin(), v.end());
+            EXPECT_GE(v.size(), 4u) << c.what << ", " << solver << "\n" << test_support::ending(r.out);
+            v.resize(4);
+            return v;
+        };
+        const auto want = levels("Jacobi-Davidson");
+        const auto got = levels("arpack");
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-9) << c.what << ", state " << k + 1;
     }
 }

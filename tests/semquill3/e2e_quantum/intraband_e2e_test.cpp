@@ -615,3 +615,167 @@ TEST_F(IntrabandRun, EachSolverPrintsTheElementsOfItsOwnStates) {
         }
     }
 }
+
+namespace {
+
+// The shipped superlattice (one period of 15 nm on cells of 0.1 nm, a 10 nm
+// GaAs well between barriers of 2.5 nm) with its momentum elements and
+// complex amplitudes written. `cut`: the same period begun 7.5 nm later, so
+// that the well straddles the period's end (GaAs 0-5 and 10-14.9 nm, the
+// barrier 5-10 nm); `coarse_end`: that cell with cells of 0.2 nm from 10 nm
+// on, ending at 14.8 nm, so that the end cells of the period (0.1 and 0.2
+// nm) differ.
+std::string periodic_intraband_input(bool cut, bool coarse_end) {
+    std::string s =
+        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "superlattice_gaas_algaas_1d.in");
+    replace_once(
+        s, " cb-max-ev               = 3\n",
+        " cb-max-ev               = 3\n intraband-matrix-elements = p\n complex-wave-functions = yes\n");
+    if (!cut) return s;
+    replace_once(s, "x-coordinates =  0d0  2.5d0", "x-coordinates =  0d0  5.0d0");
+    replace_once(s, "x-coordinates =  2.5d0 12.5d0", "x-coordinates =  5.0d0 10.0d0");
+    replace_once(s, "cluster-number = 1  region-numbers = 1 3 4\n cluster-number = 2  region-numbers = 2",
+                 "cluster-number = 1  region-numbers = 2\n cluster-number = 2  region-numbers = 1 3 4");
+    if (!coarse_end) {
+        replace_once(s, "x-coordinates = 12.5d0 14.9d0", "x-coordinates = 10.0d0 14.9d0");
+        replace_once(s, " x-grid-lines   = 0d0 2.5d0 12.5d0 14.9d0\n x-nodes        = 24  99  23",
+                     " x-grid-lines   = 0d0 5.0d0 10.0d0 14.9d0\n x-nodes        = 49  49  48");
+        return s;
+    }
+    replace_once(s, "x-coordinates = 0d0 14.9d0\n pseudomorphic",
+                 "x-coordinates = 0d0 14.8d0\n pseudomorphic");
+    replace_once(s, "x-coordinates = 12.5d0 14.9d0", "x-coordinates = 10.0d0 14.8d0");
+    replace_once(s, " x-grid-lines   = 0d0 2.5d0 12.5d0 14.9d0\n x-nodes        = 24  99  23",
+                 " x-grid-lines   = 0d0 5.0d0 10.0d0 14.8d0\n x-nodes        = 49  49  23");
+    replace_once(s, "base-geometry = line  x-coordinates = 0d0 14.9d0",
+                 "base-geometry = line  x-coordinates = 0d0 14.8d0");
+    return s;
+}
+
+// |<b|d/dz|a>| (1/Angstrom, 0-based states) of the printed amplitudes of a
+// periodic cell: the states normalised with the weights (h- + h+) / 2 of
+// their nodes, the derivative the mean of the quotients towards both
+// neighbours, node 1 and the last node neighbours across the spacing that
+// closes the period, the mean of the first and the last spacing.
+double periodic_momentum(const std::vector<std::vector<double>>& rows, std::size_t b, std::size_t a) {
+    const std::size_t n = rows.size();
+    std::vector<double> h(n); // h[p]: from node p to node p + 1, the last closing the period
+    for (std::size_t p = 0; p + 1 < n; ++p)
+        h[p] = 10.0 * (rows[p + 1][0] - rows[p][0]);
+    h[n - 1] = 0.5 * (h[0] + h[n - 2]);
+    const auto psi = [&](std::size_t s, std::size_t p) {
+        return cplx(rows[p][1 + 2 * s], rows[p][2 + 2 * s]);
+    };
+    cplx sum{};
+    double na = 0.0, nb = 0.0;
+    for (std::size_t p = 0; p < n; ++p) {
+        const std::size_t lo = (p + n - 1) % n, hi = (p + 1) % n;
+        const double w = 0.5 * (h[lo] + h[p]);
+        const cplx d = 0.5 * ((psi(a, p) - psi(a, lo)) / h[lo] + (psi(a, hi) - psi(a, p)) / h[p]);
+        sum += std::conj(psi(b, p)) * d * w;
+        na += std::norm(psi(a, p)) * w;
+        nb += std::norm(psi(b, p)) * w;
+    }
+    return std::abs(sum) / std::sqrt(na * nb);
+}
+
+} // namespace
+
+// The momentum element of the superlattice's three K = 0 states along its
+// periodic axis: the derivative at the period's first and last node takes
+// its quotient across the period's end, as the Hamiltonian couples them.
+// Every printed element is that of the run's own printed amplitudes
+// (within 2e-5, the amplitudes' six digits), and on the uniform cells the
+// Hermitian pairs |<2|pz|1>|, |<1|pz|2>| and |<3|pz|2>|, |<2|pz|3>| agree
+// within 1e-6, as do the shipped cell and the cell cut through its well
+// (the same periodic structure begun elsewhere). Before, the one-sided
+// quotients at the ends gave 0.018579 / 0.018617 and 0.038742 / 0.038970
+// on the shipped cell, 0.018579 / 0.017888 and 0.038378 / 0.038970 on the
+// cut one.
+TEST_F(IntrabandRun, MomentumOnAPeriodicAxisWrapsAroundThePeriod) {
+    struct row {
+        const char* name;
+        bool cut, coarse_end;
+    };
+    std::map<std::pair<int, int>, double> shipped;
+    for (const row& c :
+         {row{"shipped", false, false}, row{"cut", true, false}, row{"coarse end", true, true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "output");
+        const auto r = run(periodic_intraband_input(c.cut, c.coarse_end));
+        ASSERT_EQ(r.status, 0) << r.out;
+        const fs::path sg_dir = dir / "output" / "Schroedinger_1band";
+        const auto m = printed_elements(sg_dir / "intraband_pz1D_cb001_qc001_sg001_deg001_per.dat");
+        ASSERT_EQ(m.size(), 9u);
+        const auto rows = node_rows(sg_dir / "cb001_qc001_sg001_deg001_per_kSL0001_cmplx.dat");
+        ASSERT_EQ(rows.size(), c.coarse_end ? 125u : 150u);
+        for (const auto& [pair, value] : m) {
+            if (pair.first == pair.second) continue;
+            const double own =
+                periodic_momentum(rows, std::size_t(pair.first - 1), std::size_t(pair.second - 1));
+            EXPECT_NEAR(value, own, 2e-5 * own + 1e-8) << pair.first << " " << pair.second;
+        }
+        if (c.coarse_end) continue;
+        for (const auto& [f, i] : {std::pair{2, 1}, {3, 2}}) {
+            EXPECT_GT(m.at({f, i}), 0.01);
+            EXPECT_NEAR(m.at({f, i}), m.at({i, f}), 1e-6 * m.at({f, i})) << f << " " << i;
+        }
+        if (!c.cut) shipped = m;
+        for (const auto& [pair, value] : m)
+            EXPECT_NEAR(value, shipped.at(pair), 1e-6 * value + 1e-8) << pair.first << " " << pair.second;
+    }
+}
+
+// The cell cut through its well with 6-band holes at the zone centre: the
+// k.p states of a periodic cluster carry the code "dir" in their file
+// names, but their derivative wraps around the period as well. Summed over
+// the Kramers partners of both levels, |<b|pz|a>|^2 is |<a|pz|b>|^2 within
+// 1e-6 for every pair of the four levels nearest the band edge (before:
+// 1.0214e-3 against 9.414e-4 between the first and the third, 3.213e-3
+// against 3.356e-3 between the third and the fourth).
+TEST_F(IntrabandRun, KpMomentumOnAPeriodicAxisWrapsAroundThePeriod) {
+    std::string input = periodic_intraband_input(true, false);
+    const auto model = input.find("$quantum-model-electrons");
+    ASSERT_NE(model, std::string::npos);
+    input = input.substr(0, model) + R"($quantum-model-holes
+ model-number = 1  cluster-numbers = 1  model-name = 6x6kp
+ valence-band-numbers = 1 2 3
+ number-of-eigenvalues-per-band = 8 8 8
+ method-of-brillouin-zone-integration = 1D
+ num-kp-parallel = 1
+ k-range-determination-method = bulk-dispersion-analysis
+ separation-model = eigenvalue
+ boundary-condition-100 = periodic
+ num-ks-100 = 1
+$end_quantum-model-holes
+
+$output-kp-data
+ destination-directory = kp/
+ intraband-matrix-elements = p
+ vb-num-ev-min = 1
+ vb-num-ev-max = 8
+$end_output-kp-data
+)";
+    const auto r = run(input);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const fs::path kp = dir / "output" / "kp";
+    const auto t = levels_of(kp / "kp_6x6eigenvalues_qc001_hl_1D_per.dat");
+    ASSERT_GE(t.levels.size(), 4u);
+    const auto m = printed_elements(kp / "intraband_pz1D_vb001_qc001_6x6kp_dir.dat");
+    ASSERT_EQ(m.size(), 64u);
+    const auto sum = [&](const std::vector<int>& from, const std::vector<int>& to) {
+        double s = 0.0;
+        for (int i : from)
+            for (int j : to)
+                s += m.at({j, i}) * m.at({j, i});
+        return s;
+    };
+    double largest = 0.0;
+    for (std::size_t a = 0; a < 4; ++a)
+        for (std::size_t b = a + 1; b < 4; ++b) {
+            const double up = sum(t.levels[a], t.levels[b]), down = sum(t.levels[b], t.levels[a]);
+            largest = std::max(largest, up);
+            EXPECT_NEAR(up, down, 1e-6 * up + 1e-12) << a + 1 << " " << b + 1;
+        }
+    EXPECT_GT(largest, 1e-4);
+}

@@ -304,4 +304,92 @@ TEST_F(OpticsAbsorptionRun, PeriodicBoundaryStops) {
     EXPECT_FALSE(contains(r.out, "Solve k.p Hamiltonian once")) << r.out;
 }
 
+// The subband densities of a carrier's `states` k.p states in the output
+// folder `out`: every state in the integrated table and in the column file,
+// their sum at every node the quantum part of the carrier's density, their
+// integrated values its integral; `largest` the largest of that density.
+void check_subband_densities(const fs::path& out, const std::string& carrier, std::size_t states,
+                             double& largest) {
+    SCOPED_TRACE(carrier);
+    const fs::path d = out / "densities";
+    const auto integrated = rows(read_file(d / ("subband1D_" + carrier + "8x8kp_qc001_integrated.dat")));
+    ASSERT_EQ(integrated.size(), states);
+    const auto each = rows(read_file(d / ("subband1D_" + carrier + "8x8kp_qc001.dat")));
+    const auto total = rows(read_file(d / ("density1D" + carrier + ".dat")));
+    ASSERT_EQ(each.size(), total.size());
+    ASSERT_FALSE(total.empty());
+    // Every state is in the column file; column 2 of the density is its
+    // quantum part (1e18 / cm^3).
+    ASSERT_EQ(each.front().size(), states + 1);
+    largest = 0.0;
+    double integral = 0.0;
+    for (std::size_t k = 0; k < total.size(); ++k) {
+        largest = std::max(largest, std::abs(total[k][2]));
+        if (k > 0) integral += 0.5 * (total[k][2] + total[k - 1][2]) * (total[k][0] - total[k - 1][0]);
+    }
+    for (std::size_t k = 0; k < total.size(); ++k) {
+        ASSERT_NEAR(each[k][0], total[k][0], 1e-9);
+        double sum = 0.0;
+        for (std::size_t n = 1; n < each[k].size(); ++n)
+            sum += each[k][n];
+        EXPECT_NEAR(sum, total[k][2], 1e-5 * largest) << each[k][0];
+    }
+    double sum = 0.0;
+    for (const auto& v : integrated)
+        sum += v[1];
+    // 1e18 / cm^3 times nm: 1e11 / cm^2.
+    EXPECT_NEAR(sum, integral * 1e11, 1e-4 * std::abs(integral) * 1e11);
+}
+
+// The subband densities of 8-band electrons and holes, whose counts of
+// states differ: the full-band background of a state takes it from both
+// carriers, and a carrier without that state adds none. Before, every such
+// run stopped after its densities with "Error kp_dens: MaxEv > num_ev."
+// (exit 1). The 8-band well (four electron and six hole states): the states'
+// densities add up at every node to the quantum density the run writes, and
+// their integrated table to its integral. The absorption example on a
+// coarser k-parallel grid: the optics solves 2 electron and 12 hole states
+// of its own window, the quantum model 2 of each; the subband densities are
+// those of the model's states, whose density the run writes (0 here: with
+// the optics the model keeps the states of one k-parallel point), and the
+// spectrum is that of the run without subband densities, to the byte.
+TEST_F(OpticsAbsorptionRun, SubbandDensitiesOfEightBandElectronsAndHoles) {
+    const std::string densities = "$output-densities\n destination-directory = densities/\n electrons = yes\n"
+                                  " holes = yes\n subband-density = yes\n$end_output-densities\n";
+
+    // The 8-band well with every state in the column files.
+    const auto r =
+        run(read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in") + densities);
+    ASSERT_EQ(r.status, 0) << r.err;
+    double largest = 0.0;
+    check_subband_densities(dir / "output", "el", 4, largest);
+    EXPECT_GT(largest, 1e-15);
+    check_subband_densities(dir / "output", "hl", 6, largest);
+    EXPECT_GT(largest, 1e-17);
+
+    std::string optics_run = example();
+    for (int i = 0; i < 2; ++i)
+        optics_run = test_support::replaced(optics_run, " num-kp-parallel                      = 729",
+                                            " num-kp-parallel                      = 49");
+    optics_run =
+        test_support::replaced(optics_run, " destination-directory = kp/\n",
+                               " destination-directory = kp/\n cb-num-ev-min = 1  cb-num-ev-max = 2\n"
+                               " vb-num-ev-min = 1  vb-num-ev-max = 2\n");
+    std::string spectrum[2];
+    for (int with = 0; with < 2; ++with) {
+        SCOPED_TRACE(with ? "with subband densities" : "without");
+        fs::remove_all(dir / "output");
+        const auto o = run(optics_run + (with ? densities : ""));
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(contains(o.out, "   12 hole     eigenvalues within energy interval")) << o.out;
+        spectrum[with] = read_file(dir / "output" / "optics" / "absorption.dat");
+        EXPECT_EQ(fs::exists(dir / "output" / "densities" / "subband1D_hl8x8kp_qc001.dat"), with == 1);
+        if (!with) continue;
+        for (const char* carrier : {"el", "hl"})
+            check_subband_densities(dir / "output", carrier, 2, largest);
+    }
+    ASSERT_FALSE(spectrum[0].empty());
+    EXPECT_EQ(spectrum[0], spectrum[1]);
+}
+
 } // namespace

@@ -7,9 +7,11 @@
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
 #include "current_block/recombination_models/rec_direct_qw_fast.hpp"
 #include "electronic_structure/auxiliaries_to_extract_info/mod_examine_kp_state.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -23,6 +25,7 @@
 
 #include "run_program.hpp"
 #include "sq3_data_dir_fixture.hpp"
+#include "sq3_gaas_cube_input.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <cmath>
@@ -40,6 +43,7 @@ using sq3::array3;
 
 // The checks run on the states of a run (below the tests).
 void eight_band_checks();
+void arnoldi_checks();
 void opening_checks();
 void six_band_checks();
 using test_support::contains;
@@ -135,6 +139,43 @@ $output-kp-data
 $end_output-kp-data
 )";
 
+// A GaAs cube of 4 nm in 3D on cells of 0.5 nm, its quantum region of 3 nm
+// (Dirichlet): the 8-band electrons and holes by box integration and
+// Jacobi-Davidson, whose states mix the bands.
+std::string cube8() {
+    std::string models;
+    for (const char* carrier : {"electrons", "holes"})
+        models +=
+            std::string("$quantum-model-") + carrier +
+            "\n model-number = 1  cluster-numbers = 1  model-name = 8x8kp\n" +
+            (carrier[0] == 'e' ? " conduction-band-numbers = 1\n number-of-eigenvalues-per-band = 4\n"
+                               : " valence-band-numbers = 1 2 3\n number-of-eigenvalues-per-band = 4 4 4\n") +
+            " separation-model = eigenvalue\n boundary-condition-100 = Dirichlet\n"
+            " boundary-condition-010 = Dirichlet\n boundary-condition-001 = Dirichlet\n"
+            " method-of-brillouin-zone-integration = 1D\n num-kp-parallel = 1\n$end_quantum-model-" +
+            carrier + "\n";
+    return test_support::gaas_cube_input(4.0, 7,
+                                         " 8x8kp-params-rescale-S-to = one\n"
+                                         " schroedinger-kp-discretization = box-integration\n"
+                                         " schroedinger-kp-ev-solv = Jacobi-Davidson\n"
+                                         " schroedinger-kp-residual = 1d-12\n") +
+           models +
+           "$output-kp-data\n destination-directory = kp/\n"
+           " optical-matrix-element-output = yes  dipole-transition-type = el-hl\n"
+           " initial-band-min = 1  initial-band-max = 2  final-band-min = 1  final-band-max = 2\n"
+           "$end_output-kp-data\n";
+}
+
+// The 8 components of state ev at every node of a record's first k point.
+array2<cplx> spinor_of(const qs::kp_solution& s, int ev) {
+    const int nodes = s.spinorm.extent(2);
+    array2<cplx> v({8, nodes});
+    for (int p = 1; p <= nodes; ++p)
+        for (int b = 1; b <= 8; ++b)
+            v(b, p) = s.spinorm(b, p, ev, 1, 1, 1);
+    return v;
+}
+
 // What a call printed and the stop's message.
 template <class F> std::pair<std::string, std::string> stopping(F&& f) {
     sq3::out::capture cap;
@@ -154,7 +195,7 @@ class KpMomentum : public sq3_data_dir_fixture {
     // Runs the program in-process on the bulk input; its first request of
     // the optical output runs `probe` on the states of the run, then every
     // request is served as usual.
-    void run_with(std::function<void()> probe) {
+    void run_with(std::function<void()> probe, const std::string& input = bulk8) {
         namespace os = sq3::optics_services;
         auto done = std::make_shared<bool>(false);
         os::oscillator_strength_kp = [probe, done](auto&&... a) {
@@ -164,7 +205,7 @@ class KpMomentum : public sq3_data_dir_fixture {
             }
             sq3::optics::oscillator_strength_kp(a...);
         };
-        test_support::write_file(dir / "bulk.in", bulk8);
+        test_support::write_file(dir / "bulk.in", input);
         fs::current_path(dir);
         sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bulk.in"});
         sq3::out::capture cap;
@@ -199,14 +240,7 @@ void eight_band_checks() {
     // sqrt(s) (1D), s = 1 Angstrom / Bohr radius.
     {
         const auto& el_kp = qs::kpchargev[0].qcv[0];
-        const auto& hl_kp = qs::kpchargev[1].qcv[0];
-        const int nodes = el_kp.spinorm.extent(2);
-        array2<cplx> bra({8, nodes}), ket({8, nodes});
-        for (int p = 1; p <= nodes; ++p)
-            for (int b = 1; b <= 8; ++b) {
-                bra(b, p) = el_kp.spinorm(b, p, 1, 1, 1, 1);
-                ket(b, p) = hl_kp.spinorm(b, p, 1, 1, 1, 1);
-            }
+        auto bra = spinor_of(el_kp, 1), ket = spinor_of(qs::kpchargev[1].qcv[0], 1);
         const cplx first = bra(1, 1);
         cplx element{};
         sq3::optics::optical_matrix_element(1, {1.0, 0.0, 0.0}, element, {0.0, 0.0, 0.0}, el_kp.boundarycv,
@@ -289,6 +323,62 @@ void eight_band_checks() {
         }
     }
     holes.eigenvaluesv(h, 1, 1, 1) = e_hl;
+}
+
+// The velocity operator comes from the k.p assembly, which under the
+// "arpack" solver puts the Arnoldi shift of the Hamiltonian (1e-5 eV in 3D)
+// on the diagonal of bands 6-8 of it too. The states of the cube give the
+// same elements (electrons 1-2 to holes 1-4 and to electrons 1-4, along x,
+// z and x + y, and between two spinors the caller supplies) with the solver
+// set to arpack as with the run's Jacobi-Davidson, within 1e-12 of elements
+// of up to 2.5 (measured: 5.1e-15). Before, the shift over the box volume
+// moved them by up to 2.0e-9, a thousandfold the elements of the forbidden
+// pairs (in a dot of 2 nm, 1e-12 by Jacobi-Davidson).
+TEST_F(KpMomentum, ElementsUnderTheArnoldiSolverCarryNoShift) {
+    run_with([] { arnoldi_checks(); }, cube8());
+}
+
+void arnoldi_checks() {
+    namespace cn = sq3::control_numeric;
+    std::string& solver = cn::schroedingerkpevsolv3d;
+    const std::string own = solver;
+    struct table {
+        array2<cplx> m;
+        cplx pair;
+    };
+    const auto elements = [](const char* t2, const std::array<double, 3>& pol) {
+        array2<double> f({2, 4}), e({2, 4});
+        table t{array2<cplx>({2, 4}), {}};
+        sq3::optics::oscillator_strength_kp(1, "el", 1, 2, t2, 1, 4, pol, 1, f, e, t.m);
+        const auto& el_kp = qs::kpchargev[0].qcv[0];
+        auto bra = spinor_of(el_kp, 1), ket = spinor_of(qs::kpchargev[t2[0] == 'e' ? 0 : 1].qcv[0], 3);
+        sq3::optics::optical_matrix_element(1, pol, t.pair, {0.0, 0.0, 0.0}, el_kp.boundarycv, bra, ket);
+        return t;
+    };
+    struct pair_case {
+        const char* t2;
+        std::array<double, 3> pol;
+    };
+    double largest = 0.0;
+    for (const auto& c : {pair_case{"hl", {1, 0, 0}}, pair_case{"hl", {0, 0, 1}}, pair_case{"hl", {1, 1, 0}},
+                          pair_case{"el", {1, 0, 0}}}) {
+        SCOPED_TRACE(std::string(c.t2) + " " + std::to_string(c.pol[0]) + " " + std::to_string(c.pol[2]));
+        solver = own;
+        const auto plain = elements(c.t2, c.pol);
+        EXPECT_EQ(sq3::mod_setup_kp_mat::assembled_arnoldi_shift(1).shift, 0.0);
+        solver = "arpack";
+        const auto arnoldi = elements(c.t2, c.pol);
+        // The assembly did put the shift on the matrix.
+        EXPECT_GT(sq3::mod_setup_kp_mat::assembled_arnoldi_shift(1).shift, 0.0);
+        solver = own;
+        for (int i = 1; i <= 2; ++i)
+            for (int j = 1; j <= 4; ++j) {
+                largest = std::max(largest, std::abs(plain.m(i, j)));
+                EXPECT_NEAR(std::abs(arnoldi.m(i, j) - plain.m(i, j)), 0.0, 1e-12) << i << " " << j;
+            }
+        EXPECT_NEAR(std::abs(arnoldi.pair - plain.pair), 0.0, 1e-12);
+    }
+    EXPECT_GT(largest, 1.0);
 }
 
 TEST_F(KpMomentum, OpeningChecksStopWithTheirTexts) {
