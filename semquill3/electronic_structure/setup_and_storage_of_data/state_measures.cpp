@@ -103,6 +103,10 @@ std::vector<double> row_boxes(int num_qc, std::span<const std::string> words, cl
                                    : difference_rows(num_qc, words, c == closing::mean_of_end_cells);
 }
 
+std::vector<double> closed_states(int num_qc) {
+    return node_volumes(num_qc);
+}
+
 std::vector<double> of_states(int num_qc, std::span<const std::string> words, closing c) {
     if (!any_periodic(words)) return node_volumes(num_qc);
     return row_boxes(num_qc, words, c);

@@ -55,6 +55,10 @@ std::vector<double> of_states(int num_qc, std::span<const std::string> words, cl
 // cluster is not the main region of a CBR run.
 bool periodic_single_band(int num_qc, std::span<const std::string> words);
 
+// The measure of states of cluster num_qc solved with no periodic axis (the
+// device of a CBR run, which its contacts close): the node volumes.
+std::vector<double> closed_states(int num_qc);
+
 // The measure of single-band states of cluster num_qc solved with the words
 // `words` by the single-band scheme of the run (box integration closing
 // with the last cell, the others with the mean of the end cells); the node
