@@ -143,6 +143,8 @@ declare -A allowed=(
   [electronic_structure/calc_kp_sg_eigenvalues/calculate_sg1d.cpp]="CBR"
   [electronic_structure/schroedinger_equation/discretize_sg_box.cpp]="CBR"
   [electronic_structure/schroedinger_equation/mod_setup_sg.cpp]="CBR"
+  # The states of a CBR run's main region take its closed boundary conditions, whatever the words of its model.
+  [electronic_structure/setup_and_storage_of_data/state_measures.cpp]="CBR"
   # The single-band update takes the averaged in-plane masses the single-band densities use.
   [electronic_structure/calc_new_kp_states/mod_update_sg.cpp]="densities"
   # The dispersion tables of the Monte Carlo run are interpolated and checked by its own table routines.

@@ -6,6 +6,7 @@
 #include "CBR/lead_dispersion.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/lapack_interface.hpp"
@@ -396,12 +397,14 @@ void cbr_core_ldos(int isg, int n, double energy, const array2<double>& g0, cons
     const double* psi = nev > 0 && ng > 0 ? &cm::main_eigenvectorsm(1, 1, isg) : nullptr;
     get_gr_full(n, ng, nev, psi, w.g0c, sigma, w.beta, w.gfull, w);
     calculate_ldos(isg, ng, w.gfull, gamma, localdosm, dosv);
-    const auto& volume = gitter::qcv(cc::main_qr_num).norm_sgv;
+    // The measure the states of the device are normalised with (its
+    // contacts close it), found once for the energies of a call.
+    if (w.measure.empty()) w.measure = state_measures::closed_states(cc::main_qr_num);
     const int dim = module_common_masks::domain_dimension;
     const double scale = dim == 1 ? 1e10 : dim == 2 ? 1e20 : dim == 3 ? 1e30 : 1.0;
     for (int l = 1; l <= localdosm.extent(2); ++l)
         for (int g = 1; g <= ng; ++g)
-            localdosm(g, l) = localdosm(g, l) / volume(g) * scale;
+            localdosm(g, l) = localdosm(g, l) / at1(w.measure, g) * scale;
 }
 
 void cbr_core(int isg, double energy, bool firstl, array2<double>& transmission, array2<double>* localdosm,

@@ -41,6 +41,7 @@ struct core_work {
     array1<double> gamma;                      // n
     array2<cplx> k_vecm;                       // lead x mode
     std::vector<int> pivots;                   // n
+    std::vector<double> measure;               // ng: the device's state measure, once per call
 };
 
 // The self-energy of one lead mode: "dir" -t exp(i k dx), "neu" t (1 - exp(i k dx)).

@@ -11,6 +11,7 @@
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "densities/auxiliaries/sg_densities.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -133,9 +134,11 @@ void sg_density_cbr(int i_sg, array2<double>& densitym, array3<double>& energyre
     }
     double x = 0.0;
     if (n > 0) {
-        const auto& volume = gitter::qcv(cc::main_qr_num).norm_sgv;
+        // The measure the states of the device are normalised with (its
+        // contacts close it).
+        const std::vector<double> volume = state_measures::closed_states(cc::main_qr_num);
         for (int p = 1; p <= n; ++p)
-            x += densitym(p, leads + 1) * volume(p);
+            x += densitym(p, leads + 1) * at1(volume, p);
     }
     // The box volumes are in Angstrom^d.
     switch (dimension_of_domain()) {

@@ -14,6 +14,7 @@
 #include "densities/poisson_cluster_routines.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -62,7 +63,8 @@ void sg_integrated_states(int charge, std::string_view chargec, int num_qc, int 
     const auto& eq = at1(at1(quantum_models::def_quantum_modelsm, num_qc).sg_chargeV, charge).sg;
     const auto& degeneracy = at1(eq, num_sg).degeneracy;
     const auto& fermi = at1(at1(at1(fermi_level::fermi_sgchargev, charge).qcv, num_qc).sgv, num_sg).fermim;
-    const auto& weight = gitter::qcv(num_qc).norm_sgv;
+    // The measure the states are normalised with.
+    const std::vector<double> weight = state_measures::single_band(num_qc, charge, num_sg, num_deg);
     const int dim = module_common_masks::domain_dimension;
     const double q = abs_q();
     const double e_cut = q * s.energy_max;
@@ -121,7 +123,7 @@ void sg_integrated_states(int charge, std::string_view chargec, int num_qc, int 
             else
                 d = sg_densities::dens_subband3d(chargec, psi2, e, pd::betav, pd::beta_ev_v, e_f, t.g, 0,
                                                  factor);
-            sum += d * weight(i);
+            sum += d * at1(weight, i);
         }
     }
 }
@@ -182,11 +184,21 @@ void subbanddensityforeigenvalue(std::string_view chargec, int num_qc, int num_s
         stop();
     }
     const int n = gitter::lengvecv;
+    // The k.p states of a periodic cluster are normalised over their own
+    // measure, whose boxes at the ends of a periodic axis hold the cell that
+    // closes the period: the volume each unknown of a node of the cluster
+    // holds is scaled to that measure of its node.
+    const std::vector<double> scale_to_measure =
+        kp ? state_measures::kp_node_scales(num_qc, charge) : std::vector<double>();
     for (int adr = 1; adr <= n; ++adr) {
         double v = density(adr, potentials::phiv(adr), 0.0, chargec, num_sg, num_ev, "BothSpin", "qm_pt");
         if (kp) {
             if (!control_numeric::fullbanddensityl) v = std::abs(v);
-            const double volume = gitter::multiplepointsgridvolumev(adr);
+            double volume = gitter::multiplepointsgridvolumev(adr);
+            if (!scale_to_measure.empty()) {
+                const auto [q, node] = structure_functions::get_numqc_iqc_from_adr(adr);
+                if (q == num_qc && node >= 1) volume *= at1(scale_to_measure, node);
+            }
             integrated += v * volume;
             if (fullband_integrated)
                 *fullband_integrated += (v - fullbandbackgrounddensity_multiple(adr, num_ev)) * volume;

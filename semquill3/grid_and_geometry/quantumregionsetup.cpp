@@ -324,6 +324,12 @@ double getquclustervolume(int num_qc, bool print, std::optional<std::string_view
         const auto extent = sf::getquclusterminmaxgridpoints(num_qc, d);
         int upper = extent[1];
         double extra = 0.0;
+        // The other methods (finite differences) close a periodic axis over
+        // the mean of the cluster's end cells, which the bounding box lacks:
+        // the states of a periodic cluster are normalised over the period.
+        if (method && !box && static_cast<std::size_t>(d) <= boundary_words.size() &&
+            at1(boundary_words, d) == "per")
+            extra = get_h_periodic_outside(num_qc, d);
         if (box && static_cast<std::size_t>(d) <= boundary_words.size()) {
             const std::string_view w = at1(boundary_words, d);
             const int last = nodes_along(d);

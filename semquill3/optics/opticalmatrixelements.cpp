@@ -5,9 +5,9 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_optics.hpp"
-#include "electronic_structure/auxiliaries_to_extract_info/mod_examine_kp_state.hpp"
 #include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/rotations.hpp"
@@ -83,7 +83,7 @@ void calculate6x6kpmatrixelement(int num_qc, int ev, int ik, std::span<const cpl
     // The measure the hole states are normalised over: on a periodic axis
     // the boxes hold the cell that closes the period, which the node volumes
     // lack.
-    const std::vector<double> w = mod_examine_kp_state::state_measures(num_qc, 2);
+    const std::vector<double> w = state_measures::kp(num_qc, 2);
     const int offset = spin == "up" ? 0 : 3;
     std::array<cplx, 3> m{};
     std::array<cplx, 6> spinor{};
@@ -107,18 +107,19 @@ cplx optical_matrix_element_kp(int num_qc, const array2<cplx>& psi_1, const arra
                                const std::array<cplx, 3>& pol, cplx c) {
     std::array<cplx, 3> e = pol;
     generalmath::normalizevector_c(e);
-    const auto& w = gitter::qcv(num_qc).norm_sgv;
-    const int n = psi_1.extent(2);
-    if (psi_1.extent(1) < 8 || psi_2.extent(1) < 8 || psi_2.extent(2) < n || w.extent(1) < n) {
+    // The measure the hole states are normalised with.
+    const std::vector<double> w = state_measures::kp(num_qc, 2);
+    const int n = psi_1.extent(2), points = static_cast<int>(w.size());
+    if (psi_1.extent(1) < 8 || psi_2.extent(1) < 8 || psi_2.extent(2) < n || points < n) {
         out::print({"Error optical_matrix_element_kp: spinors of ", psi_1.extent(1), " and ", psi_2.extent(1),
-                    " components on ", n, " and ", psi_2.extent(2), " points, cluster of ", w.extent(1),
+                    " components on ", n, " and ", psi_2.extent(2), " points, cluster of ", points,
                     " points."});
         stop();
     }
     const auto overlap = [&](int a, int b) {
         cplx sum{};
         for (int j = 1; j <= n; ++j)
-            sum += std::conj(psi_1(a, j)) * psi_2(b, j) * w(j);
+            sum += std::conj(psi_1(a, j)) * psi_2(b, j) * at1(w, j);
         return sum;
     };
     cplx total{};

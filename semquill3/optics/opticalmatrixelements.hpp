@@ -4,9 +4,11 @@
 // the polarisation-weighted element between two 8-band spinors. Spinor
 // slots of the 8-band basis: 1, 2 s-like up and down, 3-5 x, y, z up, 6-8
 // x, y, z down; a 6-band hole spinor holds x, y, z up in 1-3 and down in
-// 4-6. Weights are the box volumes norm_sgv of the cluster's nodes; the
-// element of a 6-band hole takes the measure its states are normalised
-// over, whose boxes on a periodic axis hold the cell that closes the period.
+// 4-6. The weights of the elements between a hole and another state are
+// the measure the hole states are normalised with (the node volumes
+// norm_sgv, on a periodic axis boxes that hold the cell that closes the
+// period); the one-dimensional optics elements weigh with the box lengths
+// of their boundary conditions.
 #pragma once
 
 #include "numerical_library/farray.hpp"

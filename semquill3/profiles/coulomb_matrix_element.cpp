@@ -14,6 +14,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_update_kp.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -58,6 +59,10 @@ struct pair_state {
     double mat_el = 0, mat_hl = 0, mat_elel = 0, mat_hlhl = 0;
     double field = 0;
     std::array<cplx, 4> inter{};
+    // The measures the electron and hole states are normalised with on
+    // cluster 1, over which their densities, overlaps and expectation values
+    // are summed.
+    std::vector<double> w_el, w_hl;
 
     bool biexciton() const { return excitonc == "biexciton"; }
 };
@@ -150,9 +155,9 @@ void exciton_iteration(pair_state& s, int k) {
         update_states(s, hole_moves);
         ep::gather(s.pts, source, s.potv);
         if (hole_moves)
-            s.mat_el = ep::expectation(s.psi_sq_hlv, s.potv);
+            s.mat_el = ep::expectation(s.psi_sq_hlv, s.potv, s.w_hl);
         else
-            s.mat_hl = ep::expectation(s.psi_sq_elv, s.potv);
+            s.mat_hl = ep::expectation(s.psi_sq_elv, s.potv, s.w_el);
     }
 }
 
@@ -176,15 +181,15 @@ void biexciton_iteration(pair_state& s, int k) {
     update_states(s, true);
     ep::gather(s.pts, s.phi_el_v, s.pot_el);
     ep::gather(s.pts, s.phi_hl_v, s.pot_hl);
-    s.mat_el = ep::expectation(s.psi_sq_hlv, s.pot_el);
-    s.mat_hlhl = -ep::expectation(s.psi_sq_hlv, s.pot_hl);
+    s.mat_el = ep::expectation(s.psi_sq_hlv, s.pot_el, s.w_hl);
+    s.mat_hlhl = -ep::expectation(s.psi_sq_hlv, s.pot_hl, s.w_hl);
 
     form_potential(s, 1.0, s.phi_el_v, 2.0, s.phi_hl_v);
     update_states(s, false);
     ep::gather(s.pts, s.phi_el_v, s.pot_el);
     ep::gather(s.pts, s.phi_hl_v, s.pot_hl);
-    s.mat_hl = ep::expectation(s.psi_sq_elv, s.pot_hl);
-    s.mat_elel = ep::expectation(s.psi_sq_elv, s.pot_el);
+    s.mat_hl = ep::expectation(s.psi_sq_elv, s.pot_hl, s.w_el);
+    s.mat_elel = ep::expectation(s.psi_sq_elv, s.pot_el, s.w_el);
 }
 
 void hartree_iteration(pair_state& s, bool calc_excitonL, std::ostream& file) {
@@ -231,15 +236,15 @@ void spinor_composition(const pair_state& s, const std::string& directory, std::
     const std::string path = directoryfileexist::join_path(directory, "spinor_composition.dat");
     result_stream f = ep::open_result(path, step, routine);
     if (s.modec != "kp_8b") return;
-    const auto& w = gitter::qcv(1).norm_sgv;
     f << "E field      compositionM(i,:)    SUM(compositionM(i,:))\n";
     for (const array2<cplx>* spinor : {&s.el1, &s.el2, &s.hl1, &s.hl2}) {
+        const std::vector<double>& w = spinor == &s.el1 || spinor == &s.el2 ? s.w_el : s.w_hl;
         std::array<double, 10> row{};
         row[0] = s.field;
         for (int c = 1; c <= 8; ++c) {
             double sum = 0.0;
-            for (int i = 1; i <= spinor->extent(2) && i <= w.extent(1); ++i)
-                sum += std::norm((*spinor)(c, i)) * w(i);
+            for (int i = 1; i <= spinor->extent(2) && i <= static_cast<int>(w.size()); ++i)
+                sum += std::norm((*spinor)(c, i)) * at1(w, i);
             at1(row, c + 1) = sum;
             row[9] += sum;
         }
@@ -250,16 +255,17 @@ void spinor_composition(const pair_state& s, const std::string& directory, std::
 // The interband elements of the final pair (squared moduli in inter).
 void interband_elements(pair_state& s) {
     if (s.modec == "sg_1b") {
-        const auto& w = gitter::qcv(1).norm_sgv;
+        const std::vector<double>& w = s.w_el;
+        const int n = std::min(s.pts.n, static_cast<int>(w.size()));
         cplx o{0.0, 0.0};
         const auto& els = ep::sg_store(routine, 1, 1, s.m);
         const auto& hls = ep::sg_store(routine, 2, s.j, s.n);
         if (qm::psi_complexl() && els.psi_complexm.allocated() && hls.psi_complexm.allocated()) {
-            for (int i = 1; i <= s.pts.n && i <= w.extent(1); ++i)
-                o += std::conj(els.psi_complexm(i, s.m, 1, 1)) * hls.psi_complexm(i, s.n, 1, 1) * w(i);
+            for (int i = 1; i <= n; ++i)
+                o += std::conj(els.psi_complexm(i, s.m, 1, 1)) * hls.psi_complexm(i, s.n, 1, 1) * at1(w, i);
         } else {
-            for (int i = 1; i <= s.pts.n && i <= w.extent(1); ++i)
-                o += at1(s.sg_psi_elv, i) * at1(s.sg_psi_hlv, i) * w(i);
+            for (int i = 1; i <= n; ++i)
+                o += at1(s.sg_psi_elv, i) * at1(s.sg_psi_hlv, i) * at1(w, i);
         }
         s.inter[0] = {std::norm(o), 0.0};
         return;
@@ -360,6 +366,8 @@ void coulomb_matrix_element(std::string_view directory, std::optional<int> step,
     s.n = cn::excitonholestatenumber;
     s.j = j;
     s.pts = ep::cluster1_points();
+    s.w_el = s.modec == "kp_8b" ? state_measures::kp(1, 1) : state_measures::single_band(1, 1, 1, 1);
+    s.w_hl = s.modec == "sg_1b" ? state_measures::single_band(1, 2, s.j, 1) : state_measures::kp(1, 2);
     const int N = s.pts.n, L = gitter::lengvecv;
     if (s.modec == "kp_8b") {
         for (auto* a : {&s.el1, &s.el2})

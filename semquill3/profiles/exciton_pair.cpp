@@ -92,12 +92,11 @@ void gather(const cluster_points& c, std::span<const double> grid, std::span<dou
         at1(local, c.local[p]) = at1(grid, c.address[p]);
 }
 
-double expectation(std::span<const double> density, std::span<const double> pot) {
-    const auto& w = gitter::qcv(1).norm_sgv;
-    const int n = std::min({static_cast<int>(density.size()), static_cast<int>(pot.size()), w.extent(1)});
+double expectation(std::span<const double> density, std::span<const double> pot, std::span<const double> w) {
+    const int n = static_cast<int>(std::min({density.size(), pot.size(), w.size()}));
     double sum = 0.0;
     for (int i = 1; i <= n; ++i)
-        sum += at1(density, i) * w(i) * at1(pot, i) / density_scale;
+        sum += at1(density, i) * at1(w, i) * at1(pot, i) / density_scale;
     return sum;
 }
 

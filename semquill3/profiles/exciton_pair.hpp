@@ -40,8 +40,9 @@ cluster_points cluster1_points();
 void scatter(const cluster_points& c, std::span<const double> local, double factor, std::span<double> grid);
 // local(i) = grid at the address of point i.
 void gather(const cluster_points& c, std::span<const double> grid, std::span<double> local);
-// sum_i density(i) w(i) pot(i) / density_scale, w the weights of cluster 1.
-double expectation(std::span<const double> density, std::span<const double> pot);
+// sum_i density(i) w(i) pot(i) / density_scale, w the measure the states of
+// the density are normalised with on cluster 1.
+double expectation(std::span<const double> density, std::span<const double> pot, std::span<const double> w);
 
 // The potential of a carrier's charge: rhov = sign |e| density on the
 // cluster addresses (0 elsewhere), phi = its linear Poisson solve (V).

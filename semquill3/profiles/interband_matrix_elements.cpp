@@ -11,6 +11,7 @@
 #include "control_routines/sweeps.hpp"
 #include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "numerical_library/matrix_view.hpp"
@@ -106,11 +107,11 @@ void copy_state(const qs::sg_solution& s, int ev, int deg, std::vector<std::comp
 
 // |sum_p conj(a_p) b_p w_p|^2 over the points of a.
 double overlap(const std::vector<std::complex<double>>& a, const std::vector<std::complex<double>>& b,
-               const array1<double>& w) {
+               const std::vector<double>& w) {
     std::complex<double> sum{0.0, 0.0};
-    const std::size_t n = std::min({a.size(), b.size(), static_cast<std::size_t>(w.extent(1))});
+    const std::size_t n = std::min({a.size(), b.size(), w.size()});
     for (std::size_t p = 0; p < n; ++p)
-        sum += std::conj(a[p]) * b[p] * w(static_cast<int>(p + 1));
+        sum += std::conj(a[p]) * b[p] * w[p];
     return std::norm(sum);
 }
 
@@ -219,7 +220,6 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
                                      " and valence band = ", num_vb, "."});
         double field = 0.0;
         getelectricfield(qc, field);
-        const auto& weights = gitter::qcv(qc).norm_sgv;
         const int num_spins = mode == "sg_1b" ? 1 : 2;
         const std::string qc_part = "_qc" + zp::int_to_char999(qc);
         std::vector<std::complex<double>> psi_hl(u(gitter::dim_qrv(qc)), {0.0, 0.0});
@@ -249,6 +249,11 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
                 const qs::kp_solution* els_kp = mode == "kp_8b" ? kp_states(1, qc) : nullptr;
                 const int deg_e = els_sg ? els_sg->num_deg : 1;
                 for (int de = 1; de <= deg_e; ++de) {
+                    // The measure the electron states are normalised with,
+                    // over which the pairs' overlaps are taken.
+                    const std::vector<double> weights = mode == "sg_1b"
+                                                            ? state_measures::single_band(qc, 1, sg_e, de)
+                                                            : std::vector<double>();
                     std::string el_part = "_cb", hl_part = "_vb";
                     if (mode != "kp_8b")
                         el_part += zp::int_to_char999(num_cb) + "_sg" + zp::int_to_char999(sg_e) + "_deg" +

@@ -14,6 +14,7 @@
 #include "densities/mod_get_alloy_concentration.hpp"
 #include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
@@ -345,6 +346,12 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
         w[u(p - 1)] = dim == 1 ? (hs.h_minus + hs.h_plus) * 0.5 : gi::qcv(s.qc).norm_sgv(p);
         z[u(p - 1)] = coord(at1(ijk, axis)) * 1e10;
     }
+    // The states of a periodic cluster are weighed with the measure they
+    // are normalised with, whose boxes hold the cell that closes the period.
+    if (s.kp ? state_measures::kp_periodic(s.qc, s.charge)
+             : state_measures::periodic_single_band(s.qc, s.axis_codes))
+        w = s.kp ? state_measures::kp(s.qc, s.charge)
+                 : state_measures::single_band(s.qc, s.charge, s.sg, s.deg);
     // The stored states are normalised over the cluster's boxes, which end
     // at its outer nodes, while the 1D weight counts whole cells there:
     // every element is taken between the states normalised under w, so a

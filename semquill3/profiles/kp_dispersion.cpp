@@ -12,6 +12,7 @@
 #include "electronic_structure/brillouin_zone_integration/mod_get_dim_2d_bz.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_update_kp.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -102,11 +103,15 @@ void plot_whole_k_parallel_dispersion(int iqc, std::string_view c, int n, int s,
         x[static_cast<std::size_t>(i + nx)] = i * r.delta_k;
     for (int j = -ny; j <= ny; ++j)
         y[static_cast<std::size_t>(j + ny)] = j * r.delta_k;
-    // The cluster's unknowns with their local points and volumes.
+    // The cluster's unknowns with their local points and volumes, those of a
+    // periodic cluster scaled to the measure its states are normalised with.
     std::vector<std::pair<int, double>> unknowns;
+    const std::vector<double> scales = state_measures::kp_node_scales(iqc, c == "hl" ? 2 : 1);
     for (int q = 1; q <= gitter::lengvecv; ++q) {
         const auto [qc, p] = structure_functions::get_numqc_iqc_from_adr(q);
-        if (qc == iqc && p >= 1) unknowns.emplace_back(p, gitter::multiplepointsgridvolumev(q));
+        if (qc == iqc && p >= 1)
+            unknowns.emplace_back(p, gitter::multiplepointsgridvolumev(q) *
+                                         (scales.empty() ? 1.0 : at1(scales, p)));
     }
     const double to_density = 1e-20 / std::abs(mod_physical_constants::electron_charge);
     for (int i = -nx; i <= nx; ++i)

@@ -10,6 +10,7 @@
 #include "common/zero_padded_integer.hpp"
 #include "densities/special_densities/bound_states_1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 
@@ -160,9 +161,11 @@ void matrixelementsout1d(const std::string& directory, double voltage_offset, do
                                                   : std::complex<double>(s.psi_realm(p, state, d, 1));
             };
             std::complex<double> overlap = 0.0;
-            const auto& box = gitter::qcv(r).norm_sgv;
+            // The measure the electron states are normalised with.
+            const std::vector<double> box = state_measures::single_band(r, 1, e, de);
             for (int p = 1; p <= gitter::dim_qrv(r); ++p)
-                overlap += std::conj(psi(se, p, ie, de) / scale_e) * (psi(sh, p, ih, dh) / scale_h) * box(p);
+                overlap +=
+                    std::conj(psi(se, p, ie, de) / scale_e) * (psi(sh, p, ih, dh) / scale_h) * at1(box, p);
             value = std::norm(overlap);
         } else if (kind == 'p') {
             out::print({"P momentum matrix element not yet done."});

@@ -7,6 +7,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -78,6 +79,25 @@ double entry_weight(int num_qc, int charge, int num_sg, int d) {
 // a box at the grid's ends). A state without weight has no mass.
 double normalized_mass(double weighted_masses, double norm, double weight) {
     return norm > 0.0 ? weight * (weighted_masses / norm) : 0.0;
+}
+
+// The boundary words of `bc`, three characters per direction.
+std::vector<std::string> words_of(std::string_view bc) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < bc.size(); at += 3)
+        words.emplace_back(bc.substr(at, 3));
+    return words;
+}
+
+// The weights of the nodes of a periodic entry in the averaged mass: the
+// measure its states are normalised with, whose boxes at the ends of a
+// periodic axis hold the cell that closes the period (the last node of the
+// axis is a node of its own, not a copy of the first); empty for an entry
+// with no periodic axis, whose nodes take their box lengths.
+std::vector<double> periodic_weights(int num_qc, std::string_view bc) {
+    const std::vector<std::string> words = words_of(bc);
+    if (!state_measures::periodic_single_band(num_qc, words)) return {};
+    return state_measures::single_band_states(num_qc, words);
 }
 
 // Box length (Angstrom) of node p of n along a grid with spacings h (m).
@@ -266,19 +286,21 @@ double getmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int e
     }
     namespace g = gitter;
     const int dim = module_common_masks::domain_dimension;
-    const bool box = control_numeric::boxintegrationl;
-    const bool periodic_x = !box && bc.substr(0, 3) == "per";
-    const bool periodic_y = !box && dim == 2 && bc.size() >= 6 && bc.substr(3, 3) == "per";
+    const std::vector<double> periodic =
+        periodic_weights(num_qc, bc.substr(0, 3 * static_cast<std::size_t>(dim)));
     const auto& s = record(charge, num_qc, num_sg);
     double m_avg = 0.0, norm = 0.0;
     for (int iqr = 1; iqr <= g::dim_qrv(num_qc); ++iqr) {
         const auto p = structure_functions::getphysicalgridpoint_from_iqr(num_qc, iqr);
         const double m =
             quantum_models::getparallelmass(word_of(charge), num_qc, num_sg, d, p[0], p[1], p[2]);
-        // The last node of a periodic direction repeats the first.
-        const double hx = periodic_x && p[0] == g::n_1 ? 0.0 : box_length(g::h_1v, p[0], g::n_1);
-        double hy = 1.0;
-        if (dim == 2) hy = periodic_y && p[1] == g::n_2 ? 0.0 : box_length(g::h_2v, p[1], g::n_2);
+        double hx = 1.0, hy = 1.0;
+        if (!periodic.empty()) {
+            hx = at1(periodic, iqr);
+        } else {
+            hx = box_length(g::h_1v, p[0], g::n_1);
+            if (dim == 2) hy = box_length(g::h_2v, p[1], g::n_2);
+        }
         const double w = psi2_of(s, iqr, ev, d, K) * hx * hy;
         m_avg += w * m;
         norm += w;
@@ -306,9 +328,7 @@ void setmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int n_e
         stop();
     }
     namespace g = gitter;
-    const bool box = control_numeric::boxintegrationl;
-    const bool periodic_x = !box && bc.substr(0, 3) == "per";
-    const bool periodic_y = !box && dim == 2 && bc.size() >= 6 && bc.substr(3, 3) == "per";
+    const std::vector<double> periodic = periodic_weights(num_qc, bc);
     struct node_factors {
         double m, hx, hy;
     };
@@ -319,10 +339,13 @@ void setmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int n_e
         const auto p = structure_functions::getphysicalgridpoint_from_iqr(num_qc, iqr);
         node_factors& f = at1(factors, iqr);
         f.m = quantum_models::getparallelmass(word_of(charge), num_qc, num_sg, d, p[0], p[1], p[2]);
-        // The last node of a periodic direction repeats the first.
-        f.hx = periodic_x && p[0] == g::n_1 ? 0.0 : box_length(g::h_1v, p[0], g::n_1);
         f.hy = 1.0;
-        if (dim == 2) f.hy = periodic_y && p[1] == g::n_2 ? 0.0 : box_length(g::h_2v, p[1], g::n_2);
+        if (!periodic.empty()) {
+            f.hx = at1(periodic, iqr);
+        } else {
+            f.hx = box_length(g::h_1v, p[0], g::n_1);
+            if (dim == 2) f.hy = box_length(g::h_2v, p[1], g::n_2);
+        }
     }
     const double weight = entry_weight(num_qc, charge, num_sg, d);
     for (int ev = 1; ev <= n_ev; ++ev) {

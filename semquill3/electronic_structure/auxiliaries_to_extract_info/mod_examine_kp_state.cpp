@@ -9,6 +9,7 @@
 #include "discretization/box_int_routines.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -66,23 +67,11 @@ slot_weights orbital_projections(std::string_view lattice, std::span<const cplx,
 
 namespace {
 
-// The box measure of every cluster point: its length in 1D, area in 2D,
-// volume in 3D, periodic ends wrapping round.
+// The box of every cluster point: its length in 1D, area in 2D, volume in
+// 3D, periodic ends wrapping round.
 std::vector<double> box_measures(int num_qc, const quantum_solutions::kp_solution& rec) {
-    const auto& b = rec.boundarycv;
-    box_int_routines::int3 min{}, max{}, neumann{}, periodic{};
-    box_int_routines::getperiodiclength(num_qc, {b[0], b[1], b[2]}, false, min, max, neumann, periodic);
-    const int dim = module_common_masks::domain_dimension;
-    std::vector<double> m(static_cast<std::size_t>(gitter::dim_qrv(num_qc)));
-    for (int p = 1; p <= gitter::dim_qrv(num_qc); ++p) {
-        const auto [i, j, k] = structure_functions::getphysicalgridpoint_from_iqr(num_qc, p);
-        const auto h = box_int_routines::get_hv_periodic(i, j, k, periodic, neumann, min, max);
-        double measure = (h[0][0] + h[1][0]) * 0.5;
-        if (dim == 2) measure = (h[0][0] + h[1][0]) * 0.25 * (h[0][1] + h[1][1]);
-        if (dim == 3) measure = (h[0][0] + h[1][0]) * 0.125 * (h[0][1] + h[1][1]) * (h[0][2] + h[1][2]);
-        at1(m, p) = measure;
-    }
-    return m;
+    const std::vector<std::string> words(rec.boundarycv.begin(), rec.boundarycv.end());
+    return state_measures::row_boxes(num_qc, words, state_measures::closing::last_cell);
 }
 
 } // namespace
@@ -157,23 +146,6 @@ slot_weights examine_kp_state_basisxyz(int num_qc, int charge, std::string_view 
             at1(s, q) += at1(add, q);
     }
     return s;
-}
-
-std::vector<double> state_measures(int num_qc, int charge) {
-    const auto& volumes = gitter::qcv(num_qc).norm_sgv;
-    std::vector<double> m(volumes.begin(), volumes.end());
-    const auto* rec = stored_state(num_qc, charge);
-    if (rec == nullptr) return m;
-    const int dim = module_common_masks::domain_dimension;
-    bool periodic = false;
-    for (int d = 1; d <= dim; ++d)
-        periodic = periodic || fortran_text::trim(at1(rec->boundarycv, d)) == "per";
-    if (!periodic) return m;
-    if (fortran_text::trim(getcontrols::getkpdiscretization(dim)) != "box-integration" && dim == 1) {
-        std::array<std::string, 3> boundary = rec->boundarycv;
-        return mod_discretize_kp::get_hv1d(num_qc, gitter::dim_qrv(num_qc), boundary);
-    }
-    return box_measures(num_qc, *rec);
 }
 
 state_character examine_kp_state(int num_qc, int charge, int ev, int kpar, int K, int dim_boundary) {

@@ -33,13 +33,6 @@ using state_character = std::array<double, 9>; // slots 1-8 and their total
 // variant out of range stops the run.
 state_character examine_kp_state(int num_qc, int charge, int ev, int kpar, int K, int dim_boundary);
 
-// The measure of every point of cluster num_qc over which its stored k.p
-// states of `charge` (1 electrons, 2 holes) are normalised, in Angstrom^dim:
-// the node volumes norm_sgv, or where an axis of the states is periodic the
-// measure the band shares are weighed with, whose boxes hold the cell that
-// closes the period.
-std::vector<double> state_measures(int num_qc, int charge);
-
 // Band-basis weights in the stored order (conduction band up, down, then
 // (3/2, 3/2), (3/2, 1/2), (3/2, -1/2), (3/2, -3/2), (1/2, 1/2), (1/2, -1/2)),
 // the model kind_kp ("8x8", "6x6", "4x4", "1x1") filling its own band range.

@@ -18,6 +18,7 @@
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/FEAST/feast_interface.hpp"
@@ -796,13 +797,18 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         ++unconverged_solves;
 
     // Final steps: back to wave functions, normalised with the weights of
-    // the discretisation, scaled by the degeneracy's weight.
+    // the discretisation, scaled by the degeneracy's weight. Box integration
+    // weighs with the boxes of its rows; the other schemes with the node
+    // volumes, or on a periodic axis, where those lack the cell that closes
+    // the period, with the boxes of their rows (the closing cell included),
+    // the measure every reader of the states weighs them with.
     if (!banded)
         for (int j = 1; j <= num_ev; ++j)
             for (int i = 1; i <= dim_qc; ++i)
                 eigenfunctionsM(i, j) *= nf::diag_sgv(i);
-    const std::span<const double> weights =
-        box ? std::span<const double>(norm_sg_newv) : gitter::qcv(num_qc).norm_sgv.flat();
+    const std::vector<double> measure =
+        box ? std::vector<double>() : state_measures::single_band_states(num_qc, bc);
+    const std::span<const double> weights = box ? std::span<const double>(norm_sg_newv) : measure;
     std::vector<cplx> column(u(dim_qc));
     for (int j = 1; j <= num_ev; ++j) {
         for (int i = 1; i <= dim_qc; ++i)

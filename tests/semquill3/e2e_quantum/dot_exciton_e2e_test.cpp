@@ -338,3 +338,120 @@ TEST_F(DotExcitonRun, SixBandHoleHartreeIteration) {
 }
 
 } // namespace
+
+// The cube made an array periodic along z (15 nm: 14 cells of 1 nm and the
+// one that closes the period; the quantum region reaches both ends of z) and
+// the same array moved by 7 nm along z, so that the cube straddles the
+// period's end. Without the Hartree iteration, the overlap of e1 and hh1 is
+// that of the other and that of the written |psi|^2 of both states, each
+// node carrying a box of 1 nm^3, (sum |psi_e| |psi_h|)^2, and the two
+// lowest electron states are orthonormal: by the default scheme and by box
+// integration. The 8-band model on 2 nm cells (16 nm along z, moved by 8
+// nm) writes four spinors each of weight 1. Before, the overlaps and the
+// compositions weighed the states with the node volumes, which lack the
+// cell that closes the period: the moved cube's overlap 0.8737 (default
+// scheme) and 0.5385 (box integration) against 0.8835 and 0.8814 of the
+// cube inside the period, the intraband overlap of the two electron states
+// 5.4e-2 (1e-16 inside), and the 8-band spinors 0.588 and 0.553 (0.9965 and
+// 0.9979 inside the period).
+TEST_F(DotExcitonRun, OverlapOfAPeriodicArrayDoesNotDependOnWhereItsPeriodStarts) {
+    const auto periodic = [](double cell, int cells, int moved, const std::string& numeric) {
+        std::vector<std::pair<std::string, std::string>> edits;
+        // The cube on cells 4 / cell .. 10 / cell - 1 of the z period, moved.
+        std::vector<std::pair<int, int>> runs;
+        const int first = static_cast<int>(std::lround(4 / cell)),
+                  width = static_cast<int>(std::lround(6 / cell));
+        for (int c = 0; c < cells - 1; ++c) {
+            if (((c - moved - first) % cells + cells) % cells >= width) continue;
+            if (!runs.empty() && runs.back().second == c)
+                ++runs.back().second;
+            else
+                runs.emplace_back(c, c + 1);
+        }
+        const auto nm = [&](int c) { return std::to_string(static_cast<int>(std::lround(c * cell))) + "d0"; };
+        std::string cubes, numbers;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            cubes += " region-number = " + std::to_string(r + 2) +
+                     "  base-geometry = cuboid  region-priority = 2  x-coordinates = 4d0 10d0  y-coordinates "
+                     "= 4d0 "
+                     "10d0  z-coordinates = " +
+                     nm(runs[r].first) + " " + nm(runs[r].second) + "\n";
+            numbers += " " + std::to_string(r + 2);
+        }
+        edits.push_back(
+            {" region-number = 2  base-geometry = cuboid  region-priority = 2  x-coordinates = 4d0 10d0 "
+             " y-coordinates = 4d0 10d0  z-coordinates = 4d0 10d0\n",
+             cubes});
+        edits.push_back({" cluster-number = 1  region-numbers = 1 3\n cluster-number = 2  region-numbers = 2",
+                         " cluster-number = 1  region-numbers = 1 " + std::to_string(runs.size() + 2) +
+                             "\n cluster-number = 2  region-numbers =" + numbers});
+        edits.push_back({"z-coordinates = 2d0 12d0\n$end_quantum-regions",
+                         "z-coordinates = 0d0 14d0\n$end_quantum-regions"});
+        edits.push_back({" calculate-exciton      = yes", " calculate-exciton      = no" + numeric});
+        edits.push_back({" cb-max-ev               = 2\n",
+                         " cb-max-ev               = 2\n intraband-matrix-elements = yes\n"});
+        for (int carrier = 0; carrier < 2; ++carrier)
+            edits.push_back(
+                {" boundary-condition-001         = Dirichlet\n",
+                 " boundary-condition-001         = periodic\n num-ks-001                     = 1\n"});
+        return edits;
+    };
+    const auto overlap = [&] {
+        const auto v = test_support::numbers_of(lines_of(sg_file("exciton_energy3Dcb001_vb001.dat")).at(1));
+        return v.size() == 3 ? v[2] : std::nan("");
+    };
+    const struct {
+        const char* name;
+        std::string numeric;
+    } schemes[] = {{"the default scheme", ""},
+                   {"box integration", "\n schroedinger-masses-anisotropic = box"}};
+    for (const auto& s : schemes) {
+        std::vector<double> got;
+        for (const int moved : {0, 7}) {
+            const auto r = run_edited(periodic(1.0, 15, moved, s.numeric));
+            ASSERT_EQ(r.status, 0) << s.name << ", moved by " << moved << "\n" << test_support::ending(r.out);
+            got.push_back(overlap());
+            double amplitude = 0;
+            const fs::path states = dir / "output" / "Schroedinger_1band";
+            // The values of a state's field, node by node.
+            const auto values = [&](const char* stem) {
+                std::vector<double> v;
+                for (const auto& l : lines_of(read_file(states / (std::string(stem) + ".dat"))))
+                    for (const double x : test_support::numbers_of(l))
+                        v.push_back(x);
+                return v;
+            };
+            const auto e = values("3Dcb001_qc001_sg001_deg001_dirdirper_ev001");
+            const auto h = values("3Dvb001_qc001_sg001_deg001_dirdirper_ev001");
+            ASSERT_EQ(e.size(), 11u * 11u * 15u) << s.name;
+            ASSERT_EQ(h.size(), e.size()) << s.name;
+            for (std::size_t p = 0; p < e.size(); ++p)
+                amplitude += std::sqrt(e[p] * h[p]);
+            EXPECT_NEAR(got.back(), amplitude * amplitude, 1e-4) << s.name << ", moved by " << moved;
+            // The intraband overlaps of the two electron states: orthonormal.
+            const auto o =
+                lines_of(read_file(states / "intraband_o3D_cb001_qc001_sg001_deg001_dirdirper.dat"));
+            int pairs = 0;
+            for (const auto& l : o) {
+                if (l.rfind(" <psi00", 0) != 0) continue;
+                const double v = std::stod(l.substr(l.find('>') + 1));
+                EXPECT_NEAR(v, l[7] == l[15] ? 1.0 : 0.0, 1e-6)
+                    << s.name << ", moved by " << moved << ": " << l;
+                ++pairs;
+            }
+            EXPECT_EQ(pairs, 4) << s.name;
+        }
+        EXPECT_GT(got[0], 0.85) << s.name;
+        EXPECT_NEAR(got[1], got[0], 1e-6) << s.name;
+    }
+    for (const int moved : {0, 4}) {
+        auto edits = periodic(2.0, 8, moved, "\n schroedinger-kp-discretization = box-integration");
+        const auto r = run_kp("8x8kp", edits);
+        ASSERT_EQ(r.status, 0) << "8 bands, moved by " << moved << "\n" << test_support::ending(r.out);
+        const auto rows = lines_of(sg_file("spinor_composition.dat"));
+        ASSERT_EQ(rows.size(), 5u);
+        for (std::size_t i = 1; i <= 4; ++i)
+            EXPECT_NEAR(test_support::numbers_of(rows[i]).at(9), 1.0, 1e-5)
+                << "8 bands, moved by " << moved << ", spinor " << i;
+    }
+}

@@ -3,6 +3,7 @@
 // structure in k.p, arrays of wires (2D) and dots (3D) solved by box
 // integration and by finite differences with isotropic and anisotropic
 // masses at the same K, and the norm of periodic 1D states in a flat cell.
+#include "column_rows.hpp"
 #include "sq3_level_files.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -1395,5 +1397,359 @@ TEST_F(PeriodicCells, HoleStatesOfAPeriodicClusterCarryTheirWholeBandShares) {
                         << row.name << ", K " << K << ", level " << l + 1 << ", row " << i + 1;
             }
         }
+    }
+}
+
+namespace {
+
+// One period of a GaAs well in Al(0.25)Ga(0.75)As at 300 K and zero
+// potential, one K (zero), filling its domain: `cells` cells of `h` nm (the
+// last one closes the period), the well on `width` cells from cell `first`
+// (0-based), the whole moved along the period by `shift` cells; the
+// electrons and holes of `model` ("effective-mass" or "8x8kp") with their
+// interband overlaps and subband densities written.
+struct periodic_well {
+    double h;
+    int cells, first, width;
+    std::string model, numeric;
+    bool plane = false; // k.p: the k-parallel plane on a grid, its densities written
+};
+
+std::string periodic_well_input(const periodic_well& w, int shift) {
+    const auto nm = [](double v) {
+        std::ostringstream s;
+        s.precision(10);
+        s << v << "d0";
+        return s.str();
+    };
+    // The well's cells of the grid (those of the domain, 0 .. cells - 2) in runs.
+    std::vector<std::pair<int, int>> runs;
+    for (int c = 0; c < w.cells - 1; ++c) {
+        const int at = ((c - shift - w.first) % w.cells + w.cells) % w.cells;
+        if (at >= w.width) continue;
+        if (!runs.empty() && runs.back().second == c)
+            ++runs.back().second;
+        else
+            runs.emplace_back(c, c + 1);
+    }
+    const std::string end = nm(w.h * (w.cells - 1));
+    std::string regions =
+        " region-number = 1  base-geometry = line  region-priority = 1  x-coordinates = 0d0 " + end + "\n";
+    std::string wells;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        regions += " region-number = " + std::to_string(r + 2) +
+                   "  base-geometry = line  region-priority = 2  x-coordinates = " + nm(w.h * runs[r].first) +
+                   " " + nm(w.h * runs[r].second) + "\n";
+        wells += " " + std::to_string(r + 2);
+    }
+    const bool kp = w.model == "8x8kp";
+    const auto model = [&](const char* carrier, const char* bands, const char* count) {
+        std::string m =
+            std::string("$quantum-model-") + carrier +
+            "\n model-number = 1  cluster-numbers = 1  model-name = " + w.model + "\n " +
+            (std::string(carrier) == "electrons" ? "conduction" : "valence") + "-band-numbers = " + bands +
+            "\n number-of-eigenvalues-per-band = " + count +
+            "\n separation-model = eigenvalue\n boundary-condition-100 = periodic\n num-ks-100 = 1\n";
+        if (kp)
+            m += std::string(" method-of-brillouin-zone-integration = ") + (w.plane ? "2D" : "1D") +
+                 "\n k-range-determination-method = bulk-dispersion-analysis\n num-kp-parallel = " +
+                 (w.plane ? "1" : "5") + "\n";
+        return m + "$end_quantum-model-" + carrier + "\n";
+    };
+    std::string t =
+        "$global-settings\n output-directory = output/\n debug-level = 0\n"
+        " number-of-parallel-threads = 1\n$end_global-settings\n"
+        "$simulation-dimension\n dimension = 1\n orientation = 1 0 0\n$end_simulation-dimension\n"
+        "$domain-coordinates\n x-coordinates = 0d0 " +
+        end + "\n pseudomorphic-on = GaAs\n$end_domain-coordinates\n$regions\n" + regions +
+        "$end_regions\n$grid-specification\n x-grid-lines = 0d0 " + end +
+        "\n x-nodes = " + std::to_string(w.cells - 2) + "\n x-grid-factors = 1d0\n$end_grid-specification\n" +
+        "$region-cluster\n cluster-number = 1  region-numbers = 1 " + std::to_string(runs.size() + 2) +
+        "\n cluster-number = 2  region-numbers =" + wells + "\n$end_region-cluster\n";
+    t += "$material\n material-number = 1  material-name = Al(x)Ga(1-x)As  alloy-function = constant"
+         "  cluster-numbers = 1\n material-number = 2  material-name = GaAs  cluster-numbers = "
+         "2\n$end_material\n"
+         "$alloy-function\n material-number = 1  function-name = constant  xalloy = "
+         "0.25d0\n$end_alloy-function\n"
+         "$global-parameters\n lattice-temperature = 300d0\n$end_global-parameters\n"
+         "$simulation-flow-control\n flow-scheme = 3\n strain-calculation = zero-strain-amorphous\n"
+         "$end_simulation-flow-control\n";
+    t += "$numeric-control\n simulation-dimension = 1\n zero-potential = yes\n" + w.numeric +
+         "$end_numeric-control\n$quantum-regions\n region-number = 1  region-priority = 1  base-geometry = "
+         "line"
+         "  x-coordinates = 0d0 " +
+         end +
+         "\n$end_quantum-regions\n$quantum-cluster\n cluster-number = 1  region-numbers = 1\n"
+         "$end_quantum-cluster\n";
+    t += kp ? model("electrons", "1", "4") + model("holes", "1 2 3", "4 4 4")
+            : model("electrons", "1", "3") + model("holes", "1", "3");
+    if (!kp)
+        t += "$output-1-band-schroedinger\n destination-directory = Schroedinger_1band/\n"
+             " conduction-band-numbers = 1\n valence-band-numbers = 1\n interband-matrix-elements = yes\n"
+             " cb-min-ev = 1\n cb-max-ev = 3\n vb-min-ev = 1\n vb-max-ev = 3\n"
+             "$end_output-1-band-schroedinger\n";
+    if (w.plane)
+        t +=
+            "$output-kp-data\n destination-directory = kp/\n k-par-dispersion = yes\n k-par-disp-ev-min = 1\n"
+            " k-par-disp-ev-max = 2\n k-par-disp-num-k-par = 9\n k-par-disp-k-range = "
+            "0.02d0\n$end_output-kp-data\n";
+    return t + "$output-densities\n destination-directory = densities/\n electrons = yes\n holes = yes\n"
+               " subband-density = yes\n$end_output-densities\n";
+}
+
+// The last number of every line of `file` that starts with `head`.
+std::vector<double> last_numbers(const fs::path& file, const std::string& head) {
+    std::vector<double> v;
+    for (const auto& l : lines_of(read_file(file)))
+        if (l.rfind(head, 0) == 0) v.push_back(std::stod(l.substr(l.find_last_of(' ') + 1)));
+    return v;
+}
+
+// The values of every row of a column file below its header, by the node
+// of its position (cells of h nm from 0): a node that two materials meet
+// at holds a row for each.
+std::map<long, std::vector<std::vector<double>>> rows_by_node(const fs::path& file, double h) {
+    std::map<long, std::vector<std::vector<double>>> nodes;
+    for (const auto& row : table_rows(file))
+        nodes[std::lround(row.at(0) / h)].emplace_back(row.begin() + 1, row.end());
+    return nodes;
+}
+
+} // namespace
+
+// A period of a quantum well, and the same period moved along itself so that
+// the well straddles the period's end, give every written interband
+// overlap, every integrated subband density and the per-state density
+// profile (moved with it) of the other: single-band electrons and holes by
+// box integration (laband) and by the one-dimensional finite differences,
+// a 6 nm well in a period of 20 nm of 0.2 nm cells; 8-band k.p electrons and
+// holes by box integration and by the one-dimensional k.p scheme, a 4 nm
+// well in 8 nm of 0.5 nm cells, and by box integration on a grid of the
+// k-parallel plane, whose density field of all states is compared too.
+// Against values of their own written files:
+// the ground overlap |<hh1|e1>|^2 is (sum |psi_h| |psi_e| h)^2 over the
+// period's nodes, and the integrated density of a state the sum of its
+// profile times h (every node carries one cell). The 8-band densities are
+// compared level by level (the sums of each Kramers pair), and their
+// per-state profiles, which one copy of a pair writes, are not. Before, the
+// overlaps and the single-band densities weighed the states with the node
+// volumes (half cells at both ends of the domain), the single-band finite
+// differences averaged the in-plane mass without the last node, and the
+// k.p densities summed the unknowns' volumes: with the well straddling the
+// period's end, |<hh1|e1>|^2 was 0.877314 against 0.962689, the electrons'
+// density of state 1 2.64028 against 2.74948 /cm^2 (box integration; 2.64389
+// against 2.74947 by finite differences), the holes' 0.066479 against
+// 0.069969; the 8-band electrons' lowest level 4.868e-3 against 5.353e-3
+// (box integration; 4.550e-3 against 4.997e-3 by the 1D scheme), its holes'
+// 3.015e-5 against 3.565e-5, and the electrons' density at the centre of
+// the k-parallel plane 2.03692e-12 against 2.27176e-12; and even with the
+// well inside, the 8-band density of state 1 lay 2.2 % below the sum of its
+// own profile.
+TEST_F(PeriodicCells, ResultsOfAPeriodDoNotDependOnWhereItStarts) {
+    const std::string box_laband =
+        " schroedinger-masses-anisotropic = box\n schroedinger-1band-ev-solv = laband\n";
+    const std::string kp = " 8x8kp-params-rescale-S-to = one\n schroedinger-kp-ev-solv = LAPACK-ZHEEVX\n";
+    const struct {
+        std::string name;
+        periodic_well well;
+        int shift;
+    } rows[] = {
+        {"single band, box integration", {0.2, 100, 35, 30, "effective-mass", box_laband}, 50},
+        {"single band, finite differences", {0.2, 100, 35, 30, "effective-mass", ""}, 50},
+        {"8-band k.p, box integration",
+         {0.5, 16, 4, 8, "8x8kp", kp + " schroedinger-kp-discretization = box-integration\n"},
+         8},
+        {"8-band k.p, one-dimensional scheme",
+         {0.5, 16, 4, 8, "8x8kp", kp + " schroedinger-kp-discretization = finite-differences-1D\n"},
+         8},
+        {"8-band k.p, box integration, k-parallel plane",
+         {0.5, 16, 4, 8, "8x8kp", kp + " schroedinger-kp-discretization = box-integration\n", true},
+         8},
+    };
+    for (const auto& row : rows) {
+        const bool kp_row = row.well.model == "8x8kp";
+        const fs::path out = dir / "output";
+        const std::string el = kp_row ? "subband1D_el8x8kp_qc001" : "subband1D_el_qc001_sg001_deg001";
+        const std::string hl = kp_row ? "subband1D_hl8x8kp_qc001" : "subband1D_hl_qc001_sg001_deg001";
+        struct result {
+            std::vector<double> overlaps, electrons, holes, plane;
+            std::map<long, std::vector<std::vector<double>>> profile;
+        } got[2];
+        for (int moved = 0; moved < 2; ++moved) {
+            const std::string what = row.name + (moved ? ", well straddling" : ", well inside");
+            const auto r = run(periodic_well_input(row.well, moved ? row.shift : 0));
+            ASSERT_EQ(r.status, 0) << what << "\n" << test_support::ending(r.out);
+            auto& g = got[moved];
+            if (row.well.plane) {
+                // The density of all states over the k-parallel plane (its
+                // run integrates no subband density: one k-parallel point).
+                std::ifstream f(out / "kp" / "kpar1D_density_el_8x8kp_qc001_2Dplot.dat");
+                for (double v = 0; f >> v;)
+                    g.plane.push_back(v);
+                ASSERT_EQ(g.plane.size(), 9u) << what;
+                ASSERT_GT(g.plane[4], 0) << what;
+                continue;
+            }
+            g.electrons = last_numbers(out / "densities" / (el + "_integrated.dat"), "     ");
+            g.holes = last_numbers(out / "densities" / (hl + "_integrated.dat"), "     ");
+            ASSERT_GE(g.electrons.size(), 3u) << what;
+            ASSERT_GE(g.holes.size(), 3u) << what;
+            ASSERT_GT(g.electrons[0], 0) << what;
+            g.profile = rows_by_node(out / "densities" / (el + ".dat"), row.well.h);
+            ASSERT_EQ(g.profile.size(), static_cast<std::size_t>(row.well.cells)) << what;
+            // The integrated density of state 1 against its own profile.
+            double sum = 0;
+            for (const auto& [node, values] : g.profile)
+                sum += values.front().at(0) * row.well.h * 1e-7 * 1e18;
+            EXPECT_NEAR(sum, g.electrons[0], 2e-5 * g.electrons[0]) << what;
+            if (kp_row) continue;
+            const fs::path sg = out / "Schroedinger_1band";
+            g.overlaps =
+                last_numbers(sg / "interband1D_qc001_vb001_sg001_cb001_sg001_deg001_per.dat", " |<psi_vb");
+            ASSERT_EQ(g.overlaps.size(), 9u) << what;
+            // The ground pair's overlap from the written |psi|^2.
+            const auto e = rows_by_node(sg / "cb001_qc001_sg001_deg001_per.dat", row.well.h);
+            const auto hh = rows_by_node(sg / "vb001_qc001_sg001_deg001_per.dat", row.well.h);
+            ASSERT_EQ(e.size(), static_cast<std::size_t>(row.well.cells)) << what;
+            double amplitude = 0;
+            for (const auto& [node, values] : e)
+                amplitude += std::sqrt(values.front().at(0) * hh.at(node).front().at(0)) * row.well.h;
+            EXPECT_NEAR(g.overlaps[0], amplitude * amplitude, 2e-5) << what;
+            EXPECT_GT(g.overlaps[0], 0.5) << what;
+        }
+        if (row.well.plane) {
+            for (std::size_t k = 0; k < got[0].plane.size(); ++k)
+                EXPECT_NEAR(got[0].plane[k], got[1].plane.at(k),
+                            1e-6 * got[0].plane[k] + test_support::printed_half_unit(got[0].plane[k], 6) +
+                                test_support::printed_half_unit(got[1].plane[k], 6))
+                    << row.name << ", k-parallel point " << k + 1;
+            continue;
+        }
+        const auto alike = [&](const std::vector<double>& a, const std::vector<double>& b, double floor,
+                               const std::string& what) {
+            ASSERT_EQ(a.size(), b.size()) << row.name << ", " << what;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                EXPECT_NEAR(a[i], b[i], 1e-6 * std::max(std::abs(a[i]), std::abs(b[i])) + floor)
+                    << row.name << ", " << what << " " << i + 1;
+        };
+        // The 8-band levels are Kramers pairs, whose copies may share their
+        // density otherwise in each run: their sums are compared.
+        const auto levels = [&](const std::vector<double>& states) {
+            if (!kp_row) return states;
+            std::vector<double> sums;
+            for (std::size_t i = 0; i + 1 < states.size(); i += 2)
+                sums.push_back(states[i] + states[i + 1]);
+            return sums;
+        };
+        alike(got[0].overlaps, got[1].overlaps, 2e-9, "overlap");
+        alike(levels(got[0].electrons), levels(got[1].electrons), 1e-12 * got[0].electrons[0],
+              "electron density of level");
+        alike(levels(got[0].holes), levels(got[1].holes), 1e-12 * got[0].holes[0], "hole density of level");
+        if (kp_row) continue;
+        double top = 0;
+        for (const auto& [node, values] : got[0].profile)
+            for (const auto& v : values)
+                top = std::max(top, v.at(0));
+        for (const auto& [node, values] : got[0].profile) {
+            const auto& moved = got[1].profile.at((node + row.shift) % row.well.cells);
+            ASSERT_EQ(values.size(), moved.size()) << row.name << ", node " << node;
+            for (std::size_t m = 0; m < values.size(); ++m)
+                EXPECT_NEAR(values[m].at(0), moved[m].at(0), 1e-5 * values[m].at(0) + 1e-9 * top)
+                    << row.name << ", node " << node;
+        }
+    }
+}
+
+// A superlattice of 6 nm (a 3 nm GaAs well in Al(0.3)Ga(0.7)As, 0.1 nm
+// cells) extruded along a periodic y of 1.5 nm (0.25 nm cells): its states
+// are those of the 1D superlattice, flat along y. Under the default scheme,
+// with anisotropic masses and by box integration the lowest level is the 1D
+// level (to 1e-9 eV) and the states are normalised over the period: the
+// electron density of every node, and the subband density, are the box
+// scheme's within 1e-6 (and the printed digits), and |psi|^2 times the 1.5 nm
+// of y is the 1D |psi|^2 at every node. Before, the default scheme and the
+// anisotropic masses normalised with the node volumes, which lack the cells
+// that close both periods: every density lay 1.21 times the box scheme's,
+// and |psi|^2 1.21 times the 1D one.
+TEST_F(PeriodicCells, SingleBandStatesOfATwoDimensionalPeriodAreNormalisedOverIt) {
+    const std::string output = "$output-1-band-schroedinger\n destination-directory = Schroedinger_1band/\n"
+                               " conduction-band-numbers = 1\n$end_output-1-band-schroedinger\n"
+                               "$output-densities\n destination-directory = densities/\n electrons = yes\n"
+                               " subband-density = yes\n$end_output-densities\n";
+    cell flat{
+        {{{0, 5.9, 0.1}}, {{0, 1.25, 0.25}}}, {1, 1}, {{1.5, 4.5}, {0, 1.25}}, 0.3, "el", 2, "", output};
+    cell twin{{{{0, 5.9, 0.1}}}, {1}, {{1.5, 4.5}}, 0.3, "el", 2, "", output};
+    const auto psi_1d = [&] {
+        std::map<long, double> psi;
+        for (const auto& row :
+             table_rows(dir / "output" / "Schroedinger_1band" / "cb001_qc001_sg001_deg001_per.dat"))
+            psi[std::lround(row.at(0) * 10)] = row.at(1);
+        return psi;
+    };
+    // At 300 K, where the densities lie far above the smallest numbers.
+    const auto input = [](const cell& c) {
+        return replaced(cell_input(c), " lattice-temperature = 5.0d0", " lattice-temperature = 300d0");
+    };
+    const auto r1 = run(input(twin));
+    ASSERT_EQ(r1.status, 0) << test_support::ending(r1.out);
+    const double level = test_support::eigenvalue_listings(r1.out, " Eigenvalues (per):").at(0).at(0);
+    const auto psi = psi_1d();
+    ASSERT_EQ(psi.size(), 60u);
+    const struct {
+        const char* name;
+        std::string numeric;
+    } schemes[] = {{"box integration", " schroedinger-masses-anisotropic = box\n"},
+                   {"the default scheme", ""},
+                   {"anisotropic masses", " schroedinger-masses-anisotropic = yes\n"}};
+    std::vector<double> box_density;
+    double box_subband = 0;
+    using test_support::printed_half_unit;
+    for (const auto& s : schemes) {
+        flat.numeric = s.numeric;
+        const auto r = run(input(flat));
+        ASSERT_EQ(r.status, 0) << s.name << "\n" << test_support::ending(r.out);
+        EXPECT_NEAR(test_support::eigenvalue_listings(r.out, " Eigenvalues (per per):").at(0).at(0), level,
+                    1e-9)
+            << s.name;
+        // |psi|^2 of every node, x running fastest (0.1 nm from 0).
+        std::vector<double> state;
+        {
+            std::ifstream f(dir / "output" / "Schroedinger_1band" /
+                            "2Dcb001_qc001_sg001_deg001_per_ev001.dat");
+            for (double v = 0; f >> v;)
+                state.push_back(v);
+        }
+        ASSERT_EQ(state.size(), 60u * 6u) << s.name;
+        for (std::size_t p = 0; p < state.size(); ++p) {
+            const double want = psi.at(static_cast<long>(p % 60));
+            EXPECT_NEAR(state[p] * 1.5, want,
+                        1e-6 * want + 1.5 * printed_half_unit(state[p], 6) + printed_half_unit(want, 6))
+                << s.name << ", node " << p + 1;
+        }
+        std::vector<double> density;
+        {
+            std::ifstream f(dir / "output" / "densities" / "density2Del.dat");
+            for (double v = 0; f >> v;)
+                density.push_back(v);
+        }
+        ASSERT_FALSE(density.empty()) << s.name;
+        ASSERT_GT(*std::max_element(density.begin(), density.end()), 1e-30) << s.name;
+        const double subband =
+            last_numbers(dir / "output" / "densities" / "subband2D_el_qc001_sg001_deg001_integrated.dat",
+                         "     ")
+                .at(0);
+        ASSERT_GT(subband, 0) << s.name;
+        if (box_density.empty()) {
+            box_density = density;
+            box_subband = subband;
+            continue;
+        }
+        EXPECT_NEAR(subband, box_subband, 1e-6 * box_subband) << s.name;
+        ASSERT_EQ(density.size(), box_density.size()) << s.name;
+        for (std::size_t p = 0; p < density.size(); ++p)
+            EXPECT_NEAR(density[p], box_density[p],
+                        1e-6 * box_density[p] + printed_half_unit(density[p], 6) +
+                            printed_half_unit(box_density[p], 6))
+                << s.name << ", value " << p + 1;
     }
 }

@@ -641,6 +641,31 @@ std::string periodic_inclusion(double x0, double x1, double from, const std::str
         "$output-strain");
 }
 
+// The same turned by a right angle: the substrate layer along x (0 to 4
+// nm), the inclusion from y = `from` to `from` + 4 nm at x = 6 to 10 nm,
+// periodic along y over 16 nm (cells of 16 / (`nodes` + 1) nm) and free
+// along x (cells of 0.5 nm); solved by the default scheme.
+std::string periodic_inclusion_along_y(double from, const std::string& nodes) {
+    const auto nm = [](double v) {
+        std::ostringstream s;
+        s << v << "d0";
+        return s.str();
+    };
+    std::string in = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "inas_inclusion_strain_2d.in");
+    in = replaced(in, "x-coordinates = 0d0 16d0   y-coordinates = 0d0 4d0",
+                  "x-coordinates = 0d0 4d0   y-coordinates = 0d0 16d0");
+    in = replaced(in, "x-coordinates = 0d0 16d0   y-coordinates = 4d0 16d0",
+                  "x-coordinates = 4d0 16d0   y-coordinates = 0d0 16d0");
+    in = replaced(in, "x-coordinates = 6d0 10d0   y-coordinates = 6d0 10d0",
+                  "x-coordinates = 6d0 10d0   y-coordinates = " + nm(from) + " " + nm(from + 4));
+    in = replaced(in, " y-nodes        = 31", " y-nodes        = " + nodes);
+    in = replaced(in, " boundary-condition-y     = Neumann", " boundary-condition-y     = periodic");
+    return replaced(
+        in, "$output-strain",
+        "$numeric-control\n simulation-dimension = 2\n new-strain-routine = no\n$end_numeric-control\n"
+        "$output-strain");
+}
+
 } // namespace
 
 // Box integration closes a periodic axis over the grid's last cell, in its
@@ -684,10 +709,15 @@ TEST_F(StrainMinimizationRun, BoxIntegrationPeriodicAxisClosesOverTheGridsLastCe
 // periodic along x over 16 nm, at five places, two of which touch the end of
 // the period, on cells of 0.5 and 0.25 nm: one energy within 1e-6, and the
 // inclusion from 0 nm has the strains of the one from 6 nm moved by 6 nm.
-// Before, nodes 1 and n held the same equation twice and nothing tied their
-// displacements: where the inclusion touched the period's end the
-// displacement could jump there, 51.586 against 56.391 eV/nm (0.5 nm cells)
-// and 51.444 against 56.279 eV/nm (0.25 nm) inside the period.
+// The same structure turned by a right angle, periodic along y, has that
+// energy at the same five places along y (the cubic crystal's x and y are
+// alike). Before, nodes 1 and n held the same equation twice and nothing
+// tied their displacements: where the inclusion touched the period's end
+// the displacement could jump there, 51.586 against 56.391 eV/nm (0.5 nm
+// cells) and 51.444 against 56.279 eV/nm (0.25 nm) inside the period; a
+// scheme that tied the ends of x alone gave the turned inclusion that
+// touches the end of its period 51.586 (0.5 nm cells) and 51.562 eV/nm
+// (0.25 nm).
 TEST_F(StrainMinimizationRun, DefaultSchemeTiesTheEndsOfAPeriodicAxis) {
     const auto energy_of = [](const std::string& out) {
         const std::string label = " energy of elastic deformation = ";
@@ -717,6 +747,12 @@ TEST_F(StrainMinimizationRun, DefaultSchemeTiesTheEndsOfAPeriodicAxis) {
         for (std::size_t p = 1; p < energies.size(); ++p)
             EXPECT_NEAR(energies[p], energies.front(), 1e-6 * energies.front())
                 << h << " nm, place " << p + 1;
+        for (const double from : {0.0, 3.0, 6.0, 9.5, 12.0}) {
+            const auto r = run(periodic_inclusion_along_y(from, nodes));
+            ASSERT_EQ(r.status, 0) << h << " nm, along y from " << from << "\n" << r.out;
+            EXPECT_NEAR(energy_of(r.out), energies.front(), 1e-6 * energies.front())
+                << h << " nm, along y from " << from;
+        }
         ASSERT_EQ(at0.size(), at6.size()) << h;
         double top = 0;
         for (const auto& [where, e] : at6)

@@ -331,15 +331,21 @@ TEST_F(UpdateSg, KVectorLookupAndDecision) {
     }
 }
 
-TEST_F(UpdateSg, AveragedInPlaneMassSkipsTheRepeatedPeriodicPoint) {
+// The last node of a periodic axis is a node of its own, joined to the
+// first by the link that closes the period (it repeats nothing): with every
+// node in a box of one 2 nm cell (the ends mirror their cell, a periodic
+// axis closes with one), a flat state's averaged mass is the mean of all the
+// node masses under every boundary word and scheme. Before, finite
+// differences left out the last node of a periodic axis as a repetition of
+// the first, which made the subband densities of a period depend on where
+// it starts.
+TEST_F(UpdateSg, AveragedInPlaneMassWeighsEveryNodeOfAPeriodicAxis) {
     build({1, 1, 1, 1});
     const int G = g::dim_qrv(1);
     auto& s = electrons();
     s.psi_realm.fill(0.0);
     for (int i = 1; i <= G; ++i)
         s.psi_realm(i, 1, 1, 1) = 1.0;
-    // Every node has a box of one 2 nm cell, the ends too: the mean of the
-    // node masses, over all nodes or without the periodic repetition.
     double all = 0.0, last = 0.0;
     for (int i = 1; i <= G; ++i) {
         const auto p = sq3::structure_functions::getphysicalgridpoint_from_iqr(1, i);
@@ -347,13 +353,15 @@ TEST_F(UpdateSg, AveragedInPlaneMassSkipsTheRepeatedPeriodicPoint) {
         all += m;
         if (p[0] == g::n_1) last = m;
     }
+    // The last node's mass differs from the mean of the others.
+    ASSERT_GT(std::abs(last - (all - last) / (G - 1)), 1e-3);
     struct row {
         const char* boundary;
         bool box;
         double expected;
     };
-    for (const row& r : std::vector<row>{
-             {"dir", false, all / G}, {"per", false, (all - last) / (G - 1)}, {"per", true, all / G}}) {
+    for (const row& r :
+         std::vector<row>{{"dir", false, all / G}, {"per", false, all / G}, {"per", true, all / G}}) {
         qm::def_quantum_modelsm.at(0).sg_chargeV[0].sg.at(0).boundary_codes[0][0] = r.boundary;
         sq3::control_numeric::boxintegrationl = r.box;
         sq3::sg_densities::setmassparallel_averaged(1, 1, 1, 1, 1, 1);

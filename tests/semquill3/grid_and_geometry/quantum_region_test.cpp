@@ -136,7 +136,10 @@ TEST(QuantumRegionSetup, OneDimensionalClusters) {
     EXPECT_DOUBLE_EQ(qr::getquclustervolume(2, false, "box-integration", per), 5e-9);
     EXPECT_DOUBLE_EQ(qr::getquclustervolume(1, false, "box-integration", per), 4e-9);
     EXPECT_DOUBLE_EQ(qr::getquclustervolume(2, false, "box", dir), 5e-9);
-    EXPECT_DOUBLE_EQ(qr::getquclustervolume(2, false, "finite-differences", per), 4e-9);
+    // Finite differences close the period over the mean of the cluster's
+    // end cells (3 nm and 1 nm), which the bounding box of 4 nm lacks.
+    EXPECT_DOUBLE_EQ(qr::getquclustervolume(2, false, "finite-differences", per), 6e-9);
+    EXPECT_DOUBLE_EQ(qr::getquclustervolume(2, false, "finite-differences", dir), 4e-9);
     EXPECT_DOUBLE_EQ(qr::get_h_periodic_outside(2, 1), 2e-9);
     EXPECT_EQ(run_stopping([] { qr::get_h_periodic_outside(2, 4); }).message,
               "Error get_h_periodic_outside: direction ill-defined.");

@@ -9,8 +9,8 @@
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "current_block/recombination_models/rec_direct_qw_fast.hpp"
-#include "electronic_structure/auxiliaries_to_extract_info/mod_examine_kp_state.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/state_measures.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -428,7 +428,7 @@ TEST_F(KpMomentum, SixBandElementsWithSingleBandElectrons) {
 
 void six_band_checks() {
     const int n = sq3::gitter::dim_qrv(1);
-    const auto w = sq3::mod_examine_kp_state::state_measures(1, 2);
+    const auto w = sq3::state_measures::kp(1, 2);
     double volume = 0.0;
     for (int p = 1; p <= n; ++p)
         volume += w[static_cast<std::size_t>(p - 1)];

@@ -64,7 +64,8 @@ TEST_F(GaussianPair, HalfStepElementsMatchTheClosedForm) {
             test_support::run_captured([&] { ep::carrier_potential(pts, density, sign, rhov, phi); });
         ASSERT_FALSE(r.stopped()) << r.out;
         ep::gather(pts, phi, pot);
-        EXPECT_NEAR(ep::expectation(density, pot), sign * expected, 0.02 * expected);
+        EXPECT_NEAR(ep::expectation(density, pot, g::qcv(1).norm_sgv.flat()), sign * expected,
+                    0.02 * expected);
     }
 }
 
