@@ -265,11 +265,13 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
     }
     {
         result_stream f(directoryfileexist::native_path("check_pot.dat"), std::ios::trunc);
+        f.stop_unless_open("calc_resonance_1D");
         for (int k = 1; k <= big_n; ++k)
             f << fortran_format::free_format({x0 + k * step, at1(w.pot, k)}) << '\n';
         for (int j = i_quant_left; j <= i_quant_right; ++j)
             f << fortran_format::free_format({gitter::xgridv(g(j)), at1(potentialenergyv, j)}) << '\n';
         result_stream m(directoryfileexist::native_path("check_mass.dat"), std::ios::trunc);
+        m.stop_unless_open("calc_resonance_1D");
         for (int k = 1; k <= big_n - 1; ++k)
             m << fortran_format::free_format({x0 + (k + 0.5) * step, at1(w.mass, k)}) << '\n';
         for (int j = i_quant_left; j <= i_quant_right - 1; ++j)
@@ -294,6 +296,7 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
     if (det_file) {
         // The determinant divided by the energy-independent product of diag(k)/2.
         result_stream f(directoryfileexist::native_path(*det_file), std::ios::trunc);
+        f.stop_unless_open("calc_resonance_1D");
         for (int j = 1; j <= 1000; ++j) {
             const double e = e_start - 2.0 * delta_e + 4.0 * j * delta_e / 1000.0;
             const cd v = determinant(w, e).f;
@@ -334,6 +337,7 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
         at0(nn + 1) = -beta_r * at0(nn);
         generalmath::normalizevector_c(psi);
         result_stream f(directoryfileexist::native_path(*func_file), std::ios::trunc);
+        f.stop_unless_open("calc_resonance_1D");
         for (int k = 1; k <= nn; ++k)
             write_rows(f, "(100(\" \", E14.6E3))",
                        {(x0 + k * step) / mod_input_scaling::l0, std::norm(at0(k)) + e_new.real(),
@@ -394,6 +398,7 @@ void get_resonance_1d(double voltage_offset, double lever_arm, int set_number, s
         const std::string name = dir + "resonance_" + c + tail + deg;
         result_stream f(directoryfileexist::native_path(name),
                         index && *index != 0 ? std::ios::app : std::ios::trunc);
+        f.stop_unless_open("get_resonance_1d");
         if (index) {
             if (*index == 0) {
                 std::vector<std::string> words{"E_field"};

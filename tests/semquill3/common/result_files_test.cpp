@@ -277,6 +277,34 @@ TEST_F(ResultFiles, FilesThatCouldNotBeWrittenStopTheRunAtTheNextOpen) {
     EXPECT_EQ(stop_of([&] { sq3::field_text::text_file((dir / "next.dat").string(), "writer"); }), "");
 }
 
+// A writer's check of its open stops the run naming the file and the cause
+// the system gave, as for a file that could not be written; the stop names
+// it, so the end of the run does not name it again. An open file passes.
+TEST_F(ResultFiles, AFileThatCannotBeOpenedStopsItsWriterNamingIt) {
+    const fs::path folder = dir / "a_folder.dat";
+    fs::create_directory(folder);
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {{folder, "Is a directory"}, {dir / "no_such_folder" / "x.dat", "No such file or directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        sq3::result_stream f(c.path.string(), std::ios::trunc);
+        EXPECT_EQ(stop_of([&] { f.stop_unless_open("writer"); }),
+                  "Error writer: cannot write the file '" + c.path.string() + "' (" + c.reason + ").");
+        sq3::out::capture cap;
+        EXPECT_EQ(rf::check_written(1), 1);
+        EXPECT_EQ(cap.str(), "");
+    }
+    sq3::result_stream fine((dir / "fine.dat").string());
+    EXPECT_EQ(stop_of([&] { fine.stop_unless_open("writer"); }), "");
+    fine << "1\n";
+    fine.close();
+    sq3::out::capture cap;
+    EXPECT_EQ(rf::check_written(0), 0);
+    EXPECT_EQ(cap.str(), "");
+}
+
 // A table that a writer keeps open across the steps of a run is closed by
 // the end of the run, which names it with the other files no stop named (the
 // last file a run writes has no next open) and returns 1; a run whose files

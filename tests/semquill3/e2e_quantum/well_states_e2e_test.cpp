@@ -486,6 +486,35 @@ TEST_F(WellStates, ResonanceRequestsThatCannotBeServedStop) {
     }
 }
 
+// A file of the resonance search that cannot be opened (a folder of its
+// name) stops the run naming it, where it used to be lost at exit 0 (an
+// earlier run's text left in its place).
+TEST_F(WellStates, ResonanceFilesThatCannotBeOpenedStopTheRunNamingThem) {
+    const std::string out = "output/Schroedinger_1band/";
+    const struct {
+        std::string file;
+        const char* routine;
+    } cases[] = {
+        {"check_pot.dat", "calc_resonance_1D"},
+        {"check_mass.dat", "calc_resonance_1D"},
+        {out + "det_el_ev001_qr001_sg001_deg001.dat", "calc_resonance_1D"},
+        {out + "func_el_ev001_qr001_sg001_deg001.dat", "calc_resonance_1D"},
+        {out + "resonance_el_qr001_sg001_deg001.dat", "get_resonance_1d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(dir / "output");
+        fs::remove_all(dir / "check_pot.dat");
+        fs::remove_all(dir / "check_mass.dat");
+        fs::create_directories(dir / c.file);
+        const auto r = run_example("double_barrier_resonance_1d.in");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has_line(r.err, "STOP Error " + std::string(c.routine) + ": cannot write the file '" +
+                                        c.file + "' (Is a directory)."))
+            << r.err;
+    }
+}
+
 // A full dot level replaces the electron density of its cluster: 2 x 1e11
 // cm^-2 over 5 nm is 0.4e18 cm^-3 at every point from 22.5 to 27.5 nm.
 TEST_F(WellStates, DotLayerFillsItsCluster) {
