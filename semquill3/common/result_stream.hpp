@@ -8,7 +8,7 @@
 // A writer that can stop at once calls close_or_stop(); every other file is
 // judged when it is closed or destroyed. A file that cannot be opened is
 // the writer's to report: stop_unless_open() stops the run naming it. Opening a file first stops the run
-// when an earlier file was recorded as not written and no stop named it yet,
+// when an earlier file was recorded as not written and the run has not named it,
 // so a run on a full disk ends at its next file; the end of the run closes
 // the streams still open (the tables a run keeps open across its steps) and
 // names the files it could not write.
