@@ -73,6 +73,7 @@ TEST_F(LacewrightRun, LanczosResultFileThatCannotBeOpenedStopsTheRun) {
     EXPECT_TRUE(
         has_line(r.err, "STOP Error lanczos: cannot write the file 'result_con.dat' (Is a directory)."))
         << r.err;
+    EXPECT_FALSE(contains(r.out, "could not write these files")) << r.out;
 }
 
 // Jacobi-Davidson around the gap (target 0.7 eV): the solve with the

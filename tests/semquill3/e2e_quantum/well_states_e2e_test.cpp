@@ -512,6 +512,8 @@ TEST_F(WellStates, ResonanceFilesThatCannotBeOpenedStopTheRunNamingThem) {
         EXPECT_TRUE(has_line(r.err, "STOP Error " + std::string(c.routine) + ": cannot write the file '" +
                                         c.file + "' (Is a directory)."))
             << r.err;
+        // Named by the stop, it is not named again at the end.
+        EXPECT_FALSE(contains(r.out, "could not write these files")) << r.out;
     }
 }
 
@@ -540,7 +542,8 @@ TEST_F(WellStates, ResonanceSetWithoutAStateInItsWindowIsSaidOnce) {
     EXPECT_TRUE(has_line(r.out, " bound_states:el          1")) << r.out;
     EXPECT_EQ(test_support::count_of(r.out, warning), 1u) << r.out;
     EXPECT_TRUE(contains(r.out, warning + "\n Line:           81\n Keyword:  $quantum-bound-states\n"
-                                          " Specifier: x-left\n Line:           81\n"))
+                                          " Specifier: x-left\n Line:           81\n"
+                                          " Keyword:  $quantum-bound-states\n Specifier: x-right\n"))
         << r.out;
 
     const auto sweep =
