@@ -22,6 +22,24 @@ using test_support::replaced;
 
 namespace {
 
+// The materials of both devices, at 300 K, and the flow of the runs: the
+// eigenstates once (or read back), zero strain.
+const std::string materials_and_flow = R"($material
+ material-number = 1  material-name = Al(x)Ga(1-x)As  alloy-function = constant  cluster-numbers = 1
+ material-number = 2  material-name = GaAs            cluster-numbers = 2
+$end_material
+$alloy-function
+ material-number = 1  function-name = constant  xalloy = 0.35d0
+$end_alloy-function
+$global-parameters
+ lattice-temperature = 300.0d0
+$end_global-parameters
+$simulation-flow-control
+ flow-scheme        = 3
+ strain-calculation = zero-strain-amorphous
+$end_simulation-flow-control
+)";
+
 const std::string well = R"($global-settings
  output-directory           = output/
  debug-level                = 0
@@ -49,21 +67,7 @@ $region-cluster
  cluster-number = 1  region-numbers = 1 3 4
  cluster-number = 2  region-numbers = 2
 $end_region-cluster
-$material
- material-number = 1  material-name = Al(x)Ga(1-x)As  alloy-function = constant  cluster-numbers = 1
- material-number = 2  material-name = GaAs            cluster-numbers = 2
-$end_material
-$alloy-function
- material-number = 1  function-name = constant  xalloy = 0.35d0
-$end_alloy-function
-$global-parameters
- lattice-temperature = 300.0d0
-$end_global-parameters
-$simulation-flow-control
- flow-scheme        = 3
- strain-calculation = zero-strain-amorphous
-$end_simulation-flow-control
-$numeric-control
+)" + materials_and_flow + R"($numeric-control
  simulation-dimension      = 1
  zero-potential            = yes
  8x8kp-params-rescale-S-to = one
@@ -175,21 +179,7 @@ $region-cluster
  cluster-number = 1  region-numbers = 1 3
  cluster-number = 2  region-numbers = 2
 $end_region-cluster
-$material
- material-number = 1  material-name = Al(x)Ga(1-x)As  alloy-function = constant  cluster-numbers = 1
- material-number = 2  material-name = GaAs            cluster-numbers = 2
-$end_material
-$alloy-function
- material-number = 1  function-name = constant  xalloy = 0.35d0
-$end_alloy-function
-$global-parameters
- lattice-temperature = 300.0d0
-$end_global-parameters
-$simulation-flow-control
- flow-scheme        = 3
- strain-calculation = zero-strain-amorphous
-$end_simulation-flow-control
-$numeric-control
+)" + materials_and_flow + R"($numeric-control
  simulation-dimension      = 2
  zero-potential            = yes
  schroedinger-kp-ev-solv   = lapack

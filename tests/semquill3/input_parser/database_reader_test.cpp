@@ -26,6 +26,15 @@ const char* const keys = "$default-database-file optional\n"
 
 const char* const req_block = "$req a = 1d0 $end_req\n";
 
+// Definitions of an input file read beside the database: $in with n.
+const char* const input_keys = "$default-input-file optional\n"
+                               "test.in character optional\n"
+                               "$end_default-input-file optional\n"
+                               "$in optional\n"
+                               "n integer required\n"
+                               "list integer_array optional\n"
+                               "$end_in optional\n";
+
 TEST_F(DatabaseTest, StructuralReports) {
     struct report_case {
         const char* what;
@@ -346,13 +355,7 @@ TEST_F(DatabaseTest, ListGivenAgainInItsEntryIsWarnedAndJoinsItsValues) {
         EXPECT_EQ(*list, lists[n]);
     }
 
-    write("keywords.in", "$default-input-file optional\n"
-                         "test.in character optional\n"
-                         "$end_default-input-file optional\n"
-                         "$in optional\n"
-                         "n integer required\n"
-                         "list integer_array optional\n"
-                         "$end_in optional\n");
+    write("keywords.in", input_keys);
     write("test.in", "$in n = 1 list = 1 2\n list = 3\n$end_in\n");
     sq3::out::capture cap;
     sq3::read_and_analyze_input("test.in", true, false);
@@ -361,12 +364,7 @@ TEST_F(DatabaseTest, ListGivenAgainInItsEntryIsWarnedAndJoinsItsValues) {
 
 TEST_F(DatabaseTest, DatabaseAndInputPositionsAreSeparate) {
     read_db(keys, std::string(req_block) + "$kw sep = 1 $end_kw $kw sep = 2 $end_kw\n");
-    write("keywords.in", "$default-input-file optional\n"
-                         "test.in character optional\n"
-                         "$end_default-input-file optional\n"
-                         "$in optional\n"
-                         "n integer required\n"
-                         "$end_in optional\n");
+    write("keywords.in", input_keys);
     write("test.in", "$in n = 10 $end_in $in n = 20 $end_in\n");
     {
         sq3::out::capture cap;
