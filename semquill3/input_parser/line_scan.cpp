@@ -318,10 +318,11 @@ struct line_scanner {
                   ", entry " + st.separating_specifier + " = " + st.entry_value + " (line " +
                   num(st.entry_line) + "): " + name + " stands on line " + num(first->second) +
                   " and again on line " + num(n) + ".");
-        out::line(" The run takes the values of both lines as one list, as it takes continuation lines: the " +
-                  num(held) + (held == 1 ? " value" : " values") + " given from line " + num(first->second) +
-                  ", then those of line " + num(n) + " after them; line " + num(n) +
-                  " does not replace line " + num(first->second) + ".");
+        out::line(
+            " The run takes the values of both lines as one list, as it takes continuation lines: the " +
+            num(held) + (held == 1 ? " value" : " values") + " given from line " + num(first->second) +
+            ", then those of line " + num(n) + " after them; line " + num(n) + " does not replace line " +
+            num(first->second) + ".");
     }
 
     // Looks the name up under the current keyword: an undefined keyword ends
