@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
     try {
         sq3::main_program::run();
     } catch (const sq3::stop_exception& e) {
-        return ended(sq3::report_stop(e));
+        const int status = sq3::report_stop(e);
+        sq3::result_files::stop_reported(e.message());
+        return ended(status);
     } catch (const std::bad_alloc&) {
         sq3::out::print({"Allocation failed: out of memory."});
         sq3::memorymanagement::bound_line();

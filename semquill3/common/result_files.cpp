@@ -40,13 +40,18 @@ struct declared_file {
 };
 std::vector<declared_file> declared;
 
-// The files that could not be written, in the order found; `named` once a
-// stop or the end of the run has said so. The record outlives the program's
-// statics, whose streams may still record a file when they are destroyed.
+// The files that could not be written, in the order found; `stop` the
+// message of the last stop thrown for the file, `named` once the run has
+// said it: the stop reported, or the end of the run. A stop is no naming
+// until it is reported: a caller may take it as the failure of one attempt
+// and go on, and of two threads that stop at once only one is reported.
+// The record outlives the program's statics, whose streams may still record
+// a file when they are destroyed.
 struct unwritten_file {
     std::string path;
     int error;
     bool named;
+    std::string stop;
 };
 struct unwritten_record {
     std::mutex mutex;
@@ -171,7 +176,7 @@ unwritten_file& record_locked(const std::string& path, int error) {
             if (u.error == 0) u.error = error;
             return u;
         }
-    return unwritten_files().files.emplace_back(unwritten_file{path, error, false});
+    return unwritten_files().files.emplace_back(unwritten_file{path, error, false, {}});
 }
 
 std::string reason(int error) {
@@ -191,8 +196,8 @@ void stop_on_unwritten() {
         const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
         for (unwritten_file& u : unwritten_files().files)
             if (!u.named) {
-                u.named = true;
                 message = "Error: cannot write the file '" + u.path + "'" + reason(u.error) + ".";
+                u.stop = message;
                 break;
             }
     }
@@ -204,11 +209,17 @@ void stop_unwritten(std::string_view routine, const std::string& path, int error
     {
         const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
         unwritten_file& u = record_locked(path, error);
-        u.named = true;
         message = "Error " + std::string(routine) + ": cannot write the file '" + path + "'" +
                   reason(u.error) + ".";
+        u.stop = message;
     }
     stop(message);
+}
+
+void stop_reported(std::string_view message) {
+    const std::lock_guard<std::mutex> lock(unwritten_files().mutex);
+    for (unwritten_file& u : unwritten_files().files)
+        if (!u.named && !u.stop.empty() && u.stop == message) u.named = true;
 }
 
 int check_written(int status) {

@@ -59,7 +59,7 @@ void mark_run_complete();
 void record_unwritten(const std::string& path, int error);
 
 // Where the run opens its next file: when a file was recorded as not written
-// and no stop has named it yet, stops the run with
+// and the run has not named it yet, stops the run with
 // "Error: cannot write the file '<path>' (<reason>)."
 void stop_on_unwritten();
 
@@ -68,8 +68,14 @@ void stop_on_unwritten();
 // as recorded (the file is recorded with `error` if it was not yet).
 [[noreturn]] void stop_unwritten(std::string_view routine, const std::string& path, int error = 0);
 
+// The stop with this message has been reported: the files it was thrown
+// for are named. A stop that a caller caught and went on from names none,
+// so the next open or the end of the run names them.
+void stop_reported(std::string_view message);
+
 // At the end of a run, normal or after a stop: closes the result streams
-// still open; when files could not be written that no stop named, prints
+// still open; when files could not be written that the run has not named
+// (by a stop it reported), prints
 // them (up to ten, then their count) and returns 1; otherwise `status`.
 int check_written(int status);
 

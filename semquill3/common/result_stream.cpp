@@ -87,7 +87,9 @@ void result_stream::open(const std::string& path, std::ios::openmode mode) {
     result_files::stop_on_unwritten();
     path_ = path;
     buf_.error = 0;
+    errno = 0;
     if (!buf_.open(path, mode | std::ios::out)) {
+        buf_.error = errno;
         setstate(std::ios::failbit);
         return;
     }
@@ -116,6 +118,10 @@ void result_stream::close() {
         return;
     }
     if (!buf_.close()) setstate(std::ios::failbit);
+}
+
+void result_stream::stop_unless_open(std::string_view routine) const {
+    if (!is_open()) result_files::stop_unwritten(routine, path_, buf_.error);
 }
 
 void result_stream::close_or_stop(std::string_view routine) {

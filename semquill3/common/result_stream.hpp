@@ -6,8 +6,9 @@
 // gave for the first failure, so the run cannot end as a success.
 //
 // A writer that can stop at once calls close_or_stop(); every other file is
-// judged when it is closed or destroyed. Opening a file first stops the run
-// when an earlier file was recorded as not written and no stop named it yet,
+// judged when it is closed or destroyed. A file that cannot be opened is
+// the writer's to report: stop_unless_open() stops the run naming it. Opening a file first stops the run
+// when an earlier file was recorded as not written and the run has not named it,
 // so a run on a full disk ends at its next file; the end of the run closes
 // the streams still open (the tables a run keeps open across its steps) and
 // names the files it could not write.
@@ -46,6 +47,11 @@ class result_stream : public std::ostream {
         open(path.string(), mode);
     }
     bool is_open() const { return buf_.is_open(); }
+    // A writer's check of its open: where the file could not be opened, the
+    // run stops as for a file that could not be written, "Error <routine>:
+    // cannot write the file '<path>' (<reason>).", with the reason the
+    // system gave for the open.
+    void stop_unless_open(std::string_view routine) const;
     // Writes what is buffered and closes the file (a failure sets failbit); a
     // file that could not be written is recorded.
     void close();

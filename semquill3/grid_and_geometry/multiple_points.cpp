@@ -115,6 +115,7 @@ class volume_listing {
             src::debug_directory() + "MultiplePointsGrid" + std::string(src::dimensionc()) + "_1.dat";
         directoryfileexist::fileexistwrite(name);
         file_.open(directoryfileexist::native_path(name), std::ios::out | std::ios::trunc);
+        file_.stop_unless_open("GenerateMultiplePoints");
         file_ << " adr    i   volume_element[nm]\n";
     }
     bool is_open() const { return file_.is_open(); }

@@ -2,11 +2,16 @@
 // of three-dimensional k.p states and the single-band state file. The
 // readers overwrite the current states in place, so everything the file
 // says about counts and table sizes is compared with the current store
-// before it is used.
+// before it is used. Two k.p tables take their shape from the file: the
+// k-point map of a quantum well, which only a solve of the states makes,
+// and the tables that the optics of a well solve again (see
+// optics_solve_the_states_again).
 #include "common/directoryfileexist.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
+#include "control_routines/control_optics.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/superlattice.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
@@ -15,6 +20,11 @@
 #include "in_out_unformatted/raw_records.hpp"
 #include "in_out_unformatted/save_data.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace sq3 {
@@ -151,6 +161,18 @@ void write_kp_block(record_writer& w, const qs::kp_solution* s) {
     w.end();
 }
 
+// The optics of a quantum well solve the states of their cluster again on
+// their own sampling and keep them in the cluster's tables, with a count of
+// eigenvalues of their own; these are the tables a run writes at its output.
+// A run that solves the eigenstates once and then its optics (flow-scheme
+// 3) takes no state of that cluster before its optics solve them again, so
+// its read-back takes the stored count there; elsewhere the count must be
+// this run's.
+bool optics_solve_the_states_again(int q) {
+    return dim_1d() && control_optics::calculateopticsl && q == control_optics::num_quantum_cluster &&
+           flow_control::control_scheme == 3;
+}
+
 class kp_block_reader {
   public:
     kp_block_reader(record_reader& r, int c, int q) : r_(r), c_(c), q_(q) {}
@@ -162,7 +184,10 @@ class kp_block_reader {
         if (!r_.logical_record(what("presence of the eigenvalues"))) return;
         if (!s->eigenvaluesv.allocated()) fail("the file holds eigenvalues, this run has no table for them");
         s->num_max_ev = r_.int_record(what("number of eigenvalues"));
-        same("number of eigenvalues", s->num_max_ev, s->eigenvaluesv.extent(1));
+        const bool optics_count = optics_solve_the_states_again(q_);
+        if (optics_count && s->num_max_ev < 0)
+            fail("the stored number of eigenvalues " + std::to_string(s->num_max_ev) + " is negative");
+        if (!optics_count) same("number of eigenvalues", s->num_max_ev, s->eigenvaluesv.extent(1));
         s->num_bc_sets = r_.int_record(what("number of boundary variants"));
         same("number of boundary variants", s->num_bc_sets, s->eigenvaluesv.extent(2));
         s->e_separate = r_.real_record(what("energy limit"));
@@ -204,9 +229,7 @@ class kp_block_reader {
             s->bz_symmetry_case = r_.int_record(what("Brillouin-zone integration case"));
             s->num_kpar_side1 = r_.int_record(what("half-width of the k grid along x"));
             s->num_kpar_side2 = r_.int_record(what("half-width of the k grid along y"));
-            r_.begin(what("k-point map"), bytes_of(s->k_xy_im));
-            r_.get_ints(s->k_xy_im.flat());
-            r_.end();
+            read_k_point_map(*s);
             s->num_wedges = r_.int_record(what("Brillouin-zone setting"));
             s->range_k = r_.real_record(what("closing value"));
         } else if (dim_1d_or_2d()) {
@@ -215,17 +238,72 @@ class kp_block_reader {
             r_.get_reals(s->weightv.flat());
             r_.end();
         }
+        if (dim_1d_or_2d()) s->delta_k = sampling_spacing(*s);
         if (!r_.logical_record(what("presence of the spinors"))) return;
         if (!s->spinorm.allocated()) fail("the file holds spinors, this run has no table for them");
-        r_.begin(what("eigenvalues"), bytes_of(s->eigenvaluesv));
-        r_.get_reals(s->eigenvaluesv.flat());
-        r_.end();
-        r_.begin(what("spinors"), bytes_of(s->spinorm));
-        r_.get_complexes(s->spinorm.flat());
-        r_.end();
+        // The stored count of the optics is the first extent of the
+        // eigenvalues and the third of the spinors.
+        auto ev = extents_of(s->eigenvaluesv);
+        auto sp = extents_of(s->spinorm);
+        if (optics_count) at1(ev, 1) = at1(sp, 3) = s->num_max_ev;
+        read_table(what("eigenvalues"), s->eigenvaluesv, ev, [&](auto v) { r_.get_reals(v); });
+        read_table(what("spinors"), s->spinorm, sp, [&](auto v) { r_.get_complexes(v); });
     }
 
   private:
+    template <class T, int R> static std::array<int, R> extents_of(const farray<T, R>& t) {
+        std::array<int, R> e{};
+        for (int d = 1; d <= R; ++d)
+            at1(e, d) = t.extent(d);
+        return e;
+    }
+    // Reads the record of a table of the given extents, which it takes
+    // when it has others; the record is checked before the table grows.
+    template <class T, int R, class Get>
+    void read_table(const std::string& item, farray<T, R>& t, const std::array<int, std::size_t{R}>& e,
+                    Get&& get) {
+        std::uint64_t elements = 1;
+        for (int n : e)
+            elements *= static_cast<std::uint64_t>(n);
+        r_.begin(item, sizeof(T) * elements);
+        if (!t.has_extents(e)) t.allocate(e);
+        get(t.flat());
+        r_.end();
+    }
+    // The map of the k-parallel points over the grid of the half-widths
+    // just read. Only the sampling of a run that solves the states makes
+    // this table, so a run that reads its states back takes the shape from
+    // the stored half-widths; the record must hold that grid.
+    void read_k_point_map(qs::kp_solution& s) {
+        for (int side : {s.num_kpar_side1, s.num_kpar_side2})
+            if (side < 0)
+                fail("the stored half-width " + std::to_string(side) + " of the k grid is negative");
+        const auto width = [](int side) { return 2 * static_cast<std::uint64_t>(side) + 1; };
+        const std::uint64_t cells = width(s.num_kpar_side1) * width(s.num_kpar_side2);
+        if (cells > std::numeric_limits<std::int32_t>::max() / sizeof(std::int32_t))
+            fail("the stored half-widths " + std::to_string(s.num_kpar_side1) + " and " +
+                 std::to_string(s.num_kpar_side2) + " give a k grid of " + std::to_string(cells) +
+                 " points, more than a record holds");
+        r_.begin(what("k-point map"), sizeof(std::int32_t) * cells);
+        s.k_xy_im.allocate({2 * s.num_kpar_side1 + 1, 2 * s.num_kpar_side2 + 1}, -1);
+        r_.get_ints(s.k_xy_im.flat());
+        r_.end();
+    }
+    // The spacing of the stored k-parallel sampling, which the file does not
+    // hold: the distance from the zone centre of the sample point one step
+    // from it (the sampling puts it at exactly one spacing), 0 for a sample
+    // of the zone centre alone. A quantum well takes the point of grid index
+    // (1, 0), a wire its second point.
+    static double sampling_spacing(const qs::kp_solution& s) {
+        if (dim_1d()) {
+            if (s.num_kpar_side1 < 1) return 0.0;
+            const int p = s.k_xy_im(s.num_kpar_side1 + 2, s.num_kpar_side2 + 1);
+            if (p < 1 || p > static_cast<int>(s.k_yv.size()) || p > static_cast<int>(s.k_zv.size()))
+                return 0.0;
+            return std::max(std::abs(s.k_yv(p)), std::abs(s.k_zv(p)));
+        }
+        return s.k_zv.size() >= 2 ? std::abs(s.k_zv(2)) : 0.0;
+    }
     std::string what(std::string_view item) const {
         return std::string(item) + " of " + carrier_names[c_ - 1] + " in cluster " + std::to_string(q_);
     }

@@ -62,7 +62,12 @@ void read_potentials(std::string_view directory, bool potl, bool fermil, std::op
 void read_strain(std::string_view directory, bool readl, std::optional<int> index = {});
 // Reads the k.p states into the current store. The stored presence of every
 // list and table, the numbers of eigenvalues, boundary variants and
-// k-parallel points and every table size must agree with the current run.
+// k-parallel points and every table size must agree with the current run;
+// the k-point map of a quantum well takes the shape of the stored
+// half-widths, and the optics' tables of a run whose optics solve the
+// states again take the stored number of eigenvalues. The spacing of the
+// k-parallel sampling, which the file does not hold, is taken from the
+// stored points.
 void read_kp(std::string_view directory, std::optional<int> index = {});
 // Reads the single-band states into the current store; the complex flag,
 // the numbers of equations, the table extents and the grid points of every

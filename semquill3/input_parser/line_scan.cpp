@@ -6,6 +6,9 @@
 #include "input_parser/typed_values.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
 
 namespace sq3::input_parser {
 
@@ -273,6 +276,13 @@ struct scan_state {
     std::string first_specifier;      // found behind the last opening keyword
     std::string separating_specifier; // defined for the last opening keyword
     bool skip_block = false;          // check only: the current keyword is undefined
+    // The entry being read: the line of its separating specifier, that
+    // specifier's first value word, and the list specifiers assigned in it
+    // with the line of their first assignment.
+    int entry_line = 0;
+    std::string entry_value;
+    bool take_entry_value = false;
+    std::map<std::string, int, std::less<>> assigned_lists;
 };
 
 struct line_scanner {
@@ -287,7 +297,32 @@ struct line_scanner {
     int next1_n; // line number of next1
 
     void hand(const std::string& word) {
+        if (st.take_entry_value) {
+            st.entry_value = word;
+            st.take_entry_value = false;
+        }
         if (store) value_to_queue(fam, st.current_keyword, st.last_specifier, word, n);
+    }
+
+    // A list specifier assigned again in the entry: its values join those
+    // it holds, as continuation lines of one list do, so the corrected copy
+    // of a line left above it is not taken alone. Said with both lines and
+    // the values the run takes.
+    void repeated_list(const std::string& name) {
+        const int held = list_length(fam, st.current_keyword, name);
+        if (held < 0) return;
+        const auto [first, fresh] = st.assigned_lists.try_emplace(name, n);
+        if (fresh) return;
+        const std::string file(trim(fam.file_name));
+        out::line(" Warning: " + std::string(fam.src.word) + " " + file + ", " + st.current_keyword +
+                  ", entry " + st.separating_specifier + " = " + st.entry_value + " (line " +
+                  num(st.entry_line) + "): " + name + " stands on line " + num(first->second) +
+                  " and again on line " + num(n) + ".");
+        out::line(
+            " The run takes the values of both lines as one list, as it takes continuation lines: the " +
+            num(held) + (held == 1 ? " value" : " values") + " given from line " + num(first->second) +
+            ", then those of line " + num(n) + " after them; line " + num(n) + " does not replace line " +
+            num(first->second) + ".");
     }
 
     // Looks the name up under the current keyword: an undefined keyword ends
@@ -465,8 +500,15 @@ struct line_scanner {
                 std::string name = assignment_name(line, a.start, a.equal);
                 st.last_specifier = name;
                 look_up(name, n);
-                if (name == st.first_specifier && name == st.separating_specifier && store)
+                if (name == st.first_specifier && name == st.separating_specifier && store) {
                     add_inp_spec(fam.collected, fam.keywords, st.current_keyword, fam.src);
+                    st.entry_line = n;
+                    st.entry_value.clear();
+                    st.take_entry_value = true;
+                    st.assigned_lists.clear();
+                } else if (store && fam.src.repeated_list_warning) {
+                    repeated_list(name);
+                }
             }
             // An assignment without a value on its line gives a list
             // specifier, whose values may follow on the next lines.

@@ -29,6 +29,10 @@ struct parser_source {
     bool quote_report_whole_line;           // quote report shows the line as kept (else as blanked)
     std::string_view reading_header;        // the line that names the file being read
     std::string_view lo_heading;            // accessor report 3 of the logical accessor
+    // A list specifier assigned again in one entry (an old line left above
+    // its corrected copy) is warned: the database's entries are edited by
+    // hand, line by line.
+    bool repeated_list_warning;
 };
 
 inline constexpr parser_source input_file_source{
@@ -49,6 +53,7 @@ inline constexpr parser_source input_file_source{
     true,
     " Reading in input file: '",
     ">>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>> ",
+    false,
 };
 
 inline constexpr parser_source database_source{
@@ -69,6 +74,7 @@ inline constexpr parser_source database_source{
     false,
     " Reading in database:   '",
     ">>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>",
+    true,
 };
 
 } // namespace sq3::input_parser

@@ -277,21 +277,51 @@ void value_to_queue(reader_family& fam, std::string_view keyword, std::string_vi
     }
 }
 
+namespace {
+
+// The slot of list specifier `specifier` in the last entry of `keyword`:
+// its kind and position there; no entry where it is no list specifier or
+// the entry has no place for it.
+struct list_slot {
+    input_specifier* entry = nullptr;
+    value_kind kind = value_kind::unknown;
+    size_t pos = 0;
+};
+
+list_slot find_list_slot(reader_family& fam, std::string_view keyword, std::string_view specifier) {
+    const keyword_node* definition = find_keyword(fam.keywords, trim(keyword));
+    if (!definition) return {};
+    const auto it = definition->specifier_index.find(trim(specifier));
+    if (it == definition->specifier_index.end()) return {};
+    const value_kind kind = kind_of(definition->specifiers[static_cast<size_t>(it->second)].data_type);
+    if (!is_array(kind)) return {};
+    input_key_node* node = position_at_key(fam.collected, keyword);
+    if (!node || node->entries.empty() || !node->layout) return {};
+    const int pos = node->layout->position(kind, specifier);
+    if (pos < 0) return {};
+    return {&node->entries.back(), kind, static_cast<size_t>(pos)};
+}
+
+} // namespace
+
+int list_length(reader_family& fam, std::string_view keyword, std::string_view specifier) {
+    const list_slot l = find_list_slot(fam, keyword, specifier);
+    if (!l.entry) return -1;
+    const auto count = [&](const auto& slots) { return static_cast<int>(slots[l.pos].values.size()); };
+    if (l.kind == value_kind::inar) return count(l.entry->inar);
+    if (l.kind == value_kind::xsar) return count(l.entry->xsar);
+    return count(l.entry->xdar);
+}
+
 void list_assigned(reader_family& fam, std::string_view keyword, std::string_view specifier,
                    int line_number) {
-    const keyword_node* definition = find_keyword(fam.keywords, trim(keyword));
-    if (!definition) return;
-    const auto it = definition->specifier_index.find(trim(specifier));
-    if (it == definition->specifier_index.end()) return;
-    const value_kind kind = kind_of(definition->specifiers[static_cast<size_t>(it->second)].data_type);
-    if (!is_array(kind)) return;
-    input_key_node* node = position_at_key(fam.collected, keyword);
-    if (!node || node->entries.empty() || !node->layout) return;
-    const int pos = node->layout->position(kind, specifier);
-    if (pos < 0) return;
-    input_specifier& entry = node->entries.back();
+    const list_slot l = find_list_slot(fam, keyword, specifier);
+    if (!l.entry) return;
+    const value_kind kind = l.kind;
+    const size_t pos = l.pos;
+    input_specifier& entry = *l.entry;
     const auto mark = [&](auto& slots) {
-        auto& slot = slots[static_cast<size_t>(pos)];
+        auto& slot = slots[pos];
         if (slot.present) return;
         slot.present = true;
         slot.line_number = line_number;

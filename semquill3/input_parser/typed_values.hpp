@@ -36,4 +36,8 @@ void value_to_queue(reader_family& fam, std::string_view keyword, std::string_vi
 // kinds stay as they are; an unknown specifier has been reported already.
 void list_assigned(reader_family& fam, std::string_view keyword, std::string_view specifier, int line_number);
 
+// The number of values that list specifier `specifier` holds so far in the
+// last entry of `keyword`; -1 where it is no list specifier.
+int list_length(reader_family& fam, std::string_view keyword, std::string_view specifier);
+
 } // namespace sq3::input_parser

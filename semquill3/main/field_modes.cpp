@@ -13,6 +13,7 @@
 #include "control_routines/flow_control.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "densities/poisson_cluster_routines.hpp"
+#include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -240,6 +241,8 @@ void potential_with_field(int scheme, int& sweep_step) {
     const bool solved_by_cbr = cbr && !control_cbr::read_in_cbr_statesl;
     if (!flow_control::raw_kp_eigenstates_inl && !solved_by_cbr)
         calls::calculate_eigenstates(potentials::phiv.flat());
+    else if (!solved_by_cbr)
+        mod_calculate_eigenstates::calculate_single_band_states(potentials::phiv.flat());
     mod_montecarlo::montecarlo();
     if (global_variables_spin::negf_spintronicsl) green_2d::green_2d_spin();
     if (cbr) calls::cbr_routine(sweep_step);

@@ -118,11 +118,14 @@ void integrated_tight_binding(bool superlattice) {
                       cc::numberofbandstoplot});
 }
 
-// The eigenstates at the present potential, unless they were read back.
+// The eigenstates at the present potential; k.p states read back stay as
+// read, and the single-band states, which no raw file holds, are solved.
 void eigenstate_step(const char* message) {
     say(message);
     if (!fc::raw_kp_eigenstates_inl)
         mod_calculate_eigenstates::calculate_eigenstates(potentials::phiv.flat());
+    else
+        mod_calculate_eigenstates::calculate_single_band_states(potentials::phiv.flat());
 }
 
 void classical_current(int sweep_step) {

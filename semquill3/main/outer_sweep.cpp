@@ -118,6 +118,7 @@ void create_step_files(const outer_sweep_state& s) {
     if (voltage_sweep::anyvoltagesweepactivel) {
         const std::string name = output_directory() + "sweep_index_to_voltage" + dim + ".dat";
         result_stream f(directoryfileexist::native_path(name), std::ios::trunc);
+        f.stop_unless_open("main");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "densities/special_densities/bound_states_1d.hpp"
+#include "densities/special_densities/get_bound_states_1d.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -265,11 +266,13 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
     }
     {
         result_stream f(directoryfileexist::native_path("check_pot.dat"), std::ios::trunc);
+        f.stop_unless_open("calc_resonance_1D");
         for (int k = 1; k <= big_n; ++k)
             f << fortran_format::free_format({x0 + k * step, at1(w.pot, k)}) << '\n';
         for (int j = i_quant_left; j <= i_quant_right; ++j)
             f << fortran_format::free_format({gitter::xgridv(g(j)), at1(potentialenergyv, j)}) << '\n';
         result_stream m(directoryfileexist::native_path("check_mass.dat"), std::ios::trunc);
+        m.stop_unless_open("calc_resonance_1D");
         for (int k = 1; k <= big_n - 1; ++k)
             m << fortran_format::free_format({x0 + (k + 0.5) * step, at1(w.mass, k)}) << '\n';
         for (int j = i_quant_left; j <= i_quant_right - 1; ++j)
@@ -294,6 +297,7 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
     if (det_file) {
         // The determinant divided by the energy-independent product of diag(k)/2.
         result_stream f(directoryfileexist::native_path(*det_file), std::ios::trunc);
+        f.stop_unless_open("calc_resonance_1D");
         for (int j = 1; j <= 1000; ++j) {
             const double e = e_start - 2.0 * delta_e + 4.0 * j * delta_e / 1000.0;
             const cd v = determinant(w, e).f;
@@ -334,6 +338,7 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
         at0(nn + 1) = -beta_r * at0(nn);
         generalmath::normalizevector_c(psi);
         result_stream f(directoryfileexist::native_path(*func_file), std::ios::trunc);
+        f.stop_unless_open("calc_resonance_1D");
         for (int k = 1; k <= nn; ++k)
             write_rows(f, "(100(\" \", E14.6E3))",
                        {(x0 + k * step) / mod_input_scaling::l0, std::norm(at0(k)) + e_new.real(),
@@ -345,6 +350,42 @@ resonance_result calc_resonance_1d(int /*i_res*/, int num_qc, int i_sg, int i_de
 } // namespace sq3::mod_calc_resonance_1d
 
 namespace sq3::mod_resonance_out_1d {
+
+namespace {
+
+// The bound-state sets whose window was found empty in this run: each is
+// said once.
+std::vector<int> empty_sets;
+const run_state::registrar registered{[] { empty_sets.clear(); }};
+
+// A resonance search has no starting state where the window of its set
+// holds none: its file gets no resonance, which the run says once per set.
+void say_empty_window(const bound_states_1d::set_of_states& s, int set_number, int variant,
+                      const std::string& file) {
+    if (std::find(empty_sets.begin(), empty_sets.end(), set_number) != empty_sets.end()) return;
+    empty_sets.push_back(set_number);
+    // The values with two decimals, after one blank.
+    const auto value = [](double x) {
+        const std::string t = out::sformat("(F16.2)", {x});
+        std::string v(1, ' ');
+        v.append(t, std::min(t.find_first_not_of(' '), t.size()));
+        return v;
+    };
+    const std::string of_variant = s.num_variants > 1 ? " of its variant " + std::to_string(variant) : "";
+    out::line(" Warning get_resonance_1d: bound-state set " + std::to_string(set_number) +
+              ", which \"resonance-bound-states\" names, holds no state" + of_variant +
+              ": no state of Schroedinger equation " + std::to_string(s.num_sg) + " (" + s.chargec +
+              ") of quantum region " + std::to_string(s.quantum_region) + " has more than" +
+              value(s.threshold) + " of its probability between x-left =" + value(s.x_left) +
+              " nm and x-right =" + value(s.x_right) + " nm. The search has no state to start from, and " +
+              file + " holds no resonance. The window stands at:");
+    constexpr std::string_view keyword = "$quantum-bound-states";
+    for (std::string_view end : {"x-left", "x-right"})
+        block_entries::place_lines(get_bound_states_1d::value_line(set_number, end, s.line), keyword, end,
+                                   block_entries::labels::compact);
+}
+
+} // namespace
 
 void get_resonance_1d(double voltage_offset, double lever_arm, int set_number, std::string_view directory,
                       std::optional<int> index) {
@@ -392,8 +433,10 @@ void get_resonance_1d(double voltage_offset, double lever_arm, int set_number, s
             e0 = r.e_res.real();
         }
         const std::string name = dir + "resonance_" + c + tail + deg;
+        if (n == 0) say_empty_window(s, set_number, v, name);
         result_stream f(directoryfileexist::native_path(name),
                         index && *index != 0 ? std::ios::app : std::ios::trunc);
+        f.stop_unless_open("get_resonance_1d");
         if (index) {
             if (*index == 0) {
                 std::vector<std::string> words{"E_field"};

@@ -470,6 +470,7 @@ void define_strain_problem(bool& symmetric) {
     if (debug) {
         unit18.open(std::string(fortran_text::trim(control_output::debugdirectoryc)) +
                     (symmetric ? "spars.dat" : "spnsy.dat"));
+        unit18.stop_unless_open("define_strain_problem");
         a.debug = &unit18;
     }
 

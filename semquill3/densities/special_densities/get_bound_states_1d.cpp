@@ -42,18 +42,6 @@ int locate(double x) {
     return 0;
 }
 
-// The line of a value of set `set`; the entry's first line where the walk
-// does not find it.
-int value_line(int set, std::string_view specifier, int entry_line) {
-    block_entries::entries e(keyword);
-    while (e.next()) {
-        int number = 0;
-        double value = 0.0;
-        if (e.get("set-number", number) && number == set && e.get(specifier, value)) return e.line();
-    }
-    return entry_line;
-}
-
 // The stop's own lines, then the end of the set that lies in no quantum cluster
 // and where it stands.
 [[noreturn]] void boundary_stop(const bs::set_of_states& s, int set, bool left) {
@@ -137,6 +125,16 @@ void get_bound_state(int num_qc, int num_sg, int num_variants, double threshold,
         }
         counts(v) = count;
     }
+}
+
+int value_line(int set, std::string_view specifier, int entry_line) {
+    block_entries::entries e(keyword);
+    while (e.next()) {
+        int number = 0;
+        double value = 0.0;
+        if (e.get("set-number", number) && number == set && e.get(specifier, value)) return e.line();
+    }
+    return entry_line;
 }
 
 void get_em_all() {

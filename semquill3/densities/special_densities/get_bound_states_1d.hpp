@@ -8,6 +8,10 @@
 
 namespace sq3::get_bound_states_1d {
 
+// The line of a real value (specifier) of bound-state set `set` in
+// "$quantum-bound-states"; entry_line where the walk does not find it.
+int value_line(int set, std::string_view specifier, int entry_line);
+
 // Locates the interval ends of new sets and refills every set; returns at
 // once without sets.
 void get_em_all();

@@ -11,7 +11,9 @@
 
 namespace sq3::mod_calculate_eigenstates {
 
-void calculate_eigenstates(std::span<const double> phiv, std::optional<std::string_view> chargec) {
+namespace {
+
+void update_states(std::span<const double> phiv, std::optional<std::string_view> chargec, bool kp_states) {
     if (static_cast<int>(phiv.size()) != gitter::lengvecv) {
         out::print({"Error calculate_eigenstates: Potential phiV  has wrong size."});
         stop();
@@ -35,11 +37,21 @@ void calculate_eigenstates(std::span<const double> phiv, std::optional<std::stri
         mod_setup_kp_parameters::get_which_kp(num_qc, kp_flag, kp_size, kp_carrier);
         for (int c = first; c <= last; ++c) {
             const std::string_view carrier = c == 1 ? "el" : "hl";
-            if (kp_flag == 1 && (kp_carrier == carrier || kp_carrier == "bo"))
+            if (kp_states && kp_flag == 1 && (kp_carrier == carrier || kp_carrier == "bo"))
                 mod_update_kp::update_kp(num_qc, phiv, carrier);
             mod_update_sg::update_sg(num_qc, phiv, carrier);
         }
     }
+}
+
+} // namespace
+
+void calculate_eigenstates(std::span<const double> phiv, std::optional<std::string_view> chargec) {
+    update_states(phiv, chargec, true);
+}
+
+void calculate_single_band_states(std::span<const double> phiv) {
+    update_states(phiv, std::nullopt, false);
 }
 
 } // namespace sq3::mod_calculate_eigenstates

@@ -15,5 +15,9 @@ namespace sq3::mod_calculate_eigenstates {
 // chargec: "el", "hl", "bo" (both) or absent (both); anything else stops.
 void calculate_eigenstates(std::span<const double> phiv,
                            std::optional<std::string_view> chargec = std::nullopt);
+// The single-band updates alone, both carriers: a run that reads its k.p
+// states back from a raw file keeps them as read, and solves the
+// single-band states, which no raw file holds.
+void calculate_single_band_states(std::span<const double> phiv);
 
 } // namespace sq3::mod_calculate_eigenstates

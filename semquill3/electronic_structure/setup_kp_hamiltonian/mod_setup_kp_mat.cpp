@@ -354,6 +354,7 @@ void check_boundary_words(std::span<const std::string> boundary, int dim, bool w
 void write_dense_matrix_dump(const std::string& stem, std::string_view form, const farray<cplx, 2>& m) {
     for (const bool imaginary : {false, true}) {
         result_stream f(stem + "_" + std::string(form) + (imaginary ? "_imag" : "_real") + ".mtx");
+        f.stop_unless_open("Setup_sg_Matrix");
         for (int r = 1; r <= m.extent(1); ++r) {
             std::string line;
             for (int c = 1; c <= m.extent(2); ++c)

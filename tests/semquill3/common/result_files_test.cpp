@@ -257,10 +257,11 @@ TEST_F(ResultFiles, FilesThatCouldNotBeWrittenStopTheRunAtTheNextOpen) {
         sq3::run_state::reset_all();
         sq3::system_specific_module::outputdirc = dir.string() + "/";
         EXPECT_EQ(stop_of([&] { c.write(full.string()); }), "");
-        EXPECT_EQ(stop_of([&] { sq3::result_stream next((dir / "next.dat").string()); }),
-                  "Error: cannot write the file '" + full.string() + "'" + no_space);
+        const std::string message = "Error: cannot write the file '" + full.string() + "'" + no_space;
+        EXPECT_EQ(stop_of([&] { sq3::result_stream next((dir / "next.dat").string()); }), message);
         EXPECT_FALSE(fs::exists(dir / "next.dat"));
-        // Named by the stop, the file is not named again at the end.
+        // Named by the stop the run reported, the file is not named again at the end.
+        rf::stop_reported(message);
         sq3::out::capture cap;
         EXPECT_EQ(rf::check_written(1), 1);
         EXPECT_EQ(cap.str(), "");
@@ -272,9 +273,69 @@ TEST_F(ResultFiles, FilesThatCouldNotBeWrittenStopTheRunAtTheNextOpen) {
         f << "4\n";
         f.close_or_stop("Output_IV_characteristics");
     };
-    EXPECT_EQ(stop_of(closed_here),
-              "Error Output_IV_characteristics: cannot write the file '" + full.string() + "'" + no_space);
+    const std::string own =
+        "Error Output_IV_characteristics: cannot write the file '" + full.string() + "'" + no_space;
+    EXPECT_EQ(stop_of(closed_here), own);
+    rf::stop_reported(own);
     EXPECT_EQ(stop_of([&] { sq3::field_text::text_file((dir / "next.dat").string(), "writer"); }), "");
+}
+
+// A writer's check of its open stops the run naming the file and the cause
+// the system gave, as for a file that could not be written; the stop names
+// it, so the end of the run does not name it again. An open file passes.
+TEST_F(ResultFiles, AFileThatCannotBeOpenedStopsItsWriterNamingIt) {
+    const fs::path folder = dir / "a_folder.dat";
+    fs::create_directory(folder);
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {{folder, "Is a directory"}, {dir / "no_such_folder" / "x.dat", "No such file or directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        sq3::result_stream f(c.path.string(), std::ios::trunc);
+        const std::string message =
+            "Error writer: cannot write the file '" + c.path.string() + "' (" + c.reason + ").";
+        EXPECT_EQ(stop_of([&] { f.stop_unless_open("writer"); }), message);
+        rf::stop_reported(message);
+        sq3::out::capture cap;
+        EXPECT_EQ(rf::check_written(1), 1);
+        EXPECT_EQ(cap.str(), "");
+    }
+    sq3::result_stream fine((dir / "fine.dat").string());
+    EXPECT_EQ(stop_of([&] { fine.stop_unless_open("writer"); }), "");
+    fine << "1\n";
+    fine.close();
+    sq3::out::capture cap;
+    EXPECT_EQ(rf::check_written(0), 0);
+    EXPECT_EQ(cap.str(), "");
+}
+
+// Two files that fail before the next open are both named: the open stops
+// naming the first, and a stop counts as naming it only once the run has
+// reported it. A stop that a caller takes as the failure of one attempt and
+// goes on from (as a solver's fallback does) names nothing: the next open
+// stops on the same file again, and the end of the run names the file that
+// no reported stop named.
+TEST_F(ResultFiles, EveryFileThatCouldNotBeWrittenIsNamed) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    const fs::path a = dir / "a.dat", b = dir / "b.dat";
+    fs::create_symlink("/dev/full", a);
+    fs::create_symlink("/dev/full", b);
+    {
+        sq3::result_stream first(a.string()), second(b.string());
+        first << "1\n";
+        second << "2\n";
+    } // the second is closed first
+    const std::string names_b =
+        "Error: cannot write the file '" + b.string() + "' (No space left on device).";
+    const auto next = [&] { sq3::result_stream f((dir / "next.dat").string()); };
+    EXPECT_EQ(stop_of(next), names_b); // caught, and the run went on
+    EXPECT_EQ(stop_of(next), names_b);
+    rf::stop_reported(names_b);
+    sq3::out::capture cap;
+    EXPECT_EQ(rf::check_written(1), 1);
+    EXPECT_EQ(cap.str(), " Error: the run could not write these files completely:\n   " + a.string() +
+                             " (No space left on device)\n");
 }
 
 // A table that a writer keeps open across the steps of a run is closed by

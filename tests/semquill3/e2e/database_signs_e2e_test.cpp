@@ -299,6 +299,19 @@ TEST_F(DatabaseSigns, MassesThatTheBowingMakesNegativeStopBeforeTheSolve) {
          "mass 1 of conduction band 1 is -1.31000E-02",
          "conduction-band-masses",
          "input file run.in, line " + std::to_string(input_line)},
+        // Each mass of the band is looked at: the second and the third alone bowed.
+        {"mass 2",
+         {},
+         {{bowing, "bow-conduction-band-masses = 0d0 0.5d0 0d0"}},
+         "mass 2 of conduction band 1 is -1.31000E-02",
+         "conduction-band-masses",
+         database_line(ternary, "bow-conduction-band-masses")},
+        {"mass 3",
+         {},
+         {{bowing, "bow-conduction-band-masses = 0d0 0d0 0.5d0"}},
+         "mass 3 of conduction band 1 is -1.31000E-02",
+         "conduction-band-masses",
+         database_line(ternary, "bow-conduction-band-masses")},
         // The light holes bowed by +1: 0.1186 - 0.21 m0.
         {"light holes",
          {},
@@ -457,6 +470,19 @@ TEST_F(DatabaseSigns, ZerosThatAreDividedByNameTheirEntry) {
          "principal-axes-cb-masses",
          true,
          "$binary-wz-default"},
+        // The AlN end binary of the Al(0.3)Ga(0.7)N barrier, a wurtzite ternary.
+        {"gan_algan_2deg_1d.in",
+         {},
+         "binary-type = AlN\n",
+         {"principal-axes-cb-masses = 1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0 1d0",
+          "principal-axes-cb-masses = 1d0 0d0 0d0 0d0 1d0 0d0 0d0 0d0 0d0"},
+         "STOP Error normalize_principal_axes: Division by zero.",
+         {" Principal axis 3 of minimum 1 of conduction band 1 of material 2 'Al(x)Ga(1-x)N' is (0.00000, "
+          "0.00000, 0.00000); the axes stand at:"},
+         "principal-axes-cb-masses of binary-type AlN",
+         "principal-axes-cb-masses",
+         true,
+         "$binary-wz-default"},
         {"negf_barrier_1d.in",
          {{" potential_height = 0.2d0", " potential_height = 0.15d0"}},
          gaas,
@@ -509,4 +535,47 @@ TEST_F(DatabaseSigns, ZerosThatAreDividedByNameTheirEntry) {
                            c.block);
         expect_in_order(r.out, expected);
     }
+}
+
+// An old line left above its corrected copy in the GaAs entry (the Gamma
+// masses 0.0665 above the shipped 0.067), and a corrected band-edge line
+// left below the shipped one: the shipped GaAs p-n diode runs to exit 0 as
+// before, now with a warning for each that names both lines and says the
+// run takes both lines' values as one list, which the echo of the material's
+// parameters shows: the masses and the Gamma edge of the first lines.
+TEST_F(DatabaseSigns, ListsGivenAgainInTheirEntryAreWarnedWithBothLines) {
+    const std::string masses = "  " + gamma_masses + " 1.9d0";
+    const std::string energies = "  conduction-band-energies = 0.719d0 1.015d0 1.181d0  ! E_VBM + gap\n";
+    const auto r = run_edited(
+        "pn_junction_gaas_1d.in", {},
+        {{masses,
+          "  conduction-band-masses = 0.0665d0 0.0665d0 0.0665d0 1.9d0 0.0754d0 0.0754d0 1.3d0 0.23d0 "
+          "0.23d0  ! old\n" +
+              masses},
+         {energies, energies + "  conduction-band-energies = 0.72d0 1.015d0 1.181d0  ! corrected\n"}},
+        gaas);
+    EXPECT_EQ(r.status, 0) << test_support::ending(r.out);
+    // The edited lines: the old masses take the line of the shipped ones,
+    // the shipped energies come a line later.
+    const int entry = line_of(database, gaas, "binary-type");
+    const int mass_line = line_of(database, gaas, "conduction-band-masses");
+    const int energy_line = line_of(database, gaas, "conduction-band-energies") + 1;
+    const auto warning = [&](const std::string& specifier, int first, int count) {
+        const std::string a = std::to_string(first), b = std::to_string(first + 1);
+        return std::vector<std::string>{
+            " Warning: database database.in, $binary-zb-default, entry binary-type = GaAs (line " +
+                std::to_string(entry) + "): " + specifier + " stands on line " + a + " and again on line " +
+                b + ".",
+            " The run takes the values of both lines as one list, as it takes continuation lines: the " +
+                std::to_string(count) + " values given from line " + a + ", then those of line " + b +
+                " after them; line " + b + " does not replace line " + a + "."};
+    };
+    expect_in_order(r.out, warning("conduction-band-masses", mass_line, 9));
+    expect_in_order(r.out, warning("conduction-band-energies", energy_line, 3));
+    const std::string echo =
+        read_file(dir / "output" / "material_parameters" / "MaterialParameters_Material001_GaAs.dat");
+    EXPECT_TRUE(contains(echo, " conduction-band-masses              =     0.665000D-01    0.665000D-01    "
+                               "0.665000D-01    ! [m0]"))
+        << echo;
+    EXPECT_TRUE(contains(echo, " conduction-band-energies            =     0.622482D+00")) << echo;
 }

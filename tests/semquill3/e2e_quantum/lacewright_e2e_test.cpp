@@ -64,6 +64,18 @@ TEST_F(LacewrightRun, LanczosSearchWritesTheBulkGammaBandEdges) {
     EXPECT_FALSE(fs::exists(dir / "ham_values.dat"));
 }
 
+// A Lanczos result file that cannot be opened (a folder of its name) stops
+// the run naming it; it used to end at exit 0 without the file.
+TEST_F(LacewrightRun, LanczosResultFileThatCannotBeOpenedStopsTheRun) {
+    fs::create_directory(dir / "result_con.dat");
+    const auto r = run_example();
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(
+        has_line(r.err, "STOP Error lanczos: cannot write the file 'result_con.dat' (Is a directory)."))
+        << r.err;
+    EXPECT_FALSE(contains(r.out, "could not write these files")) << r.out;
+}
+
 // Jacobi-Davidson around the gap (target 0.7 eV): the solve with the
 // correction equation of the selected pair from the first step finds ten
 // values above the gap; the check of its levels finds the valence top it

@@ -486,6 +486,81 @@ TEST_F(WellStates, ResonanceRequestsThatCannotBeServedStop) {
     }
 }
 
+// A file of the resonance search that cannot be opened (a folder of its
+// name) stops the run naming it, where it used to be lost at exit 0 (an
+// earlier run's text left in its place).
+TEST_F(WellStates, ResonanceFilesThatCannotBeOpenedStopTheRunNamingThem) {
+    const std::string out = "output/Schroedinger_1band/";
+    const struct {
+        std::string file;
+        const char* routine;
+    } cases[] = {
+        {"check_pot.dat", "calc_resonance_1D"},
+        {"check_mass.dat", "calc_resonance_1D"},
+        {out + "det_el_ev001_qr001_sg001_deg001.dat", "calc_resonance_1D"},
+        {out + "func_el_ev001_qr001_sg001_deg001.dat", "calc_resonance_1D"},
+        {out + "resonance_el_qr001_sg001_deg001.dat", "get_resonance_1d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(dir / "output");
+        fs::remove_all(dir / "check_pot.dat");
+        fs::remove_all(dir / "check_mass.dat");
+        fs::create_directories(dir / c.file);
+        const auto r = run_example("double_barrier_resonance_1d.in");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has_line(r.err, "STOP Error " + std::string(c.routine) + ": cannot write the file '" +
+                                        c.file + "' (Is a directory)."))
+            << r.err;
+        // Named by the stop, it is not named again at the end.
+        EXPECT_FALSE(contains(r.out, "could not write these files")) << r.out;
+    }
+}
+
+// With its barriers moved to 25.5-36.5 nm and its window left at 13.5-18.5
+// nm, the double barrier's bound-state set holds no state: the search has
+// none to start from, and the run says so once (over two sweep steps),
+// naming the set, its window and the file without a resonance.
+TEST_F(WellStates, ResonanceSetWithoutAStateInItsWindowIsSaidOnce) {
+    std::string input = double_barrier_with(
+        " region-number = 2  base-geometry = line  region-priority = 2  x-coordinates = 10.5d0 13.5d0\n"
+        " region-number = 3  base-geometry = line  region-priority = 2  x-coordinates = 18.5d0 21.5d0",
+        " region-number = 2  base-geometry = line  region-priority = 2  x-coordinates = 25.5d0 28.5d0\n"
+        " region-number = 3  base-geometry = line  region-priority = 2  x-coordinates = 33.5d0 36.5d0");
+    input = test_support::replaced(
+        input,
+        " x-grid-lines   = 0d0 10.5d0 13.5d0 18.5d0 21.5d0 40d0\n x-nodes        = 104  29  49  29  184",
+        " x-grid-lines   = 0d0 25.5d0 28.5d0 33.5d0 36.5d0 40d0\n x-nodes        = 254  29  49  29  34");
+    const std::string warning =
+        " Warning get_resonance_1d: bound-state set 1, which \"resonance-bound-states\" names, holds no "
+        "state: no state of Schroedinger equation 1 (el) of quantum region 1 has more than 0.50 of its "
+        "probability between x-left = 13.50 nm and x-right = 18.50 nm. The search has no state to start "
+        "from, and output/Schroedinger_1band/resonance_el_qr001_sg001_deg001.dat holds no resonance. The "
+        "window stands at:";
+    const auto r = run(input);
+    expect_finished(r);
+    EXPECT_TRUE(has_line(r.out, " bound_states:el          1")) << r.out;
+    EXPECT_EQ(test_support::count_of(r.out, warning), 1u) << r.out;
+    EXPECT_TRUE(contains(r.out, warning + "\n Line:           81\n Keyword:  $quantum-bound-states\n"
+                                          " Specifier: x-left\n Line:           81\n"
+                                          " Keyword:  $quantum-bound-states\n Specifier: x-right\n"))
+        << r.out;
+
+    const auto sweep =
+        run(test_support::replaced(input, " lattice-temperature = 300.0d0\n",
+                                   " lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
+                                   " temperature-sweep-step-size = 1d0\n"
+                                   " temperature-sweep-number-of-steps = 1\n data-out-every-nth-step = 1\n"));
+    expect_finished(sweep);
+    EXPECT_EQ(test_support::count_of(sweep.out, " Warning get_resonance_1d: bound-state set 1, which"), 1u)
+        << sweep.out;
+
+    // The shipped window holds the state of the well: no warning.
+    const auto shipped = run_example("double_barrier_resonance_1d.in");
+    expect_finished(shipped);
+    EXPECT_FALSE(contains(shipped.out, "Warning get_resonance_1d: bound-state set")) << shipped.out;
+}
+
 // A full dot level replaces the electron density of its cluster: 2 x 1e11
 // cm^-2 over 5 nm is 0.4e18 cm^-3 at every point from 22.5 to 27.5 nm.
 TEST_F(WellStates, DotLayerFillsItsCluster) {

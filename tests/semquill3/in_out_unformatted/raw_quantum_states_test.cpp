@@ -93,7 +93,8 @@ class QuantumStatesTest : public FieldFilesTest {
         ramp(s.k_yv, {3}, start);
         ramp(s.k_zv, {3}, -start);
         ramp(s.weightv, {3}, 0.5);
-        ramp(s.k_xy_im, {2, 2}, 0);
+        s.num_kpar_side1 = 1;
+        ramp(s.k_xy_im, {3, 1}, 0);
         s.num_K_x = 3;
         s.range_k = 7.5;
         return s;
@@ -162,7 +163,11 @@ TEST_F(QuantumStatesTest, KpRoundTripAndStoredSizesChecked) {
     sq3::out::capture cap;
     sdu::save_kp("");
     const auto saved = qs::kpchargev;
+    // As in a run that reads its states back: no sampling made the k-point
+    // maps, whose shape comes from the stored half-widths.
     store({state(4, 0.0), state(3, 0.0)});
+    for (qs::kp_solution& s : qs::kpchargev[0].qcv)
+        s.k_xy_im = {};
     riu::read_kp("");
     for (int q = 0; q < 2; ++q) {
         const auto& a = saved[0].qcv[static_cast<std::size_t>(q)];
@@ -211,6 +216,21 @@ TEST_F(QuantumStatesTest, KpRoundTripAndStoredSizesChecked) {
         EXPECT_EQ(r.status, 1) << t.message;
         EXPECT_EQ(r.message, t.message);
     }
+    // Half-widths that do not describe the stored map.
+    for (const auto& [side, message] : {
+             std::pair{2, "Error read_kp: file 'kp_store1D.raw', k-point map of el in cluster 1: the record "
+                          "holds 12 bytes, expected 20."},
+             std::pair{-1, "Error read_kp: file 'kp_store1D.raw', el in cluster 1: the stored half-width -1 "
+                           "of the k grid is negative."},
+         }) {
+        store({state(4, 0.0), state(3, 0.0)});
+        qs::kpchargev[0].qcv[0].num_kpar_side1 = side;
+        sdu::save_kp("");
+        const auto r = run([] { riu::read_kp(""); });
+        EXPECT_EQ(r.message, message);
+    }
+    store({state(4, 1.0), state(3, 10.0)});
+    sdu::save_kp("");
     std::string b = bytes("kp_store1D.raw");
     b.resize(b.size() - 100);
     test_support::write_file("kp_store1D.raw", b);

@@ -2,6 +2,7 @@
 // structural reports, the value rules with the database's wording, the widths
 // it enforces and its accessors.
 #include "database_fixture.hpp"
+#include "text_edit.hpp"
 
 #include <vector>
 
@@ -24,6 +25,15 @@ const char* const keys = "$default-database-file optional\n"
                          "$end_req required\n";
 
 const char* const req_block = "$req a = 1d0 $end_req\n";
+
+// Definitions of an input file read beside the database: $in with n.
+const char* const input_keys = "$default-input-file optional\n"
+                               "test.in character optional\n"
+                               "$end_default-input-file optional\n"
+                               "$in optional\n"
+                               "n integer required\n"
+                               "list integer_array optional\n"
+                               "$end_in optional\n";
 
 TEST_F(DatabaseTest, StructuralReports) {
     struct report_case {
@@ -313,14 +323,48 @@ TEST_F(DatabaseTest, AccessorsStepThroughEntries) {
     }
 }
 
+// A list specifier assigned again in one entry (an old line left above its
+// corrected copy) joins the values it holds, as continuation lines do, and
+// is warned naming both lines and the values the run takes; continuation
+// lines, a list given once in each entry of a block and a list given again
+// in the input file (read by the twin of this reader) are not warned.
+TEST_F(DatabaseTest, ListGivenAgainInItsEntryIsWarnedAndJoinsItsValues) {
+    const std::string out = read_db(keys, std::string(req_block) + "$kw sep = 1 list = 1 2\n"
+                                                                   " list = 3 4 5\n"
+                                                                   " sep = 2 list = 6\n"
+                                                                   "  7 8\n"
+                                                                   " sep = 3 list = 9\n"
+                                                                   "$end_kw\n");
+    EXPECT_EQ(test_support::count_of(out, " Warning: database"), 1u) << out;
+    EXPECT_TRUE(contains(out,
+                         " Warning: database test.db, $kw, entry sep = 1 (line 2): list stands on line 2 "
+                         "and again on line 3.\n"
+                         " The run takes the values of both lines as one list, as it takes continuation "
+                         "lines: the 2 values given from line 2, then those of line 3 after them; line 3 "
+                         "does not replace line 2.\n"))
+        << out;
+    const std::vector<std::vector<int>> lists{{1, 2, 3, 4, 5}, {6, 7, 8}, {9}};
+    bool present = false, last = false;
+    int line = 0;
+    for (std::size_t n = 0; n < lists.size(); ++n) {
+        int sep = 0;
+        sq3::d_get_spec_datab_in("$kw", n == 0, "sep", n > 0, sep, present, line, last);
+        const std::vector<int>* list = nullptr;
+        sq3::d_get_spec_datab_inar("$kw", false, "list", false, list, present, line, last);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(*list, lists[n]);
+    }
+
+    write("keywords.in", input_keys);
+    write("test.in", "$in n = 1 list = 1 2\n list = 3\n$end_in\n");
+    sq3::out::capture cap;
+    sq3::read_and_analyze_input("test.in", true, false);
+    EXPECT_FALSE(contains(cap.str(), "Warning")) << cap.str();
+}
+
 TEST_F(DatabaseTest, DatabaseAndInputPositionsAreSeparate) {
     read_db(keys, std::string(req_block) + "$kw sep = 1 $end_kw $kw sep = 2 $end_kw\n");
-    write("keywords.in", "$default-input-file optional\n"
-                         "test.in character optional\n"
-                         "$end_default-input-file optional\n"
-                         "$in optional\n"
-                         "n integer required\n"
-                         "$end_in optional\n");
+    write("keywords.in", input_keys);
     write("test.in", "$in n = 10 $end_in $in n = 20 $end_in\n");
     {
         sq3::out::capture cap;
@@ -344,6 +388,7 @@ TEST_F(DatabaseTest, ShippedDatabaseReadsWithoutComplaint) {
     EXPECT_TRUE(contains(out, " Reading in database:   'database.in'\n")) << out;
     EXPECT_FALSE(contains(out, "ERROR")) << out;
     EXPECT_FALSE(contains(out, "WARNING")) << out;
+    EXPECT_FALSE(contains(out, " Warning: database")) << out;
     // Every strain model with its number.
     std::vector<std::string> names;
     bool newl = true, present = false, last = false;

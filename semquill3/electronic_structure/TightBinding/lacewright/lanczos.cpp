@@ -161,6 +161,7 @@ void lanczos(int max_steps, std::string_view result_file) {
     std::vector<double> beta(alpha.size(), 0.0);
     out::line(" Shift done");
     result_stream result{std::string(result_file), std::ios::trunc};
+    result.stop_unless_open("lanczos");
     parameter.test = false;
     out::line("Start standard Lanczos");
     const bool real =
