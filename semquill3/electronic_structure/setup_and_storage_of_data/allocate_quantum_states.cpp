@@ -6,7 +6,6 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
-#include "control_routines/control_optics.hpp"
 #include "control_routines/numeric_control.hpp"
 #include "electronic_structure/brillouin_zone_integration/mod_get_dim_2d_bz.hpp"
 #include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
@@ -40,28 +39,26 @@ struct cluster_kp {
 }
 
 // The states of every k-parallel point take the eigenvalues (8 bytes each)
-// and, unless the optics keeps one point only, the spinors of the cluster
-// (16 bytes per component and grid point) for every eigenvalue and set of
-// boundary conditions. A count of points whose states the run cannot hold
-// stops before the k sample and the arrays are made, naming the input's
-// "num-kp-parallel".
+// and the spinors of the cluster (16 bytes per component and grid point)
+// for every eigenvalue and set of boundary conditions. A count of points
+// whose states the run cannot hold stops before the k sample and the arrays
+// are made, naming the input's "num-kp-parallel".
 void check_kp_parallel_memory(std::string_view carrier, int qc, const sg_equations::kp_model_data& d,
-                              int num_kpar, int num_states, int n_comp, int n_grid, bool spinors) {
+                              int num_kpar, int num_states, int n_comp, int n_grid) {
     namespace mm = memorymanagement;
-    const double per_point = static_cast<double>(num_states) *
-                             (8.0 + (spinors ? 16.0 * n_comp * static_cast<double>(n_grid) : 0.0));
+    const double per_point =
+        static_cast<double>(num_states) * (8.0 + 16.0 * n_comp * static_cast<double>(n_grid));
     const auto bytes_of = [per_point](long long n) { return per_point * static_cast<double>(n); };
     const double bytes = bytes_of(num_kpar);
     if (mm::can_hold(bytes)) return;
-    const std::string states = std::to_string(num_states) + " eigenvalues" +
-                               (spinors ? " with spinors of " + std::to_string(n_comp) + " components x " +
-                                              std::to_string(n_grid) + " grid points"
-                                        : std::string());
+    const std::string states = std::to_string(num_states) + " eigenvalues with spinors of " +
+                               std::to_string(n_comp) + " components x " + std::to_string(n_grid) +
+                               " grid points";
     out::print(
         {"Error allocate_quantum_states_kp: too many k-parallel points for quantum cluster ", qc, "."});
     mm::too_large_lines("num-kp-parallel", d.num_kpar,
                         "the k.p states of " + std::to_string(num_kpar) + " k-parallel points, " + states +
-                            " each (8 bytes per eigenvalue" + (spinors ? ", 16 per spinor value)" : ")"),
+                            " each (8 bytes per eigenvalue, 16 per spinor value)",
                         bytes, -1);
     out::print(
         {"At most " + std::to_string(mm::largest_held(num_kpar, bytes_of)) + " k-parallel points fit."});
@@ -177,8 +174,7 @@ void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
     if (control_numeric::fullbanddensityl) requested = full_band_request(n_comp, n_grid, carrier, requested);
     s.num_max_ev = std::min(requested, n_states);
     updatequantumsolutions::updatenumberofmaxeigenvalue(carrier, qc, s.num_max_ev);
-    check_kp_parallel_memory(carrier, qc, d, s.num_kpar, s.num_max_ev * s.num_bc_sets, n_comp, n_grid,
-                             !control_optics::calculateopticsl);
+    check_kp_parallel_memory(carrier, qc, d, s.num_kpar, s.num_max_ev * s.num_bc_sets, n_comp, n_grid);
 
     // The K sample of the cluster; the record keeps its counts, the k lists
     // of every axis and the weights.
@@ -197,9 +193,6 @@ void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
     s.k_sl_weightv = std::move(sample.k_sl_weightV);
     s.k_sl_iM = std::move(sample.k_sl_iM);
     const int num_k_store = control_numeric::sl_savewavefunctionsl ? num_k : 1;
-    // The optics code computes its own states; one stored k-parallel point
-    // per state is enough for it.
-    const int num_kpar_store = control_optics::calculateopticsl ? 1 : s.num_kpar;
 
     using i64 = std::int64_t;
     memorymanagement::printrequiredmemory(i64{s.num_max_ev} * s.num_bc_sets * num_k * s.num_kpar, "REAL",
@@ -213,8 +206,12 @@ void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
     memorymanagement::printrequiredmemory(i64{n_comp} * n_grid * s.num_max_ev * s.num_bc_sets * num_k_store *
                                               s.num_kpar,
                                           "COMPLEX", "Allocate array kpChargeV...%spinorM:");
+    // Every k-parallel point keeps its spinors, with the optics on as well:
+    // the densities sum over them (a store of fewer points gives a density
+    // of zero), and the optics computes its own states in records of its
+    // own.
     try {
-        s.spinorm.allocate({n_comp, n_grid, s.num_max_ev, s.num_bc_sets, num_k_store, num_kpar_store},
+        s.spinorm.allocate({n_comp, n_grid, s.num_max_ev, s.num_bc_sets, num_k_store, s.num_kpar},
                            {0.0, 0.0});
     } catch (const std::bad_alloc&) {
         out::print({" number of quantum grid points              = ", n_grid});

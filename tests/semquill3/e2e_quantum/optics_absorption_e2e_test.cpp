@@ -304,6 +304,10 @@ TEST_F(OpticsAbsorptionRun, PeriodicBoundaryStops) {
     EXPECT_FALSE(contains(r.out, "Solve k.p Hamiltonian once")) << r.out;
 }
 
+const std::string densities_block =
+    "$output-densities\n destination-directory = densities/\n electrons = yes\n"
+    " holes = yes\n subband-density = yes\n$end_output-densities\n";
+
 // The subband densities of a carrier's `states` k.p states in the output
 // folder `out`: every state in the integrated table and in the column file,
 // their sum at every node the quantum part of the carrier's density, their
@@ -347,49 +351,121 @@ void check_subband_densities(const fs::path& out, const std::string& carrier, st
 // run stopped after its densities with "Error kp_dens: MaxEv > num_ev."
 // (exit 1). The 8-band well (four electron and six hole states): the states'
 // densities add up at every node to the quantum density the run writes, and
-// their integrated table to its integral. The absorption example on a
-// coarser k-parallel grid: the optics solves 2 electron and 12 hole states
-// of its own window, the quantum model 2 of each; the subband densities are
-// those of the model's states, whose density the run writes (0 here: with
-// the optics the model keeps the states of one k-parallel point), and the
-// spectrum is that of the run without subband densities, to the byte.
+// their integrated table to its integral.
 TEST_F(OpticsAbsorptionRun, SubbandDensitiesOfEightBandElectronsAndHoles) {
-    const std::string densities = "$output-densities\n destination-directory = densities/\n electrons = yes\n"
-                                  " holes = yes\n subband-density = yes\n$end_output-densities\n";
-
-    // The 8-band well with every state in the column files.
-    const auto r =
-        run(read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in") + densities);
+    const auto r = run(read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in") +
+                       densities_block);
     ASSERT_EQ(r.status, 0) << r.err;
     double largest = 0.0;
     check_subband_densities(dir / "output", "el", 4, largest);
     EXPECT_GT(largest, 1e-15);
     check_subband_densities(dir / "output", "hl", 6, largest);
     EXPECT_GT(largest, 1e-17);
+}
 
-    std::string optics_run = example();
-    for (int i = 0; i < 2; ++i)
-        optics_run = test_support::replaced(optics_run, " num-kp-parallel                      = 729",
-                                            " num-kp-parallel                      = 49");
-    optics_run =
-        test_support::replaced(optics_run, " destination-directory = kp/\n",
-                               " destination-directory = kp/\n cb-num-ev-min = 1  cb-num-ev-max = 2\n"
-                               " vb-num-ev-min = 1  vb-num-ev-max = 2\n");
-    std::string spectrum[2];
-    for (int with = 0; with < 2; ++with) {
-        SCOPED_TRACE(with ? "with subband densities" : "without");
+// The densities of an optics run are those of the states the quantum model
+// solved on all its k-parallel points, as the run without the optics writes
+// them, and the spectrum does not depend on them. Before, the model kept the
+// spinors of one k-parallel point when the optics was on, and every quantum
+// density of such a run came out 0: written as 0 after the eigenstates
+// (flow-scheme 3), and left out of the Schroedinger-Poisson iteration before
+// the optics (flow-scheme 2), whose potential then held the donors' electrons
+// in the classical part alone. The absorption well on 49 k-parallel points
+// with the states of both carriers in the column files: in its own window
+// the optics solves 2 electron and 12 hole states, the model 2 of each. The
+// second row is the well doped with 1e18 cm^-3 donors and solved
+// self-consistently, the optics window moved with its bands: 4 electron and
+// 30 hole states in it, its lowest 8 meV above its lower end (26 before, on
+// the potential without the quantum density).
+TEST_F(OpticsAbsorptionRun, DensitiesOfTheModelStatesBesideTheOptics) {
+    struct row {
+        const char* name;
+        bool self_consistent;
+        const char* hole_states; // the optics' count of hole states
+    };
+    const row rows_of_runs[] = {
+        {"eigenstates", false, "   12 hole     eigenvalues within energy interval"},
+        {"Schroedinger-Poisson", true, "   30 hole     eigenvalues within energy interval"}};
+    for (const auto& c : rows_of_runs) {
+        SCOPED_TRACE(c.name);
+        std::string input = example();
+        for (int i = 0; i < 2; ++i)
+            input = test_support::replaced(input, " num-kp-parallel                      = 729",
+                                           " num-kp-parallel                      = 49");
+        input = test_support::replaced(input, " destination-directory = kp/\n",
+                                       " destination-directory = kp/\n cb-num-ev-min = 1  cb-num-ev-max = 2\n"
+                                       " vb-num-ev-min = 1  vb-num-ev-max = 2\n");
+        if (c.self_consistent) {
+            input = test_support::replaced(input, " flow-scheme        = 3", " flow-scheme        = 2");
+            input = test_support::replaced(input, " zero-potential            = yes\n", "");
+            input = test_support::replaced(input, "e-min-state = -0.95d0  e-max-state = 0.70d0",
+                                           "e-min-state = -1.75d0  e-max-state = 0.10d0");
+            input +=
+                "$doping-function\n doping-function-number = 1  impurity-number = 1"
+                "  doping-concentration = 1d0  only-region = 20d0 30d0\n$end_doping-function\n"
+                "$impurity-parameters\n impurity-number = 1  impurity-name = donor  impurity-type = n-type\n"
+                " number-of-energy-levels = 1  energy-levels-relative = -1d0"
+                "  degeneracy-of-energy-levels = 2\n$end_impurity-parameters\n";
+        }
+        const std::string without_optics =
+            test_support::replaced(input, " calculate-optics        = yes", " calculate-optics        = no");
+
+        // The run without the optics: the reference densities.
         fs::remove_all(dir / "output");
-        const auto o = run(optics_run + (with ? densities : ""));
-        ASSERT_EQ(o.status, 0) << o.err;
-        EXPECT_TRUE(contains(o.out, "   12 hole     eigenvalues within energy interval")) << o.out;
-        spectrum[with] = read_file(dir / "output" / "optics" / "absorption.dat");
-        EXPECT_EQ(fs::exists(dir / "output" / "densities" / "subband1D_hl8x8kp_qc001.dat"), with == 1);
-        if (!with) continue;
-        for (const char* carrier : {"el", "hl"})
-            check_subband_densities(dir / "output", carrier, 2, largest);
+        const auto ref = run(without_optics + densities_block);
+        ASSERT_EQ(ref.status, 0) << ref.err;
+        const fs::path d = dir / "output" / "densities";
+        std::vector<std::vector<double>> reference[4];
+        const char* files[4] = {"density1Del.dat", "density1Dhl.dat",
+                                "subband1D_el8x8kp_qc001_integrated.dat",
+                                "subband1D_hl8x8kp_qc001_integrated.dat"};
+        for (int f = 0; f < 4; ++f)
+            reference[f] = rows(read_file(d / files[f]));
+
+        std::string spectrum[2];
+        for (int with = 0; with < 2; ++with) {
+            SCOPED_TRACE(with ? "with densities" : "without");
+            fs::remove_all(dir / "output");
+            const auto o = run(input + (with ? densities_block : ""));
+            ASSERT_EQ(o.status, 0) << o.err;
+            EXPECT_TRUE(contains(o.out, c.hole_states)) << o.out;
+            spectrum[with] = read_file(dir / "output" / "optics" / "absorption.dat");
+            EXPECT_EQ(fs::exists(d / "subband1D_hl8x8kp_qc001.dat"), with == 1);
+            if (!with) continue;
+            double largest = 0.0;
+            for (const char* carrier : {"el", "hl"})
+                check_subband_densities(dir / "output", carrier, 2, largest);
+            // Every column of the densities and of the integrated tables as
+            // without the optics, to their printed digits.
+            for (int f = 0; f < 4; ++f) {
+                SCOPED_TRACE(files[f]);
+                const auto got = rows(read_file(d / files[f]));
+                ASSERT_EQ(got.size(), reference[f].size());
+                for (std::size_t col = 1; col < reference[f].front().size(); ++col) {
+                    double scale = 0.0;
+                    for (const auto& v : reference[f])
+                        scale = std::max(scale, std::abs(v.at(col)));
+                    // The quantum parts and the states' densities are
+                    // carried by the states; none of them is 0.
+                    if (f >= 2 || col == 2) {
+                        EXPECT_GT(scale, 0.0) << col;
+                    }
+                    double worst = 0.0;
+                    std::size_t at = 0;
+                    for (std::size_t k = 0; k < got.size(); ++k)
+                        if (std::abs(got[k].at(col) - reference[f][k].at(col)) > worst) {
+                            worst = std::abs(got[k].at(col) - reference[f][k].at(col));
+                            at = k;
+                        }
+                    EXPECT_LE(worst, 1e-5 * scale)
+                        << "column " << col << ", row " << at << ": " << got[at].at(col) << " against "
+                        << reference[f][at].at(col);
+                }
+            }
+        }
+        ASSERT_FALSE(spectrum[0].empty());
+        EXPECT_EQ(spectrum[0], spectrum[1]);
     }
-    ASSERT_FALSE(spectrum[0].empty());
-    EXPECT_EQ(spectrum[0], spectrum[1]);
 }
 
 } // namespace
