@@ -378,11 +378,13 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // where that rule acts) beyond the rounding of its faces and of the
     // contact current shows levels that do not solve the current equations.
     // In 2D it marks the step, whatever the method: the written current
-    // densities are those faces' currents; but not a coupled step whose
-    // rows beyond their rounding floor cannot bring such planes within their
-    // allowance (mod_update_current_contacts::last_planes_at_rounding): a
-    // tighter bound does not move them, and they stand at the rounding of
-    // their faces, which their allowance only estimates. Where that rounding
+    // densities are those faces' currents. A coupled step's planes off by
+    // more than the share are judged by a further solve of the step
+    // instead (mod_update_current_contacts::last_planes_at_rounding): where
+    // it brings them nearer the contact current, within their allowance or
+    // beyond it, the step's bound was too loose and they mark it; where it
+    // does not, they stand at the rounding of their faces, which their
+    // allowance only estimates, and a tighter bound does not move them. Where that rounding
     // exceeds the share (planes that do not resolve the current) check 2 also
     // judges the contact currents by the probe of the whole step, and the
     // step's densities that the rounding leaves off by more than the share
@@ -396,7 +398,20 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     const auto& planes = mod_update_current_contacts::last_planes;
     const bool plane_off = !one_d && planes.applies && planes.plane_deviation > planes.plane_allowance;
     if (plane_off && block_iterative) method_failed = true;
-    if (plane_off && planes_held() && !mod_update_current_contacts::last_planes_at_rounding) {
+    const bool judged = planes_held() && mod_update_current_contacts::last_planes_judged;
+    if (judged && !mod_update_current_contacts::last_planes_at_rounding) {
+        out::write("(A,ES12.4,A,ES12.4,A)",
+                   {" Warning " + std::string(driver) +
+                        ": The current through the planes between the contacts differs from the contact "
+                        "current by up to ",
+                    planes.off_largest,
+                    ", more than " + std::string(current_functions::share_text(planes.carriers)) + " of " +
+                        current_functions::scale_text(planes.carriers, "it") + ", ",
+                    planes.scale, ", and a further solve of the step brings it nearer the contact current."});
+        unconverged();
+        return;
+    }
+    if (!judged && plane_off && planes_held()) {
         out::write("(A,ES12.4,A,ES12.4,A)",
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "
@@ -663,11 +678,11 @@ class probe_moves {
                    : settled() ? moved_
                                : std::numeric_limits<double>::infinity();
         }
-        return {last_, rest, std::move(words)};
+        return {last_, rest, std::move(words), {}};
     }
     // A probe whose steps are not numbers: the distance is not bounded.
     mod_update_current_contacts::probe_result unbounded(std::string words) const {
-        return {last_, std::numeric_limits<double>::infinity(), std::move(words)};
+        return {last_, std::numeric_limits<double>::infinity(), std::move(words), {}};
     }
 
   private:
@@ -734,6 +749,12 @@ probe_step(mod_update_current_contacts::probe_rows rows,
     const std::string carriers = mod_transport_models::getchargecarriersc();
     const bool el = carriers != "hl-only", hl = carriers != "el-only";
     const double v_t = physical_data::kbt;
+    // The planes where the steps end, where the caller asks for them (the
+    // fields are still those of the steps).
+    const auto with_planes = [&bounds](mod_update_current_contacts::probe_result r) {
+        if (bounds.planes) r.planes = mod_update_current_contacts::present_planes();
+        return r;
+    };
     if (!poisson_control::classl) {
         if (integrated_step()) {
             current_block::solve_current_problem(converged_current_solve());
@@ -742,7 +763,7 @@ probe_step(mod_update_current_contacts::probe_rows rows,
             if (hl) fnc::step_beyond_floor(false, false, true, false, true);
             if (el) fnc::step_beyond_floor(false, true, false, false, true);
         }
-        return {mod_update_current_contacts::contact_currents(), 0.0, {}};
+        return with_planes({mod_update_current_contacts::contact_currents(), 0.0, {}, {}});
     }
     if (integrated_step()) {
         probe_moves moves(from, bounds, classical_whole ? 6 : 1, 2);
@@ -756,9 +777,10 @@ probe_step(mod_update_current_contacts::probe_rows rows,
         const std::string solves = classical_whole
                                        ? " more current solves of the block iteration, each after "
                                        : " more current solves of the block iteration";
-        if (moves.steps() == 1 || !classical_whole) return moves.result({});
-        return moves.result("a further solve of the step: " + std::to_string(moves.steps()) + solves +
-                            poisson_floor_words + ", and the rest that the shrinking of their moves leaves");
+        if (moves.steps() == 1 || !classical_whole) return with_planes(moves.result({}));
+        return with_planes(moves.result("a further solve of the step: " + std::to_string(moves.steps()) +
+                                        solves + poisson_floor_words +
+                                        ", and the rest that the shrinking of their moves leaves"));
     }
     const bool current_residual = rows != probe_rows::poisson_rows;
     probe_moves moves(from, bounds, 8, 8);
@@ -779,14 +801,14 @@ probe_step(mod_update_current_contacts::probe_rows rows,
     while (!moves.add(mod_update_current_contacts::contact_currents())) {
         if (!std::isfinite(newton_step())) return moves.unbounded({});
     }
-    if (moves.steps() == 1 && !floor_first) return moves.result({});
+    if (moves.steps() == 1 && !floor_first) return with_planes(moves.result({}));
     const std::string equations = current_residual ? "current and Poisson equations" : "Poisson equation";
     std::string words = "a further solve of the step: ";
     if (floor_first) words += poisson_floor_words + ", then ";
     words += counted(moves.steps(), "Newton step", "Newton steps") + " on the rows of the " + equations +
              " beyond their rounding floor";
     if (moves.steps() > 1) words += ", and the rest that the shrinking of their moves leaves";
-    return moves.result(words);
+    return with_planes(moves.result(words));
 }
 
 // The contact table of the step, its checks' line and the checks. A 2D
