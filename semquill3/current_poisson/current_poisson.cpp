@@ -84,6 +84,12 @@ bool rates_warned = false;
 // equations does not change (block_step).
 bool poisson_rows_only = false;
 
+// Whether the checks of the present step listed it for planes that a further
+// solve of the step brings nearer its contact current: its bound was too
+// loose, and another means of the Newton does not change that
+// (with_gathered_fallback).
+bool planes_nearer = false;
+
 // Whether the method of the present step failed: the block iteration at its
 // limit, its conjugate gradients at theirs, or levels that leave a plane of
 // faces beyond its allowance (levels that do not solve the current
@@ -106,6 +112,7 @@ void reset() {
     built_in_step.clear();
     rates_warned = false;
     poisson_rows_only = false;
+    planes_nearer = false;
     method_failed = false;
 }
 
@@ -400,6 +407,7 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     if (plane_off && block_iterative) method_failed = true;
     const bool judged = planes_held() && mod_update_current_contacts::last_planes_judged;
     if (judged && !mod_update_current_contacts::last_planes_at_rounding) {
+        planes_nearer = true;
         out::write("(A,ES12.4,A,ES12.4,A)",
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "
@@ -1251,8 +1259,10 @@ void warn_rates_not_taken() {
 // (attempt_start). A step with quantum densities keeps its result: its
 // states have moved on with the attempt. A step that every Newton solve
 // ended at the bound has a bound too loose: it is listed, and takes no
-// other means; so does one that the checks find off on the rows of the
-// Poisson equation alone. Means that a classical step took, here or inside
+// other means; so do one that the checks find off on the rows of the
+// Poisson equation alone, and one whose planes a further solve of the step
+// brings nearer its contact current (its bound too loose for the field it
+// writes). Means that a classical step took, here or inside
 // its Newton solves, and after which it stays listed did not mend it: they
 // are given up again for its later steps, said once.
 void with_gathered_fallback(const std::function<void()>& solve) {
@@ -1265,12 +1275,14 @@ void with_gathered_fallback(const std::function<void()>& solve) {
         cpc::raw_rows_tried = false;
         cpc::solves_off_bound = false;
         poisson_rows_only = false;
+        planes_nearer = false;
         solve();
         if (noted_call != driver_calls) return;
         const std::string failure = "The checks found " + cpc::step_words() + " not converged";
         const std::string then = classical ? "and this step again from its start" : "from the next step on";
-        // Another means of the Newton changes nothing of the Poisson rows.
-        if (!cpc::solves_off_bound || poisson_rows_only) break;
+        // Another means of the Newton changes nothing of the Poisson rows,
+        // nor of a bound too loose for the field.
+        if (!cpc::solves_off_bound || poisson_rows_only || planes_nearer) break;
         if (cpc::raw_rows_tried && !cpc::weighted_rows)
             cpc::leave_raw_rows(failure, then);
         else if (cpc::products_tried && !cpc::gathered_solves)
