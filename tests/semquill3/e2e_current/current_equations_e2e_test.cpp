@@ -1502,9 +1502,13 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
 // writes, hold its steps: at a row bound of 1d-13 (which the checks once
 // took for converged) the rows leave the plane beside the p contact at
 // 0.025 V 0.51 of the contact current (1.8e-12 A/m) off, beyond the
-// rounding of its faces. With a row bound of 1d-16 every step converges,
-// and the current per width is that of the 1D box equations on the same
-// grid (the banded block iteration) within 2e-4 (3.4e-5 at most).
+// rounding of its faces. At 1d-16 the planes of the 0.025 V step stand up
+// to 6.5e-3 of the current off where a further solve of the step brings them
+// to 7e-4 (Haswell): its bound is too loose for the field it writes, and it
+// is listed (the 0.05 V step of the coarse sweep under every kernel). With a
+// row bound of 1d-20 every step converges, and the current per width is that
+// of the 1D box equations on the same grid (the banded block iteration)
+// within 2e-4.
 // The default bound of 1e-6 A/m leaves boxes whose unbalanced currents are
 // a part of the diode's (2.4e-6 A/m at 0.5 V, 1.7e-14 at 0.025 V): such
 // steps are reported unconverged, naming the bound, and the run ends with
@@ -1535,7 +1539,7 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
         return std::move(c.total);
     };
     const auto r = run(replaced(s, " simulation-dimension = 2\n",
-                                " simulation-dimension = 2\n coupled-current-poisson-residual = 1d-16\n"));
+                                " simulation-dimension = 2\n coupled-current-poisson-residual = 1d-20\n"));
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_TRUE(has_line(r.out, " Solving coupled current-Poisson equation with Newton method..."));
     // A Newton solve at its limit only where the run then says that it

@@ -141,9 +141,11 @@ TEST_F(StepChecks, WrittenCurrentDensitiesCarryTheContactCurrentOrAreSaidNotTo) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto r = run_input(graded_pn_2d(c.method));
-        ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         // Contact 1's total current of each step as the log prints it (A/cm).
         const auto currents = test_support::step_currents_of(r.out);
+        // A coupled step whose planes a further solve brings nearer is
+        // listed, on some kernels.
+        EXPECT_EQ(r.status, currents.unconverged.empty() ? 0 : 1) << test_support::ending(r.out, 20);
         ASSERT_EQ(currents.total.size(), 4u);
         for (std::size_t step = 1; step <= 3; ++step) {
             if (listed(currents.unconverged, step)) continue;
@@ -567,21 +569,22 @@ std::vector<bool> coupled_calls_at_bound(const std::string& attempt) {
 // products with the Jacobian. And the checks take another means only after
 // a Newton solve of the step that did not end at its residual bound: every
 // warning that the checks found the step not converged follows an attempt
-// with such a solve. The 1D Si diode on 1001, 1501 and 2001 nodes at row
-// bounds of 1d-6 and 1d-5 in steps of 0.025 V: on 1001 nodes at 1d-6 the
+// with such a solve. The 1D Si diode on 1001, 1501 and 2001 nodes at a row
+// bound of 1d-6 in steps of 0.025 V: on 1001 nodes the
 // 0.075 V step, whose Newton on the residual itself ended at its rounding
 // floor, is solved again with the weighted rows, ends at the bound and stays
 // listed (7.8e-3 off its twin at 1d-14); before, the run kept the weighted
 // rows, and the next three steps ended at the bound 1.7e-2, 1.4e-3 and
 // 1.1e-3 off and were listed, where the residual itself takes each within
-// 5e-6 of its twin. On 2001 nodes at 1d-5 BiCGSTAB leaves the first
-// correction of a step unsolved within its limit, the step ends with the
-// band LU at its loose bound and stays listed: every such step gives its
-// means up.
+// 5e-6 of its twin. Which of the three devices has such a step is the
+// kernel's rounding (the 1001 nodes under Haswell, Sandybridge, SkylakeX,
+// Cooperlake and the machine's own kernel, the 2001 nodes under Prescott,
+// the 1501 nodes under SkylakeX, Cooperlake and the machine's own kernel):
+// every such step gives its means up.
 TEST_F(StepChecks, MeansOfAStepThatStaysListedAreGivenUpAndTakenOnlyAfterASolveOffItsBound) {
     int given_up = 0;
     for (const auto& [nodes, bound] :
-         std::vector<std::pair<int, const char*>>{{1001, "1d-6"}, {1501, "1d-6"}, {2001, "1d-5"}}) {
+         std::vector<std::pair<int, const char*>>{{1001, "1d-6"}, {1501, "1d-6"}, {2001, "1d-6"}}) {
         SCOPED_TRACE(std::to_string(nodes) + " nodes at " + bound);
         const auto r = run_input(test_support::diode_1d(
             nodes, std::string(" coupled-current-poisson-residual = ") + bound + "\n", "0.025", 8));
