@@ -344,7 +344,7 @@ TEST_F(ConservationChecks, UnconvergedOneDimensionalRunsSaySoOrCarryTheConverged
 // The rows of 4001 nodes that the test of 1D above once held as well: with
 // them, it took 281 s of processor time in the release build. The checked
 // build leaves them out. With the 2001-node diode in steps of 0.1 V it takes
-// 183 s of processor time in the release build.
+// 186 s of processor time in the release build.
 TEST_F(ConservationChecks, UnconvergedFineOneDimensionalRunsSaySoOrCarryTheConvergedCurrent) {
     if (test_support::sanitized_build) GTEST_SKIP() << "the checked build leaves these rows out";
     const std::string tight =

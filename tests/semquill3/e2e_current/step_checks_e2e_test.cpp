@@ -683,24 +683,24 @@ std::string last_attempt(const std::string& lines) {
 // Newton steps on its rows beyond their rounding floor: where they bring a
 // plane a long way nearer (within 1e-3 of the current or to a tenth of its
 // deviation) or every plane within its allowance, the step's bound was too
-// loose and it is listed for the field it writes; where they leave the
-// planes as far off, the planes stand at the rounding of their faces (the
-// majority holes of a p+n diode's p side, whose levels lie a few units in
-// the last place apart), the
-// step is not listed for them and its densities are named in the warning
-// that says they are not its current. The graded p+n diode (acceptors 5e19,
-// donors 2e16 cm^-3; 99 and 60 x nodes on either side) and its n+p mirror
-// at row bounds of 1d-13 and 1d-15: which steps a kernel leaves with planes
-// that a further solve resolves is its rounding, and each run is held to
-// what it wrote. The mirror of 60 x nodes on either side at 1d-13 leaves
-// the field of its 0.1 V step on the p side more than 1e-3 off the contact
-// current (0.12 to 0.52 of it), where its run at 1d-15 writes it within
-// 1e-3 and a further solve brings it there: the step is listed under every
-// kernel. Before, the planes were judged by comparing the rows' largest
-// move of a plane with the least excess of one plane over its allowance, a
-// coin toss: that step passed with the densities warning under Haswell and
-// SkylakeX (0.22 and 0.12 of the current off) and was listed under
-// Prescott.
+// loose and it is listed for the field it writes, taking no other means of
+// the Newton, which would not change its bound; where they leave the planes
+// as far off, the planes stand at the rounding of their faces (the majority
+// holes of a p+n diode's p side, whose levels lie a few units in the last
+// place apart), the step is not listed for them and its densities are named
+// in the warning that says they are not its current. The graded p+n diode
+// (acceptors 5e19, donors 2e16 cm^-3; 99 and 60 x nodes on either side) and
+// its n+p mirror at row bounds of 1d-13 and 1d-15: which steps a kernel
+// leaves with planes that a further solve resolves is its rounding, and each
+// run is held to what it wrote. The mirror of 60 x nodes on either side at
+// 1d-13 leaves the field of its 0.1 V step on the p side more than 1e-3 off
+// the contact current (0.12 to 0.46 of it), where its run at 1d-15 writes it
+// within 1e-3 and a further solve brings it there: the step is listed under
+// every kernel. Before, the planes were judged by comparing the rows'
+// largest move of a plane with the least excess of one plane over its
+// allowance, a coin toss: that step passed with the densities warning under
+// Haswell and SkylakeX (0.22 and 0.12 of the current off) and was listed
+// under Prescott.
 TEST_F(StepChecks, CoupledStepsAreJudgedByWhetherAFurtherSolveBringsTheirFieldNearer) {
     const std::string rounding =
         ", and brings no plane a long way nearer the contact current: the rounding of the faces";
@@ -751,6 +751,11 @@ TEST_F(StepChecks, CoupledStepsAreJudgedByWhetherAFurtherSolveBringsTheirFieldNe
                         ++brought_nearer;
                         EXPECT_TRUE(contains(lines, nearer));
                         EXPECT_TRUE(listed(got.unconverged, step));
+                        // Its bound is too loose: no other means of the Newton.
+                        EXPECT_FALSE(
+                            contains(step_lines(r.out, static_cast<int>(step)),
+                                     " Warning current_poisson_coupled: The checks found bias step " +
+                                         std::to_string(step) + " not converged"));
                     } else {
                         EXPECT_FALSE(contains(lines, nearer));
                     }
