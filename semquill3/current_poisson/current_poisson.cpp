@@ -406,29 +406,26 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     const bool plane_off = !one_d && planes.applies && planes.plane_deviation > planes.plane_allowance;
     if (plane_off && block_iterative) method_failed = true;
     const bool judged = planes_held() && mod_update_current_contacts::last_planes_judged;
-    if (judged && !mod_update_current_contacts::last_planes_at_rounding) {
-        planes_nearer = true;
+    // The planes mark the step: the deviation the warning gives, and why.
+    const auto planes_mark = [&](double deviation, const std::string& why) {
         out::write("(A,ES12.4,A,ES12.4,A)",
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "
                         "current by up to ",
-                    planes.off_largest,
+                    deviation,
                     ", more than " + std::string(current_functions::share_text(planes.carriers)) + " of " +
                         current_functions::scale_text(planes.carriers, "it") + ", ",
-                    planes.scale, ", and a further solve of the step brings it nearer the contact current."});
+                    planes.scale, why});
         unconverged();
+    };
+    if (judged && !mod_update_current_contacts::last_planes_at_rounding) {
+        planes_nearer = true;
+        planes_mark(planes.off_largest,
+                    ", and a further solve of the step brings it nearer the contact current.");
         return;
     }
     if (!judged && plane_off && planes_held()) {
-        out::write("(A,ES12.4,A,ES12.4,A)",
-                   {" Warning " + std::string(driver) +
-                        ": The current through the planes between the contacts differs from the contact "
-                        "current by up to ",
-                    planes.plane_deviation,
-                    ", more than " + std::string(current_functions::share_text(planes.carriers)) + " of " +
-                        current_functions::scale_text(planes.carriers, "it") + ", ",
-                    planes.scale, ", beyond their rounding and that of the contact current."});
-        unconverged();
+        planes_mark(planes.plane_deviation, ", beyond their rounding and that of the contact current.");
         return;
     }
     warn_unresolved_densities(driver, step);
