@@ -652,10 +652,13 @@ std::vector<double> stagnating(int flat, bool then) {
 // A Newton solve that another means follows has stalled where its largest
 // residual does not halve over 50 iterations. The 4001-node 1D Si diode's
 // 0.1 V Newton on the residual itself (Haswell) does not halve it over 36
-// iterations before it ends at its rounding floor, and the weighted Newton
-// of a 2D p-AlGaAs/n-GaAs diode's 0.4 V step over 37 before it halves it
-// again and ends there: a window of 30 cut both. Stagnation of 49
-// iterations is no stall; of 50 it is, at the iteration after them.
+// iterations before it ends at its rounding floor at its 43rd, and the
+// weighted Newton of the 0.1 V step of a 2D p-Al0.3Ga0.7As/n-GaAs diode
+// over 37 before it halves it again and ends there at its 93rd: a window of
+// 30 cut both. Of the 743 Newton solves of the current-solver tests that
+// ended at their bound or their floor, none went more than 27 iterations
+// without halving it. Stagnation of 49 iterations is no stall; of 50 it is,
+// at the iteration after them.
 TEST(CoupledNewtonStall, ALargestResidualThatDoesNotHalveOverFiftyIterationsHasStalled) {
     const struct {
         const char* name;
