@@ -85,9 +85,9 @@ bool rates_warned = false;
 bool poisson_rows_only = false;
 
 // Whether the checks of the present step listed it for planes that a further
-// solve of the step brings nearer its contact current: its bound was too
-// loose, and another means of the Newton does not change that
-// (with_gathered_fallback).
+// solve of the step brings nearer its contact current while its contact
+// currents are right: its bound was too loose for the field it writes, and
+// another means of the Newton does not change that (with_gathered_fallback).
 bool planes_nearer = false;
 
 // Whether the method of the present step failed: the block iteration at its
@@ -419,7 +419,10 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
         unconverged();
     };
     if (judged && !mod_update_current_contacts::last_planes_at_rounding) {
-        planes_nearer = true;
+        // Where the probe finds the contact currents right, the bound was
+        // too loose for the field alone.
+        const auto& probe = mod_update_current_contacts::last_rows;
+        planes_nearer = probe.probed && probe.moved <= probe.allowance;
         planes_mark(planes.off_largest,
                     ", and a further solve of the step brings it nearer the contact current.");
         return;
@@ -1258,8 +1261,8 @@ void warn_rates_not_taken() {
 // ended at the bound has a bound too loose: it is listed, and takes no
 // other means; so do one that the checks find off on the rows of the
 // Poisson equation alone, and one whose planes a further solve of the step
-// brings nearer its contact current (its bound too loose for the field it
-// writes). Means that a classical step took, here or inside
+// brings nearer its contact current while its contact currents are right
+// (its bound too loose for the field it writes). Means that a classical step took, here or inside
 // its Newton solves, and after which it stays listed did not mend it: they
 // are given up again for its later steps, said once.
 void with_gathered_fallback(const std::function<void()>& solve) {
