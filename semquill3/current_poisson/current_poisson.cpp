@@ -84,6 +84,12 @@ bool rates_warned = false;
 // equations does not change (block_step).
 bool poisson_rows_only = false;
 
+// Whether the checks of the present step listed it for planes that a further
+// solve of the step brings nearer its contact current while its contact
+// currents are right: its bound was too loose for the field it writes, and
+// another means of the Newton does not change that (with_gathered_fallback).
+bool planes_nearer = false;
+
 // Whether the method of the present step failed: the block iteration at its
 // limit, its conjugate gradients at theirs, or levels that leave a plane of
 // faces beyond its allowance (levels that do not solve the current
@@ -106,6 +112,7 @@ void reset() {
     built_in_step.clear();
     rates_warned = false;
     poisson_rows_only = false;
+    planes_nearer = false;
     method_failed = false;
 }
 
@@ -378,11 +385,13 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     // where that rule acts) beyond the rounding of its faces and of the
     // contact current shows levels that do not solve the current equations.
     // In 2D it marks the step, whatever the method: the written current
-    // densities are those faces' currents; but not a coupled step whose
-    // rows beyond their rounding floor cannot bring such planes within their
-    // allowance (mod_update_current_contacts::last_planes_at_rounding): a
-    // tighter bound does not move them, and they stand at the rounding of
-    // their faces, which their allowance only estimates. Where that rounding
+    // densities are those faces' currents. A coupled step's planes off by
+    // more than the share are judged by a further solve of the step
+    // instead (mod_update_current_contacts::last_planes_at_rounding): where
+    // it brings them nearer the contact current, within their allowance or
+    // beyond it, the step's bound was too loose and they mark it; where it
+    // does not, they stand at the rounding of their faces, which their
+    // allowance only estimates, and a tighter bound does not move them. Where that rounding
     // exceeds the share (planes that do not resolve the current) check 2 also
     // judges the contact currents by the probe of the whole step, and the
     // step's densities that the rounding leaves off by more than the share
@@ -396,16 +405,30 @@ void check_conservation(std::string_view driver, bool block_iterative, std::opti
     const auto& planes = mod_update_current_contacts::last_planes;
     const bool plane_off = !one_d && planes.applies && planes.plane_deviation > planes.plane_allowance;
     if (plane_off && block_iterative) method_failed = true;
-    if (plane_off && planes_held() && !mod_update_current_contacts::last_planes_at_rounding) {
+    const bool judged = planes_held() && mod_update_current_contacts::last_planes_judged;
+    // The planes mark the step: the deviation the warning gives, and why.
+    const auto planes_mark = [&](double deviation, const std::string& why) {
         out::write("(A,ES12.4,A,ES12.4,A)",
                    {" Warning " + std::string(driver) +
                         ": The current through the planes between the contacts differs from the contact "
                         "current by up to ",
-                    planes.plane_deviation,
+                    deviation,
                     ", more than " + std::string(current_functions::share_text(planes.carriers)) + " of " +
                         current_functions::scale_text(planes.carriers, "it") + ", ",
-                    planes.scale, ", beyond their rounding and that of the contact current."});
+                    planes.scale, why});
         unconverged();
+    };
+    if (judged && !mod_update_current_contacts::last_planes_at_rounding) {
+        // Where the probe finds the contact currents right, the bound was
+        // too loose for the field alone.
+        const auto& probe = mod_update_current_contacts::last_rows;
+        planes_nearer = probe.probed && probe.moved <= probe.allowance;
+        planes_mark(planes.off_largest,
+                    ", and a further solve of the step brings it nearer the contact current.");
+        return;
+    }
+    if (!judged && plane_off && planes_held()) {
+        planes_mark(planes.plane_deviation, ", beyond their rounding and that of the contact current.");
         return;
     }
     warn_unresolved_densities(driver, step);
@@ -663,11 +686,11 @@ class probe_moves {
                    : settled() ? moved_
                                : std::numeric_limits<double>::infinity();
         }
-        return {last_, rest, std::move(words)};
+        return {last_, rest, std::move(words), {}};
     }
     // A probe whose steps are not numbers: the distance is not bounded.
     mod_update_current_contacts::probe_result unbounded(std::string words) const {
-        return {last_, std::numeric_limits<double>::infinity(), std::move(words)};
+        return {last_, std::numeric_limits<double>::infinity(), std::move(words), {}};
     }
 
   private:
@@ -734,6 +757,12 @@ probe_step(mod_update_current_contacts::probe_rows rows,
     const std::string carriers = mod_transport_models::getchargecarriersc();
     const bool el = carriers != "hl-only", hl = carriers != "el-only";
     const double v_t = physical_data::kbt;
+    // The planes where the steps end, where the caller asks for them (the
+    // fields are still those of the steps).
+    const auto with_planes = [&bounds](mod_update_current_contacts::probe_result r) {
+        if (bounds.planes) r.planes = mod_update_current_contacts::present_planes();
+        return r;
+    };
     if (!poisson_control::classl) {
         if (integrated_step()) {
             current_block::solve_current_problem(converged_current_solve());
@@ -742,7 +771,7 @@ probe_step(mod_update_current_contacts::probe_rows rows,
             if (hl) fnc::step_beyond_floor(false, false, true, false, true);
             if (el) fnc::step_beyond_floor(false, true, false, false, true);
         }
-        return {mod_update_current_contacts::contact_currents(), 0.0, {}};
+        return with_planes({mod_update_current_contacts::contact_currents(), 0.0, {}, {}});
     }
     if (integrated_step()) {
         probe_moves moves(from, bounds, classical_whole ? 6 : 1, 2);
@@ -756,9 +785,10 @@ probe_step(mod_update_current_contacts::probe_rows rows,
         const std::string solves = classical_whole
                                        ? " more current solves of the block iteration, each after "
                                        : " more current solves of the block iteration";
-        if (moves.steps() == 1 || !classical_whole) return moves.result({});
-        return moves.result("a further solve of the step: " + std::to_string(moves.steps()) + solves +
-                            poisson_floor_words + ", and the rest that the shrinking of their moves leaves");
+        if (moves.steps() == 1 || !classical_whole) return with_planes(moves.result({}));
+        return with_planes(moves.result("a further solve of the step: " + std::to_string(moves.steps()) +
+                                        solves + poisson_floor_words +
+                                        ", and the rest that the shrinking of their moves leaves"));
     }
     const bool current_residual = rows != probe_rows::poisson_rows;
     probe_moves moves(from, bounds, 8, 8);
@@ -779,14 +809,14 @@ probe_step(mod_update_current_contacts::probe_rows rows,
     while (!moves.add(mod_update_current_contacts::contact_currents())) {
         if (!std::isfinite(newton_step())) return moves.unbounded({});
     }
-    if (moves.steps() == 1 && !floor_first) return moves.result({});
+    if (moves.steps() == 1 && !floor_first) return with_planes(moves.result({}));
     const std::string equations = current_residual ? "current and Poisson equations" : "Poisson equation";
     std::string words = "a further solve of the step: ";
     if (floor_first) words += poisson_floor_words + ", then ";
     words += counted(moves.steps(), "Newton step", "Newton steps") + " on the rows of the " + equations +
              " beyond their rounding floor";
     if (moves.steps() > 1) words += ", and the rest that the shrinking of their moves leaves";
-    return moves.result(words);
+    return with_planes(moves.result(words));
 }
 
 // The contact table of the step, its checks' line and the checks. A 2D
@@ -1229,8 +1259,10 @@ void warn_rates_not_taken() {
 // (attempt_start). A step with quantum densities keeps its result: its
 // states have moved on with the attempt. A step that every Newton solve
 // ended at the bound has a bound too loose: it is listed, and takes no
-// other means; so does one that the checks find off on the rows of the
-// Poisson equation alone. Means that a classical step took, here or inside
+// other means; so do one that the checks find off on the rows of the
+// Poisson equation alone, and one whose planes a further solve of the step
+// brings nearer its contact current while its contact currents are right
+// (its bound too loose for the field it writes). Means that a classical step took, here or inside
 // its Newton solves, and after which it stays listed did not mend it: they
 // are given up again for its later steps, said once.
 void with_gathered_fallback(const std::function<void()>& solve) {
@@ -1243,12 +1275,14 @@ void with_gathered_fallback(const std::function<void()>& solve) {
         cpc::raw_rows_tried = false;
         cpc::solves_off_bound = false;
         poisson_rows_only = false;
+        planes_nearer = false;
         solve();
         if (noted_call != driver_calls) return;
         const std::string failure = "The checks found " + cpc::step_words() + " not converged";
         const std::string then = classical ? "and this step again from its start" : "from the next step on";
-        // Another means of the Newton changes nothing of the Poisson rows.
-        if (!cpc::solves_off_bound || poisson_rows_only) break;
+        // Another means of the Newton changes nothing of the Poisson rows,
+        // nor of a bound too loose for the field.
+        if (!cpc::solves_off_bound || poisson_rows_only || planes_nearer) break;
         if (cpc::raw_rows_tried && !cpc::weighted_rows)
             cpc::leave_raw_rows(failure, then);
         else if (cpc::products_tried && !cpc::gathered_solves)

@@ -31,15 +31,16 @@
 
 namespace sq3::mod_update_current_contacts {
 
-current_functions::plane_check last_planes;
-bool last_planes_at_rounding = false;
+current_functions::plane_check last_planes, last_planes_after;
+bool last_planes_judged = false, last_planes_at_rounding = false;
 row_check last_rows;
 
 namespace {
 
 void reset() {
     last_planes = {};
-    last_planes_at_rounding = false;
+    last_planes_after = {};
+    last_planes_judged = last_planes_at_rounding = false;
     last_rows = {};
 }
 const run_state::registrar registered{reset};
@@ -115,6 +116,51 @@ std::pair<double, int> largest_change(const contact_table& from, const contact_t
     return {moved, contact};
 }
 
+namespace {
+
+// The largest current of either carrier at the contacts of `table` where a
+// generation drives them (the carrier rule of the checks), else 0.
+double carrier_scale_of(const contact_table& table) {
+    if (!mod_recombination::generation_on()) return 0.0;
+    double largest = 0.0;
+    for (const auto& carriers : table)
+        largest = std::max({largest, std::abs(carriers[0]), std::abs(carriers[1])});
+    return largest;
+}
+
+// The planes between the two contacts of the present fields, compared with
+// the current leaving contact 1 of `table`, whose rounding `faces` gives
+// per contact; none where they do not measure the current: other than two
+// contacts, integrated 1D currents and the anisotropic stencil (which do not
+// follow the box faces), or the 2D equations with a magnetic field. The
+// rows take a face between two nodes with the field's terms of each node's
+// own octant (the conductance of the other face of that octant), so that
+// the two rows see the face carry different currents, and the planes of
+// faces do not carry the contact current even where the levels solve the
+// rows (at 1 mT the shipped 2D diode's planes next to its p contact carry
+// 5e-4 A/m against a contact current of 5e-11 A/m); the step is judged on
+// its contact currents, by the rows of the solve and the probe, which take
+// those terms as the solve does.
+current_functions::plane_check planes_of(const contact_table& table, const std::vector<double>& faces) {
+    namespace c = current;
+    const int dim = module_common_masks::domain_dimension;
+    const bool anisotropic = dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+    const bool field = dim == 2 && control_magnetic::magnetic_field_strength != 0.0;
+    if (c::num_current_clusters != 2 || (dim == 1 && current_1d::integrated_currentl) || anisotropic ||
+        field || table.empty())
+        return {};
+    return current_functions::plane_conservation(table.front()[0] + table.front()[1], carrier_scale_of(table),
+                                                 faces.empty() ? 0.0 : faces.front());
+}
+
+} // namespace
+
+current_functions::plane_check present_planes() {
+    std::vector<double> faces;
+    const contact_table table = contact_currents(&faces);
+    return planes_of(table, faces);
+}
+
 std::string largest_words(const row_check& rows) {
     return current_functions::scale_text(rows.carriers, "the largest contact current");
 }
@@ -170,11 +216,12 @@ double rounding_of(const contact_table& table, const std::vector<double>& faces)
 // allowance, its second run without the Poisson rows' residual; of the
 // Poisson rows alone where planes that the step is held to hold its current
 // rows.
-void probe_step(const step_probe& probe, const contact_table& table, bool planes_hold) {
+void probe_step(const step_probe& probe, const contact_table& table, bool planes_hold, bool planes) {
     last_rows.poisson_only = planes_hold && probe.poisson_rows;
-    const probe_bounds bounds{last_rows.allowance, last_rows.rounding};
+    const probe_bounds bounds{last_rows.allowance, last_rows.rounding, planes};
     const probe_result whole =
         probe.step(last_rows.poisson_only ? probe_rows::poisson_rows : probe_rows::whole_step, table, bounds);
+    if (planes && whole.planes) last_planes_after = *whole.planes;
     last_rows.words = !whole.words.empty()     ? whole.words
                       : last_rows.poisson_only ? probe.poisson_words
                                                : probe.words;
@@ -192,6 +239,27 @@ void probe_step(const step_probe& probe, const contact_table& table, bool planes
 
 } // namespace
 
+namespace {
+
+// What the probe's further solve did to the planes it judged, in the words
+// of the checks line: where its steps leave the plane nearest its
+// allowance, and, where it brought no plane nearer, that they stand at the
+// rounding of their faces.
+std::string further_words() {
+    using fortran_format::format_es_lettered;
+    const current_functions::plane_check& after = last_planes_after;
+    if (!after.applies || after.scale == 0.0) return {};
+    return "; the further solve of the step takes the one nearest its allowance to " +
+           format_es_lettered(after.plane_deviation / after.scale, 10, 3) + ", allowed " +
+           format_es_lettered(after.plane_allowance / after.scale, 10, 3) +
+           (last_planes_at_rounding
+                ? ", and brings no plane a long way nearer the contact current: the rounding "
+                  "of the faces"
+                : "");
+}
+
+} // namespace
+
 void update_current_contacts(const std::function<std::vector<double>()>& rows_of_step,
                              const step_probe& probe, bool planes_held, std::optional<bool> planes_for_rows) {
     namespace c = current;
@@ -202,10 +270,9 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
         out::print({"Error update_current_contacts: Number of contacts has changed."});
         stop();
     }
-    const bool cells = dim == 1;
     contact_table table;
     std::vector<double> face_rounding;
-    double sum = 0.0, largest = 0.0, carrier_largest = 0.0;
+    double sum = 0.0, largest = 0.0;
     bool measured = false, planes_hold = false;
     // The contact currents, the planes, the rows and the probe's first step
     // ask for the same densities.
@@ -223,33 +290,14 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
             c::current_through_contactsv(i, 3) = at1(c::current_clusterm, i).voltage;
             sum += i_n + i_p;
             largest = std::max(largest, std::abs(i_n + i_p));
-            carrier_largest = std::max({carrier_largest, std::abs(i_n), std::abs(i_p)});
         }
         // Under a generation the checks take the carrier rule
         // (current_functions::share_of_current).
-        const double carrier_scale = mod_recombination::generation_on() ? carrier_largest : 0.0;
-        // Integrated 1D currents do not follow the box faces (see above), nor
-        // do those of the anisotropic stencil. Nor do the 2D equations with a
-        // magnetic field: the rows take a face between two nodes with the
-        // field's terms of each node's own octant (the conductance of the
-        // other face of that octant), so that the two rows see the face carry
-        // different currents, and the planes of faces do not carry the
-        // contact current even where the levels solve the rows (at 1 mT the
-        // shipped 2D diode's planes next to its p contact carry 5e-4 A/m
-        // against a contact current of 5e-11 A/m); the step is judged on its
-        // contact currents, by the rows of the solve and the probe, which
-        // take those terms as the solve does.
-        const bool anisotropic =
-            dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
-        const bool field = dim == 2 && control_magnetic::magnetic_field_strength != 0.0;
-        last_planes = c::num_current_clusters == 2 && !(cells && current_1d::integrated_currentl) &&
-                              !anisotropic && !field
-                          ? current_functions::plane_conservation(c::current_through_contactsv(1, 1) +
-                                                                      c::current_through_contactsv(1, 2),
-                                                                  carrier_scale, at1(face_rounding, 1))
-                          : current_functions::plane_check{};
+        const double carrier_scale = carrier_scale_of(table);
+        last_planes = planes_of(table, face_rounding);
         measured = measured_step();
         last_rows = {};
+        last_planes_after = {};
         const current_functions::current_share rule =
             current_functions::share_of_current(largest, carrier_scale);
         last_rows.carriers = rule.carriers;
@@ -269,17 +317,21 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
             last_rows.bound = current_functions::planes_shift(rows);
             last_rows.current = last_planes.applies ? last_planes.scale : last_rows.largest;
         }
-        // The rows bound how far a further solve moves a plane; written so
-        // that a bound that is not a number leaves the planes judged.
-        last_planes_at_rounding =
-            planes_held && !planes_for_rows.value_or(planes_held) && last_planes.beyond_planes > 0 &&
-            last_rows.tested &&
-            (last_rows.bound <= last_planes.share || last_rows.bound < last_planes.least_excess);
     }
+    // Planes off the contact current by more than the share of it, of a
+    // step held to them whose rows they do not stand in for, are judged by
+    // the probe's further solve.
+    const bool planes_judged =
+        planes_held && !planes_for_rows.value_or(planes_held) && last_planes.off_planes > 0;
+    last_planes_judged = last_planes_at_rounding = false;
     out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
                                      std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
     // The probe's lines follow the lines of the contacts and their sum.
-    if (measured && probe.step) probe_step(probe, table, planes_hold);
+    if (measured && probe.step) probe_step(probe, table, planes_hold, planes_judged);
+    if (planes_judged && last_planes_after.applies) {
+        last_planes_judged = true;
+        last_planes_at_rounding = !current_functions::planes_brought_nearer(last_planes, last_planes_after);
+    }
     reuse.reset();
     // What the step's convergence checks measured against their allowances,
     // on a line of its own, each allowance right after the figure it bounds.
@@ -304,10 +356,7 @@ void update_current_contacts(const std::function<std::vector<double>()>& rows_of
                             of_plane_scale + ", allowed " +
                             format_es_lettered(last_planes.plane_allowance / plane_scale, 10, 3) + " (" +
                             std::string(current_functions::share_text(last_planes.carriers)) +
-                            " and the rounding of its faces and of the contact current)" +
-                            (last_planes_at_rounding
-                                 ? ", beyond which the rows move no plane as far: the rounding of the faces"
-                                 : ""));
+                            " and the rounding of its faces and of the contact current)" + further_words());
     }
     const bool rows_part = measured && last_rows.tested && last_rows.current != 0.0;
     if (rows_part)

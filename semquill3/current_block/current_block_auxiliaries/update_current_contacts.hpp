@@ -55,9 +55,11 @@
 // resolves of its carriers' currents.
 //
 // After the probe a line gives what the step's checks measured against
-// their allowances, each allowance after the figure it bounds, and of
-// planes beyond their allowance that the rows cannot bring within it that
-// they stand at the rounding of their faces (last_planes_at_rounding).
+// their allowances, each allowance after the figure it bounds; of planes
+// that the probe's further solve of the step judged, where it leaves the
+// plane nearest its allowance, and, where it brings none nearer the contact
+// current, that they stand at the rounding of their faces
+// (last_planes_at_rounding).
 #pragma once
 
 #include "current_block/setup_current/current_extraction.hpp"
@@ -73,22 +75,32 @@ namespace sq3::mod_update_current_contacts {
 
 // The comparison of the last call (applies false where there was none).
 extern current_functions::plane_check last_planes;
+// The same comparison where the probe's steps of the last call end, for a
+// step whose planes it judges (see last_planes_at_rounding); applies false
+// where it judged none.
+extern current_functions::plane_check last_planes_after;
+// The comparison of the planes at the present fields with the current
+// leaving contact 1 as contact_currents gives it (the contacts defined);
+// applies false where the step has no planes that measure its current.
+current_functions::plane_check present_planes();
 
-// Whether the planes of the last call that lie beyond their allowance stand
-// where the rounding of their faces leaves them, for a step held to its
-// planes whose rows they do not stand in for (the coupled Newton's in 2D).
-// It holds where the step's rows beyond their rounding floor bound a further
-// solve's move of every plane's current by either of two figures: by the
-// share of the contact current, so that what such a solve could still
-// change lies within what the step is held to anyway; or by less than the
-// smallest excess of a plane's deviation over its allowance, so that no
-// further solve brings that plane within its allowance. The allowance
-// estimates the rounding of the faces; where their levels lie a few units in
-// the last place apart (the majority side of a p+n diode) the rounding can
-// exceed the estimate several times (ten times at 0.1 V on the p side of a
-// graded p+n diode of 5e19 and 2e16 cm^-3), which only the kernel's rounding
-// decides. False where no plane lies beyond its allowance.
-extern bool last_planes_at_rounding;
+// Whether the planes of the last call that stand off the contact current
+// by more than the share of it stand where the rounding of their faces
+// leaves them, for a step held to its planes whose rows they do not stand
+// in for (the coupled Newton's in 2D). The probe's further solve of the
+// step (its Newton steps on the rows beyond their rounding floor) tells:
+// where it brings every plane within its allowance, or one such plane within
+// the share or to a tenth of its deviation (current_functions::
+// planes_brought_nearer), the step's bound was too loose and the planes
+// judge it, within their allowance or beyond it; where it leaves them as
+// far off, a tighter bound would not move them either, and they stand at
+// the rounding of their faces, which their allowance only estimates (where
+// their levels lie a few units in the last place apart, the majority side
+// of a p+n diode, the rounding can exceed the estimate several times, as
+// the kernel's rounding decides). last_planes_judged tells whether the
+// further solve judged them (false where no plane is off by more than the
+// share or no further solve ran; last_planes_at_rounding is then false).
+extern bool last_planes_judged, last_planes_at_rounding;
 
 // The electron and hole currents of every contact (1 .. num_current_clusters).
 using contact_table = std::vector<std::array<double, 2>>;
@@ -102,19 +114,23 @@ enum class probe_rows { whole_step, current_rows, poisson_rows };
 // of the distance to the solution that the shrinking of its last moves
 // leaves beyond that table (0 after a single step; infinite where the moves
 // do not shrink or the steps are not numbers), in the units of the
-// contact currents; and the words of what it did in the checks line (empty:
-// those of its step_probe).
+// contact currents; the words of what it did in the checks line (empty:
+// those of its step_probe); and, where probe_bounds asks for them, the
+// planes where its steps end (present_planes).
 struct probe_result {
     contact_table table;
     double rest = 0.0;
     std::string words;
+    std::optional<current_functions::plane_check> planes;
 };
 
 // The allowance of a probe's distance and the rounding of the contact
 // currents, below which a move is noise (see row_check), in the units of
-// the contact currents.
+// the contact currents; and whether the probe gives the planes where its
+// steps end (probe_result::planes).
 struct probe_bounds {
     double allowance = 0.0, rounding = 0.0;
+    bool planes = false;
 };
 
 // A probe: from the present fields, which it leaves as they were, and the

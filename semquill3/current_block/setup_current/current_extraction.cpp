@@ -468,11 +468,9 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
             ++check.off_planes;
             check.off_largest = std::max(check.off_largest, deviation);
         }
-        if (deviation > allowance) {
-            const double excess = deviation - allowance;
-            check.least_excess = check.beyond_planes == 0 ? excess : std::min(check.least_excess, excess);
-            ++check.beyond_planes;
-        }
+        if (deviation > allowance) ++check.beyond_planes;
+        check.deviations.push_back(deviation);
+        check.allowances.push_back(allowance);
         if (check.planes == 0 || deviation * check.plane_allowance > check.plane_deviation * allowance) {
             check.plane_deviation = deviation;
             check.plane_allowance = allowance;
@@ -482,6 +480,17 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
     }
     check.applies = check.planes > 0;
     return check;
+}
+
+bool planes_brought_nearer(const plane_check& before, const plane_check& after) {
+    if (!before.applies || !after.applies || before.deviations.size() != after.deviations.size())
+        return false;
+    if (before.beyond_planes > 0 && after.beyond_planes == 0) return true;
+    for (std::size_t m = 0; m < before.deviations.size(); ++m) {
+        const double d0 = before.deviations[m], d1 = after.deviations[m];
+        if (d0 > before.share && d1 <= std::max(after.share, 0.1 * d0)) return true;
+    }
+    return false;
 }
 
 double planes_shift(std::span<const double> row_values) {

@@ -65,16 +65,17 @@ double current_through_contact(int contact, std::string_view chargec);
 // rounding, not the current. off_planes counts them, off_from and off_to are
 // the node layers below the first and above the last of them along the
 // axis, off_largest the largest deviation among them.
-// beyond_planes counts the planes whose deviation exceeds their allowance,
-// least_excess is the smallest excess of a deviation over its allowance
-// among them (0 where there is none).
+// beyond_planes counts the planes whose deviation exceeds their allowance;
+// deviations and allowances hold each plane's, in the order of the planes
+// along the axis.
 // `applies` is false (and the rest 0) where the geometry has no such
 // planes. Isotropic stencil only.
 struct plane_check {
     bool applies = false, carriers = false, resolves = true;
     int axis = 0, planes = 0, off_planes = 0, off_from = 0, off_to = 0, beyond_planes = 0;
     double contact_current = 0.0, scale = 0.0, largest_deviation = 0.0, plane_deviation = 0.0,
-           plane_allowance = 0.0, share = 0.0, off_largest = 0.0, least_excess = 0.0;
+           plane_allowance = 0.0, share = 0.0, off_largest = 0.0;
+    std::vector<double> deviations, allowances;
 };
 // first_contact_current: the total current leaving contact 1 (its balance
 // current); the planes are compared with it, or with its negation when
@@ -93,6 +94,15 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
 // contacts lie one before the other, the sum of the |values|, which bounds
 // the change of any surface's current.
 double planes_shift(std::span<const double> row_values);
+
+// Whether a further solve of a step, whose planes `before` lie beyond their
+// allowance and stand where the solve leaves them in `after`, brings them
+// nearer the contact current: every plane within its allowance, or a plane
+// that lay beyond its allowance within the share of the current (the
+// field resolved there) or to a tenth of its deviation at most. Planes at the
+// rounding of their faces stay as far off: the further solve moves only
+// levels whose rows lie beyond their rounding floor.
+bool planes_brought_nearer(const plane_check& before, const plane_check& after);
 
 // The currents of carrier "el" or "hl" leaving every contact. In 2D and
 // 3D (the isotropic stencil) with more than one contact a contact whose

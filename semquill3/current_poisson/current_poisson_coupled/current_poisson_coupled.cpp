@@ -62,7 +62,6 @@ namespace sq3::functionals_newton_coupled {
 int total_length = 0;
 bool poissonl = false, fermi_nl = false, fermi_pl = false;
 std::vector<double> row_floorv, row_floor_unscaledv;
-linear_solve last_linear_solve;
 
 // While positive, the rounding floor of the current rows counts every
 // quasi-Fermi level (V) at least at this size. The row weights of a solve
@@ -84,7 +83,6 @@ int open_evaluations = 0;
 void reset() {
     level_scale = 0.0;
     open_evaluations = 0;
-    last_linear_solve = {};
     total_length = 0;
     poissonl = fermi_nl = fermi_pl = false;
     row_floorv.clear();
@@ -448,11 +446,12 @@ int solve_step(std::string name, std::span<double> p, std::span<double> b, int i
         out::print({"Error newton_corr_coupled: CurrentPoissonLinEqSolv ill-defined: " + name});
         stop();
     }
+    // A solve that did not meet its test leaves its correction as it stands;
+    // the Newton goes on with it (its line search judges the step).
     if (status != 0) {
         out::print({"Warning newton_corr_coupled: CurrentPoissonLinEqSolv = " + name});
         out::print({"Info = ", status, ", Resid. = ", residual});
     }
-    last_linear_solve = {std::string(input_parser::rtrim(name)), status, iterations};
     return status;
 }
 
@@ -656,6 +655,15 @@ void pcg_drem(int n, std::span<double> p, std::span<double> b, int symmetric, in
 
 namespace sq3::mod_current_poisson_coupled {
 
+bool stalled(std::span<const double> largest) {
+    const std::size_t n = largest.size();
+    if (n <= stall_iterations) return false;
+    const auto split = largest.begin() + static_cast<std::ptrdiff_t>(n - stall_iterations);
+    const double before = *std::min_element(largest.begin(), split);
+    const double last = *std::min_element(split, largest.end());
+    return last > 0.5 * before;
+}
+
 bool last_solve_converged = true;
 std::optional<int> bias_step;
 bool gathered_solves = false;
@@ -706,9 +714,9 @@ double row_weights(std::span<const double> x, double tolerance, double level_sca
     return 0.5 * sum;
 }
 
-// How a Newton solve ended: unsolved and stalled before its own end (see
+// How a Newton solve ended: stalled before its own end (see
 // watched_correction).
-enum class ending { converged, unconverged, not_a_number, stopped, unsolved, stalled };
+enum class ending { converged, unconverged, not_a_number, stopped, stalled };
 
 // A Newton solve ended before its own end, and the words of why.
 struct failed_solve {
@@ -716,35 +724,11 @@ struct failed_solve {
     std::string words;
 };
 
-// The iterations over which a Newton solve that does not halve its largest
-// residual has stalled.
-constexpr std::size_t stall_iterations = 30;
-
-// Whether the largest residuals of a Newton solve's iterations, one per
-// iteration from its start, have stalled: the smallest of the last
-// stall_iterations is not below half the smallest before them. A Newton
-// that converges halves its residual far faster; one whose line search
-// takes ever smaller steps crawls (the 0.1 V step of a 10 um n-Si bar of
-// 504 x 5 x 5 nodes from 9.85e-3 to 9.21e-3 over 90 iterations, its
-// BiCGSTAB corrections breaking down). Of the 511 Newton solves of the
-// current-solver tests, none that ended converged (at its rounding floor
-// included) went 30 iterations without halving it; two that crawled along
-// their floor before they ended at it went 20.
-bool stalled(const std::vector<double>& largest) {
-    const std::size_t n = largest.size();
-    if (n <= stall_iterations) return false;
-    const auto split = largest.begin() + static_cast<std::ptrdiff_t>(n - stall_iterations);
-    const double before = *std::min_element(largest.begin(), split);
-    const double last = *std::min_element(split, largest.end());
-    return last > 0.5 * before;
-}
-
 // The correction `c` of a Newton solve that another means follows, watched:
-// a correction that its linear solver did not solve (BiCGSTAB at its
-// iteration limit without its test met) ends the solve, and so does a solve
-// that stalls (see stalled), where the Newton would otherwise run to its own
-// iteration limit on corrections that do not solve its equations. Either is
-// a failure of the method, for the next means to take.
+// a solve that stalls (see stalled) ends there, where the Newton would
+// otherwise crawl on to its own iteration limit. A correction that its
+// linear solver left at its iteration limit is taken as it stands, as every
+// correction is: the Newton fails only by its own endings.
 newton_common::correction watched_correction(newton_common::correction c) {
     auto largest = std::make_shared<std::vector<double>>();
     return [c = std::move(c), largest](std::span<double> dxv, std::span<const double> x,
@@ -756,15 +740,7 @@ newton_common::correction watched_correction(newton_common::correction c) {
                                "did not converge: its largest residual fell by less than half over " +
                                    std::to_string(stall_iterations) + " iterations, to iteration " +
                                    std::to_string(iteration)};
-        namespace fn = functionals_newton_coupled;
-        fn::last_linear_solve = {};
         c(dxv, x, fv);
-        const fn::linear_solve& solve = fn::last_linear_solve;
-        if (solve.name != "BiCGSTAB" || solve.status != 1) return;
-        throw failed_solve{ending::unsolved, "did not converge: BiCGSTAB did not solve the correction of its "
-                                             "iteration " +
-                                                 std::to_string(iteration) + " within its limit of " +
-                                                 std::to_string(solve.iterations) + " iterations"};
     };
 }
 
@@ -987,8 +963,8 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     // With `fallback` (another means follows) a stop of its line search or
     // of a linear solve ends the attempt instead of the run: a stop inside an
     // evaluation of F or a build of J is the run's error, whatever method the
-    // solve takes; and so does a correction that its linear solver did not
-    // solve, or a stall (watched_correction), said in `failure`.
+    // solve takes; and so does a stall (watched_correction), said in
+    // `failure`.
     // How the last attempt's Newton ended, for solves_off_bound.
     newton_common::status last_status = newton_common::status::converged;
     std::string failure;
@@ -1017,10 +993,10 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
         return newton_common::converged(st) ? ending::converged : ending::unconverged;
     };
     const auto how = [&failure](ending e) -> std::string {
-        return e == ending::stopped                            ? "stopped"
-               : e == ending::not_a_number                     ? "ended on values that are not numbers"
-               : e == ending::unsolved || e == ending::stalled ? failure
-                                                               : "did not converge";
+        return e == ending::stopped        ? "stopped"
+               : e == ending::not_a_number ? "ended on values that are not numbers"
+               : e == ending::stalled      ? failure
+                                           : "did not converge";
     };
     // The Newton takes F itself first; where that solve fails, the run weights
     // the rows from then on and solves this Newton again from its start. The

@@ -14,17 +14,21 @@
 // gradient J^T F of "Newton-1".
 //
 // "Newton-1" runs on F itself: its test on max |F| against the residual
-// bound, its line search on 1/2 |F|^2. A run whose Newton-1 solve fails
-// (ends unconverged, on a value that is not a number, or stops) says so once
-// and divides, from then on, each row of F by the larger of the bound and
-// the row's rounding floor at the start of each solve, that Newton solve
-// again from its start; "Newton-2" and "Newton-3" take those weighted rows
-// on every solve. A run whose Newton solve with the weighted rows and those
-// BiCGSTAB solves fails says so once and solves its corrections from then
-// on with the gathered Jacobian instead (correction_solves::gathered), that
-// solve again from its start.
+// bound, its line search on 1/2 |F|^2. A run whose Newton-1 solve fails by
+// an ending of its own (its iteration limit, a stall of its line search or
+// of its residual (see stalled), a value that is not a number, the
+// round-off stop of its line search) says so once and divides, from then
+// on, each row of F by the larger of the bound and the row's rounding floor
+// at the start of each solve, that Newton solve again from its start;
+// "Newton-2" and "Newton-3" take those weighted rows on every solve. A run
+// whose Newton solve with the weighted rows and those BiCGSTAB solves fails
+// says so once and solves its corrections from then on with the gathered
+// Jacobian instead (correction_solves::gathered), that solve again from its
+// start. A correction that BiCGSTAB leaves at its iteration limit is taken
+// as it stands, as every correction is: no failure of the Newton.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +38,20 @@
 namespace sq3::mod_current_poisson_coupled {
 
 void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl);
+
+// The iterations over which a Newton solve that another means follows and
+// that does not halve its largest residual has stalled.
+constexpr std::size_t stall_iterations = 50;
+
+// Whether the largest residuals of a Newton solve's iterations, one per
+// iteration from its start, have stalled: the smallest of the last
+// stall_iterations is not below half the smallest before them. A Newton
+// whose line search takes ever smaller steps crawls (the 0.1 V step of a
+// 10 um n-Si bar of 504 x 5 x 5 nodes from 9.85e-3 to 9.21e-3 over 90
+// iterations, its BiCGSTAB corrections breaking down); one that converges
+// halves its residual within fewer iterations, also where it stagnates near
+// its rounding floor before it ends there.
+bool stalled(std::span<const double> largest);
 
 // Whether the Newton solve of the last call converged (true after a call
 // without equations): a solve that ends at its iteration limit or whose line
@@ -141,19 +159,12 @@ bool products_run_bicgstab();
 
 // The solve step of a correction: J p = b with the solver of the name
 // (after the 1D choice), the iteration limit and the tolerance; b may be
-// overwritten. Returns the status (0 success), which last_linear_solve keeps.
+// overwritten. Returns the status (0 success). A solve that did not meet
+// its test (its iteration limit reached, a breakdown) prints the warning
+// with the solver's name, its status and residual, and leaves its
+// correction as it stands.
 int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance,
                correction_solves solves = correction_solves::products);
-
-// How the last solve step ended: the name of its solver (after the 1D
-// choice: "BiCGSTAB", "Lapack", "PCG_DREM"), its status (0 success; for
-// BiCGSTAB 1 where it reached its iteration limit without meeting its test,
-// negative where it broke down) and the iterations it took.
-struct linear_solve {
-    std::string name;
-    int status = 0, iterations = 0;
-};
-extern linear_solve last_linear_solve;
 
 // Band LU (LAPACK dgbsv) of the one carrier's 1D block: p := J^-1 b.
 void lapack_solver(int n, std::span<double> b, std::span<double> p, int& status);

@@ -337,7 +337,7 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
                 sq3::mod_update_current_contacts::contact_table t = from;
                 const bool split = rows == probe_rows::current_rows;
                 sq3::at1(t, k.contact)[1] += (split ? k.current_rows : k.whole) * current;
-                return probe_result{t, split ? 0.0 : k.rest * current, split ? "" : k.words};
+                return probe_result{t, split ? 0.0 : k.rest * current, split ? "" : k.words, {}};
             },
             "one more step", "one more Poisson step", k.poisson_rows};
         const auto run = run_captured(
@@ -382,7 +382,7 @@ TEST_F(CurrentChecks, ProbeOfTheWholeStepRunsOnEveryBiasedStepAndSplitsWhatMoves
             {[&](probe_rows, const sq3::mod_update_current_contacts::contact_table& from,
                  const probe_bounds&) {
                  ++calls;
-                 return probe_result{from, 0.0, {}};
+                 return probe_result{from, 0.0, {}, {}};
              },
              "x", "y", true},
             false);
@@ -423,7 +423,7 @@ TEST_F(CurrentChecks, PlanesThatDoNotResolveTheCurrentLeaveItToTheProbeOfTheWhol
                 calls.push_back(rows);
                 sq3::mod_update_current_contacts::contact_table t = from;
                 if (rows != probe_rows::poisson_rows) sq3::at1(t, 1)[1] += 1e-2 * current;
-                return probe_result{t, 0.0, {}};
+                return probe_result{t, 0.0, {}, {}};
             },
             "one more step", "one more Poisson step", true};
         const auto run =
@@ -499,7 +499,7 @@ TEST_F(CurrentChecks, UnderAGenerationTheProbeIsHeldToTheCarriersWhereTheirCurre
                 const probe_bounds&) {
                 sq3::mod_update_current_contacts::contact_table t = from;
                 sq3::at1(t, 2)[1] += k.moved * electrons;
-                return probe_result{t, 0.0, {}};
+                return probe_result{t, 0.0, {}, {}};
             },
             "one more step", "one more Poisson step", true};
         const auto run = run_captured(

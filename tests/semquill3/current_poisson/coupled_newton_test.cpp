@@ -41,10 +41,12 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -624,4 +626,59 @@ TEST_F(CoupledNewton, SolverChoiceAndTheStepWithoutEquations) {
     EXPECT_EQ(r.status, -1) << "no stop";
     EXPECT_EQ(r.out, " Warning current_poisson_coupled: No equations involved: RETURN.\n");
     EXPECT_EQ(fn::total_length, 0);
+}
+
+namespace {
+
+// The first iteration at which a Newton solve with these largest residuals,
+// one per iteration, has stalled (0 where it never does).
+std::size_t stalled_at(const std::vector<double>& largest) {
+    for (std::size_t n = 1; n <= largest.size(); ++n)
+        if (sq3::mod_current_poisson_coupled::stalled(std::span<const double>(largest.data(), n))) return n;
+    return 0;
+}
+
+// A residual that falls from 1 to 0.3 and then stays at 0.2 for `flat`
+// iterations, and, with `then`, falls below 0.1 for good.
+std::vector<double> stagnating(int flat, bool then) {
+    std::vector<double> r{1.0, 0.3};
+    r.insert(r.end(), static_cast<std::size_t>(flat), 0.2);
+    if (then) r.insert(r.end(), 5, 0.05);
+    return r;
+}
+
+} // namespace
+
+// A Newton solve that another means follows has stalled where its largest
+// residual does not halve over 50 iterations. The 4001-node 1D Si diode's
+// 0.1 V Newton on the residual itself (Haswell) does not halve it over 36
+// iterations before it ends at its rounding floor at its 43rd, and the
+// weighted Newton of the 0.1 V step of a 2D p-Al0.3Ga0.7As/n-GaAs diode
+// over 37 before it halves it again and ends there at its 93rd: a window of
+// 30 cut both. Of the 743 Newton solves of the current-solver tests that
+// ended at their bound or their floor, none went more than 27 iterations
+// without halving it. Stagnation of 49 iterations is no stall; of 50 it is,
+// at the iteration after them.
+TEST(CoupledNewtonStall, ALargestResidualThatDoesNotHalveOverFiftyIterationsHasStalled) {
+    const struct {
+        const char* name;
+        std::vector<double> largest;
+        std::size_t at;
+    } rows[] = {
+        {"halving every iteration", {1.0, 0.4, 0.1, 0.03, 1e-3, 1e-6, 1e-12}, 0},
+        {"36 iterations flat, then at its floor", stagnating(36, false), 0},
+        {"37 iterations flat, then halving again", stagnating(37, true), 0},
+        {"49 iterations flat", stagnating(49, false), 0},
+        {"49 iterations flat, then halving again", stagnating(49, true), 0},
+        {"50 iterations flat", stagnating(50, false), 52},
+        {"90 iterations crawling by 1e-3 each", {}, 51},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<double> largest = row.largest;
+        if (largest.empty())
+            for (int k = 0; k < 90; ++k)
+                largest.push_back(9.85e-3 * std::pow(1.0 - 1e-3, k));
+        EXPECT_EQ(stalled_at(largest), row.at);
+    }
 }

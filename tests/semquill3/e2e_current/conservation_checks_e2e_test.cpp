@@ -290,12 +290,17 @@ class ConservationChecks : public sq3_run_fixture {
 // 1.9e-3 off its twin: a bound too loose, the step listed naming it; the
 // run kept the weighted rows, and the next step, listed 7.3e-3 off, kept
 // them too, where the residual itself takes it 2.4e-5 off. Now a reported
-// step gives up the means it took, and BiCGSTAB, which does not solve the
-// first corrections of its 0.025 V step within its limit of 4000
-// iterations, ends that Newton solve there: the run leaves it for the band
-// LU of the gathered Jacobian, which takes every step within 9.1e-5 of its
-// twin (exit 0 under the machine's own kernel, Prescott, SkylakeX and
-// Haswell). Every reported step names the controls of its method.
+// step gives up the means it took. BiCGSTAB does not solve the first
+// corrections of its 0.025 V step within its limit of 4000 iterations; each
+// is taken as it stands and the Newton goes on (exit 0 under Prescott and
+// SkylakeX, every step within 7.7e-4 of its twin; under Haswell its 0.075 V
+// step, whose Newton stalls, is listed 1.9e-3 off). The 2001-node diode in
+// steps of 0.1 V at the default controls: when a correction at BiCGSTAB's
+// limit ended the Newton solve, the run left BiCGSTAB for the band LU of
+// the gathered Jacobian, which ended the 0.1 V step at the default bound
+// 1.5e-3 off its twin, listed; the Newton on the corrections as BiCGSTAB
+// leaves them takes every step within 1e-7 of it (exit 0). Every reported
+// step names the controls of its method.
 TEST_F(ConservationChecks, UnconvergedOneDimensionalRunsSaySoOrCarryTheConvergedCurrent) {
     const std::string tight =
         " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
@@ -338,12 +343,15 @@ TEST_F(ConservationChecks, UnconvergedOneDimensionalRunsSaySoOrCarryTheConverged
 
 // The rows of 4001 nodes that the test of 1D above once held as well: with
 // them, it took 281 s of processor time in the release build. The checked
-// build leaves them out.
+// build leaves them out. With the 2001-node diode in steps of 0.1 V it takes
+// 186 s of processor time in the release build.
 TEST_F(ConservationChecks, UnconvergedFineOneDimensionalRunsSaySoOrCarryTheConvergedCurrent) {
     if (test_support::sanitized_build) GTEST_SKIP() << "the checked build leaves these rows out";
     const std::string tight =
         " coupled-current-poisson-residual = 1d-14\n nonlinear-poisson-residual = 1d-14\n";
     judge_unconverged({
+        {"1D, 2001 nodes, default controls, 0.1 V steps", diode_1d(2001, "", "0.1", 5),
+         diode_1d(2001, tight, "0.1", 5), coupled_controls, false, false},
         {"1D, 4001 nodes, default controls", diode_1d(4001, "", "0.025", 6),
          diode_1d(4001, tight, "0.025", 6), coupled_controls, true, false, true},
         {"1D, 4001 nodes, row bound 1d-8",

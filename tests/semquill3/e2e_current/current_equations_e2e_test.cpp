@@ -1006,18 +1006,21 @@ TEST_F(CurrentEquations, LongBarOfTheBlockIterationNamesTheControlsItsStepsNeed)
 // step crawls near a residual of 2.8e-2 (which, before the rows were
 // weighted, left 1.9325e-8 A with the seven-point and 1.9292e-8 A with the
 // anisotropic blocks, exit 0), on the residual itself and then with the rows
-// weighted by their floor. Its largest residual does not halve over 30
-// iterations (at the 35th, from 2.81e-2 to 2.78e-2 on the seven-point
-// stencil): the Newton solve has failed there, and the run says so once for
-// each means, naming the step and why, and solves that Newton again, and the
-// rest of the run, with the weighted rows and then with BiCGSTAB on the
-// gathered Jacobian, its rows scaled and reordered, preconditioned by their
-// band LU: Ohm's current. With BiCGSTAB limited to 100 iterations a
-// correction that it does not solve within them ends each solve at once.
-// Before, both Newton solves ran to their limit of 100 iterations (61 s of
-// processor time for the seven-point bar, 22 s now), and a BiCGSTAB solve at
-// its limit was taken as a correction. The checked build runs the bar of
-// the limited BiCGSTAB only.
+// weighted by their floor. The Newton takes the input's method first, and
+// takes another means only after a failure of its own: its largest residual
+// does not halve over 50 iterations, its limit, the stall of its line search
+// or its round-off stop. The run says so once for each means, naming the
+// step and why, and solves that Newton again, and the rest of the run, with
+// the weighted rows and then with BiCGSTAB on the gathered Jacobian, its rows
+// scaled and reordered, preconditioned by their band LU: Ohm's current. With
+// BiCGSTAB limited to 100 iterations its corrections end at that limit; each
+// is taken as it stands, with the solver's warning, its status and its
+// residual after the count of 100 iterations, and the Newton goes on with
+// it. Before, a correction at BiCGSTAB's limit ended the Newton solve at
+// once and the run took the next means; before that, both Newton solves ran
+// to their limit of 100 iterations (61 s of processor time for the
+// seven-point bar; 34 s now, the anisotropic bar 40 s). The checked build runs the
+// bar of the limited BiCGSTAB only.
 TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
     const std::string leaving = " Warning current_poisson_coupled: The Newton solve of bias step ";
     const std::string raw =
@@ -1031,18 +1034,19 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
         "one matrix, its rows scaled and reordered, preconditioned by their band LU or incomplete LU "
         "factorisation, and this Newton solve again.";
     const std::string maxits = " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.";
-    const std::string crawl = " did not converge: its largest residual fell by less than half over 30 "
+    const std::string spurious = " Warning newton: Spurious convergence (gradient of funcV zero).";
+    const std::string round_off = " Error linesearch: Round-off problem in Newton algorithm.";
+    const std::string crawl = " did not converge: its largest residual fell by less than half over 50 "
                               "iterations, to iteration ";
-    const std::string unsolved = " did not converge: BiCGSTAB did not solve the correction of its iteration ";
     const struct {
         const char* method;
         std::string extra;
-        bool unsolved_only; // every failure is a correction BiCGSTAB did not solve
-        bool checked;       // the row runs in the checked build too
+        int limit;    // BiCGSTAB's iteration limit
+        bool checked; // the row runs in the checked build too
     } rows[] = {
-        {"couple-all-true", "", false, false},
-        {"couple-all-true-aniso", "", false, false},
-        {"couple-all-true", " current-poisson-lin-eq-solv-iterations = 100\n", true, true},
+        {"couple-all-true", "", 10000, false},
+        {"couple-all-true-aniso", "", 10000, false},
+        {"couple-all-true", " current-poisson-lin-eq-solv-iterations = 100\n", 100, true},
     };
     for (const auto& row : rows) {
         if (test_support::sanitized_build && !row.checked) continue;
@@ -1052,7 +1056,7 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
         const auto r = run(long_bar(row.method, 249, row.extra));
         ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
         // The residual itself first, then BiCGSTAB on the products: each
-        // left once, after a Newton solve that failed before its own limit.
+        // left once, after a Newton solve that failed by an ending of its own.
         std::vector<std::size_t> at;
         for (auto k = r.out.find("\n" + leaving); k != std::string::npos;
              k = r.out.find("\n" + leaving, k + 1))
@@ -1060,12 +1064,44 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
         ASSERT_EQ(at.size(), 2u) << test_support::ending(r.out, 20);
         EXPECT_EQ(r.out.substr(0, at[0]).find(" The residuals below are in units of"), std::string::npos);
         for (std::size_t w = 0; w < 2; ++w) {
+            SCOPED_TRACE(w);
             const std::string warning = r.out.substr(at[w], r.out.find('\n', at[w]) - at[w]);
-            EXPECT_TRUE(warning.ends_with(w == 0 ? raw : corrections)) << warning;
-            const bool crawled = contains(warning, crawl), not_solved = contains(warning, unsolved);
-            EXPECT_TRUE(row.unsolved_only ? not_solved : crawled || not_solved) << warning;
+            ASSERT_TRUE(warning.ends_with(w == 0 ? raw : corrections)) << warning;
+            const std::string reason =
+                warning.substr(0, warning.size() - (w == 0 ? raw : corrections).size());
+            // The log of the failed solve, from its first Newton iteration.
+            const std::size_t start = r.out.rfind("\n Newton-1 iteration            1  of ", at[w]);
+            ASSERT_NE(start, std::string::npos);
+            const std::string solve = r.out.substr(start, at[w] - start);
+            if (const auto c = reason.find(crawl); c != std::string::npos) {
+                const std::size_t last = solve.rfind("\n Newton-1 iteration ");
+                EXPECT_EQ(std::stoi(solve.substr(last + 21)), std::stoi(reason.substr(c + crawl.size())));
+                EXPECT_GT(std::stoi(reason.substr(c + crawl.size())), 50) << warning;
+            } else if (reason.ends_with(" stopped")) {
+                EXPECT_TRUE(has_line(solve, round_off)) << warning;
+            } else {
+                EXPECT_TRUE(reason.ends_with(" did not converge")) << warning;
+                EXPECT_TRUE(has_line(solve, maxits) || has_line(solve, spurious)) << warning;
+            }
         }
-        EXPECT_FALSE(has_line(r.out.substr(0, at[1]), maxits));
+        EXPECT_FALSE(contains(r.out, "BiCGSTAB did not solve"));
+        if (row.limit < 10000) {
+            // A correction at the configured limit, taken as it stands: the
+            // count, then the solver's warning and its status, and the next
+            // Newton iteration of the same solve.
+            const std::string count = "\n BICGSTAB (no. of iterations): ";
+            std::size_t hit = r.out.find(count);
+            while (hit < at[0] && std::stoi(r.out.substr(hit + count.size())) != row.limit)
+                hit = r.out.find(count, hit + 1);
+            ASSERT_LT(hit, at[0]);
+            const std::string after = r.out.substr(r.out.find('\n', hit + 1) + 1, 200);
+            EXPECT_EQ(after.rfind(" Warning newton_corr_coupled: CurrentPoissonLinEqSolv = BiCGSTAB\n"
+                                  " Info =            1 , Resid. = ",
+                                  0),
+                      0u)
+                << after;
+            EXPECT_LT(r.out.find("\n Newton-1 iteration ", hit), at[0]);
+        }
         EXPECT_TRUE(has_line(r.out.substr(at[1]), gathered));
         // With the gathered Jacobian no BiCGSTAB solve breaks down or ends at its limit.
         EXPECT_FALSE(has_line(r.out.substr(at[1]), maxits));
@@ -1092,19 +1128,17 @@ TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
 // the residual itself, no line of the weighted rows in the log, until a
 // solve of it fails, and BiCGSTAB on the products until a solve with the
 // weighted rows fails; each time the run says so once, naming why, and
-// solves that Newton again with the next means. A solve fails where its
-// Newton ends at its limit, on its spurious-convergence test or on the
-// round-off of its line search, and before that where BiCGSTAB does not
-// solve a correction within its limit (on 1996 nodes from its first biased
-// step on; with that limit lowered to 20, at once) or where its largest
-// residual does not halve over 30 iterations: those end the solve at that
-// iteration. Before, a BiCGSTAB solve at its limit was taken as a
-// correction, and the Newton ran on to its own limit: on 3996 cells the 0 V
-// Newton ran 100 iterations with the rows weighted before the run left
-// BiCGSTAB. (Before the rows were weighted by their rounding floor,
-// BiCGSTAB stopped at its iteration limit short of the solution: at 0.1 V
-// the p contact of 3996 cells gave 0.4881e-3 and 0.5859e-3 A/m^2 against
-// the n contact's 0.4896e-3.)
+// solves that Newton again with the next means. A solve fails by its own
+// endings only: its limit, its spurious-convergence test, the round-off of
+// its line search, or its largest residual not halving over 50 iterations.
+// A correction that BiCGSTAB leaves at its iteration limit (on 1996 and
+// 3996 nodes at its limit of 4000; with that limit lowered to 20, every
+// one) is taken as it stands and the Newton goes on. Before, such a
+// correction ended the Newton solve at once and the run took the next
+// means. (Before the rows were weighted by their rounding floor, BiCGSTAB
+// stopped at its iteration limit short of the solution: at 0.1 V the p
+// contact of 3996 cells gave 0.4881e-3 and 0.5859e-3 A/m^2 against the n
+// contact's 0.4896e-3.)
 TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
     const auto sweep = [](int nodes, const std::string& extra, const std::string& method_line) {
         std::string s = replaced(diode_2um(" coupled-current-poisson-residual = 1d-14\n" + extra),
@@ -1129,41 +1163,24 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
     const std::string round_off = " Error linesearch: Round-off problem in Newton algorithm.";
     const std::vector<double> at_245{1.737380995e-09, 6.263765336e-09, 18.082380639e-09, 48.971376327e-09};
     // What ended the Newton solve whose failure the warning at `at` names:
-    // the log of its step up to the warning (`before`) shows it. A solve
-    // that BiCGSTAB's limit or a stall ended ran none of its own ends.
-    const auto judge_reason = [&](const std::string& out, std::size_t at, const std::string& means,
-                                  int limit) {
+    // the log of its step up to the warning (`before`) shows it: an ending
+    // of the Newton's own.
+    const auto judge_reason = [&](const std::string& out, std::size_t at, const std::string& means) {
         const std::size_t end = out.find('\n', at);
         const std::string warning = out.substr(at, end - at);
         ASSERT_TRUE(warning.ends_with(means)) << warning;
         const std::string reason = warning.substr(0, warning.size() - means.size());
         const std::size_t step_start = out.rfind("       Sweep step:", at);
         const std::string before = out.substr(step_start, at - step_start);
-        const std::string unsolved =
-            " did not converge: BiCGSTAB did not solve the correction of its iteration ";
-        const std::string crawl = " did not converge: its largest residual fell by less than half over 30 "
+        const std::string crawl = " did not converge: its largest residual fell by less than half over 50 "
                                   "iterations, to iteration ";
         const auto last_iteration = [&] {
             const std::size_t k = before.rfind("\n Newton-1 iteration ");
             return k == std::string::npos ? -1 : std::stoi(before.substr(k + 21));
         };
-        if (const auto u = reason.find(unsolved); u != std::string::npos) {
-            const int iteration = std::stoi(reason.substr(u + unsolved.size()));
-            EXPECT_TRUE(reason.ends_with(" within its limit of " + std::to_string(limit) + " iterations"))
-                << warning;
-            EXPECT_EQ(last_iteration(), iteration) << warning;
-            const std::string iterations = "\n BICGSTAB (no. of iterations): ";
-            const std::size_t solve = before.rfind(iterations);
-            ASSERT_NE(solve, std::string::npos);
-            EXPECT_EQ(std::stoi(before.substr(solve + iterations.size())), limit);
-            EXPECT_TRUE(contains(before.substr(solve), "\n Info =            1 , Resid. = ")) << warning;
-            // The solve ended there, not at its own limit.
-            const std::size_t newton = before.rfind("\n Newton-1 iteration            1  of ");
-            ASSERT_NE(newton, std::string::npos);
-            EXPECT_FALSE(has_line(before.substr(newton), maxits)) << warning;
-        } else if (const auto c = reason.find(crawl); c != std::string::npos) {
+        if (const auto c = reason.find(crawl); c != std::string::npos) {
             const int iteration = std::stoi(reason.substr(c + crawl.size()));
-            EXPECT_GT(iteration, 30) << warning;
+            EXPECT_GT(iteration, 50) << warning;
             EXPECT_EQ(last_iteration(), iteration) << warning;
         } else if (reason.ends_with(" stopped")) {
             EXPECT_TRUE(has_line(before, round_off)) << warning;
@@ -1177,16 +1194,12 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
         std::string extra;
         int limit;                  // BiCGSTAB's iteration limit
         std::vector<double> before; // A/cm^2, 0.025 .. 0.1 V; empty: none to compare
-        // Whether the run leaves BiCGSTAB, and where it must do so on the
-        // correction of a Newton solve's first iteration, the bias step
-        // (-1: none named).
-        bool leaves;
-        int first_solve_at = -1;
+        bool leaves;                // whether the run must leave the residual itself
     } cases[] = {
         {245, "", 4000, at_245, false},
-        {995, "", 4000, {1.737209467e-09, 6.263092688e-09, 18.080036891e-09, 48.962206364e-09}, true},
-        {1997, "", 4000, {}, true},
-        {245, " current-poisson-lin-eq-solv-iterations = 20\n", 20, at_245, true, 0},
+        {995, "", 4000, {1.737209467e-09, 6.263092688e-09, 18.080036891e-09, 48.962206364e-09}, false},
+        {1997, "", 4000, {}, false},
+        {245, " current-poisson-lin-eq-solv-iterations = 20\n", 20, at_245, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nodes);
@@ -1203,12 +1216,32 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
         const std::string prefix = " Warning current_poisson_coupled: The Newton solve of bias step ";
         const std::size_t unweighting = r.out.find(" Warning current_poisson_coupled:");
         EXPECT_EQ(r.out.substr(0, unweighting).find(weighted_line), std::string::npos);
+        // A correction that BiCGSTAB leaves at its limit is taken as it
+        // stands, with the solver's warning, its status and residual, and
+        // the Newton goes on with it: the next line of the solve after those
+        // is no warning of the run's.
+        const std::string count = "\n BICGSTAB (no. of iterations): ";
+        int at_limit = 0;
+        for (auto k = r.out.find(count); k < unweighting; k = r.out.find(count, k + 1)) {
+            if (std::stoi(r.out.substr(k + count.size())) != c.limit) continue;
+            const std::string after = r.out.substr(r.out.find('\n', k + 1) + 1, 300);
+            const auto lines = lines_of(after);
+            ASSERT_GE(lines.size(), 3u);
+            // At the limit, or broken down in its last iteration.
+            EXPECT_EQ(lines[0], " Warning newton_corr_coupled: CurrentPoissonLinEqSolv = BiCGSTAB") << after;
+            EXPECT_EQ(lines[1].rfind(" Info = ", 0), 0u) << after;
+            if (contains(lines[1], " Info =            1 , Resid. = ")) ++at_limit;
+            EXPECT_NE(lines[2].rfind(" Warning current_poisson_coupled:", 0), 0u) << after;
+        }
+        if (c.limit < 4000) {
+            EXPECT_GT(at_limit, 0);
+        }
         if (c.leaves) {
             EXPECT_NE(unweighting, std::string::npos);
         }
         if (unweighting != std::string::npos) {
             ASSERT_EQ(r.out.compare(unweighting, prefix.size(), prefix), 0);
-            judge_reason(r.out, unweighting, raw, c.limit);
+            judge_reason(r.out, unweighting, raw);
             const std::size_t end = r.out.find('\n', unweighting);
             EXPECT_TRUE(has_line(r.out.substr(unweighting),
                                  " From there on the run divides each row of the residual by the larger of "
@@ -1220,19 +1253,11 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
         const std::size_t leaving = unweighting == std::string::npos
                                         ? unweighting
                                         : r.out.find(" Warning current_poisson_coupled:", unweighting + 1);
-        EXPECT_EQ(leaving != std::string::npos, c.leaves);
         if (leaving != std::string::npos) {
             EXPECT_EQ(r.out.find(" Warning current_poisson_coupled:", leaving + 1), std::string::npos)
                 << "the run leaves BiCGSTAB once";
             ASSERT_EQ(r.out.compare(leaving, prefix.size(), prefix), 0);
-            judge_reason(r.out, leaving, corrections, c.limit);
-            if (c.first_solve_at >= 0) {
-                const std::string first = std::to_string(c.first_solve_at) +
-                                          " did not converge: BiCGSTAB did not solve the correction of its "
-                                          "iteration 1 ";
-                EXPECT_EQ(r.out.compare(leaving + prefix.size(), first.size(), first), 0)
-                    << r.out.substr(leaving, 200);
-            }
+            judge_reason(r.out, leaving, corrections);
             EXPECT_TRUE(has_line(r.out,
                                  " From there on the run solves the Newton corrections with the band LU "
                                  "of the Jacobian gathered into one matrix, and this Newton solve again."));
@@ -1477,9 +1502,13 @@ TEST_F(CurrentEquations, BoxCurrentEquationsConvergeAtFirstOrder) {
 // writes, hold its steps: at a row bound of 1d-13 (which the checks once
 // took for converged) the rows leave the plane beside the p contact at
 // 0.025 V 0.51 of the contact current (1.8e-12 A/m) off, beyond the
-// rounding of its faces. With a row bound of 1d-16 every step converges,
-// and the current per width is that of the 1D box equations on the same
-// grid (the banded block iteration) within 2e-4 (3.4e-5 at most).
+// rounding of its faces. At 1d-16 the planes of the 0.025 V step stand up
+// to 6.5e-3 of the current off where a further solve of the step brings them
+// to 7e-4 (Haswell): its bound is too loose for the field it writes, and it
+// is listed (the 0.05 V step of the coarse sweep under every kernel). With a
+// row bound of 1d-20 every step converges, and the current per width is that
+// of the 1D box equations on the same grid (the banded block iteration)
+// within 2e-4.
 // The default bound of 1e-6 A/m leaves boxes whose unbalanced currents are
 // a part of the diode's (2.4e-6 A/m at 0.5 V, 1.7e-14 at 0.025 V): such
 // steps are reported unconverged, naming the bound, and the run ends with
@@ -1510,7 +1539,7 @@ TEST_F(CurrentEquations, TwoDimensionalDiodeConvergesWithTheDefaultMethod) {
         return std::move(c.total);
     };
     const auto r = run(replaced(s, " simulation-dimension = 2\n",
-                                " simulation-dimension = 2\n coupled-current-poisson-residual = 1d-16\n"));
+                                " simulation-dimension = 2\n coupled-current-poisson-residual = 1d-20\n"));
     ASSERT_EQ(r.status, 0) << test_support::ending(r.out, 20);
     EXPECT_TRUE(has_line(r.out, " Solving coupled current-Poisson equation with Newton method..."));
     // A Newton solve at its limit only where the run then says that it
