@@ -106,10 +106,7 @@ void temperature_table_step(int scheme, int& /*sweep_step*/, int outer_step) {
     if (classical) {
         poisson_control::classl = false;
         out::print({"main: Calculate eigenstates as specified in input."});
-        if (!flow_control::raw_kp_eigenstates_inl)
-            mod_calculate_eigenstates::calculate_eigenstates(potentials::phiv.flat());
-        else
-            mod_calculate_eigenstates::calculate_single_band_states(potentials::phiv.flat());
+        mod_calculate_eigenstates::calculate_states_of_the_step(potentials::phiv.flat());
     }
     // An interval below 1 writes no output.
     if (gp::temperaturesweepdataout >= 1 && outer_step % gp::temperaturesweepdataout == 0)

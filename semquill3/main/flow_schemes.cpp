@@ -122,10 +122,7 @@ void integrated_tight_binding(bool superlattice) {
 // read, and the single-band states, which no raw file holds, are solved.
 void eigenstate_step(const char* message) {
     say(message);
-    if (!fc::raw_kp_eigenstates_inl)
-        mod_calculate_eigenstates::calculate_eigenstates(potentials::phiv.flat());
-    else
-        mod_calculate_eigenstates::calculate_single_band_states(potentials::phiv.flat());
+    mod_calculate_eigenstates::calculate_states_of_the_step(potentials::phiv.flat());
 }
 
 void classical_current(int sweep_step) {

@@ -2,6 +2,7 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "control_routines/flow_control.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_update_kp.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_update_sg.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
@@ -52,6 +53,10 @@ void calculate_eigenstates(std::span<const double> phiv, std::optional<std::stri
 
 void calculate_single_band_states(std::span<const double> phiv) {
     update_states(phiv, std::nullopt, false);
+}
+
+void calculate_states_of_the_step(std::span<const double> phiv) {
+    update_states(phiv, std::nullopt, !flow_control::raw_kp_eigenstates_inl);
 }
 
 } // namespace sq3::mod_calculate_eigenstates

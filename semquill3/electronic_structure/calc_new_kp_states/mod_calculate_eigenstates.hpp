@@ -19,5 +19,8 @@ void calculate_eigenstates(std::span<const double> phiv,
 // states back from a raw file keeps them as read, and solves the
 // single-band states, which no raw file holds.
 void calculate_single_band_states(std::span<const double> phiv);
+// The states of a step: all of them, or where the run reads its k.p states
+// back ("raw-kp-eigenstates-in") the single-band ones alone.
+void calculate_states_of_the_step(std::span<const double> phiv);
 
 } // namespace sq3::mod_calculate_eigenstates

@@ -13,6 +13,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace sq3::state_measures {
@@ -89,6 +90,17 @@ std::vector<double> difference_rows(int num_qc, std::span<const std::string> wor
     return m;
 }
 
+// The boundary words the stored k.p states of carrier 1 (electrons) or 2
+// (holes) of cluster num_qc were solved with; none where the store holds no
+// such cluster.
+std::optional<std::vector<std::string>> kp_words(int num_qc, int carrier) {
+    if (carrier < 1 || carrier > 2) return std::nullopt;
+    const auto& clusters = at1(quantum_solutions::kpchargev, carrier).qcv;
+    if (num_qc < 1 || num_qc > static_cast<int>(clusters.size())) return std::nullopt;
+    const auto& b = at1(clusters, num_qc).boundarycv;
+    return std::vector<std::string>(b.begin(), b.end());
+}
+
 } // namespace
 
 bool any_periodic(std::span<const std::string> words) {
@@ -127,7 +139,7 @@ std::vector<double> single_band(int num_qc, int carrier, int num_sg, int num_deg
     const auto& models = quantum_models::def_quantum_modelsm;
     if (num_qc < 1 || num_qc > static_cast<int>(models.size()) || carrier < 1 || carrier > 2)
         return node_volumes(num_qc);
-    const auto& equations = at1(models, num_qc).sg_chargeV[static_cast<std::size_t>(carrier - 1)].sg;
+    const auto& equations = at1(at1(models, num_qc).sg_chargeV, carrier).sg;
     if (num_sg < 1 || num_sg > static_cast<int>(equations.size())) return node_volumes(num_qc);
     const auto& codes = at1(equations, num_sg).boundary_codes;
     std::vector<std::string> words;
@@ -138,12 +150,8 @@ std::vector<double> single_band(int num_qc, int carrier, int num_sg, int num_deg
 }
 
 std::vector<double> kp(int num_qc, int carrier) {
-    if (carrier < 1 || carrier > 2) return node_volumes(num_qc);
-    const auto& clusters = at1(quantum_solutions::kpchargev, carrier).qcv;
-    if (num_qc < 1 || num_qc > static_cast<int>(clusters.size())) return node_volumes(num_qc);
-    const auto& b = at1(clusters, num_qc).boundarycv;
-    const std::vector<std::string> words(b.begin(), b.end());
-    return of_states(num_qc, words, kp_closing());
+    const auto words = kp_words(num_qc, carrier);
+    return words ? of_states(num_qc, *words, kp_closing()) : node_volumes(num_qc);
 }
 
 closing kp_closing() {
@@ -155,11 +163,8 @@ closing kp_closing() {
 }
 
 bool kp_periodic(int num_qc, int carrier) {
-    if (carrier < 1 || carrier > 2) return false;
-    const auto& clusters = at1(quantum_solutions::kpchargev, carrier).qcv;
-    if (num_qc < 1 || num_qc > static_cast<int>(clusters.size())) return false;
-    const auto& b = at1(clusters, num_qc).boundarycv;
-    return any_periodic(std::vector<std::string>(b.begin(), b.end()));
+    const auto words = kp_words(num_qc, carrier);
+    return words && any_periodic(*words);
 }
 
 std::vector<double> kp_node_scales(int num_qc, int carrier) {
