@@ -124,6 +124,13 @@ template <class Binary> void binary_reader<Binary>::count_report(counted_list li
         msg::counts_integers(list) ? state.integer_values.size() : state.real_values.size();
     msg::default_type_count(list, material().material_type, std::nullopt, msg::held_length(list, record()),
                             static_cast<int>(found), std::nullopt);
+    // The report names no place: where the counted values stand in the
+    // input file follows it.
+    if (!state.from_database && state.line > 0) {
+        out::print({"Input file: ", std::string(block_entries::input_file())});
+        block_entries::place_lines(state.line, state.keyword, state.specifier,
+                                   block_entries::labels::compact);
+    }
 }
 
 template <class Binary> void binary_reader<Binary>::parameter_report(msg::parameter_set set) const {

@@ -230,7 +230,9 @@ TEST_F(WzOverrides, MinimaOfTwoConductionBands) {
 // GaN: the six lists reported under 8 name their quantity; the parameter sets
 // name the wurtzite structure.
 TEST_F(WzOverrides, ReportsOfTheBinaryReader) {
-    const auto count = [](const std::string& first, const std::string& third, int expected, int found) {
+    // Where the counted values stand follows each count report.
+    const auto count = [](const std::string& first, const std::string& third, int expected, int found,
+                          const std::string& specifier) {
         return std::vector<std::string>{L(first, 68),
                                         L(default_type, 68),
                                         L(third, 68),
@@ -238,7 +240,11 @@ TEST_F(WzOverrides, ReportsOfTheBinaryReader) {
                                         L(correct, 68),
                                         L(" material type   : GaN"),
                                         L(" Numbers expected: ") + I(expected),
-                                        L(" Numbers found   : ") + I(found)};
+                                        L(" Numbers found   : ") + I(found),
+                                        L("Input file: test.in"),
+                                        L("Line: ") + I(3),
+                                        L("Keyword:  $binary-wz-default"),
+                                        L("Specifier: " + specifier)};
     };
     const std::string values_third = " of values you must specify a material type which is not";
     struct row {
@@ -248,20 +254,25 @@ TEST_F(WzOverrides, ReportsOfTheBinaryReader) {
     };
     const std::vector<row> rows = {
         {" pyro-polarization = 0d0 -0.029d0\n", 8,
-         count(" Number of pyro-polarizations in the input file is inconsistent", values_third, 3, 2)},
+         count(" Number of pyro-polarizations in the input file is inconsistent", values_third, 3, 2,
+               "pyro-polarization")},
         {" static-dielectric-constants = 9d0 10d0\n", 8,
-         count(" Number of static dielectric constants in the input file is inconsistent", values_third, 3,
-               2)},
+         count(" Number of static dielectric constants in the input file is inconsistent", values_third, 3, 2,
+               "static-dielectric-constants")},
         {" piezo-electric-constants = 1d0\n", 8,
-         count(" Number of piezoelectric constants in the input file is inconsistent", values_third, 3, 1)},
+         count(" Number of piezoelectric constants in the input file is inconsistent", values_third, 3, 1,
+               "piezo-electric-constants")},
         {" elastic-constants = 1d0 2d0 3d0 4d0 5d0 6d0\n", 8,
-         count(" Number of elastic constants in the input file is inconsistent", values_third, 5, 6)},
+         count(" Number of elastic constants in the input file is inconsistent", values_third, 5, 6,
+               "elastic-constants")},
         {" valence-band-degeneracies = 2 2\n", 8,
          count(" Number of v.band degeneracies in the input file are inconsistent",
-               " of valence bands you must specify a material type which is not", 3, 2)},
+               " of valence bands you must specify a material type which is not", 3, 2,
+               "valence-band-degeneracies")},
         {" conduction-band-masses = 0.2d0\n", 1,
          count(" Number of conduction band masses in the input file are inconsistent",
-               " of conduction bands you must specify a material type which is not", 3, 1)},
+               " of conduction bands you must specify a material type which is not", 3, 1,
+               "conduction-band-masses")},
         {" number-of-minima-of-cband = 1 1\n",
          10,
          {L("Expected number of values for equivalent minima in each"),

@@ -172,6 +172,11 @@ TEST_F(ZbOverrides, ReportsOfTheBinaryReader) {
             all.insert(all.end(), p.begin(), p.end());
         return all;
     };
+    // Where the counted values stand follows each count report.
+    const auto placed = [](const std::string& specifier) {
+        return std::vector<std::string>{L("Input file: test.in"), L("Line: ") + I(3),
+                                        L("Keyword:  $binary-zb-default"), L("Specifier: " + specifier)};
+    };
     struct row {
         std::string entry;
         int number;
@@ -183,13 +188,15 @@ TEST_F(ZbOverrides, ReportsOfTheBinaryReader) {
                default_type,
                {L(" of conduction bands you must specify a material type which is not", 68), L(known),
                 L(correct, 68), L(" material type   : GaAs"), L(" Numbers expected: ") + I(9),
-                L(" Numbers found   : ") + I(2)}})},
+                L(" Numbers found   : ") + I(2)},
+               placed("conduction-band-masses")})},
         {" valence-band-degeneracies = 2 2\n", 8,
          join({{L(" Number of v.band degeneracies in the input file are inconsistent", 68)},
                default_type,
                {L(" of valence bands you must specify a material type which is not", 68), L(known),
                 L(correct, 68), L(" material type   : GaAs"), L(" Numbers expected: ") + I(3),
-                L(" Numbers found   : ") + I(2)}})},
+                L(" Numbers found   : ") + I(2)},
+               placed("valence-band-degeneracies")})},
         {" conduction-bands = 2\n number-of-minima-of-cband = 1 4 3\n",
          10,
          {L("Expected number of values for equivalent minima in each"),
@@ -242,7 +249,8 @@ TEST_F(ZbOverrides, ReportsOfTheBinaryReader) {
                default_type,
                {L(" of Varshni parameters you must specify a material type which is not"), L(known),
                 L(correct, 68), L(" material type   : GaAs"), L(" Numbers expected: ") + I(6),
-                L(" Numbers found   : ") + I(1)}})},
+                L(" Numbers found   : ") + I(1)},
+               placed("varshni-parameters")})},
         {" lattice-constants-temp-coeff = 1d0\n",
          32,
          {L(" Number of coefficients for temperature dependent lattice constants", 68),
@@ -250,7 +258,9 @@ TEST_F(ZbOverrides, ReportsOfTheBinaryReader) {
           L(" chosen. To specify a different number of values you must"),
           L(" specify a material type which is not known as a default type. In", 68),
           L(" case you've simply forgotten to specify a number, correct the input file."),
-          L(" material type   : GaAs"), L(" Numbers expected: ") + I(3), L(" Numbers found   : ") + I(1)}},
+          L(" material type   : GaAs"), L(" Numbers expected: ") + I(3), L(" Numbers found   : ") + I(1),
+          L("Input file: test.in"), L("Line: ") + I(3), L("Keyword:  $binary-zb-default"),
+          L("Specifier: lattice-constants-temp-coeff")}},
         {" valence-band-minima = 0d0 0d0 0d0 0d0 0d0 0d0 0d0 0d0 0d0\n",
          34,
          {L(" If the following specifier is present,"), L(" keyword   = $binary-zb-default"),
@@ -260,7 +270,8 @@ TEST_F(ZbOverrides, ReportsOfTheBinaryReader) {
                default_type,
                {L(" of values you must specify a material type which is not", 68), L(known), L(correct, 68),
                 L(" material type   : GaAs"), L(" Numbers expected: ") + I(3),
-                L(" Numbers found   : ") + I(2)}})},
+                L(" Numbers found   : ") + I(2)},
+               placed("elastic-constants")})},
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.number);
