@@ -485,10 +485,23 @@ plane_check plane_conservation(double first_contact_current, double carrier_scal
 bool planes_brought_nearer(const plane_check& before, const plane_check& after) {
     if (!before.applies || !after.applies || before.deviations.size() != after.deviations.size())
         return false;
-    if (before.beyond_planes > 0 && after.beyond_planes == 0) return true;
+    // Every plane within its allowance (a deviation that is no number is not).
+    bool all_within = before.beyond_planes > 0;
+    for (std::size_t m = 0; all_within && m < after.deviations.size(); ++m)
+        all_within = after.deviations[m] <= after.allowances[m];
+    if (all_within) return true;
     for (std::size_t m = 0; m < before.deviations.size(); ++m) {
         const double d0 = before.deviations[m], d1 = after.deviations[m];
-        if (d0 > before.share && d1 <= std::max(after.share, 0.1 * d0)) return true;
+        if (!(d0 > before.share)) continue;
+        // From ten shares off or more to within a tenth of the share, a long
+        // way, whatever the rounding of its faces.
+        if (d0 > 10 * before.share && d1 <= 0.1 * after.share) return true;
+        // A plane off within its allowance moves with the rounding of its
+        // faces: only where that rounding is at most the share does a fall
+        // within the share show the field resolved.
+        const double rounding = before.allowances[m] - before.share;
+        if (d0 > before.allowances[m] && d1 <= std::max(after.share, 0.1 * d0)) return true;
+        if (rounding <= before.share && d1 <= after.share) return true;
     }
     return false;
 }

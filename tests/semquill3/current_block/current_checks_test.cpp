@@ -580,3 +580,91 @@ TEST_F(CurrentChecks, LargestChangeOfTheContactsKeepsANumberThatIsNot) {
         EXPECT_EQ(contact, k.contact);
     }
 }
+
+namespace {
+
+// Planes of one step in units of the contact current, the share 1e-3:
+// each plane's deviation and allowance (the share and the rounding of its
+// faces), the planes beyond their allowance counted as the check counts
+// them.
+cf::plane_check planes_of(const std::vector<std::pair<double, double>>& planes) {
+    cf::plane_check p;
+    p.applies = true;
+    p.share = 1e-3;
+    for (const auto& [deviation, allowance] : planes) {
+        p.deviations.push_back(deviation);
+        p.allowances.push_back(allowance);
+        if (deviation > allowance) ++p.beyond_planes;
+    }
+    p.planes = static_cast<int>(planes.size());
+    return p;
+}
+
+} // namespace
+
+// Whether the further solve of a step brings its planes nearer the contact
+// current, on planes as the steps of the tests' diodes give them. A plane
+// whose faces round by many times the current moves by chance: the
+// heterojunction's plane at a rounding of 1.7e8 currents that the solve
+// takes from 7.5e7 to within the share has not been brought nearer, nor the
+// no-SRH heterojunction's plane at a rounding of 5e5 shares that falls from
+// just beyond the share to within a tenth of it, nor one that lies off by
+// less than the share before; a plane beyond its allowance that falls to
+// 3e-12, or to a tenth of its deviation, or within the share, has; so has a
+// plane within a rounding of 0.4 that falls within a tenth of the share, and
+// one that falls within the share where its faces round by less than the
+// share; every plane brought within its allowance counts too, but not a
+// further solve whose planes are no numbers.
+TEST(PlanesBroughtNearer, ByTheFurtherSolveOfTheStep) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<double, double>> before, after;
+        bool nearer;
+    } rows[] = {
+        {"rounding of 1.7e8 currents, within the share by chance",
+         {{7.533e7, 1.679e8}, {3e4, 1.6e8}},
+         {{5e-4, 1.679e8}, {3e4, 1.6e8}},
+         false},
+        {"rounding of 1.7e8 currents, as far off", {{7.533e7, 1.679e8}}, {{7.531e7, 1.679e8}}, false},
+        {"beyond its allowance, to 3e-12",
+         {{1.65e-3, 1.2e-3}, {1.4e-3, 1.1e-3}},
+         {{3e-12, 1.2e-3}, {1.4e-3, 1.1e-3}},
+         true},
+        {"beyond its allowance, to a tenth of its deviation", {{0.5, 0.01}}, {{0.04, 0.01}}, true},
+        {"beyond its allowance, to a sixth of its deviation", {{0.5, 0.01}}, {{0.08, 0.01}}, false},
+        {"beyond its allowance, to five times the share",
+         {{0.02, 0.01}, {0.5, 0.01}},
+         {{5e-3, 0.01}, {0.3, 0.01}},
+         false},
+        {"within a rounding of 0.4, to a twentieth of the share",
+         {{0.2, 0.401}, {0.5, 0.01}},
+         {{5e-5, 0.401}, {0.3, 0.01}},
+         true},
+        {"rounding of 5e5 shares, from just beyond the share to a tenth of it",
+         {{1.09e-3, 540.0}, {0.5, 0.01}},
+         {{4e-6, 540.0}, {0.3, 0.01}},
+         false},
+        {"within a rounding of 0.4, to half the share",
+         {{0.2, 0.401}, {0.5, 0.01}},
+         {{5e-4, 0.401}, {0.3, 0.01}},
+         false},
+        {"rounding below the share, within the share",
+         {{1.5e-3, 1.8e-3}, {0.5, 0.01}},
+         {{9e-4, 1.8e-3}, {0.3, 0.01}},
+         true},
+        {"rounding above the share, within the share",
+         {{1.5e-3, 2.2e-3}, {0.5, 0.01}},
+         {{9e-4, 2.2e-3}, {0.3, 0.01}},
+         false},
+        {"within the share before", {{8e-4, 1.8e-3}, {0.5, 0.01}}, {{0.0, 1.8e-3}, {0.3, 0.01}}, false},
+        {"every plane brought within its allowance", {{5e-3, 4e-3}}, {{3.9e-3, 4e-3}}, true},
+        {"a further solve that gives no number",
+         {{5e-3, 4e-3}, {0.5, 0.01}},
+         {{std::numeric_limits<double>::quiet_NaN(), 4e-3}, {std::numeric_limits<double>::quiet_NaN(), 0.01}},
+         false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(cf::planes_brought_nearer(planes_of(r.before), planes_of(r.after)), r.nearer);
+    }
+}
