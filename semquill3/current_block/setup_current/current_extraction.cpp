@@ -493,15 +493,16 @@ bool planes_brought_nearer(const plane_check& before, const plane_check& after) 
     for (std::size_t m = 0; m < before.deviations.size(); ++m) {
         const double d0 = before.deviations[m], d1 = after.deviations[m];
         if (!(d0 > before.share)) continue;
-        // From ten shares off or more to within a tenth of the share, a long
-        // way, whatever the rounding of its faces.
-        if (d0 > 10 * before.share && d1 <= 0.1 * after.share) return true;
-        // A plane off within its allowance moves with the rounding of its
-        // faces: only where that rounding is at most the share does a fall
-        // within the share show the field resolved.
-        const double rounding = before.allowances[m] - before.share;
         if (d0 > before.allowances[m] && d1 <= std::max(after.share, 0.1 * d0)) return true;
+        // A plane off within its allowance moves with the rounding of its
+        // faces: a fall within the share shows the field resolved only where
+        // that rounding is at most the share, a fall within a tenth of the
+        // share where it is at most the current the share is of (a thousand
+        // shares); a plane whose faces round by more than the current does
+        // not resolve it at all.
+        const double rounding = before.allowances[m] - before.share;
         if (rounding <= before.share && d1 <= after.share) return true;
+        if (rounding <= 1e3 * before.share && d1 <= 0.1 * after.share) return true;
     }
     return false;
 }

@@ -98,13 +98,14 @@ double planes_shift(std::span<const double> row_values);
 // Whether a further solve of a step, whose planes `before` lie beyond their
 // allowance and stand where the solve leaves them in `after`, brings them
 // nearer the contact current: every plane within its allowance, or a plane
-// off by more than ten shares that it brings within a tenth of the share, or
-// that lay beyond its allowance and it brings within the share of the
-// current (the field resolved there) or to a tenth of its deviation at
-// most, or whose faces round by at most the share and it brings within the
+// off by more than the share that lay beyond its allowance and that it
+// brings within the share of the current (the field resolved there) or to
+// a tenth of its deviation at most, or whose faces round by at most the
+// share and that it brings within the share, or whose faces round by at
+// most the current the share is of and that it brings within a tenth of the
 // share. Planes at the rounding of their faces stay as far off: the further
 // solve moves only levels whose rows lie beyond their rounding floor; a
-// plane whose rounding is many times the current falls within the share
+// plane whose faces round by many times the current falls within the share
 // by chance.
 bool planes_brought_nearer(const plane_check& before, const plane_check& after);
 

@@ -604,17 +604,19 @@ cf::plane_check planes_of(const std::vector<std::pair<double, double>>& planes) 
 
 // Whether the further solve of a step brings its planes nearer the contact
 // current, on planes as the steps of the tests' diodes give them. A plane
-// whose faces round by many times the current moves by chance: the
+// whose faces round by more than the current moves by chance: the
 // heterojunction's plane at a rounding of 1.7e8 currents that the solve
 // takes from 7.5e7 to within the share has not been brought nearer, nor the
 // no-SRH heterojunction's plane at a rounding of 5e5 shares that falls from
-// just beyond the share to within a tenth of it, nor one that lies off by
-// less than the share before; a plane beyond its allowance that falls to
-// 3e-12, or to a tenth of its deviation, or within the share, has; so has a
-// plane within a rounding of 0.4 that falls within a tenth of the share, and
-// one that falls within the share where its faces round by less than the
-// share; every plane brought within its allowance counts too, but not a
-// further solve whose planes are no numbers.
+// just beyond the share to within a tenth of it, nor a plane at a rounding
+// of 3 currents that falls as far, nor one that lies off by less than the
+// share before; a plane beyond its allowance that falls to 3e-12, or to a
+// tenth of its deviation, or within the share, has; so has the n+p mirror's
+// plane at a rounding of about a share that falls from 1.65 shares to
+// 2.6e-4 of one, a plane within a rounding of 0.4 that falls within a tenth
+// of the share, and one that falls within the share where its faces round
+// by less than the share; every plane brought within its allowance counts
+// too, but not a further solve whose planes are no numbers.
 TEST(PlanesBroughtNearer, ByTheFurtherSolveOfTheStep) {
     const struct {
         const char* what;
@@ -644,6 +646,14 @@ TEST(PlanesBroughtNearer, ByTheFurtherSolveOfTheStep) {
          {{1.09e-3, 540.0}, {0.5, 0.01}},
          {{4e-6, 540.0}, {0.3, 0.01}},
          false},
+        {"rounding of 3 currents, to a twentieth of the share",
+         {{2.0, 3.001}, {0.5, 0.01}},
+         {{5e-5, 3.001}, {0.3, 0.01}},
+         false},
+        {"rounding of a share, from 1.65 shares to 2.6e-4 of one",
+         {{1.65e-3, 2.2e-3}, {0.5, 0.01}},
+         {{2.6e-7, 2.2e-3}, {0.3, 0.01}},
+         true},
         {"within a rounding of 0.4, to half the share",
          {{0.2, 0.401}, {0.5, 0.01}},
          {{5e-4, 0.401}, {0.3, 0.01}},
